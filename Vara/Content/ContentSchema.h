@@ -508,7 +508,12 @@ constexpr uint32_t FACT_FLAGS = 12;             // u32
 constexpr uint32_t FACT_CELLS = 16;
 constexpr uint32_t FACT_CELL_COUNT = 6;
 constexpr uint32_t FACT_CELL_BYTES = 12;
-constexpr uint32_t FACT_BYTES = FACT_CELLS + FACT_CELL_COUNT * FACT_CELL_BYTES;
+// A fact about a creature the skill summons or a gadget it places: that
+// creature's species record, or that gadget's record, whose numbers the
+// fact gives (0: the skill's user's).
+constexpr uint32_t FACT_SPECIES = FACT_CELLS + FACT_CELL_COUNT * FACT_CELL_BYTES;  // slot
+constexpr uint32_t FACT_GADGET = FACT_SPECIES + 4;                                  // slot
+constexpr uint32_t FACT_BYTES = FACT_GADGET + 4;
 // A skill's effect entry: the effect record's id, what it is played on, the
 // attach point, its placement and the slot that says when it plays (12 the
 // projectile of its missiles, 13 their impact).

@@ -20,6 +20,8 @@ constexpr uint16_t GAME_PEER_TURRET_AGENT = 71;
 constexpr uint16_t GAME_PEER_TURRET_TARGET_AGENT = 75;
 constexpr uint16_t GAME_PEER_GROUND_ITEM_AGENT = 76;
 constexpr uint16_t GAME_PEER_RESOURCE_NODE_AGENT = 77;
+// A second node of the same kind, placed ahead of the hero when asked for.
+constexpr uint16_t GAME_PEER_NEAR_NODE_AGENT = 78;
 constexpr uint16_t GAME_PEER_BOSS_AGENT = 72;
 constexpr uint16_t GAME_PEER_BOSS_TARGET_AGENT = 73;
 constexpr uint32_t GAME_PEER_GROUND_ITEM = 5002, GAME_PEER_GROUND_ITEM_DEF = 900;
@@ -106,14 +108,16 @@ inline std::string GamePlayPeerBossMessages() {
 // A resource node (gadget type 15) of gather type 1, interactive and
 // gatherable (node bits 3): the container's base record and the node's
 // value, bits and word.
-inline std::string GamePlayPeerResourceNodeMessages() {
+inline std::string GamePlayPeerResourceNodeAt(uint16_t agentId, float x, float y) {
     std::string record = GamePlayPeerHex(
         "0000000000000000000000100000000000000000000000000000000000000000000000000000000000000000000000000000"
         "00000000000000000000000000000000000000");
     record += GamePlayPeerHex("010300000000");
-    const float x = GAME_PEER_RESOURCE_NODE_AT[0], y = GAME_PEER_RESOURCE_NODE_AT[1];
-    return GamePlayPeerKeyframed(GAME_PEER_RESOURCE_NODE_AGENT, 10, 15, record, x, y, MapGenGroundHeight(x, y), 40.0f,
-                                 30.0f, 1.0f);
+    return GamePlayPeerKeyframed(agentId, 10, 15, record, x, y, MapGenGroundHeight(x, y), 40.0f, 30.0f, 1.0f);
+}
+inline std::string GamePlayPeerResourceNodeMessages() {
+    return GamePlayPeerResourceNodeAt(GAME_PEER_RESOURCE_NODE_AGENT, GAME_PEER_RESOURCE_NODE_AT[0],
+                                      GAME_PEER_RESOURCE_NODE_AT[1]);
 }
 
 // The pelt on the ground: the item (its full state, message 721), its agent

@@ -100,6 +100,24 @@ constexpr uint8_t GAME_PEER_REASON_COMBAT = 1, GAME_PEER_REASON_ACHIEVEMENT = 0;
 // The client behaviour's commands the server reads: the skill uses, from
 // one on an agent (25) to one at a point with a vector (28).
 constexpr uint8_t CMD_USE_SKILL = 25, CMD_USE_SKILL_AT_VECTOR = 28;
+// The interact command, at an agent.
+constexpr uint8_t CMD_INTERACT = 12;
+// The sickle the hero wears (an item of its own, in the gathering slot of
+// gather type 1), and how long a gathering lasts before the server ends it.
+constexpr uint32_t GAME_PEER_SICKLE_ITEM = 5063;  // 5060 is the letter's attachment
+constexpr uint8_t GAME_PEER_SICKLE_SLOT = 35;
+constexpr int64_t GAME_PEER_GATHER_MS = 1800;
+// How far to the hero's side the asked-for node stands.
+constexpr float GAME_PEER_NEAR_NODE_SIDE = 70.0f;
+// The slot of a use that no skill bar slot holds.
+constexpr uint8_t GAME_PEER_NO_SLOT = 19;
+// The weapon swap command (weapon-state code 2); the hero's first land
+// weapon set (its second is the next), the main-hand slots of the two, the
+// weapons in them and the swap's recharge.
+constexpr uint8_t CMD_WEAPON_SWAP = 2;
+constexpr uint8_t GAME_PEER_LAND_SET = 4, GAME_PEER_SWORD_SLOT = 29, GAME_PEER_SPEAR_SLOT = 31;
+constexpr uint32_t GAME_PEER_SWORD_ITEM = 5061, GAME_PEER_SPEAR_ITEM = 5062;
+constexpr uint32_t GAME_PEER_SWAP_RECHARGE_MS = 5000;
 // The session requests read by id: the map loader's answers (282: the map
 // failed, 284: the map is in), languages (285), the language settings.
 constexpr uint16_t CLI_MAP_LOADED = 282;
@@ -226,6 +244,12 @@ std::string StarterChest() {
     return MsgPeerWriter(713).Packed(GAME_PEER_STARTER_CHEST_ITEM).Packed(DATAGEN_STARTER_CHEST_ITEM).Byte(0).Packed(0)
         .Word(DATAGEN_DYE_COBALT).Word(DATAGEN_DYE_OCHRE).Word(0).Word(0).Packed(0).Packed(0).Packed(0)
         .Byte(0).Byte(0).Bytes();
+}
+
+// A weapon's full state (724): no stats, skin, upgrades, infusions or Guid.
+std::string HeroWeapon(uint32_t item, uint32_t def) {
+    return MsgPeerWriter(724).Packed(item).Packed(def).Byte(0).Packed(0).Packed(0).Packed(0).Packed(0).Byte(0)
+        .Packed(0).Byte(0).Byte(0).Bytes();
 }
 
 std::string Utf8(const std::u16string& text) {
@@ -844,6 +868,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     bool dropAsked = false;
     // The hero's inventory (208, 209) went: the overflow's or the chest's.
     bool heroInventorySent = false;
+    // The hero's active weapon set once its weapons came (0 before).
+    uint8_t heroWeaponSet = 0;
     // The starter chest is on the hero (sent and not taken off).
     bool chestWorn = false;
     uint32_t letterTransaction = 0;
@@ -984,8 +1010,34 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             Say("the pet mode " + std::to_string(m.U(0)));
             session.Send(MsgPeerWriter(246).Packed(HERO_AGENT).Packed(0).Byte(static_cast<uint8_t>(m.U(0))).Bytes());
         }
-        // A client behaviour (18) that uses a skill: the server casts it.
+        // The hero works the resource node (the interact command, 12, at
+        // it): the server casts the gathering at the node, which ends after
+        // its harvest.
         GamePlayPeerCommand command;
+        // The weapon swap (weapon-state code 2): the other land set becomes
+        // the active one, and the swap recharges.
+        if (GamePlayPeerReadCommand(m, &command) && m.U(0) == HERO_AGENT && command.command == CMD_WEAPON_SWAP &&
+            heroWeaponSet) {
+            heroWeaponSet = heroWeaponSet == GAME_PEER_LAND_SET ? GAME_PEER_LAND_SET + 1 : GAME_PEER_LAND_SET;
+            Say("the hero swaps weapons (code 2): weapon set " + std::to_string(heroWeaponSet) +
+                " is active (225), and the swap recharges for " + std::to_string(GAME_PEER_SWAP_RECHARGE_MS) +
+                " ms (462)");
+            session.Send(MsgPeerWriter(225).Packed(HERO_AGENT).Byte(heroWeaponSet).Bytes() +
+                         MsgPeerWriter(462).Packed(HERO_AGENT).Packed(GAME_PEER_SWAP_RECHARGE_MS).Bytes());
+            continue;
+        }
+        if (GamePlayPeerReadCommand(m, &command) && m.U(0) == HERO_AGENT && command.command == CMD_INTERACT &&
+            (command.target == GAME_PEER_RESOURCE_NODE_AGENT || command.target == GAME_PEER_NEAR_NODE_AGENT)) {
+            tick += 4;
+            Say("the hero works the resource node (command 12): the gathering, skill " +
+                std::to_string(CONTENT_SET_SKILL_GATHER) + ", is cast at it");
+            session.Send(GamePlayPeerSkillCast(HERO_AGENT, tick, nextCast, CONTENT_SET_SKILL_GATHER, GAME_PEER_NO_SLOT,
+                                               command.target, false));
+            castDue = nextCast++;
+            castEndsAt = NowMs() + GAME_PEER_GATHER_MS;
+            continue;
+        }
+        // A client behaviour (18) that uses a skill: the server casts it.
         if (GamePlayPeerReadCommand(m, &command) && m.U(0) == HERO_AGENT && command.command >= CMD_USE_SKILL &&
             command.command <= CMD_USE_SKILL_AT_VECTOR) {
             ++m_skillUses;
@@ -1214,6 +1266,14 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                          MsgPeerWriter(202).Packed(HERO_AGENT).Packed(GAME_PEER_ORBS_ITEM).Byte(1)
                                              .Packed(GAME_PEER_ORBS_SLOT).Bytes());
                         }
+                        // The sickle in the gathering slot of gather type 1, so
+                        // that the hero can work the resource node.
+                        Say("the hero's sickle equipped in gathering slot " +
+                            std::to_string(GAME_PEER_SICKLE_SLOT) + " (716, 214)");
+                        session.Send(MsgPeerWriter(716).Packed(GAME_PEER_SICKLE_ITEM).Packed(CONTENT_SET_ITEM_SICKLE)
+                                         .Byte(0).Byte(0).Byte(0).Byte(0).Bytes() +
+                                     MsgPeerWriter(214).Packed(HERO_AGENT).Packed(GAME_PEER_SICKLE_ITEM)
+                                         .Byte(GAME_PEER_SICKLE_SLOT).Bytes());
                     }
                     Say("the hero's guild sent");
                     session.Send(GamePlayPeerPlayerGuild(1));
@@ -1533,6 +1593,35 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     chestWorn = true;
                     session.Send(StarterChest() + MsgPeerWriter(214).Packed(HERO_AGENT).Packed(GAME_PEER_STARTER_CHEST_ITEM)
                                      .Byte(static_cast<uint8_t>(DATAGEN_STARTER_CHEST_SLOT)).Bytes());
+                } else if (m.Text(0) == u"/weapons" && heroInventorySent && !heroWeaponSet) {
+                    // Two land weapon sets, each with its weapon: the sword's
+                    // (set 4) is the active one, the spear's (set 5) the one
+                    // to swap to.
+                    Say("the hero's sword and spear equipped in slots " + std::to_string(GAME_PEER_SWORD_SLOT) +
+                        " and " + std::to_string(GAME_PEER_SPEAR_SLOT) + ", weapon set " +
+                        std::to_string(GAME_PEER_LAND_SET) + " active (724, 214, 225)");
+                    heroWeaponSet = GAME_PEER_LAND_SET;
+                    session.Send(HeroWeapon(GAME_PEER_SWORD_ITEM, CONTENT_SET_ITEM_SWORD) +
+                                 HeroWeapon(GAME_PEER_SPEAR_ITEM, CONTENT_SET_ITEM_SPEAR) +
+                                 MsgPeerWriter(214).Packed(HERO_AGENT).Packed(GAME_PEER_SWORD_ITEM)
+                                     .Byte(GAME_PEER_SWORD_SLOT).Bytes() +
+                                 MsgPeerWriter(214).Packed(HERO_AGENT).Packed(GAME_PEER_SPEAR_ITEM)
+                                     .Byte(GAME_PEER_SPEAR_SLOT).Bytes() +
+                                 MsgPeerWriter(225).Packed(HERO_AGENT).Byte(heroWeaponSet).Bytes());
+                } else if (m.Text(0) == u"/node") {
+                    // A resource node comes up at the hero's side, and the
+                    // hero (with its sickle) sets to work on it: the server
+                    // casts the gathering at the node.
+                    Say("a resource node sent beside the hero (agent " + std::to_string(GAME_PEER_NEAR_NODE_AGENT) +
+                        "); the gathering, skill " + std::to_string(CONTENT_SET_SKILL_GATHER) + ", is cast at it");
+                    tick += 4;
+                    session.Send(GamePlayPeerResourceNodeAt(GAME_PEER_NEAR_NODE_AGENT,
+                                                            heroAt[0] - GAME_PEER_NEAR_NODE_SIDE * heroWay[1],
+                                                            heroAt[1] + GAME_PEER_NEAR_NODE_SIDE * heroWay[0]) +
+                                 GamePlayPeerSkillCast(HERO_AGENT, tick, nextCast, CONTENT_SET_SKILL_GATHER,
+                                                       GAME_PEER_NO_SLOT, GAME_PEER_NEAR_NODE_AGENT, false));
+                    castDue = nextCast++;
+                    castEndsAt = NowMs() + GAME_PEER_GATHER_MS;
                 } else if (m.Text(0) == u"/guards") {
                     // Two guards of one look come up ahead of the hero.
                     Say("two guards of the guards' species (56) sent ahead of the hero (28, 37)");

@@ -13,6 +13,7 @@ namespace {
 
 // The command ids of the skill uses (the first byte of a client command's
 // behaviour).
+constexpr uint8_t COMMAND_INTERACT = 12;
 constexpr uint8_t COMMAND_USE_SKILL = 25, COMMAND_USE_SKILL_POINT_OR_TARGET = 26, COMMAND_USE_SKILL_AT = 27,
                   COMMAND_USE_SKILL_AT_TURNED = 28;
 // Agent messages: the server's action (26) and instant (69); the sequence
@@ -132,6 +133,11 @@ bool GamePlayPeerReadCommand(const MsgPeerMessage& message, GamePlayPeerCommand*
     out->command = static_cast<uint8_t>(data[0]);
     out->sequence = message.U(3);
     switch (out->command) {
+    case COMMAND_INTERACT:
+        if (data.size() < 5)
+            return false;
+        out->target = U32At(data, 1);
+        return true;
     case COMMAND_USE_SKILL:
         if (data.size() < 6)
             return false;
@@ -156,7 +162,7 @@ bool GamePlayPeerReadCommand(const MsgPeerMessage& message, GamePlayPeerCommand*
 }
 
 std::string GamePlayPeerSkillCast(uint16_t heroAgent, uint32_t tick, uint32_t sequence, uint32_t skill, uint8_t slot,
-                                  uint32_t target) {
+                                  uint32_t target, bool recharges) {
     // The skill order's record: header (99, flags), skill, slot, phase,
     // target, record flags.
     std::string bytes;
@@ -177,6 +183,8 @@ std::string GamePlayPeerSkillCast(uint16_t heroAgent, uint32_t tick, uint32_t se
                                  .Buffer8(bytes)
                                  .Word(GAME_PEER_CAST_MS)
                                  .Bytes();
+    if (!recharges)
+        return cast;
     // The slot recharges (461: agent, skill, flag, left, whole, value).
     const std::string recharge = MsgPeerWriter(461)
                                      .Packed(heroAgent)

@@ -70,8 +70,9 @@ bool GamePlayPeerReadCommand(const MsgPeerMessage& message, GamePlayPeerCommand*
 // The server's cast of the skill (agent message 26 with the skill order's
 // record, a member of the controlled character's sequence) and its recharge
 // on the bar (461).
+// A use that no slot holds (a gathering) sends no recharge.
 std::string GamePlayPeerSkillCast(uint16_t heroAgent, uint32_t tick, uint32_t sequence, uint32_t skill, uint8_t slot,
-                                  uint32_t target);
+                                  uint32_t target, bool recharges = true);
 // The missile of a skill cast at an agent: made at the caster's point
 // (779) and launched straight at the target, tracking it (782); and its
 // impact and end (781, 780).

@@ -417,6 +417,7 @@ constexpr SetText SET_TEXTS[] = {
     {48645, u"%num1%"},
     {49204, u"%str1% second"},
     {49808, u"%str1%s"},
+    {242609, u"Activation"},
     {49800, u"?"},
     {CONTENT_SET_TEXT_SKILL_RANGE, u"Range"},
     {CONTENT_SET_TEXT_SKILL_MEND, u"Mend"},

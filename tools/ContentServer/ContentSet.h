@@ -80,6 +80,14 @@ constexpr float CONTENT_SET_FLARE_RADIUS = 120.0f;
 // value of the configuration record of entry 421, under that entry's Guid)
 // that puts it in profession slot 12.
 constexpr uint32_t CONTENT_SET_SKILL_WARRIOR_BURST = 8, CONTENT_SET_CONFIG_WARRIOR_PALETTE = 421;
+// The gathering the game server casts when the player works a resource
+// node (no palette: no slot offers it), and the harvesting sickle, the
+// gathering tool (item type 6) that lets the hero work a node of gather
+// type 1.
+constexpr uint32_t CONTENT_SET_SKILL_GATHER = 30, CONTENT_SET_ITEM_SICKLE = 910;
+// The hero's two land weapon sets' weapons (item type 18): a sword in the
+// first set, a spear in the second, so that the hero can swap between them.
+constexpr uint32_t CONTENT_SET_ITEM_SWORD = 911, CONTENT_SET_ITEM_SPEAR = 912;
 constexpr uint32_t CONTENT_SET_ITEM_PELT = 900;
 // The megaphone the game peer gives the hero (a consumable of consumable
 // type 7), and its name.

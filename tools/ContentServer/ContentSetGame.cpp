@@ -557,6 +557,18 @@ void FillSkills(CContentPackBuilder* pack) {
         pack->SetU32(config + CONFIG_RECORD_VALUE, Content::CONTENT_TYPE_SKILL_PALETTE);
         pack->SetLocalSlot(config + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, palette);
     }
+    {
+        // The gathering: its sequence's work up to the harvest, on land, no
+        // palette.
+        const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
+            Content::CONTENT_TYPE_SKILL, global, nullptr, 0, CONTENT_SET_SKILL_GATHER, u"Skills.Gather", nullptr,
+            SKILL_RECORD_BYTES));
+        pack->SetU32(record + SKILL_FLAGS, SKILL_FLAG_LAND);
+        const uint32_t ability = pack->AddBytes(ABILITY_BYTES);
+        SetToken(pack, ability + ABILITY_SEQUENCE, Token64(MAPGEN_SKILL_SEQUENCE_GATHER));
+        SetToken(pack, ability + ABILITY_SEQUENCE + 8, Token64(MAPGEN_SKILL_CAST_ANIMATION));
+        pack->SetLocalSlot(record + SKILL_ABILITY, ability);
+    }
     FillBuffSkills(pack, global, records);
     FillSkillDescriptions(pack, records);
     const Guid levelUp = CfgTableRowGuid(CONTENT_SET_CONFIG_LEVEL_UP_SKILL);

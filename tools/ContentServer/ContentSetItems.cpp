@@ -3,6 +3,7 @@
 // in a window with its key.
 
 #include <cstring>
+#include <utility>
 
 #include "Services/File3/FileId.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
@@ -54,6 +55,20 @@ void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(ingredient + RECIPE_INGREDIENT_AMOUNT, 2);
     pack->SetLocalSlot(recipe + RECIPE_INGREDIENTS, ingredient);
     pack->SetU32(recipe + RECIPE_INGREDIENT_COUNT, 1);
+    // The harvesting sickle: a gathering tool (item type 6).
+    const uint32_t sickle = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
+                                                                      CONTENT_SET_ITEM_SICKLE, u"Items.Sickle",
+                                                                      nullptr, ITEM_RECORD_BYTES));
+    pack->SetU32(sickle + ITEM_TYPE, 6);
+    pack->SetU32(sickle + ITEM_RARITY, 1);
+    // The sword and the spear: weapons (item type 18) of no skills of their own.
+    for (const auto& [id, name] : {std::pair{CONTENT_SET_ITEM_SWORD, u"Items.Sword"},
+                                   std::pair{CONTENT_SET_ITEM_SPEAR, u"Items.Spear"}}) {
+        const uint32_t weapon = pack->RecordOffset(
+            pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0, id, name, nullptr, ITEM_RECORD_BYTES));
+        pack->SetU32(weapon + ITEM_TYPE, 18);
+        pack->SetU32(weapon + ITEM_RARITY, 1);
+    }
     // The megaphone: a consumable (item type 3) of consumable type 7.
     const uint32_t megaphone = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
                                                                          CONTENT_SET_ITEM_MEGAPHONE, u"Items.Megaphone",

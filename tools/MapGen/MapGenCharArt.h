@@ -1023,6 +1023,9 @@ constexpr int32_t MAPGEN_SKILL_FLARE_REPEATS = 10;
 // three stages of 0.3, 0.3 and 0.4 s.
 constexpr const char* MAPGEN_SKILL_SEQUENCE_BRACE = "Skill Brace";
 constexpr int32_t MAPGEN_SKILL_BRACE_REPEATS_MIN = 1, MAPGEN_SKILL_BRACE_REPEATS_MAX = 6;
+// Gathering at a resource node works for 1.5 s before it executes (the
+// harvest), then straightens up.
+constexpr const char* MAPGEN_SKILL_SEQUENCE_GATHER = "Skill Gather";
 
 inline void MapGenSkillSequences(AnimPackDesc* pack) {
     const auto add = [&](const char* name, std::vector<AnimPackStep> steps, std::vector<AnimPackTrigger> triggers) {
@@ -1038,6 +1041,7 @@ inline void MapGenSkillSequences(AnimPackDesc* pack) {
     add(MAPGEN_SKILL_SEQUENCE_BRACE, {{0, 1.0f, 0, 100}, {0, 1.0f, 0x30, 200}, {0, 1.0f, 0x1, 100}},
         {{EXECUTE, 350, 0}});
     pack->sequences.back().data[0].chargeStages = {{300, 1}, {300, 2}, {400, 3}};
+    add(MAPGEN_SKILL_SEQUENCE_GATHER, {{0, 1.0f, 0x1, 1500}, {0, 1.0f, 0, 200}}, {{EXECUTE, 1500, 0}});
 }
 
 // The animation pack: one machine for every model, whose ground and water

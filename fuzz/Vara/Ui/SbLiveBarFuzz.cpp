@@ -7,11 +7,13 @@
 // their count) and the bytes are its body, unpacked by the message's field
 // list and handed to its handler as the game connection does; a word from
 // 0x8000 is a step of the player or the orders (by the low two bits: the
-// clock and the frames move on, the orders begin a use of a skill, the use
-// ends or is cut short, the pointer presses or Ctrl-right-clicks a slot or
-// moves to another). After every step each slot's recharge and ammunition
-// ratios are numbers from 0 to 1 (what the sweeps draw), and nothing may
-// reach an assertion. The model and the frames are emptied after each input.
+// clock and the frames move on, the orders begin a use of a skill (with
+// bit 2 one timed by a sequence of the step's bytes, a cast or with bit 3
+// a gathering), the use ends or is cut short, the pointer presses or
+// Ctrl-right-clicks a slot or moves to another). After every step each
+// slot's recharge and ammunition ratios are numbers from 0 to 1 (what the
+// sweeps draw), and nothing may reach an assertion. The model and the
+// frames are emptied after each input.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -65,6 +67,10 @@ void MakeSeeds(CFuzzSeeds& seeds) {
     seeds.Add(FuzzBytes{0x01, 0x80, 4, 2, 0, 0xE8, 0x03, 0x00, 0x80, 1, 25, 0x02, 0x80, 2, 3, 0,
                         0x02, 0x80, 2, 2, 0, 0x01, 0x80, 4, 2, 0, 0xD0, 0x07, 0x02, 0x80, 2, 2, 1,
                         0x03, 0x80, 2, 3, 0, 0x03, 0x80, 2, 3, 1, 0x00, 0x80, 1, 40});
+    // A gathering of Bolt timed by a two-step sequence executing at 1 s,
+    // the clock, its execute, its end.
+    seeds.Add(FuzzBytes{0x0D, 0x80, 12, 2, 2, 50, 1, 10, 0, 50, 50, 0, 0, 0, 1, 0x00, 0x80, 1, 40,
+                        0x02, 0x80, 2, 2, 0});
 }
 
 SkillContent::CArchive s_content;
@@ -124,6 +130,42 @@ void Check(const Bar& bar) {
     (void)bar;
 }
 
+// A use timed by a sequence made of the step's bytes (from byte 1: the
+// step count, then per step its milliseconds and flags, an execute time,
+// the repeat limits and the charge stages), as a cast or a gathering.
+void TimedUse(const Bar& bar, uint32_t skill, uint32_t orderKind, const uint8_t* bytes, uint8_t length) {
+    auto* root = static_cast<Ui::CSkillProgressRoot*>(FrameGetInstance(bar.cast));
+    if (!root)
+        return;
+    uint32_t at = 1;
+    const auto next = [&]() -> uint8_t { return at < length ? bytes[at++] : 0; };
+    PackAnimSequenceStepActionV0 actions[4] = {};
+    PackAnimSequenceStepV0 steps[4] = {};
+    const uint32_t count = next() % 5;
+    for (uint32_t i = 0; i < count; ++i) {
+        actions[i].duration = next() * 20u;
+        steps[i] = {0, 1.0f, next(), &actions[i], nullptr};
+    }
+    PackAnimSequenceTriggerV0 triggers[2] = {{Ui::SKP_TRIGGER_EXECUTE, next() * 20u, 0},
+                                             {Ui::SKP_TRIGGER_EXECUTE, next() * 20u, 0}};
+    const Ui::SkpRepeatLimits limits{static_cast<int8_t>(next()), static_cast<int8_t>(next())};
+    PackAnimSequenceChargeStageV0 stages[3] = {};
+    const uint32_t stageCount = next() % 4;
+    for (uint32_t i = 0; i < stageCount; ++i)
+        stages[i] = {static_cast<uint16_t>(next() * 20u), next()};
+    PackAnimSequenceDataV0 data{};
+    data.stepCount = count;
+    data.steps = steps;
+    data.triggerCount = next() % 3;
+    data.triggers = triggers;
+    data.chargeStageCount = stageCount;
+    data.chargeStages = stages;
+    Ui::SkpSkillTiming timing;
+    static const int s_skill = 0;
+    timing.Set(&s_skill, &data, limits);
+    root->BeginTimed(skill, orderKind, timing);
+}
+
 // The player's and the orders' steps: bits 0-1 the kind.
 void WorldStep(const Bar& bar, uint16_t word, const uint8_t* bytes, uint8_t length) {
     CCharacter* hero = CharClientContext()->CharacterGet(HERO);
@@ -135,7 +177,10 @@ void WorldStep(const Bar& bar, uint16_t word, const uint8_t* bytes, uint8_t leng
             FrameUpdate(static_cast<float>(a) / 100, 0, 0);
             break;
         case 1:
-            if (hero)
+            if (word & 4)
+                TimedUse(bar, a % (SkillContent::SKILLS + 2), (word & 8) ? Ui::SKP_ORDER_KIND_GATHER : 0, bytes,
+                         length);
+            else if (hero)
                 hero->NotifyEvent116(MONSTER, a % (SkillContent::SKILLS + 2), b % 12, b / 12 % 3, ms);
             break;
         case 2:

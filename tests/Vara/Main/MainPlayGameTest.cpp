@@ -640,7 +640,8 @@ TEST(MainPlayGameTest, TheWorldMapShowsTheHeroTheServersAgentAndAnotherPlayersPi
                                   "Vl2: the world map removes the resource (", "Vl2: the world map clears "},
                                  &missing))
         << missing << "\n" << out;
-    EXPECT_EQ(GameLineCount(out, "Vl2: the world map adds the resource ("), 1u) << out;
+    // The walk's node and the one the tour asks for beside the hero, each once.
+    EXPECT_EQ(GameLineCount(out, "Vl2: the world map adds the resource ("), 2u) << out;
 }
 
 // After the refusal the tour moves the hero by each of the movement keys: a
@@ -966,10 +967,11 @@ TEST(MainPlayGameTest, ADroppedGameLeavesNoItemsAndTheRejoinedGameStartsItsPvpSt
                         &missing))
         << missing << "\n" << play.service;
     EXPECT_TRUE(GameLinesInOrder(play.out,
-                        {"Vl2: in the world: 3 items, 0 PvP states, PvP game state 3\n",
+                        // The hero's sickle is one of the world's items.
+                        {"Vl2: in the world: 4 items, 0 PvP states, PvP game state 3\n",
                          "Vl2: the game is left: 0 items, 0 PvP states, PvP game state 0\n",
                          "Vl2: reconnect: Hero plays again\n", "Vl2: view char_select -> vara_load\n",
-                         "Vl2: in the world: 3 items, 0 PvP states, PvP game state 1\n",
+                         "Vl2: in the world: 4 items, 0 PvP states, PvP game state 1\n",
                          "Vl2: the tour closes the game\n"},
                         &missing))
         << missing << "\n" << play.out;

@@ -41,7 +41,7 @@ protected:
 
 const int g_skill = 0;
 
-TEST_F(MainSkillAnimations, BoltWarmsUpFlareChannelsFromItsStartAndBraceCharges) {
+TEST_F(MainSkillAnimations, BoltWarmsUpFlareChannelsFromItsStartBraceChargesAndTheGatheringWorks) {
     using namespace Ui;
     const PackAnimSequenceDataV0* bolt = Find(MAPGEN_SKILL_SEQUENCE_BOLT);
     const PackAnimSequenceDataV0* flare = Find(MAPGEN_SKILL_SEQUENCE_FLARE);
@@ -61,6 +61,14 @@ TEST_F(MainSkillAnimations, BoltWarmsUpFlareChannelsFromItsStartAndBraceCharges)
     charge.Set(&g_skill, brace, {MAPGEN_SKILL_BRACE_REPEATS_MIN, MAPGEN_SKILL_BRACE_REPEATS_MAX});
     EXPECT_EQ(SkpChooseBarKind(0, charge), SKP_BAR_CHARGE);
     EXPECT_NEAR(SkpGetCastTime(0, charge), 1.0f, 1e-4f);  // its three stages
+    // The gathering fills its bar up to its harvest; its activation is the work.
+    const PackAnimSequenceDataV0* gather = Find(MAPGEN_SKILL_SEQUENCE_GATHER);
+    ASSERT_NE(gather, nullptr);
+    SkpSkillTiming work;
+    work.Set(&g_skill, gather, {});
+    EXPECT_EQ(SkpChooseBarKind(SKP_ORDER_KIND_GATHER, work), SKP_BAR_GATHER);
+    EXPECT_NEAR(SkpGetCastTime(SKP_ORDER_KIND_GATHER, work), 1.5f, 1e-4f);
+    EXPECT_EQ(work.GetActivationMs(), 1500u);
 }
 
 // The character model reads the same steps, durations and executes, so the

@@ -5,7 +5,7 @@
 // Bolt recharging half way with the pointer over it (its tooltip open) and
 // Bolt's warm-up bar half filled above the bar; a channel bar past its
 // execute, its channel part half filled; a charge bar half way through its
-// second stage.
+// second stage; a gathering bar half way to its harvest.
 
 #include <filesystem>
 #include <vector>
@@ -191,6 +191,35 @@ TEST_F(GlUiSkillbarPageGolden, AChargeBarFillsItsStagesInTurn) {
         FrameSendMsg(FrameGetChild(bar->m_frameId, Ui::SKP_CHARGE_STAGE_FIRST + i), Ui::SKP_SEGMENT_MSG_SET_SPEED,
                      &still, nullptr);
     EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-charge"));
+}
+
+TEST_F(GlUiSkillbarPageGolden, AGatheringBarFillsUpToItsHarvest) {
+    Run(0.5f);
+    // Work for 4 s up to the harvest, then straighten up.
+    std::vector<PackAnimSequenceStepActionV0> ms = {{4000}, {200}};
+    const PackAnimSequenceStepV0 steps[2] = {{0, 1.0f, 0x1, &ms[0], nullptr}, {0, 1.0f, 0, &ms[1], nullptr}};
+    const PackAnimSequenceTriggerV0 triggers[1] = {{Ui::SKP_TRIGGER_EXECUTE, 4000, 0}};
+    PackAnimSequenceDataV0 sequence{};
+    sequence.stepCount = 2;
+    sequence.steps = steps;
+    sequence.triggerCount = 1;
+    sequence.triggers = triggers;
+    static const int skillRecord = 0;
+    Ui::SkpSkillTiming timing;
+    timing.Set(&skillRecord, &sequence, {0, 0});
+    auto* root = static_cast<Ui::CSkillProgressRoot*>(FrameGetInstance(m_scene.cast));
+    ASSERT_EQ(root->BeginTimed(SkillContent::BOLT, Ui::SKP_ORDER_KIND_GATHER, timing), Ui::SKP_BAR_GATHER);
+    Run(2.0f);
+    Ui::CSkillProgressGather* bar = root->GetGatherBar();
+    ASSERT_NE(bar, nullptr);
+    const uint32_t part = FrameGetChild(bar->m_frameId, Ui::SKP_BAR_SEGMENT);
+    const auto* fill = static_cast<Ui::CSkillProgressSegment*>(FrameGetInstance(part));
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->GetState(), Ui::SKP_SEGMENT_FILLING);
+    EXPECT_NEAR(fill->GetFillFraction(), 0.5f, 0.02f);
+    float still = 0;
+    FrameSendMsg(part, Ui::SKP_SEGMENT_MSG_SET_SPEED, &still, nullptr);
+    EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-gather"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharConst.h"
 #include "Vara/Char/CharSkillScript.h"
+#include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Const/ConstTable.h"
 #include "Vara/Const/ConstTime.h"
@@ -31,6 +32,7 @@ constexpr uint32_t SD_TEXT_NUMBER = 49780;
 constexpr uint32_t SD_TEXT_NEGATIVE = 49784;
 constexpr uint32_t SD_TEXT_LABEL_VALUE = 47494;
 constexpr uint32_t SD_TEXT_NO_NAME = 49800;
+constexpr uint32_t SD_TEXT_ACTIVATION = 242609;
 
 // The buff categories whose durations the source's attributes lengthen.
 constexpr uint32_t SD_BUFF_CATEGORY_FIRST = 0, SD_BUFF_CATEGORY_SECOND = 2;
@@ -158,6 +160,11 @@ bool SdFactRead(const uint8_t* entry, SdFactView* out) {
         out->cells[i].type = BytesLoadLe32(cell);
         out->cells[i].bits = BytesLoadLe32(cell + 4) | static_cast<uint64_t>(BytesLoadLe32(cell + 8)) << 32;
     }
+    // A slot that names no record of the size its reader takes names none.
+    if (const uint32_t slot = BytesLoadLe32(entry + FACT_SPECIES))
+        out->species = ContentArenaRange(slot, CharClient::CharKennelSchema::SPECIES_BYTES);
+    if (const uint32_t slot = BytesLoadLe32(entry + FACT_GADGET))
+        out->gadget = ContentArenaRange(slot, CSdGadget::POWER_SCALE + 4);
     return true;
 }
 
@@ -375,6 +382,11 @@ TextCoded SdFactGetText(const SdFactView& fact, bool brief, const void* skillDef
     if (SdSameText(value, SD_TEXT_EMPTY) || std::u16string_view(value.words) == std::u16string_view(SdLiteral(u"").words))
         return label;
     return TextEncodeStrWithParams(SD_TEXT_LABEL_VALUE, {TextParam::Coded(SD_K1, label), TextParam::Coded(SD_K2, value)});
+}
+
+TextCoded SdActivationLineText(uint32_t ms) {
+    return TextEncodeStrWithParams(SD_TEXT_LABEL_VALUE, {TextParam::Coded(SD_K1, TextEncodeStr(SD_TEXT_ACTIVATION)),
+                                                         TextParam::Coded(SD_K2, SdDurationValue(ms))});
 }
 
 }  // namespace Ui

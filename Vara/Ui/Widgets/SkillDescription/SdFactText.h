@@ -35,6 +35,10 @@ struct SdFactView {
     int32_t sortKey = 0;
     uint32_t flags = 0;
     SdFactCell cells[6];
+    // The creature's species or the gadget the fact describes (null: the
+    // skill's user).
+    const void* species = nullptr;
+    const void* gadget = nullptr;
 };
 
 constexpr uint32_t SD_FACT_FLAG_HIDE_NEXT = 0x1;
@@ -69,5 +73,8 @@ TextCoded SdFactGetText(const SdFactView& fact, bool brief, const void* skillDef
 // A buff fact's duration in seconds (types 2 and 17), as the source's
 // duration attributes and buffs lengthen it.
 float SdFactGetBuffDuration(const SdFactView& fact, const CSdSource* source);
+// The line of a skill's activation time: "Activation: " and the seconds, as
+// a duration fact shows them.
+TextCoded SdActivationLineText(uint32_t ms);
 
 }  // namespace Ui

@@ -10,7 +10,9 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdCost.h"
+#include "Vara/Ui/Widgets/SkillProgress/SkpSkillTiming.h"
 
 namespace Ui {
 
@@ -99,10 +101,55 @@ void SdRoot::SetSkill(const void* skillDef, CharClient::CCharacter* character, u
         for (const SdFactView& fact : SdRootShownFacts(skillDef)) {
             const uint32_t line = SdRootMakeText(m_frameId, m_nextFactChildCode++, SD_ROOT_TEXT_FONT);
             CtlTextSetColor(line, SD_ROOT_FACT_COLOR);
-            CtlTextSetCodedText(line, SdFactGetText(fact, false, skillDef, m_source.Get()).words);
+            CtlTextSetCodedText(line, SdFactGetText(fact, false, skillDef, SourceFor(fact)).words);
         }
+    if (skillDef && !FrameTestStyles(m_frameId, SD_ROOT_STYLE_HEADER_ONLY))
+        AddActivationLine(skillDef);
     FrameInvalidateMeasure(m_frameId);
     FrameInvalidateArrange(m_frameId);
+}
+
+CSdSource* SdRoot::SourceFor(const SdFactView& fact) {
+    CSdSource* primary = m_source.Get();
+    if (!primary)
+        return nullptr;
+    // A creature the skill summons, at its user's level and owned by it; a
+    // gadget it places, at its user's level. Each is made once for the root.
+    if (fact.species) {
+        if (fact.species == primary->GetSpeciesDef())
+            return primary;
+        for (const CSdSourceRef& cached : m_sourceCache)
+            if (cached->GetSpeciesDef() == fact.species)
+                return cached.Get();
+        m_sourceCache.emplace_back(new CSdSpecies(fact.species, primary->GetCharacter(), primary->GetLevel()));
+        return m_sourceCache.back().Get();
+    }
+    if (fact.gadget) {
+        if (fact.gadget == primary->GetGadget())
+            return primary;
+        for (const CSdSourceRef& cached : m_sourceCache)
+            if (cached->GetGadget() == fact.gadget)
+                return cached.Get();
+        m_sourceCache.emplace_back(new CSdGadget(fact.gadget, primary->GetLevel()));
+        return m_sourceCache.back().Get();
+    }
+    return primary;
+}
+
+void SdRoot::AddActivationLine(const void* skillDef) {
+    // An ability with a description tells how long its activation steps
+    // last, unless its description says not to.
+    const uint8_t* description = SdSkillDescription(skillDef);
+    if (!description || !CharClient::SkillHasAbility(skillDef) ||
+        (BytesLoadLe32(description + ContentSchema::DESCRIPTION_FLAGS) & SD_ROOT_DESCRIPTION_NO_ACTIVATION))
+        return;
+    SkpSkillTiming timing;
+    SdSetSkillTiming(m_source.Get(), &timing, skillDef);
+    if (!timing.GetActivationMs())
+        return;
+    const uint32_t line = SdRootMakeText(m_frameId, m_nextFactChildCode++, SD_ROOT_TEXT_FONT);
+    CtlTextSetColor(line, SD_ROOT_FACT_COLOR);
+    CtlTextSetCodedText(line, SdActivationLineText(timing.GetActivationMs()).words);
 }
 
 void SdRoot::OnMeasure(FrameMeasureRecord* record) {

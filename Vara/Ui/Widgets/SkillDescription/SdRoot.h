@@ -4,7 +4,8 @@
 // character that uses the skill (the plain source's defaults without one).
 // Facts are sorted by their sort key, equal keys in their order; a shown
 // fact with the hide-next flag hides the next fact that would be shown.
-// Under style SD_ROOT_STYLE_HEADER_ONLY only the name and the text.
+// After the facts, an ability's activation time (its sequence's activation
+// steps). Under style SD_ROOT_STYLE_HEADER_ONLY only the name and the text.
 //
 // Made with CtlInstanceCreateChild<SdRoot>; SetSkill shows a skill. Client
 // context thread only.
@@ -28,6 +29,8 @@ constexpr uint32_t SD_ROOT_CHILD_DESCRIPTION = 1004;
 constexpr uint32_t SD_ROOT_FACT_COLOR = 0xFFB0B0B0;
 constexpr float SD_ROOT_MAX_WIDTH = 300;
 constexpr float SD_ROOT_FACT_INSET = 10;
+// The description flag that keeps the activation time out of it.
+constexpr uint32_t SD_ROOT_DESCRIPTION_NO_ACTIVATION = 0x1;
 
 // The facts of a skill that its description shows, in their order.
 std::vector<SdFactView> SdRootShownFacts(const void* skill);
@@ -40,6 +43,8 @@ public:
     const void* GetSkill() const { return m_skillDef; }
     CSdSource* GetSource() const { return m_source.Get(); }
     uint32_t GetFactCount() const { return m_nextFactChildCode - SD_ROOT_CHILD_FACT_FIRST; }
+    // The creature and gadget sources made for facts so far.
+    size_t GetSourceCacheCount() const { return m_sourceCache.size(); }
 
     void OnCreate(void* createParam) override;
     void OnMeasure(FrameMeasureRecord* record) override;
@@ -47,8 +52,13 @@ public:
 
 private:
     void DestroyFacts();
+    void AddActivationLine(const void* skillDef);
+    // The source a fact's numbers are for: the creature's or the gadget's
+    // it names (kept for the root's life), else the skill's user's.
+    CSdSource* SourceFor(const SdFactView& fact);
 
     CSdSourceRef m_source;
+    std::vector<CSdSourceRef> m_sourceCache;
     const void* m_skillDef = nullptr;
     uint32_t m_skillbarSlot = 0;
     uint32_t m_nextFactChildCode = SD_ROOT_CHILD_FACT_FIRST;

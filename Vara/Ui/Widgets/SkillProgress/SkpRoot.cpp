@@ -10,6 +10,8 @@
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpSegment.h"
+#include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Gadget/GdCliGadget.h"
 
 namespace Ui {
 
@@ -262,6 +264,39 @@ void SkpChargeProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CSkillProgressCharge>::Proc(hdr, in, out);
 }
 
+// ---- the gathering bar ----
+
+void CSkillProgressGather::Start(uint32_t skillId, float seconds) {
+    if (m_tracking)
+        return;
+    Send(AddSegment(SKP_BAR_SEGMENT, SKP_WARMUP_SCHEME, 0, seconds, seconds, 0), SKP_SEGMENT_MSG_START);
+    Begin(skillId);
+}
+
+void CSkillProgressGather::End(bool completed) {
+    (void)completed;
+    if (!m_tracking)
+        return;
+    Send(FrameGetChild(m_frameId, SKP_BAR_SEGMENT), SKP_SEGMENT_MSG_STOP);
+    EndTracking();
+}
+
+void CSkillProgressGather::OnArrange(FrameArrangeRecord* record) {
+    if (const uint32_t segment = FrameGetChild(m_frameId, SKP_BAR_SEGMENT))
+        FrameSetRect(segment, record->content);
+}
+
+void SkpGatherProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CSkillProgressGather>::Proc(hdr, in, out);
+}
+
+uint32_t SkpUseOrderKind(uint32_t targetAgent) {
+    const GadgetClient::CContext* gadgets = targetAgent ? GadgetClient::GadgetClientContext() : nullptr;
+    const GadgetClient::CGadget* gadget = gadgets ? gadgets->GetGadget(targetAgent) : nullptr;
+    return gadget && gadget->GetType() == GadgetClient::GADGET_TYPE_RESOURCE_NODE ? SKP_ORDER_KIND_GATHER
+                                                                                 : SKP_ORDER_KIND_CAST;
+}
+
 // ---- the root ----
 
 CSkillProgressWarmup* CSkillProgressRoot::GetBar() const {
@@ -279,8 +314,13 @@ CSkillProgressCharge* CSkillProgressRoot::GetChargeBar() const {
     return bar ? static_cast<CSkillProgressCharge*>(FrameGetInstance(bar)) : nullptr;
 }
 
+CSkillProgressGather* CSkillProgressRoot::GetGatherBar() const {
+    const uint32_t bar = FrameGetChild(m_frameId, SKP_BAR_GATHER);
+    return bar ? static_cast<CSkillProgressGather*>(FrameGetInstance(bar)) : nullptr;
+}
+
 CSkillProgressBar* CSkillProgressRoot::GetTrackingBar(uint32_t skillId) const {
-    CSkillProgressBar* bars[] = {GetBar(), GetChannelBar(), GetChargeBar()};
+    CSkillProgressBar* bars[] = {GetBar(), GetChannelBar(), GetChargeBar(), GetGatherBar()};
     for (CSkillProgressBar* bar : bars)
         if (bar && bar->IsTracking() && bar->GetSkillId() == skillId)
             return bar;
@@ -288,7 +328,7 @@ CSkillProgressBar* CSkillProgressRoot::GetTrackingBar(uint32_t skillId) const {
 }
 
 void CSkillProgressRoot::DestroyBars() {
-    for (const uint32_t code : {SKP_BAR_WARMUP, SKP_BAR_CHANNEL, SKP_BAR_CHARGE})
+    for (const uint32_t code : {SKP_BAR_WARMUP, SKP_BAR_CHANNEL, SKP_BAR_CHARGE, SKP_BAR_GATHER})
         if (const uint32_t bar = FrameGetChild(m_frameId, code))
             FrameDestroy(bar);
 }
@@ -320,21 +360,29 @@ void CSkillProgressRoot::SetCharacter(CharClient::CCharacter* character) {
 
 SkpBarKind CSkillProgressRoot::BeginTimed(uint32_t skillId, uint32_t orderKind, const SkpSkillTiming& timing) {
     const SkpBarKind kind = SkpChooseBarKind(orderKind, timing);
-    if (kind != SKP_BAR_WARMUP && kind != SKP_BAR_CHANNEL && kind != SKP_BAR_CHARGE)
+    if (kind == SKP_BAR_NONE)
         return kind;
+    // A gathering without an execute has no end to fill up to: no bar.
+    if (kind == SKP_BAR_GATHER && !(timing.HasExecute1() && timing.GetExecute1() > 0))
+        return SKP_BAR_NONE;
     // A charge without stages has nothing to fill: no bar.
     const PackAnimSequenceDataV0* seq = timing.GetSequence();
     if (kind == SKP_BAR_CHARGE && !(seq && seq->chargeStageCount && seq->chargeStages))
         return SKP_BAR_NONE;
     // A bar still fading makes way for the new use.
     DestroyBars();
-    const FrameProc proc = kind == SKP_BAR_CHANNEL ? SkpChannelProc : kind == SKP_BAR_CHARGE ? SkpChargeProc
-                                                                                             : SkpWarmupProc;
+    const FrameProc proc = kind == SKP_BAR_CHANNEL  ? SkpChannelProc
+                           : kind == SKP_BAR_CHARGE ? SkpChargeProc
+                           : kind == SKP_BAR_GATHER ? SkpGatherProc
+                                                    : SkpWarmupProc;
     const uint32_t bar = FrameCreate(m_frameId, FRAME_STYLE_PARENT_ARRANGES, kind, proc, nullptr);
     FrameSetDepth(bar, static_cast<int32_t>(m_barCount++));
     if (kind == SKP_BAR_CHARGE) {
         if (auto* charge = static_cast<CSkillProgressCharge*>(FrameGetInstance(bar)))
             charge->Start(skillId, timing);
+    } else if (kind == SKP_BAR_GATHER) {
+        if (auto* gather = static_cast<CSkillProgressGather*>(FrameGetInstance(bar)))
+            gather->Start(skillId, timing.GetExecute1());
     } else if (kind == SKP_BAR_CHANNEL) {
         if (auto* channel = static_cast<CSkillProgressChannel*>(FrameGetInstance(bar)))
             channel->Start(skillId, timing.GetExecute1(), timing.GetExecute2());
@@ -347,7 +395,7 @@ SkpBarKind CSkillProgressRoot::BeginTimed(uint32_t skillId, uint32_t orderKind, 
 
 void CSkillProgressRoot::OnCharacterEvent116(CharClient::CCharacter* character, uint32_t target, uint32_t skill,
                                              uint32_t slot, uint32_t phase, uint32_t durationMs) {
-    (void)target, (void)slot;
+    (void)slot;
     if (character != m_character)
         return;
     // A later step of the use: the charge's release.
@@ -362,7 +410,7 @@ void CSkillProgressRoot::OnCharacterEvent116(CharClient::CCharacter* character, 
     // The skill's sequence says which bar its use shows.
     SkpSkillTiming timing;
     if (SkpSetSkillTiming(&timing, CharClient::SkillFind(skill), false)) {
-        BeginTimed(skill, SKP_ORDER_KIND_CAST, timing);
+        BeginTimed(skill, SkpUseOrderKind(target), timing);
         return;
     }
     // Without one, a use long enough to read shows a warm-up bar over its
@@ -416,7 +464,7 @@ void CSkillProgressRoot::OnMeasure(FrameMeasureRecord* record) { *record->native
 
 void CSkillProgressRoot::OnArrange(FrameArrangeRecord* record) {
     const float W = record->width, H = record->height;
-    for (const uint32_t code : {SKP_BAR_WARMUP, SKP_BAR_CHANNEL, SKP_BAR_CHARGE})
+    for (const uint32_t code : {SKP_BAR_WARMUP, SKP_BAR_CHANNEL, SKP_BAR_CHARGE, SKP_BAR_GATHER})
         if (const uint32_t bar = FrameGetChild(m_frameId, code)) {
             const Coord2f n = FrameGetNativeSizeOrZero(bar);
             FrameSetPosSize(bar, Coord2f{W / 2 - n.x / 2, H / 2 - n.y / 2}, n);

@@ -9,6 +9,9 @@
 //   channel part up to the last; an interruption stops both parts;
 // - a charge bar fills its charge stages one after the other; leaving the
 //   sequence's loop releases the charge, and an interruption stops it;
+// - a gathering bar (a use at a resource node) fills up to the skill's
+//   execute and stops where it stands when the gathering ends or is cut
+//   short; a gathering whose sequence has no execute shows none;
 // - a skill whose sequence shows nothing (too quick to read) has no bar.
 // A skill without a sequence shows a warm-up bar over the use's own
 // timeline when it lasts long enough to read (SKP_WARMUP_MIN_SECONDS),
@@ -38,6 +41,11 @@ void SkpRootProc(const FrameMsgHeader* hdr, void* in, void* out);
 void SkpWarmupProc(const FrameMsgHeader* hdr, void* in, void* out);
 void SkpChannelProc(const FrameMsgHeader* hdr, void* in, void* out);
 void SkpChargeProc(const FrameMsgHeader* hdr, void* in, void* out);
+void SkpGatherProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+// The order kind of a use of a skill at the target agent: a gathering at a
+// resource node, else a cast.
+uint32_t SkpUseOrderKind(uint32_t targetAgent);
 
 // What every bar does: one skill use tracked, then a short wait and a fade.
 class CSkillProgressBar : public CtlInstanceBase {
@@ -131,6 +139,17 @@ private:
     bool m_hasLoop = false;
 };
 
+// One gathering bar: its segment fills over the seconds up to the execute;
+// the gathering's end or interruption stops it where it stands.
+class CSkillProgressGather final : public CSkillProgressBar {
+public:
+    static constexpr FrameProc FRAME_PROC = SkpGatherProc;
+
+    void Start(uint32_t skillId, float seconds);
+    void End(bool completed) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+};
+
 class CSkillProgressRoot final : public CtlInstanceBase, private CharClient::ICharacterNotify {
 public:
     static constexpr FrameProc FRAME_PROC = SkpRootProc;
@@ -141,6 +160,7 @@ public:
     CSkillProgressWarmup* GetBar() const;
     CSkillProgressChannel* GetChannelBar() const;
     CSkillProgressCharge* GetChargeBar() const;
+    CSkillProgressGather* GetGatherBar() const;
     // A use of the skill begins with its sequence's timing: the bar its
     // kind shows (none for a kind without one).
     SkpBarKind BeginTimed(uint32_t skillId, uint32_t orderKind, const SkpSkillTiming& timing);

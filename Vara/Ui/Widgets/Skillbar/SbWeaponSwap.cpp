@@ -2,13 +2,17 @@
 
 #include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
 
+#include <utility>
+
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Log.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSwapCooldown.h"
+#include "Vara/World/Config/CfgTable.h"
 
 namespace Ui {
 
@@ -23,6 +27,7 @@ constexpr uint32_t SB_SWAP_ART_FILES[5][4] = {
 };
 constexpr uint32_t SB_SWAP_TEXT_SPECIAL = 48496, SB_SWAP_TEXT_SET_2 = 46392, SB_SWAP_TEXT_SET_6 = 48376;
 constexpr uint32_t SB_SWAP_TEXT_UNAVAILABLE = 46462, SB_SWAP_TEXT_READY = 48364;
+constexpr uint32_t SB_SWAP_CONFIG_UNLOCK_AQUATIC = 623, SB_SWAP_CONFIG_UNLOCK_LAND = 624;
 
 bool SbSwapIsAquatic(uint32_t set) { return set == 0 || set == 1 || set == 7 || set == 8; }
 bool SbSwapIsLand(uint32_t set) { return set == 4 || set == 5 || set == 9 || set == 10; }
@@ -43,6 +48,22 @@ uint32_t SbSwapOtherSet(uint32_t set) {
     case 10: return 9;
     default: return SB_WEAPON_SWAP_NO_SET;
     }
+}
+
+bool SbSwapIsSecondSet(uint32_t set) { return set == 1 || set == 5 || set == 8 || set == 10; }
+
+uint32_t SbSwapUnlockLevel(bool aquatic) {
+    const uint32_t config = aquatic ? SB_SWAP_CONFIG_UNLOCK_AQUATIC : SB_SWAP_CONFIG_UNLOCK_LAND;
+    const ContentValueCell* cell = CfgTableGetValue(config, Content::CONTENT_TYPE_INTEGER);
+    const int32_t level = cell ? ContentValueGetInteger(*cell) : 0;
+    // A negative level in the content opens the set at once.
+    if (level < 0) {
+        static bool logged = false;
+        if (!std::exchange(logged, true))
+            LogPrintfA(LOG_ERROR, "weapon swap: configuration value %u is %d, read as 0", config, level);
+        return 0;
+    }
+    return static_cast<uint32_t>(level);
 }
 
 uint32_t SbSwapMainHandSlot(uint32_t set) {
@@ -104,9 +125,21 @@ SbSwapState CWeaponSwap::GetState() const {
         const CharClient::CCoreStats* stats = m_character->GetCoreStats();
         if (stats && !SbSwapProfessionSwaps(stats->GetProfession()))
             return SbSwapState{SB_SWAP_ART_UNAVAILABLE, SB_SWAP_TEXT_UNAVAILABLE, false};
-        if (OtherSetHoldsWeapons())
+        // The second set of a pair opens at the content's level; below it
+        // the button names that level and stays hidden.
+        const bool aquatic = SbSwapIsAquatic(set);
+        const uint32_t unlock = SbSwapUnlockLevel(aquatic);
+        const uint32_t level = stats ? stats->GetLevel() : 0;
+        const bool second = SbSwapIsSecondSet(SbSwapOtherSet(set));
+        const bool equipped = OtherSetHoldsWeapons();
+        const SbSwapState locked{SB_SWAP_ART_LOCKED, SB_SWAP_TEXT_LOCKED, false, unlock};
+        if (aquatic && second && equipped && level < unlock)
+            return locked;
+        if (equipped)
             return recharge(state);
-        return SbSwapState{SB_SWAP_ART_UNAVAILABLE, SB_SWAP_TEXT_UNAVAILABLE, true};
+        if (!aquatic && second && level < unlock)
+            return locked;
+        return SbSwapState{SB_SWAP_ART_UNAVAILABLE, SB_SWAP_TEXT_UNAVAILABLE, level >= unlock};
     }
     // A weapon set the character model does not name: the recharge rule.
     return recharge(state);
@@ -120,9 +153,15 @@ void CWeaponSwap::Refresh() {
     const uint32_t* files = SB_SWAP_ART_FILES[state.art];
     const CtlArtName names[4] = {CtlArtFileName(files[0]), CtlArtFileName(files[1]), CtlArtFileName(files[2]),
                                  CtlArtFileName(files[3])};
-    CtlBtnIconSetIcons(button, CtlBtnIconSet{0, 0, 0, 0, 0, 0, names[0].chars, names[1].chars, names[2].chars,
+    // The icon's part of its 64-pixel art, as the stance button beside it
+    // takes it (an empty part would measure the button to nothing).
+    CtlBtnIconSetIcons(button, CtlBtnIconSet{64, 64, 16, 16, 48, 57, names[0].chars, names[1].chars, names[2].chars,
                                              names[3].chars});
-    CtlBtnIconSetToolTipText(button, state.tooltip ? TextEncodeStr(state.tooltip).words : nullptr);
+    const TextCoded tooltip =
+        state.tooltip == SB_SWAP_TEXT_LOCKED
+            ? TextEncodeStrWithParams(state.tooltip, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, state.level)})
+            : TextEncodeStr(state.tooltip);
+    CtlBtnIconSetToolTipText(button, state.tooltip ? tooltip.words : nullptr);
     FrameEnable(button, state.art == SB_SWAP_ART_READY || state.art == SB_SWAP_ART_SET_2 ||
                             state.art == SB_SWAP_ART_SET_6);
     FrameShow(button, state.shown);

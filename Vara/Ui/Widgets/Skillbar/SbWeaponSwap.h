@@ -24,6 +24,8 @@ enum : uint32_t {
     SB_WEAPON_SWAP_BINDING = 20,
     SB_WEAPON_SWAP_NO_SET = 11,
     SB_WEAPON_SWAP_TEXT_NO_WEAPONS = 47638,
+    // The locked button's text: the level the set opens at.
+    SB_SWAP_TEXT_LOCKED = 194442,
 };
 
 // The art entries.
@@ -40,6 +42,11 @@ enum SbSwapArt : uint32_t {
 // none).
 uint32_t SbSwapOtherSet(uint32_t set);
 uint32_t SbSwapMainHandSlot(uint32_t set);
+// Sets 1, 5, 8 and 10: the second set of their pair.
+bool SbSwapIsSecondSet(uint32_t set);
+// The level from which a second set (underwater or on land) can be swapped
+// to: the content's configuration value (623, 624), 0 when it has none.
+uint32_t SbSwapUnlockLevel(bool aquatic);
 uint32_t SbSwapOffHandSlot(uint32_t set);
 
 // What the button shows.
@@ -47,6 +54,7 @@ struct SbSwapState {
     SbSwapArt art = SB_SWAP_ART_UNAVAILABLE;
     uint32_t tooltip = 0;  // text id, 0 none
     bool shown = false;
+    uint32_t level = 0;  // the locked text's level
 };
 
 void SbWeaponSwapProc(const FrameMsgHeader* hdr, void* in, void* out);

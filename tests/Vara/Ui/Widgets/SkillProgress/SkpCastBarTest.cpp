@@ -240,6 +240,56 @@ TEST_F(SkpRootTest, ASequencedUseShowsTheBarOfItsKindAndItsPartsFollowTheExecute
     EXPECT_EQ(up->GetState(), SKP_SEGMENT_STOPPED);
 }
 
+// A gathering at a node: its bar whatever the sequence says, filling up to
+// the execute, which does not end it; another skill's end leaves it, its
+// own end or interruption stops it where it stands.
+TEST_F(SkpRootTest, AGatheringShowsItsOwnBarThatOnlyItsOwnEndStops) {
+    constexpr uint32_t L = SKP_STEP_LOOP_FIRST | SKP_STEP_LOOP_LAST;
+    const auto timed = [](const SkpBarSequence& seq, int32_t repeats) {
+        SkpSkillTiming timing;
+        timing.Set(&SKP_BAR_SKILL, &seq.data, {repeats, repeats});
+        return timing;
+    };
+    const auto segment = [&]() {
+        CSkillProgressGather* bar = Root()->GetGatherBar();
+        const uint32_t frame = bar ? FrameGetChild(bar->m_frameId, SKP_BAR_SEGMENT) : 0;
+        return frame ? static_cast<CSkillProgressSegment*>(FrameGetInstance(frame)) : nullptr;
+    };
+    // Neither no target nor an agent that is no gadget is a gathering.
+    EXPECT_EQ(SkpUseOrderKind(0), 0u);
+    EXPECT_EQ(SkpUseOrderKind(hero->GetAgentId()), 0u);
+    // A channel's sequence still shows the gathering bar, up to its first execute.
+    const SkpBarSequence channel({{1000, 0}, {500, L}}, {1000, 1500});
+    ASSERT_EQ(Root()->BeginTimed(2, SKP_ORDER_KIND_GATHER, timed(channel, 3)), SKP_BAR_GATHER);
+    EXPECT_EQ(Root()->GetChannelBar(), nullptr);
+    CSkillProgressGather* bar = Root()->GetGatherBar();
+    ASSERT_NE(bar, nullptr);
+    Update();
+    EXPECT_EQ(FrameGetRect(bar->m_frameId).x1 - FrameGetRect(bar->m_frameId).x0, 200.0f);
+    CSkillProgressSegment* fill = segment();
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->GetState(), SKP_SEGMENT_FILLING);
+    Step(0.5f);
+    EXPECT_NEAR(fill->GetFillFraction(), 0.5f, 1e-2f);
+    hero->NotifyEvent110(2, 0, 0);
+    hero->NotifyEvent108(51, 3, 0, 0);
+    hero->NotifyEvent102(51, 3);
+    EXPECT_TRUE(bar->IsTracking());
+    EXPECT_EQ(fill->GetState(), SKP_SEGMENT_FILLING);
+    hero->NotifyEvent108(51, 2, 0, 0);
+    EXPECT_FALSE(bar->IsTracking());
+    EXPECT_EQ(fill->GetState(), SKP_SEGMENT_STOPPED);
+    // Cut short, the next one stops too.
+    ASSERT_EQ(Root()->BeginTimed(2, SKP_ORDER_KIND_GATHER, timed(channel, 3)), SKP_BAR_GATHER);
+    fill = segment();
+    ASSERT_NE(fill, nullptr);
+    hero->NotifyEvent102(51, 2);
+    EXPECT_EQ(fill->GetState(), SKP_SEGMENT_STOPPED);
+    // A gathering whose sequence never executes has nothing to fill up to.
+    const SkpBarSequence endless({{1000, 0}}, {});
+    EXPECT_EQ(Root()->BeginTimed(2, SKP_ORDER_KIND_GATHER, timed(endless, 0)), SKP_BAR_NONE);
+}
+
 // A charge: its stages fill one after the other as the level rises (a jump
 // completes each stage passed), a lower level keeps the stage, and the step
 // after the loop releases it.

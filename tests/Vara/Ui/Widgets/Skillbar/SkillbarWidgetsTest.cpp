@@ -16,6 +16,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Animation/AnimManager.h"
+#include "Vara/World/Config/CfgTable.h"
 #include "Vara/Animation/AnimPackWriter.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
@@ -1401,6 +1402,93 @@ TEST_F(SkillbarWidgets, TheSwapButtonWaitsHiddenUntilTheCharacterHasItsInventory
     CharClient::CharCliSetItemContext(nullptr);
 }
 
+// The land set opens at level 10; the underwater one's value is negative
+// in the content, which opens it at once.
+constexpr int32_t SB_SWAP_LAND_LEVEL = 10, SB_SWAP_AQUATIC_LEVEL = -3;
+constexpr uint32_t SB_SWAP_WEAPON_DEF = 911;
+
+class SbWeaponSwapLevels : public SkillbarWidgets {
+protected:
+    void SetUp() override {
+        static const bool configured = (CfgTableStartup(), true);
+        (void)configured;
+        SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t) {
+            using namespace ContentSchema;
+            pack.SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);
+            for (const auto& [row, level] : {std::pair{624u, SB_SWAP_LAND_LEVEL}, std::pair{623u, SB_SWAP_AQUATIC_LEVEL}}) {
+                const Guid guid = CfgTableRowGuid(row);
+                const uint32_t config = pack.RecordOffset(pack.AddStandardRecord(
+                    Content::CONTENT_TYPE_CONFIGURATION, 0, &guid, 0, 0, nullptr, nullptr, CONFIG_RECORD_BYTES));
+                pack.SetU32(config + CONFIG_RECORD_VALUE, Content::CONTENT_TYPE_INTEGER);
+                pack.SetU32(config + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, static_cast<uint32_t>(level));
+            }
+        };
+        SkillbarWidgets::SetUp();
+        SkillContent::g_moreContent = nullptr;
+        CharClient::CharCliSetItemContext(&m_items);
+        ASSERT_NE(hero->CreateInventory(), nullptr);
+        m_items.AddDef(SB_SWAP_WEAPON_DEF, 18);
+        if (!hero->GetCoreStats()) {
+            ASSERT_NE(hero->CreateCoreStats(), nullptr);
+        }
+    }
+    void TearDown() override {
+        hero->DestroyInventory();
+        CharClient::CharCliSetItemContext(nullptr);
+        SkillbarWidgets::TearDown();
+    }
+    CharClient::CInvItemStore m_items;
+};
+
+// Below the content's level a second set shows the locked button (hidden,
+// naming the level) until it holds weapons; a first set of a pair is never
+// locked; past the level an empty other set reads unavailable, shown.
+TEST_F(SbWeaponSwapLevels, ASecondSetOpensAtTheContentsLevel) {
+    EXPECT_EQ(SbSwapUnlockLevel(false), 10u);
+    EXPECT_EQ(SbSwapUnlockLevel(true), 0u);  // negative: at once
+    const uint32_t frame = FrameCreate(m_parent, FRAME_STYLE_PARENT_ARRANGES, 6, SbWeaponSwapProc, nullptr);
+    auto* swap = static_cast<CWeaponSwap*>(FrameGetInstance(frame));
+    FrameSendMsg(frame, SB_WEAPON_SWAP_MSG_SET_CHARACTER, hero, nullptr);
+    // The button measures as its icon, as the stance button does (the HUD
+    // gives it that size: none would leave it unseen and unclickable).
+    const Coord2f size = FrameMeasureOrZero(frame, Coord2f{200, 200});
+    EXPECT_EQ(size.x, 32.0f);
+    EXPECT_EQ(size.y, 41.0f);
+    CharClient::CInventory* inventory = hero->GetInventory();
+    const struct {
+        uint32_t level, active, weaponSlot;  // 60: the other set is empty
+        SbSwapArt art;
+        bool shown;
+    } CASES[] = {
+        {5, 4, 60, SB_SWAP_ART_LOCKED, false},      // set 5 is a second set
+        {5, 4, 31, SB_SWAP_ART_READY, true},        // with a weapon in it
+        {10, 4, 60, SB_SWAP_ART_UNAVAILABLE, true}, // open but empty
+        {5, 5, 60, SB_SWAP_ART_UNAVAILABLE, false}, // set 4 is a first set
+        {1, 0, 25, SB_SWAP_ART_READY, true},        // underwater: open at once
+    };
+    uint32_t item = 7100;
+    for (const auto& c : CASES) {
+        ASSERT_TRUE(hero->GetCoreStats()->SetLevel(c.level));
+        ASSERT_TRUE(inventory->SetActiveWeaponSet(c.active));
+        CharClient::CInvItem* weapon = nullptr;
+        if (c.weaponSlot != 60) {
+            weapon = m_items.CreateItem(++item, SB_SWAP_WEAPON_DEF);
+            ASSERT_TRUE(inventory->AddToEquipment(weapon, c.weaponSlot)) << c.weaponSlot;
+        }
+        const SbSwapState state = swap->GetState();
+        EXPECT_EQ(state.art, c.art) << c.level << " " << c.active << " " << c.weaponSlot;
+        EXPECT_EQ(state.shown, c.shown) << c.level << " " << c.active << " " << c.weaponSlot;
+        if (c.art == SB_SWAP_ART_LOCKED) {
+            EXPECT_EQ(state.tooltip, uint32_t{SB_SWAP_TEXT_LOCKED});
+            EXPECT_EQ(state.level, 10u);
+        }
+        if (weapon) {
+            ASSERT_TRUE(inventory->RemoveFromEquipment(weapon));
+        }
+    }
+    FrameDestroy(frame);
+}
+
 // ---- the skill choice ----
 
 class SbSkillChoice : public SkillbarWidgets {
@@ -2081,6 +2169,9 @@ TEST_F(SbBuffModifiers, TheSumCountsAStackingBuffPerEntryAndAnotherOncePerBuff) 
 // the profession recharge.
 constexpr uint32_t SB_SLOW = 80, SB_OTHER = 81, SB_HASTE = 82, SB_DRAG = 83, SB_ELSEWHERE = 84, SB_PROF = 85,
                    SB_PROF_ALL = 86;
+// The slow skill's sequence again, under a description that keeps its
+// activation time out, and once without a description.
+constexpr uint32_t SB_HUSHED = 87, SB_UNDESCRIBED = 88;
 
 class SbCostBar : public SbSmiteMeter {
 protected:
@@ -2102,6 +2193,25 @@ protected:
                     pack.SetU64(ability + ContentSchema::ABILITY_SEQUENCE + 8, Token64("Cast").Bits());
                 }
                 pack.SetLocalSlot(skills[i] + ContentSchema::SKILL_ABILITY, ability);
+            }
+            // Described skills: the slow one plainly, the hushed one with
+            // the flag that leaves the activation time out.
+            for (const uint32_t id : {SB_SLOW, SB_HUSHED, SB_UNDESCRIBED}) {
+                uint32_t record = skills[0];
+                if (id != SB_SLOW) {
+                    record = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, nullptr,
+                                                                      0, id, nullptr, nullptr,
+                                                                      ContentSchema::SKILL_RECORD_BYTES));
+                    const uint32_t ability = pack.AddBytes(ContentSchema::ABILITY_BYTES);
+                    pack.SetU64(ability + ContentSchema::ABILITY_SEQUENCE, Token64("Slow").Bits());
+                    pack.SetU64(ability + ContentSchema::ABILITY_SEQUENCE + 8, Token64("Cast").Bits());
+                    pack.SetLocalSlot(record + ContentSchema::SKILL_ABILITY, ability);
+                }
+                if (id == SB_UNDESCRIBED)
+                    continue;
+                const uint32_t description = pack.AddBytes(ContentSchema::DESCRIPTION_BYTES);
+                pack.SetU32(description + ContentSchema::DESCRIPTION_FLAGS, id == SB_HUSHED ? 1 : 0);
+                pack.SetLocalSlot(record + ContentSchema::SKILL_DESCRIPTION, description);
             }
             const struct {
                 uint32_t id, evalType;
@@ -2131,7 +2241,8 @@ protected:
         AnimPackDesc desc;
         AnimPackSequenceData data;
         data.token = Token64("Cast").Bits();
-        data.steps = {{0, 1.0f, 0, 500}, {0, 1.0f, 0, 200}};
+        // Its wind-up is an activation step; the follow-through is not.
+        data.steps = {{0, 1.0f, 0x1, 500}, {0, 1.0f, 0, 200}};
         data.triggers = {{3, 500, 0}};
         desc.sequences.push_back({Token64("Slow").Bits(), {data}});
         TArray<uint8_t> bytes;
@@ -2238,6 +2349,40 @@ TEST_F(SbCostBar, TheBarShowsOnlyTheCostsTheSkillHasForItsUser) {
     FrameDestroy(rootFrame);
 }
 
+TEST_F(SbCostBar, ADescribedAbilityEndsWithItsActivationTimeUnlessItsDescriptionLeavesItOut) {
+    m_strings.Set(0, 47494, u"%str1%: %str2%");
+    m_strings.Set(0, 49204, u"%str1% second");
+    m_strings.Set(0, 49808, u"%str1%s");
+    m_strings.Set(0, 242609, u"Activation");
+    SdRoot* root = CtlInstanceCreateChild<SdRoot>(m_parent, 0, 61, nullptr);
+    ASSERT_NE(root, nullptr);
+    const auto lastLine = [&]() {
+        TArray<char16_t> words;
+        CtlTextGetDecodedText(FrameGetChild(root->m_frameId, SD_ROOT_CHILD_FACT_FIRST + root->GetFactCount() - 1),
+                              &words);
+        return std::u16string(words.Data(), words.Count() && !words[words.Count() - 1] ? words.Count() - 1
+                                                                                        : words.Count());
+    };
+    // Only the 0.5 s wind-up counts (in quarters), not the follow-through after it.
+    root->SetSkill(Skill(SB_SLOW), hero, 0);
+    Update();  // the line's text decodes
+    ASSERT_EQ(root->GetFactCount(), 1u);
+    EXPECT_EQ(lastLine(), u"Activation: \u00BD seconds");
+    // The flag leaves it out, and so does a missing description; the
+    // header-only root shows no lines at all.
+    SdRoot* headerOnly = CtlInstanceCreateChild<SdRoot>(m_parent, SD_ROOT_STYLE_HEADER_ONLY, 62, nullptr);
+    ASSERT_NE(headerOnly, nullptr);
+    const struct {
+        SdRoot* root;
+        uint32_t skill;
+    } NONE[] = {{root, SB_HUSHED}, {root, SB_UNDESCRIBED}, {root, SB_OTHER}, {headerOnly, SB_SLOW}};
+    for (const auto& c : NONE) {
+        c.root->SetSkill(Skill(c.skill), hero, 0);
+        EXPECT_EQ(c.root->GetFactCount(), 0u) << c.skill;
+    }
+    FrameDestroy(headerOnly->m_frameId);
+    FrameDestroy(root->m_frameId);
+}
 
 // ---- the unlock notice ----
 
@@ -2340,6 +2485,7 @@ TEST_F(SbUnlockNotice, TheFirstButtonRunsTheUnlockThroughThePortalOrSaysItIsBloc
 // ---- the creature and gadget sources ----
 
 constexpr uint32_t SB_BEAST = 1, SB_MINION = 2, SB_GADGET_TYPE = 201, SB_TURRET = 1, SB_DUD = 2;
+constexpr uint32_t SB_SUMMONER = 90;
 
 class SbSummonSources : public SkillbarWidgets {
 protected:
@@ -2347,18 +2493,52 @@ protected:
         SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
             namespace KS = CharClient::CharKennelSchema;
             pack.SetStandardTypeInfo(CharClient::CHAR_KENNEL_SPECIES_CONTENT_TYPE);
+            uint32_t beast = 0;
             for (uint32_t id : {SB_BEAST, SB_MINION}) {
                 const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
                     CharClient::CHAR_KENNEL_SPECIES_CONTENT_TYPE, global, nullptr, 0, id, nullptr, nullptr,
                     KS::SPECIES_BYTES));
                 pack.SetU32(record + KS::SPECIES_FLAGS, id == SB_MINION ? 1u << 26 : CharClient::CHAR_KENNEL_SPECIES_LAND);
+                if (id == SB_BEAST)
+                    beast = record;
             }
             pack.SetStandardTypeInfo(SB_GADGET_TYPE);
+            uint32_t turret = 0;
             for (uint32_t id : {SB_TURRET, SB_DUD}) {
                 const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
                     SB_GADGET_TYPE, global, nullptr, 0, id, nullptr, nullptr, CSdGadget::POWER_SCALE + 4));
                 pack.SetU32(record + CSdGadget::POWER_SCALE, std::bit_cast<uint32_t>(id == SB_TURRET ? 2.0f : 0.0f));
+                if (id == SB_TURRET)
+                    turret = record;
             }
+            // A skill that summons a beast and places a turret: one power
+            // fact (attribute 1 times 1) each for its user, the beast and
+            // the turret, and the beast's once more.
+            using namespace ContentSchema;
+            const uint32_t skill = pack.RecordOffset(pack.AddStandardRecord(
+                Content::CONTENT_TYPE_SKILL, global, nullptr, 0, SB_SUMMONER, nullptr, nullptr, SKILL_RECORD_BYTES));
+            const uint32_t block = pack.AddBytes(DESCRIPTION_BYTES);
+            const uint32_t facts = pack.AddBytes(4 * FACT_BYTES);
+            const uint32_t whose[4][2] = {{0, 0}, {beast, 0}, {0, turret}, {beast, 0}};
+            for (uint32_t i = 0; i < 4; ++i) {
+                const uint32_t at = facts + i * FACT_BYTES;
+                pack.SetU32(at + FACT_DATA_TYPE, 5);
+                pack.SetU32(at + FACT_LABEL_TEXT, SkillContent::BOLT_FACT_TEXT);
+                pack.SetU32(at + FACT_SORT_KEY, i);
+                const uint32_t cells[4][2] = {{SD_CELL_INTEGER, 0}, {SD_CELL_ATTRIBUTE, 1},
+                                              {SD_CELL_NUMBER, std::bit_cast<uint32_t>(1.0f)}, {SD_CELL_INTEGER, 1}};
+                for (uint32_t c = 0; c < 4; ++c) {
+                    pack.SetU32(at + FACT_CELLS + c * FACT_CELL_BYTES, cells[c][0]);
+                    pack.SetU32(at + FACT_CELLS + c * FACT_CELL_BYTES + 4, cells[c][1]);
+                }
+                if (whose[i][0])
+                    pack.SetLocalSlot(at + FACT_SPECIES, whose[i][0]);
+                if (whose[i][1])
+                    pack.SetLocalSlot(at + FACT_GADGET, whose[i][1]);
+            }
+            pack.SetLocalSlot(block + DESCRIPTION_FACTS, facts);
+            pack.SetU32(block + DESCRIPTION_FACT_COUNT, 4);
+            pack.SetLocalSlot(skill + SKILL_DESCRIPTION, block);
         };
         SkillbarWidgets::SetUp();
         SkillContent::g_moreContent = nullptr;
@@ -2409,6 +2589,46 @@ TEST_F(SbSummonSources, ACreatureReadsTheTableAtItsLevelOrItsOwnersAttributesAnd
     // A power scale of 0 still gives attribute 1 as 1.
     CSdSourceRef dud(new CSdGadget(Find(SB_GADGET_TYPE, SB_DUD), 10));
     EXPECT_EQ(dud->GetAttribute(1), 1u);
+}
+
+// A fact that names a creature or a gadget gives that one's numbers, at its
+// user's level; each is made once for the description and kept.
+TEST_F(SbSummonSources, AFactAboutASummonedCreatureOrAPlacedGadgetIsWorkedOutForIt) {
+    m_strings.Set(0, 49415, u"%num1%");
+    m_strings.Set(0, 47494, u"%str1%: %str2%");
+    m_strings.Set(0, SkillContent::BOLT_FACT_TEXT, u"Power");
+    ASSERT_TRUE(hero->GetCoreStats() || hero->CreateCoreStats());
+    ASSERT_TRUE(hero->GetCoreStats()->SetLevel(40) && hero->GetCoreStats()->SetAttributeValue(1, 321));
+    SdRoot* root = CtlInstanceCreateChild<SdRoot>(m_parent, 0, 61, nullptr);
+    ASSERT_NE(root, nullptr);
+    const auto line = [&](uint32_t i) {
+        TArray<char16_t> words;
+        CtlTextGetDecodedText(FrameGetChild(root->m_frameId, SD_ROOT_CHILD_FACT_FIRST + i), &words);
+        return std::u16string(words.Data(), words.Count() && !words[words.Count() - 1] ? words.Count() - 1
+                                                                                        : words.Count());
+    };
+    // The line's number in thousands.
+    const auto number = [](double v) {
+        std::string digits = std::to_string(static_cast<uint32_t>(std::lround(v)));
+        for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+            digits.insert(static_cast<size_t>(at), ",");
+        digits = "Power: " + digits;
+        return std::u16string(digits.begin(), digits.end());
+    };
+    const void* skill = Find(Content::CONTENT_TYPE_SKILL, SB_SUMMONER);
+    ASSERT_NE(skill, nullptr);
+    for (int shown = 0; shown < 2; ++shown) {
+        root->SetSkill(skill, hero, 0);
+        Update();  // the lines' texts decode
+        ASSERT_EQ(root->GetFactCount(), 4u);
+        EXPECT_EQ(line(0), u"Power: 321");                                    // the user's power
+        EXPECT_EQ(line(1), number(ConstGetMonsterAttribute(40)));             // the beast at the user's level
+        EXPECT_EQ(line(2), number(2.0 * ConstGetGadgetPower(40)));            // the turret's scaled power
+        EXPECT_EQ(line(3), line(1));
+        // One beast and one turret, however often they are named or shown.
+        EXPECT_EQ(root->GetSourceCacheCount(), 2u) << shown;
+    }
+    FrameDestroy(root->m_frameId);
 }
 
 TEST_F(SbSummonSources, ACreatureWhoseOwnerWentAwayReadsTheTable) {
