@@ -81,6 +81,10 @@ struct BorderArt {
 };
 TArray<BorderArt> s_borderArt;
 constexpr uint32_t BORDER_ART_MATERIAL_FLAGS = 0x2f000;
+// Entry flag of a caller's model (a figure in a frame): it tests and writes
+// depth. Every other entry is flat at the near plane, where the depth test
+// would pass it anyway, and draws without touching the depth buffer.
+constexpr uint32_t CONTENT_ENTRY_FLAG_OWN_DEPTH = 0x2;
 
 // The built-in material's image mode: texture times the model's colour,
 // blended by its alpha. Border art is an image; the backdrop's black and
@@ -196,6 +200,8 @@ void AddModels(Frame* frame, uint32_t count, GrModel* const* models, uint32_t ki
     const float opacity = EffectiveOpacity(frame);
     for (uint32_t i = 0; i < count; ++i) {
         entries.Add(FrameContentEntry{models[i], kind, alpha, flags});
+        if (!(flags & CONTENT_ENTRY_FLAG_OWN_DEPTH))
+            GrModelAddDrawFlags(models[i], GR_DRAW_NO_DEPTH_TEST | GR_DRAW_NO_DEPTH_WRITE);
         if (!(frame->state & FRAME_STATE_OWN_OPACITY))
             GrModelSetAlpha(models[i], ScaledAlpha(alpha, opacity));
     }
@@ -325,6 +331,7 @@ void BackdropRebuild(Frame* frame) {
     backdrop->model = TexturedQuad(Rect2f{0, 0, RectWidth(screen), RectHeight(screen)}, s_backdropMaterial, 0, 0, 1, 1);
     backdrop->alpha = BackdropAlpha(backdrop->elapsed);
     GrModelSetAlpha(backdrop->model, backdrop->alpha);
+    GrModelAddDrawFlags(backdrop->model, GR_DRAW_NO_DEPTH_TEST | GR_DRAW_NO_DEPTH_WRITE);
 }
 
 void BackdropsAdvance(float elapsed) {
@@ -594,7 +601,7 @@ void FrameAddContentUserModel(uint32_t frameId, const FrameContentModelParams& p
     ASSERTMSG(params.IsModelSpecified(), "params.IsModelSpecified()");
     params.model->AddRef();
     AddModels(frame, 1, &params.model, CONTENT_ENTRY_EXACT, params.alpha, params.layer,
-              params.clearDepth ? CONTENT_ENTRY_FLAG_CLEAR_DEPTH : 0);
+              CONTENT_ENTRY_FLAG_OWN_DEPTH | (params.clearDepth ? CONTENT_ENTRY_FLAG_CLEAR_DEPTH : 0));
 }
 
 void FrameAddContentMesh(uint32_t frameId, uint32_t layer, GrMaterial* material, const FrameContentMeshVertex* vertices,
