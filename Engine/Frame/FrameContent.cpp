@@ -232,11 +232,13 @@ void RebuildOne(Frame* frame) {
     const float w = RectWidth(rect), h = RectHeight(rect);
     if (!FrameStateIsVisible(frame) || w <= 0 || h <= 0) {
         ReleaseModels(frame);
+        FrameTextKeptRelease(frame);
         if (frame->backdrop)
             BackdropReleaseModel(frame->backdrop);
         return;
     }
     ReleaseModels(frame);
+    FrameTextRebuildBegin(frame);
     FrCacheResetCommands();
     if (s_debugOverlay)
         AddDebugOutline(frame, w, h);
@@ -250,8 +252,10 @@ void RebuildOne(Frame* frame) {
     // frames can be moved and resized by their elements.
     FrameContentRecord content{Coord2f{w, h}, Rect2f{0, 0, w, h}, 0, 0};
     FrameMsgSend(frame, FRAME_MSG_CONTENT, &content, nullptr);
-    if (FrameMsgAlive(frame))
-        FrameContentSetTransforms(frame);
+    if (!FrameMsgAlive(frame))
+        return;
+    FrameTextRebuildEnd(frame);
+    FrameContentSetTransforms(frame);
 }
 
 void SetTextureTransforms(GrModel* model, const FrameContentParams& params) {
@@ -801,6 +805,7 @@ void FrameContentInit(Frame* frame) {
 
 void FrameContentRelease(Frame* frame) {
     ReleaseModels(frame);
+    FrameTextKeptRelease(frame);
     if (frame->backdrop)
         BackdropDestroy(frame);
     frame->layers.Free();
