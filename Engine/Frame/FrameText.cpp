@@ -398,7 +398,7 @@ struct KeptText {
     Rect2f rect;
     uint32_t layoutFlags, drawFlags, color;
     FrameTextStyle style;
-    CGrFont* font;  // compared only, not held: the models hold their pages
+    CGrFont* font;  // one reference while kept, so that no other font takes its address
     float height, pixel;
     uint32_t fontFlags;
     TArray<GrModel*> models;  // one reference each
@@ -416,6 +416,9 @@ struct KeptText {
         for (GrModel* model : models)
             model->Release();
         models.Clear();
+        if (font)
+            GrFontRelease(font);
+        font = nullptr;
     }
 };
 
@@ -515,6 +518,8 @@ void FrameAddContentText(uint32_t frameId, const char16_t* text, uint32_t length
     if (keep) {
         for (GrModel* model : models)
             model->AddRef();
+        if (key.font)
+            GrFontAddRef(key.font);
         key.models = models;
         frame->keptTexts->next.Add(std::move(key));
     }
