@@ -425,7 +425,11 @@ struct KeptText {
 }  // namespace
 
 struct FrameKeptTexts {
-    TArray<KeptText> last;  // the last rebuild's, not yet taken back
+    // The last rebuild's, in their order: a rebuild that lays its texts out
+    // in the same order finds each at `first`, the first not yet taken
+    // back (a taken entry is left empty).
+    TArray<KeptText> last;
+    uint32_t first = 0;
     TArray<KeptText> next;  // this rebuild's
 };
 
@@ -446,6 +450,7 @@ void FrameTextRebuildBegin(Frame* frame) {
     if (FrameKeptTexts* kept = frame->keptTexts) {
         ReleaseAll(&kept->last);
         std::swap(kept->last, kept->next);
+        kept->first = 0;
     }
 }
 
@@ -498,13 +503,16 @@ void FrameAddContentText(uint32_t frameId, const char16_t* text, uint32_t length
         key.pixel = FrameGetPixelSize();
         if (!frame->keptTexts)
             frame->keptTexts = MemNew<FrameKeptTexts>(MemCategoryGetUI());
-        TArray<KeptText>& last = frame->keptTexts->last;
-        for (uint32_t i = 0; i < last.Count(); ++i) {
-            if (!last[i].Same(key))
+        FrameKeptTexts& kept = *frame->keptTexts;
+        TArray<KeptText>& last = kept.last;
+        for (uint32_t i = kept.first; i < last.Count(); ++i) {
+            if (!last[i].models.Count() || !last[i].Same(key))
                 continue;
-            TArray<KeptText>& next = frame->keptTexts->next;
-            KeptText& taken = next[next.Add(std::move(last[i]))];
-            last.RemoveAt(i);
+            KeptText& taken = kept.next[kept.next.Add(std::move(last[i]))];
+            last[i].models.Clear();
+            last[i].font = nullptr;
+            while (kept.first < last.Count() && !last[kept.first].models.Count())
+                ++kept.first;
             for (GrModel* model : taken.models)
                 model->AddRef();
             FrameContentAddSnapped(frameId, taken.models.Count(), taken.models.Data(), layer);
