@@ -81,6 +81,10 @@ struct BorderArt {
 };
 TArray<BorderArt> s_borderArt;
 constexpr uint32_t BORDER_ART_MATERIAL_FLAGS = 0x2f000;
+// Entry flag of a caller's model (a figure in a frame): it tests and writes
+// depth. Every other entry is flat at the near plane, where the depth test
+// would pass it anyway, and draws without touching the depth buffer.
+constexpr uint32_t CONTENT_ENTRY_FLAG_OWN_DEPTH = 0x2;
 
 // The built-in material's image mode: texture times the model's colour,
 // blended by its alpha. Border art is an image; the backdrop's black and
@@ -196,6 +200,8 @@ void AddModels(Frame* frame, uint32_t count, GrModel* const* models, uint32_t ki
     const float opacity = EffectiveOpacity(frame);
     for (uint32_t i = 0; i < count; ++i) {
         entries.Add(FrameContentEntry{models[i], kind, alpha, flags});
+        if (!(flags & CONTENT_ENTRY_FLAG_OWN_DEPTH))
+            GrModelAddDrawFlags(models[i], GR_DRAW_NO_DEPTH_TEST | GR_DRAW_NO_DEPTH_WRITE);
         if (!(frame->state & FRAME_STATE_OWN_OPACITY))
             GrModelSetAlpha(models[i], ScaledAlpha(alpha, opacity));
     }
@@ -226,11 +232,13 @@ void RebuildOne(Frame* frame) {
     const float w = RectWidth(rect), h = RectHeight(rect);
     if (!FrameStateIsVisible(frame) || w <= 0 || h <= 0) {
         ReleaseModels(frame);
+        FrameTextKeptRelease(frame);
         if (frame->backdrop)
             BackdropReleaseModel(frame->backdrop);
         return;
     }
     ReleaseModels(frame);
+    FrameTextRebuildBegin(frame);
     FrCacheResetCommands();
     if (s_debugOverlay)
         AddDebugOutline(frame, w, h);
@@ -244,8 +252,10 @@ void RebuildOne(Frame* frame) {
     // frames can be moved and resized by their elements.
     FrameContentRecord content{Coord2f{w, h}, Rect2f{0, 0, w, h}, 0, 0};
     FrameMsgSend(frame, FRAME_MSG_CONTENT, &content, nullptr);
-    if (FrameMsgAlive(frame))
-        FrameContentSetTransforms(frame);
+    if (!FrameMsgAlive(frame))
+        return;
+    FrameTextRebuildEnd(frame);
+    FrameContentSetTransforms(frame);
 }
 
 void SetTextureTransforms(GrModel* model, const FrameContentParams& params) {
@@ -325,6 +335,7 @@ void BackdropRebuild(Frame* frame) {
     backdrop->model = TexturedQuad(Rect2f{0, 0, RectWidth(screen), RectHeight(screen)}, s_backdropMaterial, 0, 0, 1, 1);
     backdrop->alpha = BackdropAlpha(backdrop->elapsed);
     GrModelSetAlpha(backdrop->model, backdrop->alpha);
+    GrModelAddDrawFlags(backdrop->model, GR_DRAW_NO_DEPTH_TEST | GR_DRAW_NO_DEPTH_WRITE);
 }
 
 void BackdropsAdvance(float elapsed) {
@@ -594,7 +605,7 @@ void FrameAddContentUserModel(uint32_t frameId, const FrameContentModelParams& p
     ASSERTMSG(params.IsModelSpecified(), "params.IsModelSpecified()");
     params.model->AddRef();
     AddModels(frame, 1, &params.model, CONTENT_ENTRY_EXACT, params.alpha, params.layer,
-              params.clearDepth ? CONTENT_ENTRY_FLAG_CLEAR_DEPTH : 0);
+              CONTENT_ENTRY_FLAG_OWN_DEPTH | (params.clearDepth ? CONTENT_ENTRY_FLAG_CLEAR_DEPTH : 0));
 }
 
 void FrameAddContentMesh(uint32_t frameId, uint32_t layer, GrMaterial* material, const FrameContentMeshVertex* vertices,
@@ -794,6 +805,7 @@ void FrameContentInit(Frame* frame) {
 
 void FrameContentRelease(Frame* frame) {
     ReleaseModels(frame);
+    FrameTextKeptRelease(frame);
     if (frame->backdrop)
         BackdropDestroy(frame);
     frame->layers.Free();

@@ -37,6 +37,8 @@ struct FrameClassEntry {
 };
 
 // Parts in construction order: placement, relation, messages, state.
+struct FrameKeptTexts;
+
 struct Frame {
     Frame();
     ~Frame();
@@ -97,6 +99,7 @@ struct Frame {
     float tweenOpacity = 1;  // what an opacity fade animates
     TLink<Frame> dirtyLink;  // in the rebuild queue
     FrameModalBackdrop* backdrop = nullptr;
+    FrameKeptTexts* keptTexts = nullptr;  // the texts of its last rebuild (FrameText.cpp)
 };
 
 struct FrameTimerNode {
@@ -372,6 +375,13 @@ void FrameDrawSetup(Frame* frame, float nearDist, float farDist, bool clipOrigin
 // Content (FrameContent.cpp).
 void FrameContentInit(Frame* frame);     // a new frame: queued for its first rebuild
 void FrameContentRelease(Frame* frame);  // a destroyed frame: models released, unqueued
+// Texts a rebuild may take back from the frame's last one (FrameText.cpp):
+// opened before a frame's content messages and closed after them, when the
+// texts the rebuild did not take are released; dropped with the frame's
+// content when it is hidden or destroyed.
+void FrameTextRebuildBegin(Frame* frame);
+void FrameTextRebuildEnd(Frame* frame);
+void FrameTextKeptRelease(Frame* frame);
 // State hook: re-queues the subtree when visibility flips.
 void FrameContentOnStateChange(Frame* frame, uint32_t oldState);
 void FrameContentQueue(Frame* frame);

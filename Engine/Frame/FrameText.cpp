@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -381,15 +382,156 @@ void FrameTextLayout(const char16_t* text, uint32_t length, const Rect2f& rect, 
         *params->bounds = bounds;
 }
 
+namespace {
+
+// ---- texts kept between rebuilds ----
+
+// A frame redrawn every update (a buff's clock) lays the same texts out
+// again each time, and every layout takes new room on a glyph page that
+// goes to the GPU. The texts a rebuild lays out without params (which
+// would ask for outputs) stay with the frame until its next rebuild, which
+// takes one back when everything the layout reads is the same: the
+// characters, rectangle, flags, style, colour, the style's font and the
+// pixel size.
+struct KeptText {
+    TArray<char16_t> text;
+    Rect2f rect;
+    uint32_t layoutFlags, drawFlags, color;
+    FrameTextStyle style;
+    CGrFont* font;  // one reference while kept, so that no other font takes its address
+    float height, pixel;
+    uint32_t fontFlags;
+    TArray<GrModel*> models;  // one reference each
+
+    bool Same(const KeptText& o) const {
+        return text.Count() == o.text.Count() &&
+               std::equal(text.Data(), text.Data() + text.Count(), o.text.Data()) && rect.x0 == o.rect.x0 &&
+               rect.y0 == o.rect.y0 && rect.x1 == o.rect.x1 && rect.y1 == o.rect.y1 &&
+               layoutFlags == o.layoutFlags && drawFlags == o.drawFlags && color == o.color &&
+               style.drawFlags == o.style.drawFlags && style.color == o.style.color &&
+               style.fontId == o.style.fontId && font == o.font && height == o.height && pixel == o.pixel &&
+               fontFlags == o.fontFlags;
+    }
+    void Release() {
+        for (GrModel* model : models)
+            model->Release();
+        models.Clear();
+        if (font)
+            GrFontRelease(font);
+        font = nullptr;
+    }
+};
+
+}  // namespace
+
+struct FrameKeptTexts {
+    // The last rebuild's, in their order: a rebuild that lays its texts out
+    // in the same order finds each at `first`, the first not yet taken
+    // back (a taken entry is left empty).
+    TArray<KeptText> last;
+    uint32_t first = 0;
+    TArray<KeptText> next;  // this rebuild's
+};
+
+namespace {
+
+Frame* s_rebuilding = nullptr;
+
+void ReleaseAll(TArray<KeptText>* texts) {
+    for (KeptText& kept : *texts)
+        kept.Release();
+    texts->Clear();
+}
+
+}  // namespace
+
+void FrameTextRebuildBegin(Frame* frame) {
+    s_rebuilding = frame;
+    if (FrameKeptTexts* kept = frame->keptTexts) {
+        ReleaseAll(&kept->last);
+        std::swap(kept->last, kept->next);
+        kept->first = 0;
+    }
+}
+
+void FrameTextRebuildEnd(Frame* frame) {
+    if (s_rebuilding == frame)
+        s_rebuilding = nullptr;
+    FrameKeptTexts* kept = frame->keptTexts;
+    if (!kept)
+        return;
+    ReleaseAll(&kept->last);
+    if (!kept->next.Count()) {
+        MemDelete(kept);
+        frame->keptTexts = nullptr;
+    }
+}
+
+void FrameTextKeptRelease(Frame* frame) {
+    if (s_rebuilding == frame)
+        s_rebuilding = nullptr;
+    if (FrameKeptTexts* kept = frame->keptTexts) {
+        ReleaseAll(&kept->last);
+        ReleaseAll(&kept->next);
+        MemDelete(kept);
+        frame->keptTexts = nullptr;
+    }
+}
+
 void FrameAddContentText(uint32_t frameId, const char16_t* text, uint32_t length, const Rect2f& rect,
                          uint32_t layoutFlags, int32_t style, uint32_t drawFlags, uint32_t color,
                          FrameTextParams* params, uint32_t layer) {
     ASSERTMSG(frameId, "frameId");
     ASSERTMSG(text, "text");
+    Frame* frame = FrameFromId(frameId);
+    KeptText key{};
+    const bool keep = !params && frame == s_rebuilding;
+    if (keep) {
+        const uint32_t n = Effective(text, length);
+        key.text.Assign(text, n);
+        key.rect = rect;
+        key.layoutFlags = layoutFlags;
+        key.drawFlags = drawFlags;
+        key.color = color;
+        key.style = LookUpStyle(style);
+        Font font;
+        if (StyleFont(key.style, &font)) {
+            key.font = font.font;
+            key.height = font.height;
+            key.fontFlags = font.flags;
+        }
+        key.pixel = FrameGetPixelSize();
+        if (!frame->keptTexts)
+            frame->keptTexts = MemNew<FrameKeptTexts>(MemCategoryGetUI());
+        FrameKeptTexts& kept = *frame->keptTexts;
+        TArray<KeptText>& last = kept.last;
+        for (uint32_t i = kept.first; i < last.Count(); ++i) {
+            if (!last[i].models.Count() || !last[i].Same(key))
+                continue;
+            KeptText& taken = kept.next[kept.next.Add(std::move(last[i]))];
+            last[i].models.Clear();
+            last[i].font = nullptr;
+            while (kept.first < last.Count() && !last[kept.first].models.Count())
+                ++kept.first;
+            for (GrModel* model : taken.models)
+                model->AddRef();
+            FrameContentAddSnapped(frameId, taken.models.Count(), taken.models.Data(), layer);
+            return;
+        }
+    }
     TArray<GrModel*> models;
     FrameTextLayout(text, length, rect, layoutFlags, style, drawFlags, color, params, &models);
-    if (models.Count())
-        FrameContentAddSnapped(frameId, models.Count(), models.Data(), layer);
+    if (!models.Count())
+        return;
+    if (keep) {
+        for (GrModel* model : models)
+            model->AddRef();
+        if (key.font)
+            GrFontAddRef(key.font);
+        key.models = models;
+        frame->keptTexts->next.Add(std::move(key));
+    }
+    FrameContentAddSnapped(frameId, models.Count(), models.Data(), layer);
 }
 
 void FrameAddContentText(uint32_t frameId, const FrameTextContent& content) {

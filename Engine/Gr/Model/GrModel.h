@@ -259,6 +259,14 @@ void GrModelSetAlpha(GrModel* model, uint8_t alpha);
 void GrModelSetShaderConstant(GrModel* model, uint32_t token, const float value[4]);
 void GrModelSetSubmodelShaderConstant(GrModel* model, uint32_t index, uint32_t token, const float value[4]);
 void GrModelSetFeatureConstant(GrModel* model, float value);
+// Draw flags a flat overlay gives its submodels: the depth buffer is
+// neither tested nor written (the device's draw path reads them from the
+// draw record's render flags).
+constexpr uint32_t GR_DRAW_NO_DEPTH_TEST = 0x1000;
+constexpr uint32_t GR_DRAW_NO_DEPTH_WRITE = 0x2000;
+// ORs draw flags into every submodel (into the pending draw flags while a
+// pending material waits, so that its swap keeps them).
+void GrModelAddDrawFlags(GrModel* model, uint32_t flags);
 void GrModelSetTextureTransform(GrModel* model, uint32_t texInputIndex, const float rows[2][4]);
 void GrModelSetSubmodelTextureTransform(GrModel* model, uint32_t index, uint32_t texInputIndex,
                                         const float rows[2][4]);

@@ -149,6 +149,15 @@ void GrModelSetFeatureConstant(GrModel* model, float value) {
     });
 }
 
+void GrModelAddDrawFlags(GrModel* model, uint32_t flags) {
+    EachSubmodel(model, [&](GrSubmodel& sub) {
+        if (sub.pendingMaterial)
+            sub.pendingDrawFlags |= flags;
+        else
+            sub.drawFlags |= flags;
+    });
+}
+
 void GrModelSetTextureTransform(GrModel* model, uint32_t texInputIndex, const float rows[2][4]) {
     EachSubmodel(model, [&](GrSubmodel& sub) { SetTextureTransform(sub, texInputIndex, rows); });
 }

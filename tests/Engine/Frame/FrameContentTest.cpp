@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameText.h"
@@ -493,6 +495,66 @@ TEST_F(FrameContentTest, PlacingQuadsLeavesTheWorldTransformAsItWas) {
     GrModelGetGroupTransform(models[0], 0, 0, &quad);
     EXPECT_FLOAT_EQ(quad.m[0][0], 16.0f) << "the quad keeps its own place";
     EXPECT_FLOAT_EQ(quad.m[1][1], 109.0f);
+}
+
+// A frame redrawn every update (a buff's clock) takes the texts of its last
+// rebuild back when nothing its layout reads changed: the same models, so
+// no new room on a glyph page goes to the GPU. A text whose characters,
+// rectangle or colour changed is laid out anew, the others are still taken
+// back, and a text the rebuild no longer draws is released.
+TEST_F(FrameContentTest, ARebuildTakesBackItsUnchangedTextsAndLaysOutTheChangedOnes) {
+    FrameTestLoadFonts();
+    FrameRegisterTextStyle(0, 0, 0, FRAME_TEST_FONT_MONO, static_cast<uint32_t>(FRAME_TEST_MONO_LINE), 0xFF102030);
+    const uint32_t f = MakeAt(0, 0, 0, 300, 100);
+    struct Text {
+        std::u16string chars;
+        Rect2f rect;
+        uint32_t color;
+    };
+    std::vector<Text> texts = {{u"6", {0, 0, 50, 30}, 0xFFFFFFFF}, {u"4", {60, 0, 110, 30}, 0xFFFFFFFF}};
+    m_hook = [&](const FrameMsgHeader* hdr, void*, void*, int cls) {
+        if (hdr->msgId == FRAME_MSG_CONTENT && cls == 0 && hdr->frameId == f)
+            for (const Text& t : texts)
+                FrameAddContentText(f, t.chars.c_str(), static_cast<uint32_t>(t.chars.size()), t.rect, 0, 0, 16,
+                                    t.color, nullptr, 0);
+        return false;
+    };
+    Settle();
+    const auto drawn = [&] {
+        GrModel* const* models = nullptr;
+        const uint32_t n = FrameGetContentModels(f, 0, &models);
+        return std::vector<GrModel*>(models, models + n);
+    };
+    const auto redraw = [&] {
+        FrameInvalidate(f);
+        FrameUpdate(0.016f, 0, 0);
+        return drawn();
+    };
+    std::vector<GrModel*> before = drawn();
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(redraw(), before) << "unchanged: both taken back";
+
+    const struct {
+        const char* what;
+        void (*change)(Text*);
+    } changes[] = {{"other characters", [](Text* t) { t->chars = u"7"; }},
+                   {"another rectangle", [](Text* t) { t->rect.x1 += 4; }},
+                   {"another colour", [](Text* t) { t->color = 0x80FFFFFF; }}};
+    for (const auto& c : changes) {
+        c.change(&texts[0]);
+        const std::vector<GrModel*> after = redraw();
+        ASSERT_EQ(after.size(), 2u) << c.what;
+        EXPECT_NE(after[0], before[0]) << c.what << ": laid out anew";
+        EXPECT_EQ(after[1], before[1]) << c.what << ": the other text taken back";
+        before = after;
+    }
+
+    // Dropped from the content: only the test's own reference is left.
+    GrModel* gone = before[0];
+    gone->AddRef();
+    texts.erase(texts.begin());
+    EXPECT_EQ(redraw(), std::vector<GrModel*>{before[1]});
+    EXPECT_EQ(gone->Release(), 0u) << "the dropped text was released";
 }
 
 }  // namespace

@@ -47,11 +47,14 @@
 #include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Dx9/Dx9Geometry.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Img/ImgFile.h"
+#include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Engine/Frame/FrameTestSupport.h"
@@ -81,6 +84,7 @@ TestImage ReadFrame(uint32_t width = WIDTH, uint32_t height = HEIGHT) { return F
 struct Look {
     uint32_t color;
     const char16_t* text;
+    std::vector<GrModel*> figures = {};  // a caller's models, one a layer
 };
 std::vector<std::pair<uint32_t, Look>> g_looks;
 std::map<uint32_t, GrMaterial*> g_materials;  // by colour
@@ -147,6 +151,12 @@ protected:
             if (look->text)
                 FrameAddContentText(hdr->frameId,
                                     FrameTextContent{look->text, 0xFFFFFFFF, rect, FRAME_TEXT_CENTER_V, 0, nullptr});
+            for (uint32_t layer = 0; layer < look->figures.size(); ++layer) {
+                FrameContentModelParams params;
+                params.layer = layer;
+                params.model = look->figures[layer];
+                FrameAddContentUserModel(hdr->frameId, params);
+            }
             return false;
         };
         FrameTestLoadFonts();
@@ -277,6 +287,65 @@ TEST_F(GlFrameGolden, TheDebugOutlinesBlendTheirColourOverTheFrames) {
     }
     // Inside the panel, away from its edge, the panel as it is.
     EXPECT_EQ(frame.At(60, static_cast<int>(HEIGHT) - 51)[2], 0x5A);
+}
+
+// A figure in a frame (a caller's model, as a character's portrait is)
+// draws over the panels drawn before it even where it stands behind the
+// interface's plane, and still tests its own depth: of two overlapping
+// quads of one figure, the nearer one drawn first stays in front. The
+// panel and the figure's frame draw without touching the depth buffer.
+TEST_F(GlFrameGolden, AFigureDrawsOverItsPanelAndKeepsItsOwnDepth) {
+    constexpr uint32_t NEAR_GREEN = 0xFF3CB44B, FAR_RED = 0xFFB4462D, PANEL = 0xFF283C5A;
+    AddColor(NEAR_GREEN);
+    AddColor(FAR_RED);
+    // Frame-local quads at depth z: the frame's view stands at the near
+    // distance (1) of a depth range reaching 2, so z 0.25 and 0.75 lie
+    // behind the plane the interface's quads draw in.
+    const auto figure = [](float x0, float x1, float z, uint32_t color) {
+        struct Vertex {
+            float x, y, z, u, v;
+        };
+        const Vertex vertices[4] = {{x0, 20, z, 0, 1}, {x1, 20, z, 1, 1}, {x0, 60, z, 0, 0}, {x1, 60, z, 1, 0}};
+        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        GrGeoSet* geoset = GrGeoCreate(4, 0x101, vertices, 6, indices, MemCategoryGetUI(), 0);
+        GrIdObject* geometry = GrGeoAsIdObject(geoset);
+        GrMaterial* material = g_materials.at(color);
+        GrModel* model = GrModelCreate(1, &geometry, &material, 1, nullptr, nullptr, 0, nullptr);
+        GrGeoRelease(geoset);
+        GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+        GrModelResetTransform(model, 0);
+        return model;
+    };
+    GrModel* nearQuad = figure(50, 110, 0.25f, NEAR_GREEN);
+    GrModel* farQuad = figure(20, 80, 0.75f, FAR_RED);
+    const uint32_t panel = Make(0, Rect2f{10, 10, 150, 110}, Look{PANEL, nullptr});
+    Make(panel, Rect2f{0, 0, 140, 100}, Look{0, nullptr, {nearQuad, farQuad}});
+    for (int i = 0; i < 3; ++i)
+        FrameUpdate(0.016f, 0, 0);
+    GrDeviceSetRenderTarget(nullptr, true);
+    const uint32_t grey = 0xFF303030;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &grey);
+    FrameRender();
+    const TestImage frame = ReadFrame();
+    // Screen x = 10 + frame x; rows run down from the top, y up from the bottom.
+    const int row = static_cast<int>(HEIGHT) - 1 - (10 + 40);
+    const struct {
+        int x;
+        uint32_t want;
+        const char* what;
+    } cases[] = {{10 + 30, FAR_RED, "the far quad alone, over the panel"},
+                 {10 + 70, NEAR_GREEN, "where both stand: the nearer one"},
+                 {10 + 100, NEAR_GREEN, "the near quad alone"},
+                 {10 + 125, PANEL, "beside the figure: the panel"}};
+    for (const auto& c : cases) {
+        const uint8_t* p = frame.At(c.x, row);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(p[i], static_cast<int>(c.want >> (16 - 8 * i) & 0xFF), TOLERANCE) << c.what << ", channel " << i;
+    }
+    FrameShutdown();
+    m_started = false;
+    nearQuad->Release();
+    farQuad->Release();
 }
 
 // The border art's file: a 32 x 32 gold ring ten texels wide around a
