@@ -8,6 +8,9 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
 #include "Vara/Ui/Widgets/MapInfo/MiProgressBar.h"
@@ -40,10 +43,18 @@ bool InfoHasCoordinator() {
 }
 bool InfoMapIsWvw() { return s_infoSources.mapIsWvw ? s_infoSources.mapIsWvw() : MissionIsCurrentMapWvw(); }
 bool InfoMapIsWvwHub() { return s_infoSources.mapIsWvwHub ? s_infoSources.mapIsWvwHub() : MissionIsCurrentMapWvwHub(); }
+CharClient::CRewardTrackMgr* InfoTrackMgr() {
+    const CharClient::CContext* characters = CharClientContext();
+    CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    return player ? player->GetRewardTrackMgr() : nullptr;
+}
 bool InfoWvwTrackActive() {
     if (MissionCliGetClientValue("DisableRewardTrackWvw", 0) != 0)
         return false;
-    return s_infoSources.wvwTrackActive && s_infoSources.wvwTrackActive();
+    if (s_infoSources.wvwTrackActive)
+        return s_infoSources.wvwTrackActive();
+    const CharClient::CRewardTrackMgr* tracks = InfoTrackMgr();
+    return tracks && tracks->GetSlotTrack(MI_BAR_WVW_TRACK_SLOT);
 }
 
 }  // namespace
@@ -139,6 +150,14 @@ void CMiFrame::OnCreate(void*) {
         CtlBtnIconSetIcons(close, CtlBtnIconSet{INFO_CLOSE_SIZE, INFO_CLOSE_SIZE, 0, 0, INFO_CLOSE_SIZE, INFO_CLOSE_SIZE, normal.chars,
                                                 hover.chars, normal.chars, normal.chars});
     }
+    // World-versus-world maps show the participation and the reward track.
+    if (InfoMapIsWvw()) {
+        const uint32_t styles = INFO_BAR_STYLES | FRAME_STYLE_PARENT_ARRANGES;
+        if (CMiProgressBar* participation = MapProgressBarCreate(m_frameId, MI_FRAME_CHILD_BAR_PARTICIPATION, styles))
+            participation->InitParticipation();
+        if (CMiProgressBar* track = MapProgressBarCreate(m_frameId, MI_FRAME_CHILD_BAR_TRACK, styles))
+            track->InitActiveRewardTrack();
+    }
     RebuildBars();
 }
 
@@ -190,6 +209,11 @@ void CMiFrame::Refresh() {
     MiCoordinatorInfo info;
     CMiProgressBar* first = GetBar(MI_FRAME_CHILD_BAR_FIRST);
     CMiProgressBar* second = GetBar(MI_FRAME_CHILD_BAR_SECOND);
+    if (CMiProgressBar* track = GetBar(MI_FRAME_CHILD_BAR_TRACK)) {
+        const CharClient::CRewardTrackMgr* tracks = InfoTrackMgr();
+        const void* active = tracks ? tracks->GetSlotTrack(MI_BAR_WVW_TRACK_SLOT) : nullptr;
+        track->SetTrackProgress(active ? tracks->GetTrackPoints(active) : 0);
+    }
     if (!MiInfoGetCoordinator(&info) || !first || !second)
         return;
     MiCoordinatorTiers tiers;
@@ -249,7 +273,7 @@ void CMiFrame::OnMeasure(FrameMeasureRecord* record) {
                                                                           : MI_FRAME_MIN_WIDTH);
     float height = MI_FRAME_TITLE_HEIGHT + INFO_MARGIN_BOTTOM;
     const float inner = width - INFO_MARGIN_LEFT - INFO_MARGIN_RIGHT;
-    for (uint32_t code = MI_FRAME_CHILD_BAR_FIRST; code <= MI_FRAME_CHILD_BAR_SECOND; ++code)
+    for (uint32_t code = MI_FRAME_CHILD_BAR_FIRST; code <= MI_FRAME_CHILD_BAR_TRACK; ++code)
         if (const uint32_t bar = FrameGetChild(m_frameId, code))
             height += FrameMeasureShown(bar, {inner, 0}).y + INFO_BAR_GAP;
     *record->nativeSize = {width, height};
@@ -272,7 +296,7 @@ void CMiFrame::OnArrange(FrameArrangeRecord* record) {
     // The bars under it, top down, each as wide as the column.
     const float inner = std::max(0.0f, record->width - INFO_MARGIN_LEFT - INFO_MARGIN_RIGHT);
     float top = rowBottom;
-    for (uint32_t code = MI_FRAME_CHILD_BAR_FIRST; code <= MI_FRAME_CHILD_BAR_SECOND; ++code)
+    for (uint32_t code = MI_FRAME_CHILD_BAR_FIRST; code <= MI_FRAME_CHILD_BAR_TRACK; ++code)
         if (const uint32_t bar = FrameGetChild(m_frameId, code)) {
             const float h = FrameMeasureShown(bar, {inner, 0}).y;
             FrameSetPosSize(bar, {INFO_MARGIN_LEFT, top - h}, {inner, h});
