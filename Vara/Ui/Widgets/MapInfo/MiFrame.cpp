@@ -33,6 +33,7 @@ constexpr float INFO_MARGIN_LEFT = 10, INFO_MARGIN_BOTTOM = 20, INFO_MARGIN_RIGH
 constexpr float INFO_BAR_GAP = 10;
 constexpr uint32_t INFO_BAR_STYLES = 48;
 constexpr char16_t HEADER_COLOR[] = u"#AAAAAA";
+constexpr uint32_t MI_INFO_NO_MAP_TYPE = 19, MI_INFO_WVW_TYPE_WITHOUT_TRACK = 14;
 
 MiInfoSources s_infoSources;
 
@@ -128,7 +129,17 @@ float MiCoordinatorMaxProgress() {
         ContentValueGetNumber(*CfgTableGetValue(MI_FRAME_CONFIG_MAX_PROGRESS, Content::CONTENT_TYPE_NUMBER)));
 }
 
-bool MiInfoAvailable() { return InfoHasCoordinator() || (InfoMapIsWvw() && InfoWvwTrackActive()); }
+// The anchor counts a world-versus-world map of any type but 14 (no map
+// reads as type 19).
+bool InfoMapOffersWvwTrack() {
+    if (s_infoSources.mapIsWvw)
+        return s_infoSources.mapIsWvw();
+    const void* mapDef = MissionCliGetMapDef();
+    const uint32_t type = mapDef ? MissionMapDefGetType(mapDef) : MI_INFO_NO_MAP_TYPE;
+    return type != MI_INFO_WVW_TYPE_WITHOUT_TRACK && MapTypeIsWvw(type);
+}
+
+bool MiInfoAvailable() { return InfoHasCoordinator() || (InfoMapOffersWvwTrack() && InfoWvwTrackActive()); }
 
 void CMiFrame::OnCreate(void*) {
     FrameSetMouseInput(m_frameId, FRAME_MOUSE_HOVER);
@@ -209,11 +220,8 @@ void CMiFrame::Refresh() {
     MiCoordinatorInfo info;
     CMiProgressBar* first = GetBar(MI_FRAME_CHILD_BAR_FIRST);
     CMiProgressBar* second = GetBar(MI_FRAME_CHILD_BAR_SECOND);
-    if (CMiProgressBar* track = GetBar(MI_FRAME_CHILD_BAR_TRACK)) {
-        const CharClient::CRewardTrackMgr* tracks = InfoTrackMgr();
-        const void* active = tracks ? tracks->GetSlotTrack(MI_BAR_WVW_TRACK_SLOT) : nullptr;
-        track->SetTrackProgress(active ? tracks->GetTrackPoints(active) : 0);
-    }
+    if (CMiProgressBar* track = GetBar(MI_FRAME_CHILD_BAR_TRACK))
+        track->SetTrackProgress(MiActiveTrackPoints());
     if (!MiInfoGetCoordinator(&info) || !first || !second)
         return;
     MiCoordinatorTiers tiers;

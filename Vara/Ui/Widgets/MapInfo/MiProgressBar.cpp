@@ -144,6 +144,11 @@ uint32_t BarChildStyles() { return FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PAR
 
 void MiBarSetSources(const MiBarSources& sources) { s_barSources = sources; }
 
+uint32_t MiActiveTrackPoints() {
+    MiTrackState state;
+    return ReadTrack(&state) ? state.points : 0;
+}
+
 bool MiReadParticipationTiers(const void* wvwDef, MiParticipationTiers* out) {
     using namespace WvwSchema;
     *out = MiParticipationTiers{};
@@ -369,6 +374,7 @@ void CMiProgressBar::InitParticipation() {
     if (const uint32_t left = FrameCreate(m_frameId, BarChildStyles(), MI_BAR_CHILD_TIME_LEFT, CtlTextProc, nullptr)) {
         FrameSetMouseInput(left, 0);
         CtlTextSetColor(left, MI_BAR_COLOR_TEXT);
+        FrameSetDepth(left, 1);  // over the bar's fill
         FrameShow(left, false);
     }
     CreateToggle(MI_BAR_FLAG_PARTICIPATION);
@@ -522,6 +528,8 @@ void CMiProgressBar::InitActiveRewardTrack() {
     CreateToggle(MI_BAR_FLAG_TRACK);
     m_fill = MI_BAR_COLOR_TRACK;
     CreateProgress(m_fill, true);
+    // The tiered progress moves on its own spring; the bar shows each step.
+    CtlProgressSetSmoothTime(FrameGetChild(m_frameId, MI_BAR_CHILD_PROGRESS), 0.0f);
     if (const uint32_t icon = FrameCreate(m_frameId, FRAME_STYLE_PARENT_ARRANGES | CTL_BTN_ICON_STYLE_NO_BINDING,
                                           MI_BAR_CHILD_ICON, CtlBtnIconProc, nullptr))
         FrameSetMouseInput(icon, 0);
@@ -772,11 +780,8 @@ void CMiProgressBar::OnArrange(FrameArrangeRecord* record) {
     // about it; the time left inside the bar, the track's header image on
     // its left end.
     const float cy = row + CTL_PROGRESS_BAR_HEIGHT / 2;
-    if (const uint32_t left = FrameGetChild(m_frameId, MI_BAR_CHILD_TIME_LEFT)) {
-        const Coord2f size = FrameMeasureShown(left, {w, 0});
-        const float lw = std::min(size.x, w);
-        FrameSetPosSize(left, {x + (w - lw) / 2, cy - size.y / 2}, {lw, size.y});
-    }
+    if (const uint32_t left = FrameGetChild(m_frameId, MI_BAR_CHILD_TIME_LEFT))
+        FrameSetPosSize(left, {x + BAR_GAP, row}, {std::max(0.0f, w - 2 * BAR_GAP), CTL_PROGRESS_BAR_HEIGHT});
     if (const uint32_t header = FrameGetChild(m_frameId, MI_BAR_CHILD_TRACK_HEADER))
         FrameSetPosSize(header, {x - 8, cy - 8}, {16, 16});
     for (unsigned i = 0; i < m_pips.Count(); ++i)

@@ -119,6 +119,8 @@ struct MiBarSources {
     bool (*track)(MiTrackState* out) = nullptr;  // false without an active WvW track
 };
 void MiBarSetSources(const MiBarSources& sources);
+// The player's points on the active WvW track (0 without one).
+uint32_t MiActiveTrackPoints();
 // The WvW definition's tiers as the bar reads them from the content.
 bool MiReadParticipationTiers(const void* wvwDef, MiParticipationTiers* out);
 // The value a participation tier's text shows: the threshold that ends the
