@@ -3,6 +3,8 @@
 
 #include "Vara/Main/MainCinemaScenes.h"
 
+#include <cmath>
+
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Env.h"
 #include "Engine/Cinema/CinContext.h"
@@ -31,7 +33,9 @@
 #include "Vara/Ui/Scenes/VaraMapCinematic/VaraMapCinematic.h"
 #include "Vara/Ui/Services/WorldMapManagers/WorldMapManagers.h"
 #include "Vara/Ui/UiRoot.h"
+#include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
 #include "Vara/Ui/Widgets/MapInfo/MiMeter.h"
+#include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Cinematic/MapCinematic.h"
@@ -61,11 +65,11 @@ uint32_t ShownSceneFrame() {
 // The game server's map cinematics: one the server starts while the player
 // is in the game is shown by the tour scene (view 14) once the view is in
 // gameplay (after the road's own cinematic), handed over when the scene
-// listens. This build has no world map widget: the tour runs over an empty
-// map frame, and its close is the map's close at once (the scene is told on
-// the next frame, and the view goes back to gameplay, which lets the scene
-// go: the context answers the server). On the road, once the tour shows
-// its first object, its scene is printed and the skip key ends it.
+// listens. The tour runs over the world map, whose view it moves through
+// the map's render manager; its close closes the map (which tells the
+// scene), and on the next frame the view goes back to gameplay, which lets
+// the scene go: the context answers the server. On the road, once the tour
+// shows its first object, its scene is printed and the skip key ends it.
 class CMainMapCinematic final : public MapCinematic::ICinematicNotify, public InputBinding::IContextNotify {
 public:
     void Start(LineFn line) {
@@ -109,10 +113,18 @@ public:
         const uint32_t scene = ShownSceneFrame();
         if (m_closing) {
             m_closing = false;
-            // The map frame's close, as the world map tells it.
-            if (const uint32_t map = scene ? FrameGetChild(scene, GMC_CHILD_MAP) : 0)
-                FrameNotify(map, MAP_CLOSED, 0, nullptr);
             Print("Vl2: the map cinematic ended: back to the game");
+            // The world map goes before the game comes back: it holds the
+            // world map's dialog while it lives, which the play view would
+            // take for the player's own map open over it. A map frame of
+            // another kind is told its close here, as the world map tells
+            // its own.
+            if (const uint32_t map = scene ? FrameGetChild(scene, GMC_CHILD_MAP) : 0) {
+                if (FrameHasClass(map, Ui::WorldMap::WorldMapProc))
+                    FrameDestroy(map);
+                else
+                    FrameNotify(map, MAP_CLOSED, 0, nullptr);
+            }
             view->SetView(View::VIEW_GAMEPLAY);
             return;
         }
@@ -600,10 +612,64 @@ void TourSceneRegister(IGmcSceneNotify* notify, bool add) {
     else
         GmcWorldSceneRegister(notify, add);
 }
-void TourCloseMap(uint32_t) {
+void TourCloseMap(uint32_t mapFrameId) {
     if (s_cinema)
         s_cinema->Map().CloseMap();
+    Ui::WorldMap::WorldMapSetOpen(mapFrameId, false);
 }
+
+// The tour's view of the world map under it: the map's render manager, its
+// zoom the map's level (0 the most detail), its points continent
+// positions, its screen the map frame's pixels (y downward).
+class CTourMapRenderer final : public IGmcMapRenderer {
+public:
+    void Bind(uint32_t mapFrameId) { m_map = mapFrameId; }
+    bool IsAnimating() const override {
+        const Ui::WorldMapManagers::CWmRenderManager* manager = Manager();
+        return manager && manager->GetDistanceToTarget() > TOUR_SETTLED_UNITS;
+    }
+    void GetView(float* x, float* y, float* zoom) const override {
+        const Ui::WorldMapManagers::CWmRenderManager* manager = Manager();
+        const Coord2f centre = manager ? manager->GetCurrentCentre() : Coord2f{0, 0};
+        *x = centre.x, *y = centre.y;
+        *zoom = manager ? manager->GetZoomLevel() : 0.0f;
+    }
+    void SetView(float x, float y, float zoom) override {
+        if (Ui::WorldMapManagers::CWmRenderManager* manager = Manager()) {
+            manager->ZoomToLevel(zoom, {x, y}, true);
+            manager->FocusContinent({x, y}, TOUR_MODE_AT_ONCE);
+        }
+    }
+    void ZoomTo(float zoom, float x, float y) override {
+        if (Ui::WorldMapManagers::CWmRenderManager* manager = Manager())
+            manager->ZoomToLevel(zoom, {x, y}, false);
+    }
+    void PanTo(float x, float y, Coord2f screen, uint32_t mode) override {
+        Ui::WorldMapManagers::CWmRenderManager* manager = Manager();
+        if (!manager)
+            return;
+        // The centre that puts the point at the screen point in the view
+        // the map moves to.
+        const Ui::WorldMap::ViewRect& target = manager->GetBounds().GetTargetBounds();
+        const Coord2u size = manager->GetBounds().GetSize();
+        if (!size.x || !size.y || !std::isfinite(screen.x) || !std::isfinite(screen.y))
+            return;
+        const float ux = target.Width() / float(size.x), uy = target.Height() / float(size.y);
+        const Coord2f centre{x - (screen.x - float(size.x) / 2) * ux, y - (screen.y - float(size.y) / 2) * uy};
+        manager->FocusContinent(centre, mode < TOUR_MODE_AT_ONCE ? mode : 0);
+    }
+    Coord2f Project(float x, float y) const override {
+        const Ui::WorldMapManagers::CWmRenderManager* manager = Manager();
+        return manager ? manager->ContinentToScreen({x, y}) : Coord2f{0, 0};
+    }
+
+private:
+    static constexpr float TOUR_SETTLED_UNITS = 1.0f;
+    static constexpr uint32_t TOUR_MODE_AT_ONCE = 4;
+    Ui::WorldMapManagers::CWmRenderManager* Manager() const { return Ui::WorldMap::WorldMapGetManager(m_map); }
+    uint32_t m_map = 0;
+};
+CTourMapRenderer s_tourRenderer;
 // The key the skip action is bound to, as the key-binding texts name it.
 const char16_t* TourActionKeyText(uint32_t action) {
     static char16_t s_text[32];
@@ -661,6 +727,11 @@ void MainCinemaScenesStart(const CMapLoaderFileHost* maps, void (*line)(const ch
     tour.releaseCinematic = GmcWorldReleaseCinematic;
     tour.actionKeyText = TourActionKeyText;
     tour.closeMap = TourCloseMap;
+    tour.worldMapProc = Ui::WorldMap::WorldMapProc;
+    tour.renderer = [](uint32_t mapFrameId) {
+        s_tourRenderer.Bind(mapFrameId);
+        return static_cast<IGmcMapRenderer*>(&s_tourRenderer);
+    };
     tour.currentView = TourCurrentView;
     tour.setView = TourSetView;
     // The world-map managers prepare the cinematic's maps and release them.

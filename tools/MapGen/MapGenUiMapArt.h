@@ -181,4 +181,8 @@ inline void MapGenUiMapPieces(std::vector<MapGenUiPiece>* pieces) {
     pieces->push_back({694465, 32, 32, L::MAP_DOT_OWNED});
     pieces->push_back({781254, 16, 32, L::MAP_FILTER_HOVER});
     pieces->push_back({555974, 256, 256, L::MAP_POI});
+    // The world-versus-world bars: the participation's icon and the reward
+    // track's header image.
+    pieces->push_back({880329, 32, 32, L::MAP_DOT_OWNED});
+    pieces->push_back({888326, 16, 16, L::MAP_TICK});
 }

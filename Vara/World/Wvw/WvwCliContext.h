@@ -39,7 +39,14 @@ constexpr uint32_t DEF_TIER_COUNT = 296;
 constexpr uint32_t DEF_PULSE_MS = 300;  // u32
 constexpr uint32_t DEF_TYPES = 304;     // slot: objective type records
 constexpr uint32_t DEF_TYPE_COUNT = 308;
-constexpr uint32_t DEF_BYTES = 312;
+// The participation tiers: the reward meter's values that end each tier
+// (rising f32), the meter's maximum (f32) and the factor the hub map scales
+// a tier's value by (f32; 0 reads as 1).
+constexpr uint32_t DEF_PARTICIPATION_TIERS = 312;  // slot: f32 thresholds
+constexpr uint32_t DEF_PARTICIPATION_TIER_COUNT = 316;
+constexpr uint32_t DEF_PARTICIPATION_MAX = 320;
+constexpr uint32_t DEF_PARTICIPATION_HUB_FACTOR = 324;
+constexpr uint32_t DEF_BYTES = 328;
 // A team entry: the team and the place's record.
 constexpr uint32_t TEAM_ENTRY_TEAM = 0;    // u32
 constexpr uint32_t TEAM_ENTRY_RECORD = 4;  // slot

@@ -426,6 +426,69 @@ TEST_F(GlUiWorldMapGolden, TheMapInfoAnchorHoveredAndItsFrame) {
     Ui::MapInfo::MiInfoSetSources({});
 }
 
+// The map info frame on a world-versus-world map: the title of the
+// battle maps, no season bars; the participation bar at 180 of its tiers
+// 100, 250 and 400 (80 of the second tier's 150 filled, the two minutes left
+// written inside it in its full orange), the tier reached and the match's
+// 02:05 under it; the reward track's bar at 5 of its second tier's 20 with
+// its header image on the bar's left end.
+TEST_F(GlUiWorldMapGolden, TheMapInfoFrameOnAWvwMapWithParticipationAndItsTrack) {
+    Ui::MapInfo::MiInfoSources info;
+    info.mapIsWvw = [] { return true; };
+    info.mapIsWvwHub = [] { return false; };
+    info.wvwTrackActive = [] { return true; };
+    Ui::MapInfo::MiInfoSetSources(info);
+    Ui::MapInfo::MiBarSources bars;
+    bars.meter = [](float* value, uint32_t* msLeft) {
+        *value = 180;
+        *msLeft = 120000;
+        return true;
+    };
+    bars.tiers = [](Ui::MapInfo::MiParticipationTiers* out) {
+        for (float t : {100.0f, 250.0f, 400.0f})
+            out->thresholds.Add(t);
+        out->maximum = 500;
+        return true;
+    };
+    bars.timerMs = [](bool* frozen) {
+        *frozen = false;
+        return uint32_t{125000};
+    };
+    bars.onHub = [] { return false; };
+    bars.track = [](Ui::MapInfo::MiTrackState* out) {
+        static const int token = 0;
+        out->track = &token;
+        out->points = 15;
+        for (uint32_t t : {10u, 30u, 60u}) {
+            out->thresholds.Add(t);
+            out->rewards.Add(nullptr);
+        }
+        return true;
+    };
+    Ui::MapInfo::MiBarSetSources(bars);
+    for (const auto& [id, text] : {std::pair{Ui::MapInfo::MI_FRAME_TEXT_WVW, u"World War"},
+                                   {Ui::MapInfo::MI_BAR_TEXT_PARTICIPATION, u"Participation"},
+                                   {Ui::MapInfo::MI_BAR_TEXT_TRACK, u"War Track"},
+                                   {Ui::MapInfo::MI_BAR_TEXT_TIER, u"Tier reached:"},
+                                   {Ui::MapInfo::MI_BAR_TEXT_TIER_NUMBER, u" %num1%"},
+                                   {Ui::MapInfo::MI_BAR_TEXT_TIMER, u"%str1%:%str2%"},
+                                   {Ui::MapInfo::MI_BAR_TEXT_EMPTY, u""}})
+        m_strings.Set(0, id, text);
+    TimeSetOverride(StillClockMs, nullptr);
+    const uint32_t frame = FrameCreate(FrameGetRootId(), 0x30, 26, Ui::MapInfo::MiFrameProc, nullptr);
+    FrameSetPosSize(frame, {100, 40}, {300, 220});
+    for (int i = 0; i < 20; ++i) {
+        TextAdvance(1);
+        FrameUpdate(0.05f, 0, 0);
+    }
+    GlUiGeneratedArt::Settle();
+    const TestImage image = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(image, "gl-ui-world-map-info-wvw"));
+    FrameDestroy(frame);
+    Ui::MapInfo::MiBarSetSources({});
+    Ui::MapInfo::MiInfoSetSources({});
+}
+
 // Two trophies of a content pack of the test's own, as a map's reward
 // track hands them out: loaded from an archive in the test's folder.
 class CTrophyContent {

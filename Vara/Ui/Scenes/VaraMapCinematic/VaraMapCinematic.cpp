@@ -438,7 +438,9 @@ private:
             if (record.notifyId == NOTIFY_MAP_SHOWN && s_gmcHost.currentView &&
                 s_gmcHost.currentView() == VIEW_MAP_CINEMATIC && s_gmcHost.setView) {
                 s_gmcHost.setView(VIEW_GAMEPLAY);
-            } else if (record.notifyId == NOTIFY_MAP_CLOSED && !record.data) {
+            } else if (record.notifyId == NOTIFY_MAP_CLOSED && !record.value) {
+                // The world map tells its open state as the value: only a
+                // close ends the tour.
                 if (m_state != GMC_STATE_DONE)
                     DoClose();
                 for (uint32_t code : {GMC_CHILD_DIALOG, GMC_CHILD_OBJECT_A, GMC_CHILD_OBJECT_B, GMC_CHILD_SKIP_HINT})

@@ -70,6 +70,8 @@ public:
     bool GetSegment(MarkerSegment* out, float pixelsPerUnit, bool bump) const;
     float GetValue() const { return m_value; }
     unsigned GetMarkerCount() const { return m_markers.Count(); }
+    // The segment the value lies in: the markers at or below it.
+    unsigned GetTier() const { return CountAtOrBelow(m_value); }
 
 private:
     // Markers at or below the value.

@@ -40,6 +40,10 @@ float GetZoomScale(uint32_t level, Coord2u size) {
 float GetHalfExtent(float level, Coord2u size) {
     uint32_t a, b;
     float fraction;
+    // A level that is no number (a view of no size somewhere upstream)
+    // reads as level 0: it would index the scale table with garbage.
+    if (std::isnan(level))
+        level = 0.0f;
     if (level < 0.0f) {
         a = 0, b = 1, fraction = level;
     } else if (level >= 3.0f) {
@@ -58,6 +62,8 @@ float GetLevelFromHalfExtent(float halfExtent, Coord2u size) {
     if (!size.x)
         return 0.0f;
     const float s = halfExtent / (static_cast<float>(size.x) * 0.5f);
+    if (std::isnan(s))
+        return 0.0f;
     float scales[ZOOM_LEVELS];
     for (uint32_t i = 0; i < ZOOM_LEVELS; ++i)
         scales[i] = GetZoomScale(i, size);

@@ -8,6 +8,9 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
 #include "Vara/Ui/Widgets/MapInfo/MiProgressBar.h"
@@ -30,6 +33,7 @@ constexpr float INFO_MARGIN_LEFT = 10, INFO_MARGIN_BOTTOM = 20, INFO_MARGIN_RIGH
 constexpr float INFO_BAR_GAP = 10;
 constexpr uint32_t INFO_BAR_STYLES = 48;
 constexpr char16_t HEADER_COLOR[] = u"#AAAAAA";
+constexpr uint32_t MI_INFO_NO_MAP_TYPE = 19, MI_INFO_WVW_TYPE_WITHOUT_TRACK = 14;
 
 MiInfoSources s_infoSources;
 
@@ -40,10 +44,18 @@ bool InfoHasCoordinator() {
 }
 bool InfoMapIsWvw() { return s_infoSources.mapIsWvw ? s_infoSources.mapIsWvw() : MissionIsCurrentMapWvw(); }
 bool InfoMapIsWvwHub() { return s_infoSources.mapIsWvwHub ? s_infoSources.mapIsWvwHub() : MissionIsCurrentMapWvwHub(); }
+CharClient::CRewardTrackMgr* InfoTrackMgr() {
+    const CharClient::CContext* characters = CharClientContext();
+    CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    return player ? player->GetRewardTrackMgr() : nullptr;
+}
 bool InfoWvwTrackActive() {
     if (MissionCliGetClientValue("DisableRewardTrackWvw", 0) != 0)
         return false;
-    return s_infoSources.wvwTrackActive && s_infoSources.wvwTrackActive();
+    if (s_infoSources.wvwTrackActive)
+        return s_infoSources.wvwTrackActive();
+    const CharClient::CRewardTrackMgr* tracks = InfoTrackMgr();
+    return tracks && tracks->GetSlotTrack(MI_BAR_WVW_TRACK_SLOT);
 }
 
 }  // namespace
@@ -117,7 +129,17 @@ float MiCoordinatorMaxProgress() {
         ContentValueGetNumber(*CfgTableGetValue(MI_FRAME_CONFIG_MAX_PROGRESS, Content::CONTENT_TYPE_NUMBER)));
 }
 
-bool MiInfoAvailable() { return InfoHasCoordinator() || (InfoMapIsWvw() && InfoWvwTrackActive()); }
+// The anchor counts a world-versus-world map of any type but 14 (no map
+// reads as type 19).
+bool InfoMapOffersWvwTrack() {
+    if (s_infoSources.mapIsWvw)
+        return s_infoSources.mapIsWvw();
+    const void* mapDef = MissionCliGetMapDef();
+    const uint32_t type = mapDef ? MissionMapDefGetType(mapDef) : MI_INFO_NO_MAP_TYPE;
+    return type != MI_INFO_WVW_TYPE_WITHOUT_TRACK && MapTypeIsWvw(type);
+}
+
+bool MiInfoAvailable() { return InfoHasCoordinator() || (InfoMapOffersWvwTrack() && InfoWvwTrackActive()); }
 
 void CMiFrame::OnCreate(void*) {
     FrameSetMouseInput(m_frameId, FRAME_MOUSE_HOVER);
@@ -138,6 +160,14 @@ void CMiFrame::OnCreate(void*) {
         const CtlArtName normal = CtlArtFileName(MI_FRAME_ART_CLOSE), hover = CtlArtFileName(MI_FRAME_ART_CLOSE_HOVER);
         CtlBtnIconSetIcons(close, CtlBtnIconSet{INFO_CLOSE_SIZE, INFO_CLOSE_SIZE, 0, 0, INFO_CLOSE_SIZE, INFO_CLOSE_SIZE, normal.chars,
                                                 hover.chars, normal.chars, normal.chars});
+    }
+    // World-versus-world maps show the participation and the reward track.
+    if (InfoMapIsWvw()) {
+        const uint32_t styles = INFO_BAR_STYLES | FRAME_STYLE_PARENT_ARRANGES;
+        if (CMiProgressBar* participation = MapProgressBarCreate(m_frameId, MI_FRAME_CHILD_BAR_PARTICIPATION, styles))
+            participation->InitParticipation();
+        if (CMiProgressBar* track = MapProgressBarCreate(m_frameId, MI_FRAME_CHILD_BAR_TRACK, styles))
+            track->InitActiveRewardTrack();
     }
     RebuildBars();
 }
@@ -190,6 +220,8 @@ void CMiFrame::Refresh() {
     MiCoordinatorInfo info;
     CMiProgressBar* first = GetBar(MI_FRAME_CHILD_BAR_FIRST);
     CMiProgressBar* second = GetBar(MI_FRAME_CHILD_BAR_SECOND);
+    if (CMiProgressBar* track = GetBar(MI_FRAME_CHILD_BAR_TRACK))
+        track->SetTrackProgress(MiActiveTrackPoints());
     if (!MiInfoGetCoordinator(&info) || !first || !second)
         return;
     MiCoordinatorTiers tiers;
@@ -249,7 +281,7 @@ void CMiFrame::OnMeasure(FrameMeasureRecord* record) {
                                                                           : MI_FRAME_MIN_WIDTH);
     float height = MI_FRAME_TITLE_HEIGHT + INFO_MARGIN_BOTTOM;
     const float inner = width - INFO_MARGIN_LEFT - INFO_MARGIN_RIGHT;
-    for (uint32_t code = MI_FRAME_CHILD_BAR_FIRST; code <= MI_FRAME_CHILD_BAR_SECOND; ++code)
+    for (uint32_t code = MI_FRAME_CHILD_BAR_FIRST; code <= MI_FRAME_CHILD_BAR_TRACK; ++code)
         if (const uint32_t bar = FrameGetChild(m_frameId, code))
             height += FrameMeasureShown(bar, {inner, 0}).y + INFO_BAR_GAP;
     *record->nativeSize = {width, height};
@@ -272,7 +304,7 @@ void CMiFrame::OnArrange(FrameArrangeRecord* record) {
     // The bars under it, top down, each as wide as the column.
     const float inner = std::max(0.0f, record->width - INFO_MARGIN_LEFT - INFO_MARGIN_RIGHT);
     float top = rowBottom;
-    for (uint32_t code = MI_FRAME_CHILD_BAR_FIRST; code <= MI_FRAME_CHILD_BAR_SECOND; ++code)
+    for (uint32_t code = MI_FRAME_CHILD_BAR_FIRST; code <= MI_FRAME_CHILD_BAR_TRACK; ++code)
         if (const uint32_t bar = FrameGetChild(m_frameId, code)) {
             const float h = FrameMeasureShown(bar, {inner, 0}).y;
             FrameSetPosSize(bar, {INFO_MARGIN_LEFT, top - h}, {inner, h});

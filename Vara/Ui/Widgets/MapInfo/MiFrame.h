@@ -18,6 +18,8 @@ namespace Ui::MapInfo {
 class CMiProgressBar;
 
 constexpr uint32_t MI_FRAME_CHILD_TITLE = 0, MI_FRAME_CHILD_BAR_FIRST = 1, MI_FRAME_CHILD_BAR_SECOND = 2;
+// On world-versus-world maps: the participation and the reward track.
+constexpr uint32_t MI_FRAME_CHILD_BAR_PARTICIPATION = 3, MI_FRAME_CHILD_BAR_TRACK = 4;
 constexpr uint32_t MI_FRAME_CHILD_CLOSE = 5;
 constexpr uint32_t MI_FRAME_NOTIFY_CLOSE = 3;
 constexpr float MI_FRAME_MIN_WIDTH = 250.0f, MI_FRAME_TITLE_HEIGHT = 30.0f;
@@ -75,8 +77,8 @@ float MiClampMaxProgress(float value);
 // active world-versus-world reward track, and the current map's coded name.
 // The defaults ask the mission context; this client's season context has
 // The coordinator is the reward context's (the game server's 940 names it and
-// its points, 939 ends it); this client's reward-track manager has no
-// world-versus-world track, so that is never active. Tests install their own.
+// its points, 939 ends it); the world-versus-world track is the controlled
+// player's reward-track manager's track of slot 1. Tests install their own.
 struct MiInfoSources {
     bool (*hasCoordinator)() = nullptr;
     bool (*coordinator)(MiCoordinatorInfo* out) = nullptr;  // null: the reward context's

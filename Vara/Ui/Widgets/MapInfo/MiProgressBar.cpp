@@ -5,8 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "Vara/Content/Content.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Controls/CtlText.h"
@@ -19,7 +25,12 @@
 #include "Vara/Ui/Controls/CtlProgress.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/World/Item/ItemConst.h"
+#include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/World/Wvw/WvwCliContext.h"
 
 namespace Ui::MapInfo {
 
@@ -59,9 +70,149 @@ void SetPipArt(uint32_t pip, uint32_t kind) {
     }
 }
 
+MiBarSources s_barSources;
+
+CharClient::CPlayer* ControlledPlayer() {
+    const CharClient::CContext* characters = CharClientContext();
+    return characters ? characters->GetControlledPlayer() : nullptr;
+}
+
+bool ReadMeter(float* value, uint32_t* msLeft) {
+    if (s_barSources.meter)
+        return s_barSources.meter(value, msLeft);
+    CharClient::CPlayer* player = ControlledPlayer();
+    if (!player)
+        return false;
+    *value = player->GetRewardMgr().GetRewardMeterValue();
+    *msLeft = player->GetRewardMgr().GetRewardMeterHoldTime();
+    return true;
+}
+
+bool ReadTiers(MiParticipationTiers* out) {
+    if (s_barSources.tiers)
+        return s_barSources.tiers(out);
+    const Content::CContext* content = ContentContext();
+    return content && MiReadParticipationTiers(content->GetWvwDef(), out);
+}
+
+uint32_t ReadTimer(bool* frozen) {
+    *frozen = false;
+    if (s_barSources.timerMs)
+        return s_barSources.timerMs(frozen);
+    const WvwClient::CContext* wvw = WvwClientContext();
+    return wvw ? wvw->GetCountdownB() : 0;
+}
+
+bool ReadOnHub() { return s_barSources.onHub ? s_barSources.onHub() : MissionIsCurrentMapWvwHub(); }
+
+// The player's track of the WvW slot, its points and per tier its end and
+// reward (the tier's own item, else its second).
+bool ReadTrack(MiTrackState* out) {
+    if (s_barSources.track)
+        return s_barSources.track(out);
+    using namespace CharRewardTrackSchema;
+    CharClient::CPlayer* player = ControlledPlayer();
+    CharClient::CRewardTrackMgr* tracks = player ? player->GetRewardTrackMgr() : nullptr;
+    const void* track = tracks ? tracks->GetSlotTrack(MI_BAR_WVW_TRACK_SLOT) : nullptr;
+    if (!track)
+        return false;
+    out->track = track;
+    out->points = tracks->GetTrackPoints(track);
+    const uint32_t count = CharClient::ProgressContentCount(track, TIER_COUNT);
+    for (uint32_t i = 0; i < count && i < MI_BAR_MAX_PIPS; ++i) {
+        const void* tier = CharClient::ProgressContentElement(track, TIERS, i, TIER_BYTES);
+        if (!tier)
+            break;
+        out->thresholds.Add(CharClient::ProgressContentU32(tier, TIER_THRESHOLD));
+        const void* item = CharClient::ProgressContentSlot(tier, TIER_ITEM, ContentSchema::RECORD_HEADER_BYTES);
+        out->rewards.Add(item ? item
+                              : CharClient::ProgressContentSlot(tier, TIER_ITEM_ALT, ContentSchema::RECORD_HEADER_BYTES));
+    }
+    return true;
+}
+
+float ReadF32(const void* record, uint32_t offset) {
+    const uint32_t bits = CharClient::ProgressContentU32(record, offset);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+uint32_t BarChildStyles() { return FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES; }
+
 }  // namespace
 
+void MiBarSetSources(const MiBarSources& sources) { s_barSources = sources; }
+
+uint32_t MiActiveTrackPoints() {
+    MiTrackState state;
+    return ReadTrack(&state) ? state.points : 0;
+}
+
+bool MiReadParticipationTiers(const void* wvwDef, MiParticipationTiers* out) {
+    using namespace WvwSchema;
+    *out = MiParticipationTiers{};
+    if (!wvwDef)
+        return false;
+    // Only rising, finite thresholds count: a marker list out of order
+    // would give the bar segments of negative length.
+    const uint32_t count = CharClient::ProgressContentCount(wvwDef, DEF_PARTICIPATION_TIER_COUNT);
+    for (uint32_t i = 0; i < count && i < MI_BAR_MAX_PIPS; ++i) {
+        const void* tier = CharClient::ProgressContentElement(wvwDef, DEF_PARTICIPATION_TIERS, i, 4);
+        if (!tier)
+            break;
+        const float value = ReadF32(tier, 0);
+        if (!(value > (out->thresholds.Count() ? out->thresholds[out->thresholds.Count() - 1] : 0.0f)))
+            break;
+        out->thresholds.Add(value);
+    }
+    out->maximum = ReadF32(wvwDef, DEF_PARTICIPATION_MAX);
+    if (out->thresholds.Count() && out->maximum < out->thresholds[out->thresholds.Count() - 1])
+        out->maximum = out->thresholds[out->thresholds.Count() - 1];
+    const float factor = ReadF32(wvwDef, DEF_PARTICIPATION_HUB_FACTOR);
+    out->hubFactor = factor > 0 ? factor : 1.0f;
+    return true;
+}
+
+uint32_t MiParticipationTierValue(const MiParticipationTiers& tiers, unsigned tier, bool onHub) {
+    if (tier == 0 || tier > tiers.thresholds.Count())
+        return 0;
+    float value = tiers.thresholds[tier - 1];
+    if (onHub)
+        value *= tiers.hubFactor;
+    return value > 0 && value < 4e9f ? static_cast<uint32_t>(std::lround(value)) : 0;
+}
+
+uint32_t MiParticipationColor(float secondsLeft) {
+    uint32_t color = 0;
+    const float t = std::isfinite(secondsLeft) ? std::clamp(secondsLeft / MI_BAR_PARTICIPATION_FULL_SECONDS, 0.0f, 1.0f)
+                                               : 0.0f;
+    UiColorLerp(&color, MI_BAR_COLOR_PARTICIPATION_LOW, MI_BAR_COLOR_PARTICIPATION_HIGH, t);
+    return color;
+}
+
 void CMiProgressBar::OnCreate(void*) { FrameSetMouseInput(m_frameId, 0); }
+
+void CMiProgressBar::OnDestroy() {
+    if (m_rewardMgr)
+        m_rewardMgr->UnregisterNotify(this);
+    m_rewardMgr = nullptr;
+}
+
+void CMiProgressBar::OnRewardMeterChanged(float) {
+    if (m_type != MI_BAR_PARTICIPATION)
+        return;
+    float value = 0;
+    uint32_t msLeft = 0;
+    if (ReadMeter(&value, &msLeft))
+        m_markers.SetTarget(value);
+    RefreshParticipation();
+}
+
+void CMiProgressBar::OnRewardMgrDestroyed(CharClient::CRewardMgr* manager) {
+    if (manager == m_rewardMgr)
+        m_rewardMgr = nullptr;
+}
 
 float CMiProgressBar::GetValue() const {
     const uint32_t progress = FrameGetChild(m_frameId, MI_BAR_CHILD_PROGRESS);
@@ -81,6 +232,20 @@ void CMiProgressBar::Reset() {
     m_buttonFlag = MI_BAR_FLAG_NONE;
     m_barTooltip.Clear();
     m_iconTooltip.Clear();
+    m_fill = 0;
+    m_track = WorldMapManagers::SegmentedProgress{};
+    m_trackState = MiTrackState{};
+    m_trackReward = nullptr;
+    m_markers = WorldMapManagers::ProgressMarkers{};
+    m_tiers = MiParticipationTiers{};
+    m_participationTier = 0;
+    m_segment = {~0u, ~0u, ~0u};
+    m_timer[0] = 0;
+    FrameKillTimer(m_frameId, MI_BAR_TIMER_PARTICIPATION);
+    FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+    if (m_rewardMgr)
+        m_rewardMgr->UnregisterNotify(this);
+    m_rewardMgr = nullptr;
     FrameSetMouseInput(m_frameId, 0);
     FrameDestroyChildren(m_frameId);
     FrameInvalidateMeasure(m_frameId);
@@ -185,6 +350,241 @@ void CMiProgressBar::InitRewardCoordinator(bool first, const MiCoordinatorTier* 
     FrameInvalidate(m_frameId);
 }
 
+void CMiProgressBar::InitParticipation() {
+    if (m_type != MI_BAR_NOT_SET)
+        Reset();
+    m_type = MI_BAR_PARTICIPATION;
+    FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+    SetTitle(TextEncodeStr(MI_BAR_TEXT_PARTICIPATION).words);
+    m_fill = MiParticipationColor(0);
+    CreateProgress(m_fill, true);
+    // The markers: the definition's tiers over the meter's maximum, from the
+    // meter's value now.
+    ReadTiers(&m_tiers);
+    m_markers.SetSmoothTime(0.3f);
+    m_markers.SetRange(0, m_tiers.maximum > 0 ? m_tiers.maximum : 3.4028235e38f);
+    for (float threshold : m_tiers.thresholds)
+        m_markers.AddMarker(threshold);
+    float value = 0;
+    uint32_t msLeft = 0;
+    if (ReadMeter(&value, &msLeft))
+        m_markers.SetImmediate(value);
+    SetBarTooltip(TextEncodeStr(MI_BAR_TEXT_PARTICIPATION_TIP).words);
+    FrameSetMouseInput(m_frameId, FRAME_MOUSE_HOVER | FRAME_MOUSE_BUTTON0);
+    if (const uint32_t left = FrameCreate(m_frameId, BarChildStyles(), MI_BAR_CHILD_TIME_LEFT, CtlTextProc, nullptr)) {
+        FrameSetMouseInput(left, 0);
+        CtlTextSetColor(left, MI_BAR_COLOR_TEXT);
+        FrameSetDepth(left, 1);  // over the bar's fill
+        FrameShow(left, false);
+    }
+    CreateToggle(MI_BAR_FLAG_PARTICIPATION);
+    if (const uint32_t tier = FrameCreate(m_frameId, BarChildStyles(), MI_BAR_CHILD_TIER, CtlTextProc, nullptr)) {
+        FrameSetMouseInput(tier, 0);
+        CtlTextSetColor(tier, MI_BAR_COLOR_TEXT);
+    }
+    if (const uint32_t icon = FrameCreate(m_frameId, FRAME_STYLE_PARENT_ARRANGES | CTL_BTN_ICON_STYLE_NO_BINDING,
+                                          MI_BAR_CHILD_PARTICIPATION_ICON, CtlBtnIconProc, nullptr)) {
+        const CtlArtName name = CtlArtFileName(MI_BAR_ART_OPTION);
+        CtlBtnIconSetIcons(icon, CtlBtnIconSet{MI_BAR_ICON_SIZE, MI_BAR_ICON_SIZE, 0, 0, MI_BAR_ICON_SIZE,
+                                               MI_BAR_ICON_SIZE, name.chars, nullptr, nullptr, nullptr});
+        CtlBtnIconSetToolTipText(icon, TextEncodeStr(MI_BAR_TEXT_PARTICIPATION_ICON).words);
+        FrameSetMouseInput(icon, FRAME_MOUSE_HOVER);
+    }
+    if (const uint32_t timer = FrameCreate(m_frameId, BarChildStyles(), MI_BAR_CHILD_TIMER, CtlTextProc, nullptr)) {
+        FrameSetMouseInput(timer, 0);
+        CtlTextSetColor(timer, MI_BAR_COLOR_TEXT);
+    }
+    if (CharClient::CPlayer* player = ControlledPlayer()) {
+        m_rewardMgr = &player->GetRewardMgr();
+        m_rewardMgr->RegisterNotify(this);
+    }
+    ShowParticipationSegment();
+    RefreshParticipation();
+    RefreshTierText();
+    RefreshTimerText();
+    FrameInvalidateMeasure(m_frameId);
+    FrameInvalidateArrange(m_frameId);
+    FrameInvalidate(m_frameId);
+}
+
+void CMiProgressBar::RefreshParticipation() {
+    if (m_type != MI_BAR_PARTICIPATION)
+        return;
+    float value = 0;
+    uint32_t msLeft = 0;
+    ReadMeter(&value, &msLeft);
+    const float seconds = static_cast<float>(msLeft) / 1000.0f;
+    m_fill = MiParticipationColor(seconds);
+    const uint32_t progress = FrameGetChild(m_frameId, MI_BAR_CHILD_PROGRESS);
+    if (progress) {
+        CtlProgressColors colors;
+        CtlProgressStyleInit(&colors);
+        colors.text = MI_BAR_COLOR_TEXT;
+        colors.mainFill = m_fill;
+        colors.extraFill = MI_BAR_COLOR_PENDING;
+        CtlProgressSetColors(progress, colors);
+    }
+    // The time left on the meter shows inside the bar while it lasts; the
+    // bar does not animate under it.
+    WorldMapManagers::MarkerSegment segment{};
+    const bool hasSegment = m_markers.GetSegment(&segment, 1.0f, false);
+    const bool showLeft = msLeft > 0 && hasSegment && segment.length > 0;
+    if (const uint32_t left = FrameGetChild(m_frameId, MI_BAR_CHILD_TIME_LEFT)) {
+        if (showLeft) {
+            char minutes[8], secs[8];
+            MiTimerFields(msLeft, false, minutes, secs);
+            char16_t m16[8] = {}, s16[8] = {};
+            for (unsigned i = 0; i < 7 && minutes[i]; ++i)
+                m16[i] = static_cast<char16_t>(minutes[i]);
+            for (unsigned i = 0; i < 7 && secs[i]; ++i)
+                s16[i] = static_cast<char16_t>(secs[i]);
+            CtlTextSetCodedText(left, TextEncodeStrWithParams(MI_BAR_TEXT_TIMER,
+                                                               {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(m16)),
+                                                                TextParam::Literal(TEXT_PARAM_LITERAL_FIRST + 1, TextLiteral(s16))})
+                                          .words);
+        }
+        FrameShow(left, showLeft);
+    }
+    if (progress)
+        CtlProgressSetSmoothTime(progress, showLeft ? 0.0f : 0.3f);
+    // Again when the meter starts to fall (or soon, while it falls).
+    FrameKillTimer(m_frameId, MI_BAR_TIMER_PARTICIPATION);
+    if (hasSegment && (segment.filled || segment.pending))
+        FrameSetTimer(m_frameId, MI_BAR_TIMER_PARTICIPATION,
+                      std::max(seconds - MI_BAR_PARTICIPATION_FULL_SECONDS, 0.5f));
+    FrameInvalidate(m_frameId);
+}
+
+void CMiProgressBar::RefreshTierText() {
+    m_participationTier = m_markers.GetTier();
+    const uint32_t tier = FrameGetChild(m_frameId, MI_BAR_CHILD_TIER);
+    if (!tier)
+        return;
+    TArray<char16_t> text{64};
+    TextAppendCodedToBuffer(&text, TextEncodeStr(MI_BAR_TEXT_TIER));
+    TextAppendCodedToBuffer(&text, TextEncodeStrWithParams(MI_BAR_TEXT_TIER_NUMBER,
+                                                           {TextParam::Number(TEXT_PARAM_NUMBER_FIRST,
+                                                                              MiParticipationTierValue(m_tiers, m_participationTier, ReadOnHub()))}));
+    CtlTextSetCodedText(tier, text.Data());
+    FrameInvalidateMeasure(m_frameId);
+}
+
+void CMiProgressBar::RefreshTimerText() {
+    const uint32_t timer = FrameGetChild(m_frameId, MI_BAR_CHILD_TIMER);
+    if (!timer)
+        return;
+    bool frozen = false;
+    const uint32_t ms = ReadTimer(&frozen);
+    char minutes[8], seconds[8];
+    MiTimerFields(ms, frozen, minutes, seconds);
+    char key[16];
+    std::snprintf(key, sizeof key, "%s:%s", minutes, seconds);
+    if (std::strcmp(key, m_timer) == 0)
+        return;
+    std::memcpy(m_timer, key, sizeof m_timer);
+    char16_t m16[8] = {}, s16[8] = {};
+    for (unsigned i = 0; i < 7 && minutes[i]; ++i)
+        m16[i] = static_cast<char16_t>(minutes[i]);
+    for (unsigned i = 0; i < 7 && seconds[i]; ++i)
+        s16[i] = static_cast<char16_t>(seconds[i]);
+    CtlTextSetCodedText(timer, TextEncodeStrWithParams(MI_BAR_TEXT_TIMER,
+                                                        {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(m16)),
+                                                         TextParam::Literal(TEXT_PARAM_LITERAL_FIRST + 1, TextLiteral(s16))})
+                                   .words);
+}
+
+void CMiProgressBar::ShowParticipationSegment() {
+    WorldMapManagers::MarkerSegment segment{};
+    if (!m_markers.GetSegment(&segment, 1.0f, false))
+        segment = {0, 0, 0};
+    if (segment.filled == m_segment.filled && segment.pending == m_segment.pending && segment.length == m_segment.length)
+        return;
+    m_segment = segment;
+    if (const uint32_t progress = FrameGetChild(m_frameId, MI_BAR_CHILD_PROGRESS)) {
+        const uint32_t length = std::max(segment.length, 1u);
+        const uint32_t filled = std::min(segment.filled, length);
+        CtlProgressSetValueEx(progress, CtlProgressValue{filled, length, std::min(segment.pending, length - filled), length});
+    }
+}
+
+void CMiProgressBar::InitActiveRewardTrack() {
+    if (m_type != MI_BAR_NOT_SET)
+        Reset();
+    m_type = MI_BAR_ACTIVE_TRACK;
+    if (!ReadTrack(&m_trackState))
+        return;  // no active track: the bar stays empty
+    FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+    SetTitle(TextEncodeStr(MI_BAR_TEXT_TRACK).words);
+    SetBarTooltip(TextEncodeStr(MI_BAR_TEXT_TRACK_TIP).words);
+    FrameSetMouseInput(m_frameId, FRAME_MOUSE_HOVER | FRAME_MOUSE_BUTTON0);
+    if (const uint32_t header = FrameCreate(m_frameId, BarChildStyles(), MI_BAR_CHILD_TRACK_HEADER, CtlArtImageProc,
+                                            nullptr)) {
+        FrameSetMouseInput(header, 0);
+        if (CtlArtImage* image = CtlArtImageGet(header)) {
+            image->SetFile(MI_BAR_ART_TRACK_HEADER);
+            image->SetSize({16, 16});
+        }
+    }
+    CreateToggle(MI_BAR_FLAG_TRACK);
+    m_fill = MI_BAR_COLOR_TRACK;
+    CreateProgress(m_fill, true);
+    // The tiered progress moves on its own spring; the bar shows each step.
+    CtlProgressSetSmoothTime(FrameGetChild(m_frameId, MI_BAR_CHILD_PROGRESS), 0.0f);
+    if (const uint32_t icon = FrameCreate(m_frameId, FRAME_STYLE_PARENT_ARRANGES | CTL_BTN_ICON_STYLE_NO_BINDING,
+                                          MI_BAR_CHILD_ICON, CtlBtnIconProc, nullptr))
+        FrameSetMouseInput(icon, 0);
+    m_track.SetSmoothTime(0.3f);
+    m_track.Init(m_trackState.points, m_trackState.thresholds.Data(), m_trackState.thresholds.Count());
+    ShowTrackTier();
+    RefreshIcon();
+    FrameInvalidateMeasure(m_frameId);
+    FrameInvalidateArrange(m_frameId);
+    FrameInvalidate(m_frameId);
+}
+
+void CMiProgressBar::SetTrackProgress(uint32_t value) {
+    if (m_type != MI_BAR_ACTIVE_TRACK || !m_trackState.track)
+        return;
+    m_track.SetValue(value, m_trackState.thresholds.Data(), m_trackState.thresholds.Count());
+    RefreshIcon();
+}
+
+void CMiProgressBar::ShowTrackTier() {
+    const uint32_t progress = FrameGetChild(m_frameId, MI_BAR_CHILD_PROGRESS);
+    if (!progress)
+        return;
+    WorldMapManagers::TierProgress tier{};
+    m_track.GetTierProgress(&tier);
+    const uint32_t size = std::max(tier.size, 1u);
+    const uint32_t done = std::min(tier.done, size);
+    CtlProgressSetValueEx(progress, CtlProgressValue{done, size, std::min(tier.pending, size - done), size});
+}
+
+void CMiProgressBar::Advance(float seconds) {
+    if (!(seconds >= 0) || !std::isfinite(seconds))
+        seconds = 0;
+    if (m_type == MI_BAR_ACTIVE_TRACK && m_trackState.track) {
+        const unsigned tier = m_track.GetTier();
+        m_track.Advance(seconds);
+        if (m_track.GetTier() != tier)
+            RefreshIcon();
+        ShowTrackTier();
+    } else if (m_type == MI_BAR_PARTICIPATION) {
+        m_markers.Advance(seconds);
+        ShowParticipationSegment();
+        if (m_markers.GetTier() != m_participationTier)
+            RefreshTierText();
+        RefreshTimerText();
+    }
+}
+
+void CMiProgressBar::OpenWvwDialog() {
+    if (Ui::CContext* ui = UiContextGet())
+        ui->SetUnsaved(Ui::CContext::UNSAVED_WVW_DIALOG, MI_BAR_WVW_DIALOG_PAGE);
+    if (CDialogManager* dialogs = DialogManagerGet())
+        dialogs->Open(MI_BAR_WVW_DIALOG_SLOT);
+}
+
 void CMiProgressBar::CreateToggle(uint32_t flag) {
     m_buttonFlag = flag;
     FrameDestroyIfValid(FrameGetChild(m_frameId, MI_BAR_CHILD_TOGGLE));
@@ -232,7 +632,21 @@ void CMiProgressBar::RefreshIcon() {
         m_icon = m_iconIndex ? MI_BAR_COORDINATOR_ICON_FIRST + m_iconIndex - 1 : 0;
     else if (m_type == MI_BAR_COORDINATOR_SECOND)
         m_icon = MI_BAR_ICON_COORDINATOR_SECOND;
-    else
+    else if (m_type == MI_BAR_ACTIVE_TRACK) {
+        // The reward of the tier the shown points are in.
+        const unsigned tier = m_track.GetTier();
+        m_trackReward = tier < m_trackState.rewards.Count() ? m_trackState.rewards[tier] : nullptr;
+        if (const uint32_t icon = FrameGetChild(m_frameId, MI_BAR_CHILD_ICON)) {
+            const char16_t* file =
+                m_trackReward ? ItemConstRecordText(m_trackReward, ContentSchema::ITEM_ICON_FILE) : nullptr;
+            FrameShow(icon, file != nullptr);
+            if (file)
+                CtlBtnIconSetIcons(icon, CtlBtnIconSet{MI_BAR_ICON_SIZE, MI_BAR_ICON_SIZE, 0, 0, MI_BAR_ICON_SIZE,
+                                                       MI_BAR_ICON_SIZE, file, nullptr, nullptr, nullptr});
+        }
+        FrameInvalidate(m_frameId);
+        return;
+    } else
         return;
     m_iconSize = MI_BAR_ICON_SIZE;
     if (const uint32_t icon = FrameGetChild(m_frameId, MI_BAR_CHILD_ICON)) {
@@ -320,13 +734,33 @@ float CMiProgressBar::TitleHeight(float width) const {
 void CMiProgressBar::OnMeasure(FrameMeasureRecord* record) {
     ASSERTMSG(m_type != MI_BAR_NOT_SET, "Type not set (did you call Initialize when you made this frame?)");
     const float width = std::max(BAR_MIN_WIDTH, record->maxWidth > 0 ? record->maxWidth : BAR_MIN_WIDTH);
-    *record->nativeSize = {width, std::max(MI_BAR_ICON_SIZE, TitleHeight(width) + CTL_PROGRESS_BAR_HEIGHT)};
+    *record->nativeSize = {width,
+                           std::max(MI_BAR_ICON_SIZE, TitleHeight(width) + CTL_PROGRESS_BAR_HEIGHT) + InfoRowHeight()};
+}
+
+float CMiProgressBar::InfoRowHeight() const {
+    // The participation's tier and match timer, in a row under the bar.
+    const uint32_t tier = FrameGetChild(m_frameId, MI_BAR_CHILD_TIER);
+    return tier ? std::max(TITLE_HEIGHT, FrameMeasureShown(tier, {BAR_MIN_WIDTH, 0}).y) + BAR_GAP / 2 : 0.0f;
 }
 
 void CMiProgressBar::OnArrange(FrameArrangeRecord* record) {
     // The icon at the left (drawn by the bar), the title over the bar to its
     // right (frame y grows upward).
     const float x = MI_BAR_ICON_SIZE + BAR_GAP, w = std::max(0.0f, record->width - x);
+    // The participation's row along the bottom: the tier at the left, the
+    // icon and the match timer at the right.
+    const float row = InfoRowHeight(), rowH = std::max(0.0f, row - BAR_GAP / 2);
+    if (const uint32_t tier = FrameGetChild(m_frameId, MI_BAR_CHILD_TIER))
+        FrameSetPosSize(tier, {x, 0}, {w / 2, rowH});
+    float timerLeft = record->width;
+    if (const uint32_t timer = FrameGetChild(m_frameId, MI_BAR_CHILD_TIMER)) {
+        const float tw = std::min(w / 2, FrameMeasureShown(timer, {w / 2, 0}).x);
+        timerLeft = record->width - tw;
+        FrameSetPosSize(timer, {timerLeft, 0}, {tw, rowH});
+    }
+    if (const uint32_t icon = FrameGetChild(m_frameId, MI_BAR_CHILD_PARTICIPATION_ICON))
+        FrameSetPosSize(icon, {timerLeft - 16 - BAR_GAP / 2, (rowH - 16) / 2}, {16, 16});
     const uint32_t toggle = FrameGetChild(m_frameId, MI_BAR_CHILD_TOGGLE);
     const float titleWidth = toggle ? std::max(0.0f, w - TOGGLE_SIZE - BAR_GAP) : w;
     if (const uint32_t title = FrameGetChild(m_frameId, MI_BAR_CHILD_TITLE)) {
@@ -338,12 +772,18 @@ void CMiProgressBar::OnArrange(FrameArrangeRecord* record) {
         FrameSetPosSize(toggle, {record->width - TOGGLE_SIZE, record->height - TOGGLE_SIZE},
                         {TOGGLE_SIZE, TOGGLE_SIZE});
     if (const uint32_t icon = FrameGetChild(m_frameId, MI_BAR_CHILD_ICON))
-        FrameSetPosSize(icon, {0, (record->height - MI_BAR_ICON_SIZE) / 2}, {MI_BAR_ICON_SIZE, MI_BAR_ICON_SIZE});
+        FrameSetPosSize(icon, {0, row + (record->height - row - MI_BAR_ICON_SIZE) / 2},
+                        {MI_BAR_ICON_SIZE, MI_BAR_ICON_SIZE});
     if (const uint32_t progress = FrameGetChild(m_frameId, MI_BAR_CHILD_PROGRESS))
-        FrameSetPosSize(progress, {x, 0}, {w, CTL_PROGRESS_BAR_HEIGHT});
+        FrameSetPosSize(progress, {x, row}, {w, CTL_PROGRESS_BAR_HEIGHT});
     // Each pip centred on its place along the bar, the next one's highlight
-    // about it.
-    const float cy = CTL_PROGRESS_BAR_HEIGHT / 2;
+    // about it; the time left inside the bar, the track's header image on
+    // its left end.
+    const float cy = row + CTL_PROGRESS_BAR_HEIGHT / 2;
+    if (const uint32_t left = FrameGetChild(m_frameId, MI_BAR_CHILD_TIME_LEFT))
+        FrameSetPosSize(left, {x + BAR_GAP, row}, {std::max(0.0f, w - 2 * BAR_GAP), CTL_PROGRESS_BAR_HEIGHT});
+    if (const uint32_t header = FrameGetChild(m_frameId, MI_BAR_CHILD_TRACK_HEADER))
+        FrameSetPosSize(header, {x - 8, cy - 8}, {16, 16});
     for (unsigned i = 0; i < m_pips.Count(); ++i)
         if (const uint32_t pip = FrameGetChild(m_frameId, MI_BAR_CHILD_PIP_FIRST + i)) {
             const Coord2f size = PipSize(m_pips[i].kind);
@@ -357,6 +797,21 @@ void CMiProgressBar::OnArrange(FrameArrangeRecord* record) {
 }
 
 void CMiProgressBar::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId == FRAME_MSG_UPDATE) {
+        if (in)
+            Advance(static_cast<const FrameUpdateRecord*>(in)->elapsed);
+        return;
+    }
+    if (msgId == FRAME_MSG_TIMER) {
+        if (in && static_cast<const FrameTimerRecord*>(in)->id == MI_BAR_TIMER_PARTICIPATION)
+            RefreshParticipation();
+        return;
+    }
+    if (msgId == FRAME_MSG_MOUSE_DOWN) {
+        if (m_type == MI_BAR_PARTICIPATION || m_type == MI_BAR_ACTIVE_TRACK)
+            OpenWvwDialog();
+        return;
+    }
     if (msgId == FRAME_MSG_MOUSE_OVER) {
         m_barHover = CtlMsgUnsigned(in) != 0;
         if (m_barHover)

@@ -3,22 +3,29 @@
 // controlled character has come on a map (its completion categories
 // summed), or, given no map, over the maps together; or one of the two bars
 // of a reward coordinator (its tiers as pips, the icon of the next tier, a
-// toggle button that keeps a UI flag). The world-map progress view and the
-// map info frame hold them. A bar given a tooltip text opens it under the
-// pointer; so does its icon. Client context thread only.
+// toggle button that keeps a UI flag); or, on world-versus-world maps, the
+// player's participation (the reward meter through the WvW definition's
+// tiers, with its time left and the match timer) and the active WvW reward
+// track (its tier's progress and the tier's reward). The world-map progress
+// view and the map info frame hold them. A bar given a tooltip text opens
+// it under the pointer; so does its icon. Client context thread only.
 
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Text/TextFormat.h"
+#include "Vara/Char/Cli/CharCliReward.h"
 #include "Vara/Ui/Services/Common/Common.h"
+#include "Vara/Ui/Services/WorldMapManagers/MmProgress.h"
 
 namespace Ui::MapInfo {
 
 enum MiProgressBarType : uint32_t {
     MI_BAR_MAP_COMPLETION = 0,         // of a given map
     MI_BAR_MAP_COMPLETION_NO_MAP = 1,  // without a map
+    MI_BAR_PARTICIPATION = 3,          // world-versus-world participation
+    MI_BAR_ACTIVE_TRACK = 4,           // the player's active WvW reward track
     MI_BAR_COORDINATOR_FIRST = 5,      // a map's reward coordinator: its tiers
     MI_BAR_COORDINATOR_SECOND = 6,     // and its second value
     MI_BAR_NOT_SET = 8,
@@ -57,6 +64,70 @@ constexpr uint32_t MI_BAR_OVERLAY_ART = 781254;
 constexpr uint32_t MI_BAR_PIP_ART_ROUND = 555974, MI_BAR_PIP_ART_TALL = 197375;
 // The participation timer's text: "%str1%:%str2%".
 constexpr uint32_t MI_BAR_TEXT_TIMER = 49119;
+// Participation: its children (the time left inside the bar, the tier,
+// the icon, the match timer), title, bar tooltip, icon text, the tier's
+// text and its number, the toggle's UI flag, the bar's art, and the fill's
+// colours from no time left to 90 s or more.
+constexpr uint32_t MI_BAR_CHILD_TIME_LEFT = 2, MI_BAR_CHILD_TIER = 1008, MI_BAR_CHILD_PARTICIPATION_ICON = 1009;
+constexpr uint32_t MI_BAR_CHILD_TIMER = 1010;
+constexpr uint32_t MI_BAR_TEXT_PARTICIPATION = 693632, MI_BAR_TEXT_PARTICIPATION_TIP = 700200;
+constexpr uint32_t MI_BAR_TEXT_PARTICIPATION_ICON = 700838;
+constexpr uint32_t MI_BAR_TEXT_TIER = 49660, MI_BAR_TEXT_TIER_NUMBER = 49780;
+constexpr uint32_t MI_BAR_FLAG_PARTICIPATION = 53;
+constexpr uint32_t MI_BAR_ART_OPTION = 880329;
+constexpr uint32_t MI_BAR_COLOR_PARTICIPATION_LOW = 0xFFA54131, MI_BAR_COLOR_PARTICIPATION_HIGH = 0xFFE5992D;
+constexpr float MI_BAR_PARTICIPATION_FULL_SECONDS = 90.0f;
+constexpr uint32_t MI_BAR_TIMER_PARTICIPATION = 0;
+// The active reward track: its header image child and art, title, bar
+// tooltip, the toggle's UI flag and the fill.
+constexpr uint32_t MI_BAR_CHILD_TRACK_HEADER = 1011, MI_BAR_ART_TRACK_HEADER = 888326;
+constexpr uint32_t MI_BAR_TEXT_TRACK = 694682, MI_BAR_TEXT_TRACK_TIP = 701051;
+constexpr uint32_t MI_BAR_FLAG_TRACK = 52;
+constexpr uint32_t MI_BAR_COLOR_TRACK = 0xFF669900;
+// The reward-track slot of the WvW tracks.
+constexpr uint32_t MI_BAR_WVW_TRACK_SLOT = 1;
+// The WvW dialog a click on either bar opens (open operation 111), on the
+// page it asks for.
+constexpr uint32_t MI_BAR_WVW_DIALOG_SLOT = 111, MI_BAR_WVW_DIALOG_PAGE = 2;
+
+// The WvW definition's participation tiers: the meter values that end
+// each tier (rising), the meter's maximum, and the factor the hub map
+// scales a tier's value by.
+struct MiParticipationTiers {
+    TArray<float> thresholds;
+    float maximum = 0;
+    float hubFactor = 1;
+};
+// The active WvW reward track: its record, the player's points on it, and
+// per tier the threshold that ends it and the item it rewards (may be null).
+struct MiTrackState {
+    const void* track = nullptr;
+    uint32_t points = 0;
+    TArray<uint32_t> thresholds;
+    TArray<const void*> rewards;
+};
+// What the participation and track bars read of the game. The defaults
+// ask the controlled player's reward managers, the content's WvW
+// definition (type 62), the WvW context (countdown B is the match timer;
+// it is never frozen here) and the mission context (the hub map). Tests
+// install their own; a null member keeps the default.
+struct MiBarSources {
+    bool (*meter)(float* value, uint32_t* msLeft) = nullptr;  // false without a controlled player
+    bool (*tiers)(MiParticipationTiers* out) = nullptr;       // false without a definition
+    uint32_t (*timerMs)(bool* frozen) = nullptr;
+    bool (*onHub)() = nullptr;
+    bool (*track)(MiTrackState* out) = nullptr;  // false without an active WvW track
+};
+void MiBarSetSources(const MiBarSources& sources);
+// The player's points on the active WvW track (0 without one).
+uint32_t MiActiveTrackPoints();
+// The WvW definition's tiers as the bar reads them from the content.
+bool MiReadParticipationTiers(const void* wvwDef, MiParticipationTiers* out);
+// The value a participation tier's text shows: the threshold that ends the
+// tier before (0 for the first), on the hub scaled by its factor and rounded.
+uint32_t MiParticipationTierValue(const MiParticipationTiers& tiers, unsigned tier, bool onHub);
+// The fill of the participation bar with seconds of meter time left.
+uint32_t MiParticipationColor(float secondsLeft);
 
 // A tier of a reward coordinator: how much it adds to the bar, and its kind
 // (0 and 1 set the pip's kind, others keep the kind of the pip before).
@@ -74,7 +145,7 @@ void MiTimerFields(uint32_t msLeft, bool frozen, char (&minutes)[8], char (&seco
 
 void MiProgressBarProc(const FrameMsgHeader* hdr, void* in, void* out);
 
-class CMiProgressBar final : public CtlInstanceBase {
+class CMiProgressBar final : public CtlInstanceBase, public CharClient::IRewardMgrNotify {
 public:
     static constexpr FrameProc FRAME_PROC = MiProgressBarProc;
 
@@ -82,6 +153,7 @@ public:
     void OnMeasure(FrameMeasureRecord* record) override;
     void OnArrange(FrameArrangeRecord* record) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    void OnDestroy() override;
 
     // The bar's fill (0 to 1).
     float GetValue() const;
@@ -91,6 +163,20 @@ public:
     // A reward coordinator's bars: the first with a pip at the end of each
     // tier, the second without.
     void InitRewardCoordinator(bool first, const MiCoordinatorTier* tiers, unsigned count);
+    // World-versus-world participation: the reward meter through the WvW
+    // definition's tiers, the meter's time left and the match timer.
+    void InitParticipation();
+    // The player's active WvW reward track (none: the bar stays empty).
+    void InitActiveRewardTrack();
+    // The track's points (the active track bar): the new target of its
+    // tiered progress.
+    void SetTrackProgress(uint32_t value);
+    // The participation bar's time left, colour and refresh timer again
+    // (the reward manager's meter notification comes here).
+    void RefreshParticipation();
+    // A frame's time: the track's tiers and the participation markers move
+    // on, the timer text follows the match.
+    void Advance(float seconds);
     void Reset();
     void SetTitle(const char16_t* codedText);
     // The first coordinator bar's icon (0 to 10; past 10: none).
@@ -115,13 +201,29 @@ public:
     const TArray<MiPip>& GetPips() const { return m_pips; }
     int32_t GetNextPip() const { return m_nextPip; }
     float GetPipRange() const { return m_pipRange; }
+    uint32_t GetFillColor() const { return m_fill; }
+    unsigned GetParticipationTier() const { return m_participationTier; }
+    const void* GetTrackReward() const { return m_trackReward; }
+    const WorldMapManagers::SegmentedProgress& GetTrackProgress() const { return m_track; }
+    const WorldMapManagers::ProgressMarkers& GetParticipationMarkers() const { return m_markers; }
+
+    // The reward manager's: the meter moved (the markers follow), the
+    // manager goes.
+    void OnRewardMeterChanged(float previous) override;
+    void OnRewardMgrDestroyed(CharClient::CRewardMgr* manager) override;
 
 private:
+    void RefreshTierText();
+    void RefreshTimerText();
+    void ShowTrackTier();
+    void ShowParticipationSegment();
+    void OpenWvwDialog();
     void RefreshIcon();
     void RefreshOverlay();
     void CreateProgress(uint32_t fill, bool pending);
     void CreateToggle(uint32_t flag);
     float TitleHeight(float width) const;
+    float InfoRowHeight() const;
     void OpenBarTooltip();
 
     uint32_t m_type = MI_BAR_NOT_SET;
@@ -136,6 +238,19 @@ private:
     uint32_t m_buttonFlag = MI_BAR_FLAG_NONE;
     TArray<char16_t> m_barTooltip{128};
     TArray<char16_t> m_iconTooltip{32};
+    uint32_t m_fill = 0;
+    // The active track's tiered progress and its tier thresholds.
+    WorldMapManagers::SegmentedProgress m_track;
+    MiTrackState m_trackState;
+    const void* m_trackReward = nullptr;
+    // Participation: the markers, the tiers they came from, the tier shown,
+    // the segment last shown, the timer's last text, the reward manager.
+    WorldMapManagers::ProgressMarkers m_markers;
+    MiParticipationTiers m_tiers;
+    unsigned m_participationTier = 0;
+    WorldMapManagers::MarkerSegment m_segment{~0u, ~0u, ~0u};
+    char m_timer[16] = {};
+    CharClient::CRewardMgr* m_rewardMgr = nullptr;
 };
 
 // Makes a bar as the owner's child (style | 0x100).

@@ -210,7 +210,11 @@ TEST_F(VaraMapCinematicTest, AGroupWithOneObjectKeepsItFiveSecondsThenReturnsToT
     Steps(scene, 1.0f);
     EXPECT_EQ(VaraMapCinematicState(scene), GMC_STATE_DONE);
     EXPECT_TRUE(Saw("close map"));
-    // The map reports itself closed: the scene's parts go.
+    // The map reporting itself open changes nothing; closed, the scene's
+    // parts go.
+    FrameNotifyRecord opened{FrameGetChild(scene, GMC_CHILD_MAP), GMC_CHILD_MAP, 3, 1, nullptr, 0};
+    GmcSend(scene, FRAME_MSG_NOTIFY, &opened);
+    EXPECT_NE(FrameGetChild(scene, GMC_CHILD_DIALOG), 0u);
     FrameNotifyRecord closed{FrameGetChild(scene, GMC_CHILD_MAP), GMC_CHILD_MAP, 3, 0, nullptr, 0};
     GmcSend(scene, FRAME_MSG_NOTIFY, &closed);
     EXPECT_EQ(FrameGetChild(scene, GMC_CHILD_DIALOG), 0u);

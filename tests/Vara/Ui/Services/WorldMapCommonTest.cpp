@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace Ui::WorldMap;
@@ -23,6 +25,9 @@ TEST(WorldMapCommon, LargeViewsScaleEveryLevelAlikeAndLevelsRoundTripThroughHalf
         EXPECT_GT(GetLevelFromHalfExtent(GetHalfExtent(3.0f, size) * 2.0f, size), 3.0f);
     }
     EXPECT_EQ(GetHalfExtent(-5.0f, plain), 0.0f) << "never negative";
+    // No number in, level 0 out (the wheel on a view that lost its size).
+    EXPECT_EQ(GetHalfExtent(NAN, plain), GetHalfExtent(0.0f, plain));
+    EXPECT_EQ(GetLevelFromHalfExtent(NAN, plain), 0.0f);
     // A tall view: the half extent is the half height, the width follows the aspect.
     const ViewRect tall = GetZoomRect({600, 900}, {0, 0, 0, 0}, 0.0f);
     EXPECT_FLOAT_EQ(tall.Height() * 0.5f, GetHalfExtent(0.0f, {600, 900}));
