@@ -27,7 +27,7 @@ namespace {
 
 using namespace Ui::WorldMap;
 
-constexpr uint32_t PACK_FILE = 7101;
+constexpr uint32_t REWARD_PACK_FILE = 7101;
 constexpr uint32_t MAP = 10;
 // Three trophies the track hands out.
 constexpr uint32_t PELT = 600, HORN = 601, TUSK = 602;
@@ -83,10 +83,10 @@ protected:
         }
         TArray<uint8_t> bytes;
         ASSERT_TRUE(pack.Write(&bytes, 0, nullptr));
-        m_archive->Write(PACK_FILE, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
+        m_archive->Write(REWARD_PACK_FILE, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
         m_archive->Flush();
         char16_t name[FILE_ID_PATH_CHARS];
-        FileConvertIdToPath(PACK_FILE, 0, name);
+        FileConvertIdToPath(REWARD_PACK_FILE, 0, name);
         const char16_t* names[1] = {name};
         ASSERT_TRUE(ContentContext()->LoadCommonFrom(1, names, 0, nullptr));
         m_strings.Set(0, 700, u"Saltmarsh");
