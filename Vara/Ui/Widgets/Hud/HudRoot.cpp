@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
@@ -64,6 +65,11 @@ bool HudProfessionHasModels(uint32_t profession) {
 CharClient::CCharacter* HudGetCharacter() {
     CharClient::CContext* context = CharClientContext();
     return context ? context->GetControlledCharacter() : nullptr;
+}
+
+bool HudMapExcludesPrompt() {
+    const ICharWorldQuery& world = CharWorld();
+    return world.IsCurrentMapNonDefaultMode() || world.IsCurrentMapWvw();
 }
 
 void CHudRoot::CreateChild(uint32_t code, uint32_t style, FrameProc proc, int depth, bool hidden) {
@@ -248,7 +254,8 @@ void CHudRoot::MeterVisibility() {
     auto* meter = static_cast<CHudMeter*>(FrameGetInstance(Child(HUD_CHILD_METER)));
     if (!meter)
         return;
-    if (!m_character)
+    // The meter stays off where the map's rules have no timed state.
+    if (!m_character || HudMapExcludesPrompt())
         meter->Hide();
     else if (m_character->IsBusy())
         meter->ShowFull();
@@ -266,7 +273,9 @@ void CHudRoot::PromptTimer() {
         ArmPromptTimer();
         return;
     }
-    if (m_character->IsBusy())
+    // Busy, or on a map whose rules keep the prompt away: nothing until the
+    // character's state tells again.
+    if (m_character->IsBusy() || HudMapExcludesPrompt())
         return;
     // Alive and with its agent in the world: the prompt shows when offered.
     if (m_character->IsAlive() && m_character->GetAgent()) {

@@ -55,6 +55,11 @@ constexpr uint32_t HUD_NO_PROFESSION = 11, HUD_PROFESSION_RANGER = 4;
 bool HudProfessionHasModels(uint32_t profession);
 // The character the HUD shows: the controlled one (null out of play).
 CharClient::CCharacter* HudGetCharacter();
+// Whether the current map's rules keep the key prompt and the centre meter
+// off the HUD: a map of another game mode (a PvP match, an activity,
+// another mode) or a world-versus-world map, which have no timed movement
+// state. Read through the character rules' view of the world.
+bool HudMapExcludesPrompt();
 
 void HudRootProc(const FrameMsgHeader* hdr, void* in, void* out);
 

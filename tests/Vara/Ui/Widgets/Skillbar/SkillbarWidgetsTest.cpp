@@ -36,6 +36,7 @@
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
 #include "Vara/Ui/Widgets/Hud/HudSide.h"
 #include "Vara/Ui/Widgets/Hud/HudKeyPrompt.h"
+#include "tests/Vara/Char/CharWorldQueryScope.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/World/Input/IbContext.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsMetersSab.h"
@@ -1061,6 +1062,48 @@ TEST_F(HudPromptOverHero, TheBarKeyEndsThePromptAndItsEndBringsItBack) {
     Step(0.6f);
     EXPECT_TRUE(prompt->IsArmed());
     EXPECT_EQ(hero->GetPromptsTaken(), 0u);
+}
+
+// Where the map's rules have no timed movement state (another game mode,
+// world versus world) neither the prompt nor the meter shows, offer and
+// reserve as they may be; on an ordinary map both do.
+TEST_F(HudPromptOverHero, TheMapsGameModeKeepsThePromptAndTheMeterAway) {
+    struct Case {
+        const char* what;
+        bool nonDefault, pvp, wvw;
+        bool shown;
+    } cases[] = {
+        {"an ordinary map", false, false, false, true},
+        {"a PvP match", true, true, false, false},
+        {"an activity or another mode", true, false, false, false},
+        {"a world-versus-world map", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        CTestWorld world;
+        world.nonDefault = c.nonDefault, world.pvp = c.pvp, world.wvw = c.wvw;
+        CCharWorldQueryScope scope(&world);
+        EXPECT_EQ(HudMapExcludesPrompt(), !c.shown) << c.what;
+        Make();
+        const uint32_t promptFrame = FrameGetChild(m_hud, HUD_CHILD_KEY_PROMPT);
+        const uint32_t meterFrame = FrameGetChild(m_hud, HUD_CHILD_METER);
+        auto* prompt = static_cast<CHudKeyPrompt*>(FrameGetInstance(promptFrame));
+        ASSERT_NE(prompt, nullptr);
+        Key(CharClient::CCharacter::PROMPT_KEY_OFFER, true);
+        ASSERT_TRUE(hero->HasPrompt()) << c.what;
+        // At once and still after the timer's second.
+        Step(0.05f);
+        EXPECT_EQ(prompt->IsArmed(), c.shown) << c.what;
+        Step(1.1f);
+        EXPECT_EQ(prompt->IsArmed(), c.shown) << c.what;
+        ASSERT_TRUE(hero->SetMeterValue(0.5f));
+        Step(0.05f);
+        EXPECT_EQ(FrameIsShown(meterFrame), c.shown) << c.what;
+        Key(CharClient::CCharacter::PROMPT_KEY_OFFER, false);
+        ASSERT_TRUE(hero->SetMeterValue(1.0f));
+        FrameDestroy(m_hud);
+        m_hud = 0;
+        Update();
+    }
 }
 
 // The hero's timed movement state starts the sweep's first pair as it
