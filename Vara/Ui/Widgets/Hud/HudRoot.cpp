@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Services/File3/FileId.h"
+#include "Services/Token/Token.h"
+#include "Vara/Char/CharWorld.h"
+#include "Vara/Char/Cli/CharCliCombatant.h"
+#include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
@@ -64,6 +69,25 @@ bool HudProfessionHasModels(uint32_t profession) {
 CharClient::CCharacter* HudGetCharacter() {
     CharClient::CContext* context = CharClientContext();
     return context ? context->GetControlledCharacter() : nullptr;
+}
+
+uint32_t HudOrnamentModel(uint32_t kind, uint32_t profession, bool keyed) {
+    switch (kind) {
+    case 5: return 0xBEBD7;
+    case 10: return 0x8FFAC;
+    case 11: return 0x8FFB1;
+    case 12: return 0x91498;
+    case 13: return 0x8FFB2;
+    case 14: return 0x8FFB3;
+    case 15: return 0;
+    case 16: return 0x93CAF;
+    default: return profession == HUD_ORNAMENT_PROFESSION_KEYED && keyed ? 0x9B8B0 : 0;
+    }
+}
+
+bool HudMapExcludesPrompt() {
+    const ICharWorldQuery& world = CharWorld();
+    return world.IsCurrentMapNonDefaultMode() || world.IsCurrentMapWvw();
 }
 
 void CHudRoot::CreateChild(uint32_t code, uint32_t style, FrameProc proc, int depth, bool hidden) {
@@ -142,6 +166,49 @@ void CHudRoot::Models(bool create) {
             FrameSetNotifyTarget(model, this);
         }
     }
+}
+
+void CHudRoot::UpdateModels() {
+    const CharClient::CProfession* mechanic = m_character ? m_character->GetProfession() : nullptr;
+    const uint32_t kind = mechanic ? mechanic->GetState() : HUD_ORNAMENT_KIND_NONE;
+    const CombatClient::ICombatContext* combat = CombatClient::CombatGetContext();
+    const bool keyed = combat && m_combatant && m_combatant->GetCombatHandle() &&
+                       combat->GetHandleState(m_combatant->GetCombatHandle(), HUD_ORNAMENT_STATUS_KEY);
+    m_ornamentKind = kind;
+    m_ornamentKeyed = keyed;
+    const uint32_t file = HudOrnamentModel(kind, m_profession, keyed);
+    for (uint32_t code : {HUD_CHILD_MODEL_BACK, HUD_CHILD_MODEL_FRONT}) {
+        const uint32_t child = Child(code);
+        auto* model = child && FrameHasClass(child, CtlModelProc) ? static_cast<CtlModel*>(FrameGetInstance(child)) : nullptr;
+        if (!model)
+            continue;
+        model->SetModelFloat(1.0f);
+        if (!file) {
+            model->SetModelFile(nullptr);
+            model->PlayAnimation(ModelAnimPlayDesc{});
+            continue;
+        }
+        // Without the model system (a program without a graphics device)
+        // the control keeps no model, only its sequence.
+        char16_t name[FILE_ID_PATH_CHARS];
+        FileConvertIdToPath(file, 0, name);
+        model->SetModelFile(ModelIsShutDown() ? nullptr : name);
+        ModelAnimPlayDesc play{};
+        play.token = Token64(code == HUD_CHILD_MODEL_BACK ? "back" : "front").Bits();
+        play.speed = 1.0f;
+        play.duration = -1.0f;  // looping
+        play.startOffset = code == HUD_CHILD_MODEL_BACK ? -1.0f : 0.0f;
+        model->PlayAnimation(play);
+    }
+}
+
+void CHudRoot::StatusKey(CombatClient::ICombatant* combatant, uint32_t key, bool on) {
+    if (key == HUD_ORNAMENT_STATUS_KEY) {
+        ASSERTMSG(combatant == m_combatant, "m_combatant == combatant");
+        UpdateModels();
+        return;
+    }
+    PromptKey(combatant, key, on);
 }
 
 void CHudRoot::Bind(CharClient::CCharacter* character) {
@@ -248,7 +315,8 @@ void CHudRoot::MeterVisibility() {
     auto* meter = static_cast<CHudMeter*>(FrameGetInstance(Child(HUD_CHILD_METER)));
     if (!meter)
         return;
-    if (!m_character)
+    // The meter stays off where the map's rules have no timed state.
+    if (!m_character || HudMapExcludesPrompt())
         meter->Hide();
     else if (m_character->IsBusy())
         meter->ShowFull();
@@ -266,7 +334,9 @@ void CHudRoot::PromptTimer() {
         ArmPromptTimer();
         return;
     }
-    if (m_character->IsBusy())
+    // Busy, or on a map whose rules keep the prompt away: nothing until the
+    // character's state tells again.
+    if (m_character->IsBusy() || HudMapExcludesPrompt())
         return;
     // Alive and with its agent in the world: the prompt shows when offered.
     if (m_character->IsAlive() && m_character->GetAgent()) {
@@ -284,6 +354,7 @@ void CHudRoot::FollowProfession() {
         return;
     m_profession = profession;
     Models(HudProfessionHasModels(profession));
+    UpdateModels();
     // The ranger's pet panel is made again for every character it serves.
     FrameDestroyIfValid(Child(HUD_CHILD_RANGER_PET));
     if (profession == HUD_PROFESSION_RANGER)
@@ -498,6 +569,18 @@ void CHudRoot::OnFrameMsg(uint32_t msgId, void* in, void*) {
         if (m_character && m_character->GetAgentId() != m_panelAgent)
             BindPanels();
         FollowProfession();
+        // The mechanic's state changes the models (the ranger's pet panel
+        // hears of it too), but not for the profession the status key
+        // drives.
+        if (m_profession != HUD_ORNAMENT_PROFESSION_KEYED) {
+            const CharClient::CProfession* mechanic = m_character ? m_character->GetProfession() : nullptr;
+            const uint32_t kind = mechanic ? mechanic->GetState() : HUD_ORNAMENT_KIND_NONE;
+            if (kind != m_ornamentKind) {
+                UpdateModels();
+                if (const uint32_t pet = Child(HUD_CHILD_RANGER_PET))
+                    FrameSendMsg(pet, HUD_PANEL_MSG_BIND, m_character, nullptr);
+            }
+        }
         FrameInvalidate(m_frameId);
         break;
     default: break;

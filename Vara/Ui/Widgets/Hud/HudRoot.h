@@ -53,8 +53,26 @@ constexpr uint32_t HUD_NO_PROFESSION = 11, HUD_PROFESSION_RANGER = 4;
 // Whether a profession shows the ornament models (2 to 9 by the table;
 // any other value removes them).
 bool HudProfessionHasModels(uint32_t profession);
+// The ornament models behind (child 0, sequence "back") and in front of
+// (child 1, "front") the bars: the model file that the character's
+// profession mechanic in its state (kind) gives, 0 for none. Any other
+// state gives the profession-2 model while the combatant holds status key
+// 49. The mechanic's state 5 has two looks; this client knows only the
+// plain one.
+enum : uint32_t {
+    HUD_ORNAMENT_KIND_NONE = 0xFFFFFFFF,
+    HUD_ORNAMENT_STATUS_KEY = 49,
+    HUD_ORNAMENT_PROFESSION_KEYED = 2,
+};
+uint32_t HudOrnamentModel(uint32_t kind, uint32_t profession, bool keyed);
+
 // The character the HUD shows: the controlled one (null out of play).
 CharClient::CCharacter* HudGetCharacter();
+// Whether the current map's rules keep the key prompt and the centre meter
+// off the HUD: a map of another game mode (a PvP match, an activity,
+// another mode) or a world-versus-world map, which have no timed movement
+// state. Read through the character rules' view of the world.
+bool HudMapExcludesPrompt();
 
 void HudRootProc(const FrameMsgHeader* hdr, void* in, void* out);
 
@@ -109,10 +127,12 @@ private:
     // The combatant's status keys that bar (18) and offer (19) the key
     // prompt: one coming on or going off looks at the character's prompt
     // test at once.
-    void OnStatusKeyOn(CombatClient::ICombatant* combatant, uint32_t key) override { PromptKey(combatant, key, true); }
+    // Status key 49 changes the ornament models.
+    void OnStatusKeyOn(CombatClient::ICombatant* combatant, uint32_t key) override { StatusKey(combatant, key, true); }
     void OnStatusKeyOff(CombatClient::ICombatant* combatant, uint32_t key) override {
-        PromptKey(combatant, key, false);
+        StatusKey(combatant, key, false);
     }
+    void StatusKey(CombatClient::ICombatant* combatant, uint32_t key, bool on);
     void PromptKey(CombatClient::ICombatant* combatant, uint32_t key, bool on);
     // IAnimControllerNotify
     void OnHidableFrame(uint32_t) override { ApplyFades(); }
@@ -121,6 +141,8 @@ private:
 
     void CreateChild(uint32_t code, uint32_t style, FrameProc proc, int depth, bool hidden = false);
     void Models(bool create);
+    // Gives the model children their model and sequence.
+    void UpdateModels();
     // The models and the pet panel follow the character's profession.
     void FollowProfession();
     void SetBreakBar(uint32_t value);
@@ -137,6 +159,10 @@ private:
     uint32_t m_panelAgent = 0;
     static constexpr uint32_t PROFESSION_UNSET = 0xFFFFFFFF;
     uint32_t m_profession = PROFESSION_UNSET;
+    // What the ornament models were last given for: the mechanic's state
+    // and the status key.
+    uint32_t m_ornamentKind = PROFESSION_UNSET;
+    bool m_ornamentKeyed = false;
     bool m_contextRegistered = false, m_animRegistered = false, m_bound = false;
 };
 

@@ -36,6 +36,10 @@
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
 #include "Vara/Ui/Widgets/Hud/HudSide.h"
 #include "Vara/Ui/Widgets/Hud/HudKeyPrompt.h"
+#include "Vara/Ui/Controls/CtlModel.h"
+#include "Vara/Char/Cli/CharCliSkillShells.h"
+#include "Services/Token/Token.h"
+#include "tests/Vara/Char/CharWorldQueryScope.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/World/Input/IbContext.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsMetersSab.h"
@@ -1061,6 +1065,101 @@ TEST_F(HudPromptOverHero, TheBarKeyEndsThePromptAndItsEndBringsItBack) {
     Step(0.6f);
     EXPECT_TRUE(prompt->IsArmed());
     EXPECT_EQ(hero->GetPromptsTaken(), 0u);
+}
+
+// Where the map's rules have no timed movement state (another game mode,
+// world versus world) neither the prompt nor the meter shows, offer and
+// reserve as they may be; on an ordinary map both do.
+TEST_F(HudPromptOverHero, TheMapsGameModeKeepsThePromptAndTheMeterAway) {
+    struct Case {
+        const char* what;
+        bool nonDefault, pvp, wvw;
+        bool shown;
+    } cases[] = {
+        {"an ordinary map", false, false, false, true},
+        {"a PvP match", true, true, false, false},
+        {"an activity or another mode", true, false, false, false},
+        {"a world-versus-world map", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        CTestWorld world;
+        world.nonDefault = c.nonDefault, world.pvp = c.pvp, world.wvw = c.wvw;
+        CCharWorldQueryScope scope(&world);
+        EXPECT_EQ(HudMapExcludesPrompt(), !c.shown) << c.what;
+        Make();
+        const uint32_t promptFrame = FrameGetChild(m_hud, HUD_CHILD_KEY_PROMPT);
+        const uint32_t meterFrame = FrameGetChild(m_hud, HUD_CHILD_METER);
+        auto* prompt = static_cast<CHudKeyPrompt*>(FrameGetInstance(promptFrame));
+        ASSERT_NE(prompt, nullptr);
+        Key(CharClient::CCharacter::PROMPT_KEY_OFFER, true);
+        ASSERT_TRUE(hero->HasPrompt()) << c.what;
+        // At once and still after the timer's second.
+        Step(0.05f);
+        EXPECT_EQ(prompt->IsArmed(), c.shown) << c.what;
+        Step(1.1f);
+        EXPECT_EQ(prompt->IsArmed(), c.shown) << c.what;
+        ASSERT_TRUE(hero->SetMeterValue(0.5f));
+        Step(0.05f);
+        EXPECT_EQ(FrameIsShown(meterFrame), c.shown) << c.what;
+        Key(CharClient::CCharacter::PROMPT_KEY_OFFER, false);
+        ASSERT_TRUE(hero->SetMeterValue(1.0f));
+        FrameDestroy(m_hud);
+        m_hud = 0;
+        Update();
+    }
+}
+
+TEST(HudOrnamentModel, TheMechanicsStateChoosesTheModelAndStatusKey49TheSecondProfessions) {
+    struct Case {
+        uint32_t kind, profession;
+        bool keyed;
+        uint32_t model;
+    } cases[] = {
+        {5, 4, false, 0xBEBD7},  {10, 4, false, 0x8FFAC}, {11, 4, false, 0x8FFB1},
+        {12, 4, false, 0x91498}, {13, 4, false, 0x8FFB2}, {14, 4, false, 0x8FFB3},
+        {15, 2, true, 0},        {16, 4, false, 0x93CAF}, {3, 2, true, 0x9B8B0},
+        {HUD_ORNAMENT_KIND_NONE, 2, true, 0x9B8B0},       {3, 2, false, 0},
+        {3, 4, true, 0},         {17, 8, false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HudOrnamentModel(c.kind, c.profession, c.keyed), c.model)
+            << "kind " << c.kind << ", profession " << c.profession << (c.keyed ? ", keyed" : "");
+}
+
+// The models behind and in front of the bars take their sequences when the
+// mechanic's state names a model and let them go when it names none; the
+// second profession's follow status key 49.
+TEST_F(HudPromptOverHero, TheOrnamentModelsFollowTheMechanicsStateAndStatusKey49) {
+    Profession(4);
+    Make();
+    const auto Sequence = [&](uint32_t code) {
+        const uint32_t child = FrameGetChild(m_hud, code);
+        const auto* model = child ? static_cast<const CtlModel*>(FrameGetInstance(child)) : nullptr;
+        return model ? model->GetAnimation() : ~uint64_t{0};
+    };
+    const uint64_t back = Token64("back").Bits(), front = Token64("front").Bits();
+    // No mechanic yet: nothing plays.
+    EXPECT_EQ(Sequence(HUD_CHILD_MODEL_BACK), 0u);
+    EXPECT_EQ(Sequence(HUD_CHILD_MODEL_FRONT), 0u);
+    ASSERT_TRUE(hero->SetProfession(MemNew<CharClient::CProfession>(MemCategoryGetCharClient(), CharClient::PROF_KIND_A,
+                                                                     nullptr, 0u)));
+    ASSERT_TRUE(hero->GetProfession()->SetState(10));
+    Step(0.05f);
+    EXPECT_EQ(Sequence(HUD_CHILD_MODEL_BACK), back);
+    EXPECT_EQ(Sequence(HUD_CHILD_MODEL_FRONT), front);
+    ASSERT_TRUE(hero->GetProfession()->SetState(15));
+    Step(0.05f);
+    EXPECT_EQ(Sequence(HUD_CHILD_MODEL_BACK), 0u);
+    // The second profession in a state of no model of its own: the key decides.
+    ASSERT_TRUE(hero->GetProfession()->SetState(3));
+    Profession(HUD_ORNAMENT_PROFESSION_KEYED);
+    ASSERT_TRUE(Has(HUD_CHILD_MODEL_BACK));
+    EXPECT_EQ(Sequence(HUD_CHILD_MODEL_BACK), 0u);
+    Key(HUD_ORNAMENT_STATUS_KEY, true);
+    EXPECT_EQ(Sequence(HUD_CHILD_MODEL_BACK), back);
+    EXPECT_EQ(Sequence(HUD_CHILD_MODEL_FRONT), front);
+    Key(HUD_ORNAMENT_STATUS_KEY, false);
+    EXPECT_EQ(Sequence(HUD_CHILD_MODEL_FRONT), 0u);
 }
 
 // The hero's timed movement state starts the sweep's first pair as it
