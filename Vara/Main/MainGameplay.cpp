@@ -1747,36 +1747,35 @@ public:
     void CloseDialog(uint32_t dialogId) override { Ui::DialogManagerGet()->CloseDialog(dialogId); }
     // The scene's openers reach the dialog manager for the dialogs the play
     // has a panel for: the Delvane hub adjuster, a window the game server
-    // opens in the hub. The scene's other kinds have no panel here yet.
-    // The guild server's dialogs come with their request record as the
-    // argument: the economy restriction prompt, the guild's donation dialog
-    // (the guild) and the guild hall's upgrade dialog (the record itself).
+    // opens in the hub, and the economy restriction prompt. The scene's
+    // other kinds have no panel here yet. The guild's donation and hall
+    // upgrade dialogs need the guild server's request record, which a plain
+    // number cannot carry: they open only from OnDialogRequested.
     void OpenDialog(uint32_t kind, uint64_t argument) override {
+        (void)argument;
         if (kind == MainDelvanesHubAdjusterSlot() || kind == Ui::GUILD_BANK_DIALOG_SLOT) {
             Ui::DialogManagerGet()->Open(kind);
             return;
         }
-        const auto* request = reinterpret_cast<const GuildClient::GuildDialogRequest*>(argument);
+        if (kind == GuildClient::GUILD_OPEN_ECONOMY_PROMPT)
+            OpenGuildDialog(kind, ScnDialogArgs{});
+    }
+    // The guild server's dialogs with their request: the economy
+    // restriction prompt, the guild's donation dialog (the guild) and the
+    // guild hall's upgrade dialog (the record itself, read within the call).
+    void OnDialogRequested(const GuildClient::GuildDialogRequest& request) override {
         ScnDialogArgs args;
-        switch (kind) {
+        switch (request.kind) {
         case GuildClient::GUILD_OPEN_ECONOMY_PROMPT: break;
-        case GuildClient::GUILD_OPEN_DONATION:
-            if (!request)
-                return;
-            args.a = reinterpret_cast<uintptr_t>(&request->guild);
-            break;
-        case GuildClient::GUILD_OPEN_HALL_UPGRADE:
-            if (!request)
-                return;
-            args.a = reinterpret_cast<uintptr_t>(request);
-            break;
+        case GuildClient::GUILD_OPEN_DONATION: args.a = reinterpret_cast<uintptr_t>(&request.guild); break;
+        case GuildClient::GUILD_OPEN_HALL_UPGRADE: args.a = reinterpret_cast<uintptr_t>(&request); break;
         default: return;
         }
+        OpenGuildDialog(request.kind, args);
+    }
+    static void OpenGuildDialog(uint32_t kind, const ScnDialogArgs& args) {
         if (!Ui::DialogManagerGet()->Open(kind, args))
             ConsoleLine(CONSOLE_OUT, "Vl2: the guild's dialog of kind %u did not open", kind);
-    }
-    void OnDialogRequested(const GuildClient::GuildDialogRequest& request) override {
-        OpenDialog(request.kind, reinterpret_cast<uintptr_t>(&request));
     }
     bool MapAnchorHasContent() override { return Ui::MapInfo::MiInfoAvailable(); }
     void OpenDialogs(uint64_t bits[2]) override {

@@ -238,6 +238,26 @@ TEST_F(MainGameplayTest, TheHeroAndInventoryTogglesOpenTheirDialogsWhereTheirLay
     InputBindingContext()->ReloadActions(nullptr, 0);
 }
 
+// The guild's donation and upgrade dialogs open only with the guild
+// server's request: the scene's plain opener with a number for their
+// kinds opens nothing (the number is no record to read).
+TEST_F(MainGameplayTest, TheGuildsRequestDialogsDoNotOpenFromAPlainNumber) {
+    CTestStrings strings;
+    TextSetSource(&strings.Source());
+    Ui::CDialogManager* manager = Ui::DialogManagerGet();
+    manager->StartUp();
+    MainGameplayInstall();
+    MakeScene();
+    ASSERT_TRUE(ScnDialogManagerGetCommand());
+    for (const uint32_t kind : {GuildClient::GUILD_OPEN_DONATION, GuildClient::GUILD_OPEN_HALL_UPGRADE}) {
+        MainGameplayGame()->OpenDialog(kind, 0x1234);
+        EXPECT_FALSE(manager->IsDialogOpen(kind)) << kind;
+    }
+    MainGameplayUninstall();
+    manager->ShutDown();
+    TextSetSource(nullptr);
+}
+
 // The contacts toggle (the tray's contacts button, which the key Y clicks)
 // opens the contacts dialog (9) with its page, the friends tab selected.
 TEST_F(MainGameplayTest, TheContactsToggleOpensTheContactsDialogOnItsFriendsTab) {

@@ -120,21 +120,31 @@ public:
             Delete((code - GLT_CHILD_ROW_FIRST) / GLT_ROW_CHILDREN);
     }
     uint32_t Rows() const { return m_teams.Count(); }
-    uint32_t RowTeam(uint32_t row) const { return row < m_teams.Count() ? m_teams[row]->GetNumber() : 0; }
+    uint32_t RowTeam(uint32_t row) const { return Team(row) ? m_teams[row] : 0; }
 
 private:
     void Place(uint32_t code, float x, float y, float w, float h) { GltPlace(FrameGetChild(m_frameId, code), x, y, w, h); }
+    // The row's team, looked up anew: a team the collection let go of
+    // without a word leaves its row with none.
+    CTeam* Team(uint32_t row) const {
+        return m_guild && row < m_teams.Count() ? m_guild->GetTeams().FindTeam(m_teams[row]) : nullptr;
+    }
     bool MayManage() const { return m_guild && m_guild->HasPermission(GuildClient::GUILD_PERMISSION_MANAGE_TEAMS); }
     void Rebuild() {
         for (uint32_t row = 0; row < m_teams.Count(); ++row)
             for (uint32_t which = 0; which < GLT_ROW_CHILDREN; ++which)
                 FrameDestroyIfValid(FrameGetChild(m_frameId, GltRowChild(row, which)));
         m_teams.Clear();
+        TArray<CTeam*> teams;
         if (m_guild)
-            m_guild->GetTeams().CollectTeams(&m_teams);
+            m_guild->GetTeams().CollectTeams(&teams);
+        // A guild holds at most GLT_TEAMS_MAX teams, which is all the page
+        // has room for; the server's list may still be longer.
+        for (uint32_t i = 0; i < teams.Count() && m_teams.Count() < GLT_TEAMS_MAX; ++i)
+            m_teams.Add(teams[i]->GetNumber());
         const bool manage = MayManage();
         for (uint32_t row = 0; row < m_teams.Count(); ++row) {
-            const CTeam* team = m_teams[row];
+            const CTeam* team = Team(row);
             TArray<char16_t> name;
             const uint32_t text = GltText(m_frameId, GltRowChild(row, GLT_ROW_NAME), team->GetName(&name).words);
             CtlTextSetColor(text, IsMember(team) ? GLT_COLOR_MEMBER : GLT_COLOR_OTHER);
@@ -217,7 +227,9 @@ private:
     void Delete(uint32_t row) {
         if (row >= m_teams.Count() || !MayManage())
             return;
-        const CTeam* team = m_teams[row];
+        const CTeam* team = Team(row);
+        if (!team)
+            return Rebuild();
         if (m_confirming != team->GetNumber()) {
             m_confirming = team->GetNumber();
             TArray<char16_t> name, line;
@@ -256,7 +268,7 @@ private:
         Rebuild();
     }
     CGuild* m_guild = nullptr;
-    TArray<CTeam*> m_teams;
+    TArray<uint32_t> m_teams;  // the rows' team numbers
     bool m_form = false;
     uint32_t m_type = GLT_TEAM_TYPES;
     uint32_t m_confirming = 0;

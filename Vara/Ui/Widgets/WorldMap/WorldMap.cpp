@@ -51,6 +51,13 @@ constexpr float PANEL_STEP = 50.0f;
 // The edge the markers that ask for it are pinned to, and their size there.
 constexpr float EDGE_INSET = 24.0f;
 constexpr float EDGE_ITEM_SIZE = 32.0f;
+
+// The rectangle the pinned markers keep to, EDGE_INSET in from each side; a
+// map narrower or shorter than both insets keeps it a line at the inset
+// rather than inverted.
+Rect2f EdgeRectangle(float width, float height) {
+    return {EDGE_INSET, EDGE_INSET, std::max(EDGE_INSET, width - EDGE_INSET), std::max(EDGE_INSET, height - EDGE_INSET)};
+}
 constexpr uint32_t PANEL_STYLES = 0;
 // The marker popup's dialog: a popup placed by the map, its page arranged by the dialog.
 constexpr uint32_t MARKER_POPUP_DIALOG_STYLES = FRAME_STYLE_POPUP | FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
@@ -119,7 +126,7 @@ void CWorldMap::OnCreate(void*) {
     m_manager->Init(player, CWmRenderManager::LEVEL_MAX, size);
     // The full map pins to its edge only the markers that ask for it.
     m_manager->SetHost(CWmRenderManager::HOST_KIND_FULL_MAP, {EDGE_ITEM_SIZE, EDGE_ITEM_SIZE});
-    m_manager->SetEdgeRectangle({EDGE_INSET, EDGE_INSET, float(size.x) - EDGE_INSET, float(size.y) - EDGE_INSET});
+    m_manager->SetEdgeRectangle(EdgeRectangle(float(size.x), float(size.y)));
     m_manager->AddListener(this);
     m_manager->SetDrawModel(true);
     m_manager->ZoomToLevel(0, hasPlayer ? player : m_manager->GetCurrentCentre(), false);
@@ -214,8 +221,7 @@ void CWorldMap::OnArrange(FrameArrangeRecord* record) {
         }
     if (record->width > 0 && record->height > 0) {
         m_manager->SetViewport({uint32_t(std::lround(record->width)), uint32_t(std::lround(record->height))});
-        m_manager->SetEdgeRectangle(
-            {EDGE_INSET, EDGE_INSET, record->width - EDGE_INSET, record->height - EDGE_INSET});
+        m_manager->SetEdgeRectangle(EdgeRectangle(record->width, record->height));
     }
 }
 

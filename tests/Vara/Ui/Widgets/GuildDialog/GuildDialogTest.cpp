@@ -16,6 +16,7 @@
 #include "Vara/Guild/GldRequests.h"
 #include "Vara/World/Item/ItCliItem.h"
 #include "Vara/Guild/GldGuild.h"
+#include "Services/Guild/GuildTeam.h"
 #include "Vara/Portal/Portal.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
@@ -497,6 +498,20 @@ protected:
         FrameNotify(frame, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
     }
 
+    // The portal's app data straight into the guild's teams, with no
+    // announcement: the teams stay new, and removing one tells nobody.
+    static CRadEntry Entry(uint32_t key, const char* value) {
+        CRadEntry entry;
+        entry.keyId = key;
+        entry.value.Assign(value);
+        return entry;
+    }
+    static void QuietTeam(GuildClient::CGuild* guild, uint32_t number) {
+        const std::string channel = "Team" + std::to_string(number);
+        guild->GetTeams().OnTeamDataSet(channel.c_str(), Entry(GUILD_TEAM_KEY_TYPE, "Pvp"));
+        guild->GetTeams().OnTeamDataSet(channel.c_str(), Entry(GUILD_TEAM_KEY_NAME, "Quiet"));
+    }
+
     gldtest::CContentTable m_content;
     PortalClient::CContext* m_portal = nullptr;
 };
@@ -557,6 +572,47 @@ TEST_F(GuildTeamsTest, WithoutTheTeamPermissionThePageOnlyShows) {
     FrameNotify(Child(page, GltRowChild(0, GLT_ROW_DELETE)), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
     FrameNotify(Child(page, GltRowChild(0, GLT_ROW_DELETE)), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
     EXPECT_TRUE(gldtest::Sent().empty());
+}
+
+// A team the collection lets go of without telling the page (a new team,
+// never announced) leaves a row with no team: its delete sends nothing and
+// the row goes.
+TEST_F(GuildTeamsTest, ARowWhoseTeamWentQuietlyIsDroppedOnItsDelete) {
+    GuildClient::CGuild* guild = GuildWithTeams("AAAAIA==");
+    ASSERT_NE(guild, nullptr);
+    const uint32_t page = OpenTeams();
+    QuietTeam(guild, 7);
+    // The player leaving team 3 rebuilds the page, which now shows team 7.
+    guild->GetTeams().OnMemberDataRemoved("Team3", gldtest::IdOf(gldtest::CLIENT_USER),
+                                          Entry(GUILD_TEAM_KEY_ROLE, "Captain"));
+    ASSERT_EQ(GltRowCount(page), 3u);
+    ASSERT_EQ(GltRowTeam(page, 2), 7u);
+    guild->GetTeams().OnTeamDataRemoved("Team7", Entry(GUILD_TEAM_KEY_TYPE, ""));
+    ASSERT_EQ(guild->GetTeams().FindTeam(7), nullptr);
+    EXPECT_EQ(GltRowTeam(page, 2), 0u) << "the row's team is gone";
+    Click(Child(page, GltRowChild(2, GLT_ROW_DELETE)));
+    if (const uint32_t again = Child(page, GltRowChild(2, GLT_ROW_DELETE)))
+        FrameNotify(again, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_TRUE(gldtest::Sent().empty());
+    EXPECT_EQ(GltRowCount(page), 2u);
+    EXPECT_EQ(Child(page, GltRowChild(2, GLT_ROW_DELETE)), 0u);
+    EXPECT_EQ(Decoded(Child(page, GLT_CHILD_COUNT)), "2 / 10");
+}
+
+// More teams than a guild may hold (the server's list is not bounded): the
+// page shows the first ten and offers no new one.
+TEST_F(GuildTeamsTest, ThePageShowsNoMoreThanTenTeams) {
+    GuildClient::CGuild* guild = GuildWithTeams("AAAAIA==");
+    ASSERT_NE(guild, nullptr);
+    for (uint32_t number = 10; number < 20; ++number)
+        QuietTeam(guild, number);
+    ASSERT_EQ(guild->GetTeams().TeamCount(), 12u);
+    const uint32_t page = OpenTeams();
+    EXPECT_EQ(GltRowCount(page), GLT_TEAMS_MAX);
+    EXPECT_EQ(GltRowTeam(page, GLT_TEAMS_MAX - 1), 17u) << "in number order";
+    EXPECT_EQ(Child(page, GltRowChild(GLT_TEAMS_MAX, GLT_ROW_NAME)), 0u);
+    EXPECT_EQ(Decoded(Child(page, GLT_CHILD_COUNT)), "10 / 10");
+    EXPECT_FALSE(FrameIsEnabled(Child(page, GLT_CHILD_CREATE)));
 }
 
 }  // namespace GuildDialogTestFile

@@ -122,9 +122,9 @@ protected:
         WorldMapSetEnv(nullptr);
         CtlCodedTextTest::TearDown();
     }
-    CWorldMap* Open() {
+    CWorldMap* Open(Coord2f size = {800, 600}) {
         m_map = FrameCreate(m_parent, 0, 46, WorldMapProc, nullptr);
-        FrameSetPosSize(m_map, {0, 0}, {800, 600});
+        FrameSetPosSize(m_map, {0, 0}, size);
         FrameUpdate(0, 0, 0);
         return Map();
     }
@@ -464,6 +464,19 @@ TEST(WmTransitionHelper, OpensOnItsCurveAndClosesOnceTheViewSettlesOrTheGraceEnd
 }
 
 }  // namespace
+
+// A map narrower and shorter than its two edge insets keeps the edge its
+// markers are pinned to a line at the inset, never an inverted rectangle.
+TEST_F(WorldMapTest, AMapSmallerThanItsEdgeInsetsKeepsTheEdgeUninverted) {
+    CWorldMap* map = Open({40, 30});
+    Settle();
+    const Ui::WorldMapManagers::MmRenderEdge& edge = map->GetManager()->GetEdge();
+    ASSERT_EQ(edge.type, Ui::WorldMapManagers::RENDER_EDGE_TYPE_RECTANGLE);
+    EXPECT_EQ(edge.rect.x0, 24.0f);
+    EXPECT_EQ(edge.rect.x1, 24.0f);
+    EXPECT_EQ(edge.rect.y0, 24.0f);
+    EXPECT_EQ(edge.rect.y1, 24.0f);
+}
 
 // The edge trims span each whole edge of the map and reach 10 units into
 // it, the rest of their band outside; the map's trim type reaches all four,
