@@ -154,8 +154,9 @@ void CWorldMap::OnCreate(void*) {
         FrameSetMouseInput(trims, 0);
         static_cast<CWmTrimFrame*>(FrameGetInstance(trims))->SetTrimType(m_env->GetTrimType());
     }
-    // The floor changer, for a continent of several floors.
-    if (!FrameTestStyles(m_frameId, STYLE_NO_PANELS))
+    // The floor changer, for a continent of several floors; a map opened
+    // without a player or a current map (loading) has none.
+    if (!FrameTestStyles(m_frameId, STYLE_NO_PANELS) && m_env->HasPlayer() && m_env->GetCurrentMapId())
         if (const WorldMapDataContinent* continent = m_env->GetContinent(); continent && continent->floorCount > 1)
             if (const uint32_t child = FrameCreate(m_frameId, 0, WORLD_MAP_CHILD_FLOOR_CHANGER, WmFloorChangerProc,
                                                    static_cast<IWmFloorChangerOwner*>(this))) {

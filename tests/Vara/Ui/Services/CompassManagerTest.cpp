@@ -155,6 +155,73 @@ TEST_F(CompassManagerTest, TheAccountChunkRoundTripsWithRoundingAndClampsAndDefa
     EXPECT_FALSE(compass.IsCompassRotating());
 }
 
+// A pack whose compass chunk holds fewer bytes than the record: the
+// stored record, with its size cut to the given count.
+class CShortChunkPack final : public IPackFile {
+public:
+    CShortChunkPack(IPackFile* pack, uint32_t bytes) : m_pack(pack), m_bytes(bytes) {}
+    void Release() override { m_pack->Release(); }
+    void AddRef() override { m_pack->AddRef(); }
+    unsigned GetRefCount() const override { return m_pack->GetRefCount(); }
+    bool Filter(unsigned n, const PackFilter* f, void* c) override { return m_pack->Filter(n, f, c); }
+    void GetChunkIds(TArray<uint32_t>* ids) override { m_pack->GetChunkIds(ids); }
+    const PackFieldDef* GetChunkSchema(uint32_t code, CTempHeap* heap) override {
+        return m_pack->GetChunkSchema(code, heap);
+    }
+    int GetChunkVersion(uint32_t code) override { return m_pack->GetChunkVersion(code); }
+    int GetChunkFileVersion(uint32_t code) override { return m_pack->GetChunkFileVersion(code); }
+    uint32_t GetType() override { return m_pack->GetType(); }
+    bool Is64Bit() override { return m_pack->Is64Bit(); }
+    void* LockChunk(uint32_t code, unsigned version, uint32_t* outBytes) override {
+        void* data = m_pack->LockChunk(code, version, outBytes);
+        if (data && outBytes && code == PREF_CHUNK_COMPASS)
+            *outBytes = m_bytes;
+        return data;
+    }
+    void UnlockChunk(uint32_t code) override { m_pack->UnlockChunk(code); }
+    void DeleteChunk(uint32_t code) override { m_pack->DeleteChunk(code); }
+    bool TakeChunk(uint32_t code, unsigned v, TArray<uint8_t>* out) override { return m_pack->TakeChunk(code, v, out); }
+    bool RewritePaths(PackPathProc p, unsigned n, const PackFilter* f) override { return m_pack->RewritePaths(p, n, f); }
+    bool Commit(TArray<uint8_t>* b, unsigned n, const PackRoot* r, unsigned bits) override {
+        return m_pack->Commit(b, n, r, bits);
+    }
+    bool WriteToBuffer(TArray<uint8_t>* b, unsigned bits) override { return m_pack->WriteToBuffer(b, bits); }
+    bool Strip(PackResolveProc r, const char16_t* name, unsigned n, const PackFilter* f) override {
+        return m_pack->Strip(r, name, n, f);
+    }
+    bool CanFilter(unsigned n, const PackFilter* f) override { return m_pack->CanFilter(n, f); }
+    bool CheckFilterTable(unsigned n, const PackFilter* f) override { return m_pack->CheckFilterTable(n, f); }
+    void WriteChunk(uint32_t code, unsigned v, const PackFieldDef* schema, const void* data) override {
+        m_pack->WriteChunk(code, v, schema, data);
+    }
+
+private:
+    IPackFile* m_pack;
+    uint32_t m_bytes;
+};
+
+// A 'umap' chunk shorter than its seven bytes (a damaged file) is not read
+// past its end: the defaults come instead, whatever the bytes there hold.
+TEST_F(CompassManagerTest, AShortAccountChunkGivesTheDefaults) {
+    PrefPackCompassV0 stored = {0xFF, 10, 3, 300, 40};
+    std::vector<uint8_t> bytes;
+    for (const uint32_t size : {0u, 3u, 6u}) {
+        compass.SetZoom(2);
+        compass.SetSize({300, 40});
+        compass.SetRotate(1);
+        compass.SetAutoSize(0);
+        IPackFile* pack = AccountPack(&stored, &bytes);
+        ASSERT_TRUE(pack);
+        CShortChunkPack shortPack(pack, size);
+        listener.Take();
+        compass.ImportPrefs(PREF_LOCATION_ACCOUNT, &shortPack);
+        pack->Release();
+        EXPECT_EQ(listener.Take(), (std::vector<std::string>{"size 128x128", "auto 1", "rotate 0", "zoom 1"})) << size;
+        EXPECT_EQ(compass.GetZoom(), 1u) << size;
+        EXPECT_FLOAT_EQ(compass.GetOpacity(), 1.0f) << size;
+    }
+}
+
 TEST_F(CompassManagerTest, APlayAreaFixesTheCompassToARectangleThatHoldsTheOrigin) {
     compass.SetRotate(1);
     EXPECT_FALSE(compass.IsCompassFixed());

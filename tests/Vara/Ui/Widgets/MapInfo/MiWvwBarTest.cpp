@@ -281,7 +281,8 @@ TEST(MiParticipation, TheFillsColourAndTheTiersValue) {
 class MiParticipationContentTest : public ContentArchiveTest {};
 
 // The definition's tiers as the content writes them: only rising ones
-// count, a maximum below the last tier is the last tier, a factor of 0 is 1.
+// count, a maximum below the last tier is the last tier, a factor of 0 is 1;
+// of two definitions the first is read.
 TEST_F(MiParticipationContentTest, TheDefinitionsTiersAreReadRisingWithTheirMaximumAndHubFactor) {
     namespace WS = WvwSchema;
     CContentPackBuilder pack(0);
@@ -301,6 +302,15 @@ TEST_F(MiParticipationContentTest, TheDefinitionsTiersAreReadRisingWithTheirMaxi
     uint32_t bits;
     std::memcpy(&bits, &maximum, 4);
     pack.SetU32(def + WS::DEF_PARTICIPATION_MAX, bits);
+    // A second definition (the content should hold one) is not read.
+    const uint32_t other =
+        pack.RecordOffset(pack.AddStandardRecord(62, 0, nullptr, 0, 0, nullptr, nullptr, WS::DEF_BYTES));
+    const uint32_t otherList = pack.AddBytes(4);
+    const float otherTier = 5000;
+    std::memcpy(&bits, &otherTier, 4);
+    pack.SetU32(otherList, bits);
+    pack.SetLocalSlot(other + WS::DEF_PARTICIPATION_TIERS, otherList);
+    pack.SetU32(other + WS::DEF_PARTICIPATION_TIER_COUNT, 1);
     WritePacks({&pack});
     ASSERT_TRUE(Load());
     MiParticipationTiers tiers;

@@ -49,7 +49,7 @@ public:
         continent = {1, &floor};
     }
     const WorldMapDataContinent* GetContinent() override { return &continent; }
-    uint32_t GetCurrentMapId() override { return 10; }
+    uint32_t GetCurrentMapId() override { return mapId; }
     bool GetPlayerPosition(Coord2f* at) override {
         *at = player;
         return true;
@@ -58,7 +58,7 @@ public:
         for (const WmDrawItem& item : items)
             out->Add(item);
     }
-    bool HasPlayer() override { return true; }
+    bool HasPlayer() override { return controlled; }
     bool IsAlive() override { return alive; }
     bool PanelsAllowed() override { return panels; }
     bool HasGroupWaypoints() override { return groupRights; }
@@ -94,7 +94,8 @@ public:
     std::vector<WmDrawItem> items;
     // The group waypoints' definitions: the content lacks the last type's.
     std::vector<MarkerClient::MarkerDef> markerDefs = {Def(361, 101), Def(355, 102), Def(356, 103)};
-    bool alive = true, panels = false, groupRights = false, alt = false, shift = false;
+    uint32_t mapId = 10;
+    bool controlled = true, alive = true, panels = false, groupRights = false, alt = false, shift = false;
     uint32_t trimType = 0;
     std::vector<std::string> calls;
     std::vector<std::string> lines;
@@ -359,6 +360,41 @@ TEST_F(WorldMapTest, ThePanelsFadeToTheirTargetAndSnapWithinOneHundredth) {
     m_env.panels = false;
     FrameDestroy(m_map);
     EXPECT_FLOAT_EQ(Open()->GetFade(), 0.0f);
+}
+
+// The map cinematic opens the map while loading: without a controlled
+// player or a current map there are no panels and no floor changer, and
+// the map still opens and draws. A frame larger than the screen and partly
+// off it (a resize or a UI scale the screen has not caught up with) draws too.
+TEST_F(WorldMapTest, WithoutAPlayerOrACurrentMapItOpensWithoutPanelsOrFloorChanger) {
+    WorldMapDataFloor floors[2] = {m_env.floor, m_env.floor};
+    floors[1].floorId = 2;
+    m_env.continent = {2, floors};
+    m_env.panels = true;
+    const struct {
+        bool player;
+        uint32_t mapId;
+        bool changer;
+    } cases[] = {{true, 10, true}, {false, 10, false}, {true, 0, false}, {false, 0, false}};
+    for (const auto& c : cases) {
+        m_env.controlled = c.player;
+        m_env.mapId = c.mapId;
+        CWorldMap* map = Open();
+        EXPECT_EQ(FrameGetChild(m_map, WORLD_MAP_CHILD_FLOOR_CHANGER) != 0, c.changer) << c.player << c.mapId;
+        EXPECT_EQ(map->GetFade() > 0, c.player) << c.player << c.mapId;
+        Settle();
+        EXPECT_EQ(map->GetTransition().GetState(), WM_TRANSITION_OPEN);
+        EXPECT_GT(map->GetDrawnQuads(), 3u) << c.player << c.mapId;
+        FrameDestroy(m_map);
+    }
+    CWorldMap* map = Open();
+    Settle();
+    for (const Coord2f& at : {Coord2f{-300, -200}, Coord2f{1200, 900}}) {
+        FrameSetPosSize(m_map, at, {4000, 3000});
+        FrameUpdate(0.05f, 0, 0);
+        FrameUpdate(0.05f, 0, 0);
+        EXPECT_GT(map->GetDrawnQuads(), 3u) << at.x;
+    }
 }
 
 // Map coordinates go through the map's layout (the current map without a
