@@ -1436,6 +1436,8 @@ public:
             s = S;
             Y24 = Margins(hud2, 20, &s).y;
         }
+        // The notices stand below the top bar and its buttons.
+        m_dialogs.SetNoticeArea(Rect2f{S.x0, S.y0, S.x1, std::min(S.y1, Y24)});
         Rect2f top = S;  // its top moves below the scaled-dungeon dialog
         if (const uint32_t dungeon = Panel(GP_CHILD_SCALED_DUNGEON))
             Margins(dungeon, 274, &top);
