@@ -1350,9 +1350,12 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     for (uint32_t id : {197008u, 197009u})
         pieces.push_back({id, 64, 64, L::ICON});
     // The unlocked collections' icons (an achievement, a finisher, a glider
-    // skin, a mail carrier, a minipet, an outfit, a skin).
+    // skin, a mail carrier, a minipet, an outfit, a skin) and the dye
+    // swatch's two shapes, white so that the dye's colour tints them.
     for (uint32_t id = 197010; id <= 197016; ++id)
         pieces.push_back({id, 64, 64, L::ICON});
+    for (uint32_t packed : {0x010309F8u, 0x010309F9u})
+        pieces.push_back({MapGenUiPacked(packed), 32, 32, L::WHITE});
     // The held rewards' chest (and under the pointer), the default kind's pair.
     for (uint32_t id : {0x2FEE5u, 0x2FEE6u, 198385u, 198386u})
         pieces.push_back({id, 64, 64, L::ICON});

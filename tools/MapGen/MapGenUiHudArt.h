@@ -316,9 +316,9 @@ inline void MapGenUiHudPieces(std::vector<MapGenUiPiece>* pieces) {
         // The mode HUD's bar halves, the hub button's looks.
         {0x30605, 256, 64, L::HUD_BAR},
         {0x30606, 256, 64, L::HUD_BAR},
-        {0x305F8, 64, 64, L::HUD_EMBLEM},
-        {0x305F9, 64, 64, L::HUD_GLOW},
-        {0x305FA, 64, 64, L::BEVEL},
+        {197017, 64, 64, L::HUD_EMBLEM},
+        {197018, 64, 64, L::HUD_GLOW},
+        {197019, 64, 64, L::BEVEL},
         // The Ranger's gauge: its base, fill and two tops.
         {637097, 128, 128, L::BEVEL},
         {637098, 128, 128, L::BAR_FILL},

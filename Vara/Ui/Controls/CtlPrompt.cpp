@@ -285,7 +285,24 @@ void CtlPrompt::Draw(const FrameContentRecord* record) {
         CtlArtAddFiles(m_frameId, layer, rect, (color & 0x00FFFFFF) | alpha << 24, kind, files, dims);
     };
     const float pulse = (std::sin(m_pulse) + 1) * 0.5f * 0.34f + 0.66f;
-    quad(0, r, ScaleValue(m_color, pulse), 18, {0x87BCC, 0x87BC9, 0x87BCA, 0x30287}, Coord2f{1024, 1024});
+    {
+        // The ground and its two masks, each artwork laid over the whole
+        // rectangle, under a wipe that has run its course: every texel shows
+        // (an unset wipe range would show none and leave the body bare).
+        FrameContentParams ground;
+        ground.SetLayer(0);
+        ground.SetModelRect(r);
+        ground.SetColor((ScaleValue(m_color, pulse) & 0x00FFFFFF) | alpha << 24);
+        ground.materialDims = Coord2f{1024, 1024};
+        ground.SetInnerRect(Rect2f{1, 0, 0, 0});
+        const Rect2f whole{0, 0, 1, 1};
+        ground.SetTextureRect(0, whole, Coord2f{1024, 1024});
+        ground.SetTextureRect(1, whole, Coord2f{1024, 128});
+        ground.SetTextureRect(2, whole, Coord2f{1024, 128});
+        ground.SetTextureRect(3, whole, Coord2f{1024, 1024});
+        const uint32_t files[] = {0x87BCC, 0x87BC9, 0x87BCA, 0x30287};
+        CtlArtAddQuad(m_frameId, &ground, 18, files, 4);
+    }
     {
         FrameContentParams border;
         border.SetLayer(1);

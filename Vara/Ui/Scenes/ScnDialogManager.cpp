@@ -3,6 +3,7 @@
 
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
@@ -275,13 +276,8 @@ void ScnDialogManager::SetDialogArea(const Rect2f& rect) {
     for (uint32_t id : CENTRED)
         if (const uint32_t frame = GetDialogFrame(id))
             Centre(frame);
-    if (const uint32_t frame = GetDialogFrame(24)) {
-        Rect2f area = m_dialogArea;
-        FrameMarginsInset(FRAME_MARGINS_PLACE_LEFT, &area, 30);
-        FrameMarginsInset(FRAME_MARGINS_PLACE_TOP, &area, 30);
-        FrameMarginsParams params{};
-        FrameSetMargins(frame, FRAME_MARGINS_PLACE_LEFT | FRAME_MARGINS_PLACE_TOP, &area, &params);
-    }
+    if (const uint32_t frame = GetDialogFrame(24))
+        PlaceNotice(frame);
     for (uint32_t id : {58u, 5u})
         if (const uint32_t frame = GetDialogFrame(id))
             Centre(frame, FRAME_MARGINS_PLACE_LEFT | FRAME_MARGINS_PLACE_CENTER);
@@ -305,6 +301,26 @@ void ScnDialogManager::SetDialogArea(const Rect2f& rect) {
                 Centre(frame);
         m_areaPlacedOnce |= 1;
     }
+}
+
+void ScnDialogManager::SetNoticeArea(const Rect2f& rect) {
+    m_noticeArea = rect;
+    m_noticeAreaSet = true;
+    if (const uint32_t frame = GetDialogFrame(24))
+        PlaceNotice(frame);
+}
+
+// 30 in from the left and the top of the notice area.
+void ScnDialogManager::PlaceNotice(uint32_t frame) {
+    Rect2f area = m_dialogArea;
+    if (m_noticeAreaSet) {
+        area.y1 = std::clamp(m_noticeArea.y1, m_dialogArea.y0, m_dialogArea.y1);
+        area.x0 = std::clamp(m_noticeArea.x0, m_dialogArea.x0, m_dialogArea.x1);
+    }
+    FrameMarginsInset(FRAME_MARGINS_PLACE_LEFT, &area, 30);
+    FrameMarginsInset(FRAME_MARGINS_PLACE_TOP, &area, 30);
+    FrameMarginsParams params{};
+    FrameSetMargins(frame, FRAME_MARGINS_PLACE_LEFT | FRAME_MARGINS_PLACE_TOP, &area, &params);
 }
 
 // ---- dynamic dialogs ----
@@ -846,6 +862,8 @@ bool ScnDialogManager::OpenKind(uint32_t slot, const ScnDialogPanel& panel, cons
         case BY_AREA: PlaceByArea(frame); break;
         case NONE: break;
         }
+        if (kind->dialogId == 24)
+            PlaceNotice(frame);
         if (kind->titleText) {
             TArray<char16_t> title;
             TextSetBufferStr(&title, kind->titleText);

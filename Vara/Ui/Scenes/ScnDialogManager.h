@@ -160,6 +160,10 @@ public:
     void Initialize(uint32_t sceneFrameId, uint32_t allocatedChildCodesFirst, uint32_t allocatedChildCodesTerm,
                     uint32_t depth);
     void SetDialogArea(const Rect2f& rect);
+    // The part of the dialog area below the scene's top bars, where the
+    // guild invitation notice (dialog 24) stands at its top-left, clear of
+    // the bars' buttons; the whole dialog area until a scene names one.
+    void SetNoticeArea(const Rect2f& rect);
     // The dialog area's anchor moved: the scene arranges its dialogs again.
     // The manager hears the anchor points from its construction on.
     void OnAnchorPointChanged(uint32_t anchorPointId);
@@ -204,10 +208,13 @@ private:
     bool OpenSpecial(uint32_t slot, const ScnDialogArgs& args, bool* handled);
     // Measured with the area's size and centred in it.
     void PlaceByArea(uint32_t frame);
+    void PlaceNotice(uint32_t frame);
     void Centre(uint32_t frameId, uint32_t flags = FRAME_MARGINS_PLACE_CENTER);
     bool Refused(uint32_t dialogId);
 
     Rect2f m_dialogArea{0, 0, 1, 1};
+    Rect2f m_noticeArea{0, 0, 0, 0};
+    bool m_noticeAreaSet = false;
     uint32_t m_childCodeFirst = 0;
     uint32_t m_childCodeTerm = 0;
     uint32_t m_areaPlacedOnce = 0;

@@ -1605,6 +1605,9 @@ public:
         }
         const Coord2f a8{S.x0 + 0.25f * (S.x1 - S.x0), S.y0 + 0.7f * (S.y1 - S.y0)};
         Game().SetAnchorPoint(8, a8);
+        // The guild's invitation stands at the height of the left-hand
+        // notices' anchor, under the top bar and its buttons.
+        m_dialogs.SetNoticeArea(Rect2f{S.x0, S.y0, S.x1, std::min(Y24, a8.y + 30)});
         Game().SetAnchorPoint(11, Coord2f{(S.x0 + S.x1) / 2, H + 100});
         Game().SetAnchorPoint(10, a8);
         Game().SetAnchorPoint(1, Coord2f{S.x1 - 15, H + 30});

@@ -32,7 +32,7 @@ namespace DlgInstanceTravelFile {
 
 // The HUD's leave art: the normal look, the countdown's (the glowing one)
 // and the pressed one.
-constexpr uint32_t ICON_NORMAL = 0x305F8, ICON_COUNTDOWN = 0x305F9, ICON_PUSHED = 0x305FA;
+constexpr uint32_t ICON_NORMAL = 197017, ICON_COUNTDOWN = 197018, ICON_PUSHED = 197019;
 constexpr uint32_t TIMER_TICK = 0;
 constexpr float TICK_SECONDS = 1.0f;
 constexpr uint32_t PROMPT_YES = 0, PROMPT_NO = 1;

@@ -32,7 +32,7 @@ constexpr SweepLayer SWEEP_LAYERS[] = {
 // The mask-wipe family of the interface's material cache.
 constexpr uint32_t SWEEP_SHADER = 10;
 
-constexpr uint32_t HUB_ICON_NORMAL = 0x305F8, HUB_ICON_HOVER = 0x305F9, HUB_ICON_PUSHED = 0x305FA;
+constexpr uint32_t HUB_ICON_NORMAL = 197017, HUB_ICON_HOVER = 197018, HUB_ICON_PUSHED = 197019;
 
 bool (*s_returnToLastMap)() = nullptr;
 

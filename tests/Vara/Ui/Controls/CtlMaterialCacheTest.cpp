@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 #include "Engine/Gr/Dx9/Dx9Shader.h"
@@ -15,6 +17,7 @@
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "Vara/Ui/Services/DyeManager/DyeManager.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
 #include "tools/MapGen/MapGenUiArt.h"
 
@@ -135,6 +138,31 @@ TEST_F(CtlMaterialCacheTest, TheControlsArtNamesAndTheGeneratedArtLoadAtTheirSiz
         EXPECT_EQ(Dims(textures[i]).x, pieces[i].width) << pieces[i].fileId;
         EXPECT_EQ(Dims(textures[i]).y, pieces[i].height) << pieces[i].fileId;
         textures[i]->Release();
+    }
+}
+
+// Each archive file of the generated interface art is one picture (the map
+// generator refuses a second, other one under a written id; the same piece
+// named twice is the same bytes), and the dye swatch the dye cards and the
+// wardrobe name by their packed name is among them, white for the dye's tint.
+TEST(CtlGeneratedArt, EachFileIsOnePictureAndTheDyeSwatchesAreWhite) {
+    std::map<uint32_t, MapGenUiPiece> written;
+    for (const MapGenUiPiece& piece : MapGenUiPieces()) {
+        const auto [at, added] = written.emplace(piece.fileId, piece);
+        if (!added) {
+            EXPECT_TRUE(at->second.width == piece.width && at->second.height == piece.height &&
+                        at->second.look == piece.look)
+                << "file " << piece.fileId << " is two different pictures";
+        }
+    }
+    const std::vector<MapGenUiPiece> pieces = MapGenUiPieces();
+    for (uint32_t packed : {Ui::DYE_FLAG_IMAGE_SET, Ui::DYE_FLAG_IMAGE_CLEAR}) {
+        const uint32_t fileId = CtlArtFileId(CtlArtFileName(packed).chars);
+        const auto piece = std::find_if(pieces.begin(), pieces.end(),
+                                        [&](const MapGenUiPiece& p) { return p.fileId == fileId; });
+        ASSERT_NE(piece, pieces.end()) << "no swatch file " << fileId;
+        EXPECT_EQ(piece->look, MapGenUiLook::WHITE) << fileId;
+        EXPECT_EQ(piece->width, 32u) << fileId;
     }
 }
 

@@ -204,6 +204,32 @@ TEST_F(ScnDialogManagerTest, Dialogs19And63AreCentredOnlyByTheFirstArea) {
     EXPECT_FLOAT_EQ(FrameGetScreenRect(frames[2]).x0, 250);
 }
 
+// The guild invitation notice stands 30 in from the left and the top of the
+// area under the scene's top bar, where the bar's buttons are not; it keeps
+// there as the dialog area is set again.
+TEST_F(ScnDialogManagerTest, TheGuildNoticeStandsAtTheTopLeftUnderTheTopBar) {
+    Register(41);
+    ASSERT_TRUE(m_manager.Open(41, ScnDialogArgs{}));
+    const uint32_t notice = Dialog(24);
+    ASSERT_TRUE(notice);
+    Update();
+    EXPECT_FLOAT_EQ(FrameGetScreenRect(notice).x0, 30);
+    EXPECT_FLOAT_EQ(FrameGetScreenRect(notice).y1, 768 - 30);
+    m_manager.SetNoticeArea(Rect2f{0, 0, 1024, 700});
+    Update();
+    EXPECT_FLOAT_EQ(FrameGetScreenRect(notice).x0, 30);
+    EXPECT_FLOAT_EQ(FrameGetScreenRect(notice).y1, 700 - 30);
+    m_manager.SetDialogArea(Rect2f{0, 0, 1024, 768});
+    Update();
+    EXPECT_FLOAT_EQ(FrameGetScreenRect(notice).y1, 700 - 30);
+    // A notice opened later goes there at once.
+    FrameDestroy(notice);
+    Update();
+    ASSERT_TRUE(m_manager.Open(41, ScnDialogArgs{}));
+    Update();
+    EXPECT_FLOAT_EQ(FrameGetScreenRect(Dialog(24)).y1, 700 - 30);
+}
+
 TEST_F(ScnDialogManagerTest, ClosingDialog62DoesNothingAndTheInventoryTogglesItsWipe) {
     m_manager.CloseDialog(62);  // no frame needed, nothing happens
     const uint32_t inventory = CtlDialogCreate(m_parent, 0x1A04, FIRST + 42, 0, UiTestPageProc, nullptr);
