@@ -50,25 +50,6 @@ CBankSession* GdbOpenSession() {
     return guilds ? guilds->GetBankSession() : nullptr;
 }
 
-uint32_t GdbDialogOf(uint32_t page) {
-    const uint32_t parent = FrameGetParent(page);
-    return parent && FrameHasClass(parent, CtlDialogProc) ? parent : 0;
-}
-
-uint32_t GdbCreateText(uint32_t parent, uint32_t code, const char16_t* coded) {
-    const uint32_t text = FrameCreate(parent, 0, code, CtlTextProc, nullptr);
-    if (text) {
-        FrameSetMouseInput(text, 0);
-        CtlTextSetCodedText(text, coded && coded[0] ? coded : u"");
-    }
-    return text;
-}
-
-void GdbPlace(uint32_t frame, float x, float y, float w, float h) {
-    if (frame)
-        FrameSetPosSize(frame, Coord2f{x, y}, Coord2f{w > 0 ? w : 0, h > 0 ? h : 0});
-}
-
 TArray<char16_t> GdbLiteral(const char16_t* text) {
     TArray<char16_t> coded;
     if (text && text[0] && TextValidateLiteral(text))
@@ -107,7 +88,7 @@ public:
         m_held = true;
         if ((m_session = GdbOpenSession()))
             m_session->RegisterNotify(this);
-        const uint32_t dialog = GdbDialogOf(m_frameId);
+        const uint32_t dialog = GuildPageDialog(m_frameId);
         if (!dialog)
             return;
         CtlDialogSetContentMargins(dialog, GDB_CONTENT_MARGINS);
@@ -144,7 +125,7 @@ public:
     }
     void OnArrange(FrameArrangeRecord* record) override {
         const Rect2f& c = record->content;
-        GdbPlace(FrameGetChild(m_frameId, GDB_CHILD_PAGE), c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
+        GuildPlace(FrameGetChild(m_frameId, GDB_CHILD_PAGE), c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
     }
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) override {
         if (hdr->msgId == CTL_DIALOG_PAGE_TAB_CHANGED && in)
@@ -167,7 +148,7 @@ private:
             return;
         session->UnregisterNotify(this);
         m_session = nullptr;
-        FrameCloseIfValid(GdbDialogOf(m_frameId));
+        FrameCloseIfValid(GuildPageDialog(m_frameId));
     }
 
     CBankSession* m_session = nullptr;
@@ -179,7 +160,7 @@ private:
 class CGdbVaultTab final : public CCtlController, private GuildClient::IBankSessionNotify {
 public:
     void OnCreate(void*) override {
-        GdbCreateText(m_frameId, GDB_CHILD_STATUS, nullptr);
+        GuildCreateText(m_frameId, GDB_CHILD_STATUS, nullptr);
         if ((m_session = GdbOpenSession()))
             m_session->RegisterNotify(this);
         Rebuild();
@@ -198,15 +179,15 @@ public:
         float y = c.y1 - GDB_ROW_HEIGHT;
         for (uint32_t row = 0; row < m_bags.size(); ++row, y -= GDB_ROW_HEIGHT) {
             float x = c.x0;
-            GdbPlace(FrameGetChild(m_frameId, GdbRowChild(row, GDB_ROW_NAME)), x, y + 6, GDB_NAME_WIDTH, 24);
+            GuildPlace(FrameGetChild(m_frameId, GdbRowChild(row, GDB_ROW_NAME)), x, y + 6, GDB_NAME_WIDTH, 24);
             x += GDB_NAME_WIDTH;
-            GdbPlace(FrameGetChild(m_frameId, GdbRowChild(row, GDB_ROW_COINS)), x, y + 6, GDB_COINS_WIDTH, 24);
+            GuildPlace(FrameGetChild(m_frameId, GdbRowChild(row, GDB_ROW_COINS)), x, y + 6, GDB_COINS_WIDTH, 24);
             x += GDB_COINS_WIDTH;
-            GdbPlace(FrameGetChild(m_frameId, GdbRowChild(row, GDB_ROW_DEPOSIT)), x, y, GDB_BUTTON_WIDTH, 32);
+            GuildPlace(FrameGetChild(m_frameId, GdbRowChild(row, GDB_ROW_DEPOSIT)), x, y, GDB_BUTTON_WIDTH, 32);
             x += GDB_BUTTON_WIDTH + 8;
-            GdbPlace(FrameGetChild(m_frameId, GdbRowChild(row, GDB_ROW_WITHDRAW)), x, y, GDB_BUTTON_WIDTH, 32);
+            GuildPlace(FrameGetChild(m_frameId, GdbRowChild(row, GDB_ROW_WITHDRAW)), x, y, GDB_BUTTON_WIDTH, 32);
         }
-        GdbPlace(FrameGetChild(m_frameId, GDB_CHILD_STATUS), c.x0, c.y0 + 4, c.x1 - c.x0, 24);
+        GuildPlace(FrameGetChild(m_frameId, GDB_CHILD_STATUS), c.x0, c.y0 + 4, c.x1 - c.x0, 24);
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
         if (msgId != FRAME_MSG_NOTIFY || !in)
@@ -259,8 +240,8 @@ private:
         const TArray<char16_t> deposit = UiText(GDB_TEXT_DEPOSIT), withdraw = UiText(GDB_TEXT_WITHDRAW);
         for (uint32_t row = 0; row < m_bags.size(); ++row) {
             const uint32_t bag = m_bags[row];
-            GdbCreateText(m_frameId, GdbRowChild(row, GDB_ROW_NAME), GdbBagName(m_session, bag).Data());
-            GdbCreateText(m_frameId, GdbRowChild(row, GDB_ROW_COINS), nullptr);
+            GuildCreateText(m_frameId, GdbRowChild(row, GDB_ROW_NAME), GdbBagName(m_session, bag).Data());
+            GuildCreateText(m_frameId, GdbRowChild(row, GDB_ROW_COINS), nullptr);
             const uint32_t in = FrameCreate(m_frameId, 0, GdbRowChild(row, GDB_ROW_DEPOSIT), CtlBtnNormalProc,
                                             const_cast<char16_t*>(deposit.Data()));
             const uint32_t out = FrameCreate(m_frameId, 0, GdbRowChild(row, GDB_ROW_WITHDRAW), CtlBtnNormalProc,
@@ -328,7 +309,7 @@ public:
     void OnArrange(FrameArrangeRecord* record) override {
         const Rect2f& c = record->content;
         for (uint32_t line = 0; line < m_lines; ++line)
-            GdbPlace(FrameGetChild(m_frameId, line), c.x0, c.y1 - (line + 1) * 26.0f, c.x1 - c.x0, 24);
+            GuildPlace(FrameGetChild(m_frameId, line), c.x0, c.y1 - (line + 1) * 26.0f, c.x1 - c.x0, 24);
     }
     uint32_t Lines() const { return m_lines; }
 
@@ -346,7 +327,7 @@ private:
                 events.push_back(event);
         std::stable_sort(events.begin(), events.end(), [](const GuildClient::BankEvent* a, const GuildClient::BankEvent* b) { return GuildClient::BankEventIsNewer(a, b); });
         for (const GuildClient::BankEvent* event : events)
-            GdbCreateText(m_frameId, m_lines++, Line(*event).Data());
+            GuildCreateText(m_frameId, m_lines++, Line(*event).Data());
         FrameInvalidateArrange(m_frameId);
     }
     TArray<char16_t> Line(const GuildClient::BankEvent& event) const {

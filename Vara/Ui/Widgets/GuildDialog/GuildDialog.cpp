@@ -60,19 +60,8 @@ GuildClient::CGuild* GdPlayerGuild() {
     return guilds && player ? guilds->GetPlayerGuild(player) : nullptr;
 }
 
-uint32_t GdDialogOf(uint32_t page) {
-    const uint32_t parent = FrameGetParent(page);
-    return parent && FrameHasClass(parent, CtlDialogProc) ? parent : 0;
-}
-
 uint32_t GdCreateText(uint32_t parent, uint32_t code, TextCoded coded) {
-    const uint32_t text = FrameCreate(parent, 0, code, CtlTextProc, nullptr);
-    if (text) {
-        FrameSetMouseInput(text, 0);
-        if (!coded.IsEmpty())
-            CtlTextSetCodedText(text, coded.words);
-    }
-    return text;
+    return GuildCreateText(parent, code, coded.IsEmpty() ? nullptr : coded.words);
 }
 
 class CGuildDialog final : public CCtlController,
@@ -94,7 +83,7 @@ public:
                 m_player->AddNotify(this);
         }
         Follow(GdPlayerGuild());
-        const uint32_t dialog = GdDialogOf(m_frameId);
+        const uint32_t dialog = GuildPageDialog(m_frameId);
         if (!dialog)
             return;
         CtlDialogSetBackgroundBase(dialog, GUILD_BACKGROUND_BASE);
@@ -158,7 +147,7 @@ private:
         FrameInvalidateArrange(m_frameId);
     }
     void UpdateTabStates() {
-        const uint32_t dialog = GdDialogOf(m_frameId);
+        const uint32_t dialog = GuildPageDialog(m_frameId);
         if (!dialog)
             return;
         for (const GuildDialogTabInfo& tab : GD_TABS)
@@ -180,7 +169,7 @@ private:
             return;
         Follow(guild);
         UpdateTabStates();
-        const uint32_t dialog = GdDialogOf(m_frameId);
+        const uint32_t dialog = GuildPageDialog(m_frameId);
         if (!m_guild && dialog)
             CtlDialogSelectTab(dialog, GUILD_DIALOG_TAB_JOIN);
         else if (m_guild && dialog && m_activeTab == GUILD_DIALOG_TAB_JOIN)
@@ -203,11 +192,11 @@ private:
         if (guild != m_guild)
             return;
         Follow(nullptr);
-        FrameCloseIfValid(GdDialogOf(m_frameId));
+        FrameCloseIfValid(GuildPageDialog(m_frameId));
     }
     void OnNameChanged(GuildClient::CGuild*) override { RefreshGuild(); }
     void DialogValueChanged(uint32_t valueId, int32_t value) override {
-        const uint32_t dialog = GdDialogOf(m_frameId);
+        const uint32_t dialog = GuildPageDialog(m_frameId);
         if (valueId == GUILD_DIALOG_VALUE_TAB && value >= 0 && value < static_cast<int32_t>(GUILD_DIALOG_TABS) && dialog)
             CtlDialogSelectTab(dialog, static_cast<uint32_t>(value));
     }
@@ -275,10 +264,7 @@ public:
 private:
     static constexpr uint32_t GDM_MOTD_EDITOR_STYLES = 21;
     static constexpr float GDM_MOTD_EDITOR_WIDTH = 420, GDM_MOTD_EDITOR_HEIGHT = 260;
-    void Place(uint32_t code, float x, float y, float w, float h) {
-        if (const uint32_t frame = FrameGetChild(m_frameId, code))
-            FrameSetPosSize(frame, Coord2f{x, y}, Coord2f{w > 0 ? w : 0, h > 0 ? h : 0});
-    }
+    void Place(uint32_t code, float x, float y, float w, float h) { GuildPlace(FrameGetChild(m_frameId, code), x, y, w, h); }
     void Write() {
         if (!m_guild)
             return;
@@ -328,6 +314,25 @@ private:
 };
 
 }  // namespace
+
+uint32_t GuildPageDialog(uint32_t page) {
+    const uint32_t parent = FrameGetParent(page);
+    return parent && FrameHasClass(parent, CtlDialogProc) ? parent : 0;
+}
+
+uint32_t GuildCreateText(uint32_t parent, uint32_t code, const char16_t* coded) {
+    const uint32_t text = FrameCreate(parent, 0, code, CtlTextProc, nullptr);
+    if (text) {
+        FrameSetMouseInput(text, 0);
+        CtlTextSetCodedText(text, coded && coded[0] ? coded : u"");
+    }
+    return text;
+}
+
+void GuildPlace(uint32_t frame, float x, float y, float w, float h) {
+    if (frame)
+        FrameSetPosSize(frame, Coord2f{x, y}, Coord2f{w > 0 ? w : 0, h > 0 ? h : 0});
+}
 
 void GuildDialogProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CGuildDialog>::Proc(hdr, in, out); }
 void GdmMainPageProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CGdmMainPage>::Proc(hdr, in, out); }

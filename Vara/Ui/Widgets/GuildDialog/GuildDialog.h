@@ -59,6 +59,14 @@ void GdmMainPageProc(const FrameMsgHeader* hdr, void* in, void* out);
 // another frame or before the first).
 uint32_t GuildDialogGetActiveTab(uint32_t page);
 
+// Pieces the guild's pages and dialogs are made of: the dialog a page
+// stands in (0 outside one), a text line that takes no mouse input (coded
+// text, or empty), and a place that never gets a negative size (a frame of
+// 0 is left alone).
+uint32_t GuildPageDialog(uint32_t page);
+uint32_t GuildCreateText(uint32_t parent, uint32_t code, const char16_t* coded);
+void GuildPlace(uint32_t frame, float x, float y, float w, float h);
+
 // ---- the guild vault ----
 enum GuildBankTab : uint32_t { GUILD_BANK_TAB_VAULT = 0, GUILD_BANK_TAB_LOG = 1, GUILD_BANK_TABS = 2 };
 // The vault page's own children, then four per bag row: name, coins, the

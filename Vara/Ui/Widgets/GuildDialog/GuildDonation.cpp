@@ -29,25 +29,6 @@ using GuildClient::CEscrow;
 constexpr Rect2f GDD_CONTENT_MARGINS = {15, 15, 15, 15};
 constexpr float GDD_WIDTH = 520, GDD_HEIGHT = 480, GDD_LINE = 26, GDD_BUTTON_WIDTH = 200;
 
-uint32_t GddDialogOf(uint32_t page) {
-    const uint32_t parent = FrameGetParent(page);
-    return parent && FrameHasClass(parent, CtlDialogProc) ? parent : 0;
-}
-
-uint32_t GddText(uint32_t parent, uint32_t code, const char16_t* coded) {
-    const uint32_t text = FrameCreate(parent, 0, code, CtlTextProc, nullptr);
-    if (text) {
-        FrameSetMouseInput(text, 0);
-        CtlTextSetCodedText(text, coded && coded[0] ? coded : u"");
-    }
-    return text;
-}
-
-void GddPlace(uint32_t frame, float x, float y, float w, float h) {
-    if (frame)
-        FrameSetPosSize(frame, Coord2f{x, y}, Coord2f{w > 0 ? w : 0, h > 0 ? h : 0});
-}
-
 uint32_t Clamp32(uint64_t value) { return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value); }
 
 // A line with two numbers.
@@ -75,7 +56,7 @@ void GddCentre(uint32_t dialog) {
 class CGuildDonation final : public CCtlController, private GuildClient::IEscrowNotify {
 public:
     void OnCreate(void*) override {
-        if (const uint32_t dialog = GddDialogOf(m_frameId)) {
+        if (const uint32_t dialog = GuildPageDialog(m_frameId)) {
             CtlDialogSetContentMargins(dialog, GDD_CONTENT_MARGINS);
             CtlDialogSetTitle(dialog, TextEncodeStr(GDD_TEXT_TITLE), GUILD_TITLE_ICON);
             GddCentre(dialog);
@@ -92,14 +73,14 @@ public:
         const Rect2f& c = record->content;
         const float w = c.x1 - c.x0;
         float y = c.y1 - GDD_LINE;
-        GddPlace(FrameGetChild(m_frameId, GDD_CHILD_NEEDED_TITLE), c.x0, y, w, 24);
+        GuildPlace(FrameGetChild(m_frameId, GDD_CHILD_NEEDED_TITLE), c.x0, y, w, 24);
         for (uint32_t i = 0; i < m_needed; ++i)
-            GddPlace(FrameGetChild(m_frameId, GDD_CHILD_NEEDED_FIRST + i), c.x0 + 12, y -= GDD_LINE, w - 12, 24);
+            GuildPlace(FrameGetChild(m_frameId, GDD_CHILD_NEEDED_FIRST + i), c.x0 + 12, y -= GDD_LINE, w - 12, 24);
         y -= GDD_LINE / 2;
-        GddPlace(FrameGetChild(m_frameId, GDD_CHILD_STAGED_TITLE), c.x0, y -= GDD_LINE, w, 24);
+        GuildPlace(FrameGetChild(m_frameId, GDD_CHILD_STAGED_TITLE), c.x0, y -= GDD_LINE, w, 24);
         for (uint32_t i = 0; i < m_staged; ++i)
-            GddPlace(FrameGetChild(m_frameId, GDD_CHILD_STAGED_FIRST + i), c.x0 + 12, y -= GDD_LINE, w - 12, 24);
-        GddPlace(FrameGetChild(m_frameId, GDD_CHILD_CONFIRM), c.x0 + (w - GDD_BUTTON_WIDTH) / 2, c.y0, GDD_BUTTON_WIDTH,
+            GuildPlace(FrameGetChild(m_frameId, GDD_CHILD_STAGED_FIRST + i), c.x0 + 12, y -= GDD_LINE, w - 12, 24);
+        GuildPlace(FrameGetChild(m_frameId, GDD_CHILD_CONFIRM), c.x0 + (w - GDD_BUTTON_WIDTH) / 2, c.y0, GDD_BUTTON_WIDTH,
                  32);
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
@@ -136,8 +117,8 @@ private:
         for (uint32_t i = 0; i < m_staged; ++i)
             FrameDestroyIfValid(FrameGetChild(m_frameId, GDD_CHILD_STAGED_FIRST + i));
         m_needed = m_staged = 0;
-        GddText(m_frameId, GDD_CHILD_NEEDED_TITLE, UiText(GDD_TEXT_NEEDED).Data());
-        GddText(m_frameId, GDD_CHILD_STAGED_TITLE, UiText(GDD_TEXT_STAGED).Data());
+        GuildCreateText(m_frameId, GDD_CHILD_NEEDED_TITLE, UiText(GDD_TEXT_NEEDED).Data());
+        GuildCreateText(m_frameId, GDD_CHILD_STAGED_TITLE, UiText(GDD_TEXT_STAGED).Data());
         TArray<char16_t> confirm;
         TextSetBufferStrWithParams(&confirm, GDM_TEXT_LITERAL,
                                    {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{u"{Confirm Donation}"})});
@@ -153,7 +134,7 @@ private:
                                            {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, def),
                                             TextParam::Number(TEXT_PARAM_NUMBER_FIRST + 1, Clamp32(contributed)),
                                             TextParam::Number(TEXT_PARAM_NUMBER_FIRST + 2, Clamp32(required))});
-                GddText(m_frameId, GDD_CHILD_NEEDED_FIRST + m_needed++, line.Data());
+                GuildCreateText(m_frameId, GDD_CHILD_NEEDED_FIRST + m_needed++, line.Data());
             }
             cursor = 0;
             ItemClient::CItem* item = nullptr;
@@ -161,7 +142,7 @@ private:
             while (m_staged < GDD_ROWS_MAX && m_escrow->EnumStaged(&cursor, &item, &count)) {
                 const TArray<char16_t> line =
                     GddNumbers(GDD_TEXT_STAGED_ITEM, count, GuildClient::GldEscrowItemDefId(item));
-                GddText(m_frameId, GDD_CHILD_STAGED_FIRST + m_staged++, line.Data());
+                GuildCreateText(m_frameId, GDD_CHILD_STAGED_FIRST + m_staged++, line.Data());
             }
         }
         FrameEnable(button, m_staged > 0);
@@ -185,7 +166,7 @@ private:
 class CGuildUpgrade final : public CCtlController {
 public:
     void OnCreate(void*) override {
-        if (const uint32_t dialog = GddDialogOf(m_frameId)) {
+        if (const uint32_t dialog = GuildPageDialog(m_frameId)) {
             CtlDialogSetContentMargins(dialog, GDD_CONTENT_MARGINS);
             CtlDialogSetTitle(dialog, TextEncodeStr(GDU_TEXT_TITLE), GUILD_TITLE_ICON);
         }
@@ -196,7 +177,7 @@ public:
     void OnArrange(FrameArrangeRecord* record) override {
         const Rect2f& c = record->content;
         for (uint32_t line = 0; line < m_lines; ++line)
-            GddPlace(FrameGetChild(m_frameId, line), c.x0, c.y1 - (line + 1) * GDD_LINE, c.x1 - c.x0, 24);
+            GuildPlace(FrameGetChild(m_frameId, line), c.x0, c.y1 - (line + 1) * GDD_LINE, c.x1 - c.x0, 24);
     }
     // The upgrade, the guild and the server's flags.
     void Open(const GuildClient::GuildDialogRequest& request) {
@@ -209,15 +190,15 @@ public:
         const GuildClient::UpgradeDef& upgrade = *request.upgrade;
         TArray<char16_t> line;
         TextSetBufferStrWithParams(&line, GDU_TEXT_UPGRADE, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, upgrade.id)});
-        GddText(m_frameId, m_lines++, line.Data());
+        GuildCreateText(m_frameId, m_lines++, line.Data());
         if (upgrade.coinCost)
-            GddText(m_frameId, m_lines++,
+            GuildCreateText(m_frameId, m_lines++,
                     GddNumbers(GDU_TEXT_COINS, upgrade.coinCost, 0).Data());
         for (const GuildClient::EscrowItemCost& cost : upgrade.itemCosts)
             if (m_lines < GDD_ROWS_MAX)
-                GddText(m_frameId, m_lines++, GddNumbers(GDU_TEXT_ITEM, cost.count, cost.itemId).Data());
+                GuildCreateText(m_frameId, m_lines++, GddNumbers(GDU_TEXT_ITEM, cost.count, cost.itemId).Data());
         FrameInvalidateArrange(m_frameId);
-        if (const uint32_t dialog = GddDialogOf(m_frameId))
+        if (const uint32_t dialog = GuildPageDialog(m_frameId))
             FrameInvalidateArrange(dialog);
     }
     uint32_t Upgrade() const { return m_upgrade; }

@@ -36,23 +36,9 @@ CGuild* GltPlayerGuild() {
     return guilds && player ? guilds->GetPlayerGuild(player) : nullptr;
 }
 
-uint32_t GltText(uint32_t parent, uint32_t code, const char16_t* coded) {
-    const uint32_t text = FrameCreate(parent, 0, code, CtlTextProc, nullptr);
-    if (text) {
-        FrameSetMouseInput(text, 0);
-        CtlTextSetCodedText(text, coded && coded[0] ? coded : u"");
-    }
-    return text;
-}
-
 uint32_t GltButton(uint32_t parent, uint32_t code, uint32_t textId) {
     const TArray<char16_t> label = UiText(textId);
     return FrameCreate(parent, 0, code, CtlBtnNormalProc, const_cast<char16_t*>(label.Data()));
-}
-
-void GltPlace(uint32_t frame, float x, float y, float w, float h) {
-    if (frame)
-        FrameSetPosSize(frame, Coord2f{x, y}, Coord2f{w > 0 ? w : 0, h > 0 ? h : 0});
 }
 
 class CGltPage final : public CCtlController, private GuildClient::IGuildNotify {
@@ -61,8 +47,8 @@ public:
         if ((m_guild = GltPlayerGuild()))
             m_guild->AddNotify(this);
         GltButton(m_frameId, GLT_CHILD_CREATE, GLT_TEXT_CREATE);
-        GltText(m_frameId, GLT_CHILD_COUNT, nullptr);
-        GltText(m_frameId, GLT_CHILD_STATUS, nullptr);
+        GuildCreateText(m_frameId, GLT_CHILD_COUNT, nullptr);
+        GuildCreateText(m_frameId, GLT_CHILD_STATUS, nullptr);
         Rebuild();
     }
     void OnDestroy() override {
@@ -123,7 +109,7 @@ public:
     uint32_t RowTeam(uint32_t row) const { return Team(row) ? m_teams[row] : 0; }
 
 private:
-    void Place(uint32_t code, float x, float y, float w, float h) { GltPlace(FrameGetChild(m_frameId, code), x, y, w, h); }
+    void Place(uint32_t code, float x, float y, float w, float h) { GuildPlace(FrameGetChild(m_frameId, code), x, y, w, h); }
     // The row's team, looked up anew: a team the collection let go of
     // without a word leaves its row with none.
     CTeam* Team(uint32_t row) const {
@@ -146,13 +132,13 @@ private:
         for (uint32_t row = 0; row < m_teams.Count(); ++row) {
             const CTeam* team = Team(row);
             TArray<char16_t> name;
-            const uint32_t text = GltText(m_frameId, GltRowChild(row, GLT_ROW_NAME), team->GetName(&name).words);
+            const uint32_t text = GuildCreateText(m_frameId, GltRowChild(row, GLT_ROW_NAME), team->GetName(&name).words);
             CtlTextSetColor(text, IsMember(team) ? GLT_COLOR_MEMBER : GLT_COLOR_OTHER);
             TArray<char16_t> type;
             TextSetBufferStrWithParams(&type, GLT_TEXT_TYPE_MEMBERS,
                                        {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{TypeName(team->GetType()).Data()}),
                                         TextParam::Number(TEXT_PARAM_NUMBER_FIRST, team->MemberCount())});
-            GltText(m_frameId, GltRowChild(row, GLT_ROW_TYPE), type.Data());
+            GuildCreateText(m_frameId, GltRowChild(row, GLT_ROW_TYPE), type.Data());
             FrameEnable(GltButton(m_frameId, GltRowChild(row, GLT_ROW_DELETE), GLT_TEXT_DELETE), manage);
         }
         m_confirming = 0;
