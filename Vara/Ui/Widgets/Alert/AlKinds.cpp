@@ -64,7 +64,7 @@ constexpr Coord2f ICON_ART{128, 128}, UNLOCK_ICON_ART{64, 64}, DYE_SWATCH_ART{32
 constexpr Rect2f UNLOCK_ICON_RECT{0, 0, 64, 64}, DYE_SWATCH_RECT{0, 0, 32, 32};
 
 // The record's own name, or null.
-const char16_t* RecordName(const void* record) {
+const char16_t* UnlockRecordName(const void* record) {
     const uint32_t name = RecordU32(record, ContentSchema::RECORD_NAME);
     return name ? ContentArenaText(ArenaU32(name)) : nullptr;
 }
@@ -194,7 +194,7 @@ public:
         // it refers to (none when that is missing); the others the alert's.
         const bool named = record && (m_type == AL_TYPE_MINIPET_UNLOCK || m_type == AL_TYPE_FINISHER_UNLOCK);
         const void* nameRecord = named ? Referred(record) : nullptr;
-        const bool hasName = AlLiteralText(named ? RecordName(nameRecord) : alert->GetText(), &name);
+        const bool hasName = AlLiteralText(named ? UnlockRecordName(nameRecord) : alert->GetText(), &name);
         if (hasName && m_row->nameIsTitle)
             card->SetTitle(name.Data());
         else if (hasName)

@@ -118,7 +118,7 @@ bool ReadTrack(MiTrackState* out) {
         return false;
     out->track = track;
     out->points = tracks->GetTrackPoints(track);
-    const uint32_t count = CharClient::ProgressContentCount(track, TIER_COUNT);
+    const uint32_t count = CharClient::ProgressContentCount(track, CharRewardTrackSchema::TIER_COUNT);
     for (uint32_t i = 0; i < count && i < MI_BAR_MAX_PIPS; ++i) {
         const void* tier = CharClient::ProgressContentElement(track, TIERS, i, TIER_BYTES);
         if (!tier)

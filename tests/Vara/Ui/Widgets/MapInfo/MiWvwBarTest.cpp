@@ -42,7 +42,7 @@ struct WvwWorld {
     std::vector<uint32_t> trackTiers;
     std::vector<const void*> rewards;
 };
-inline WvwWorld g_wvw;
+inline WvwWorld g_wvwWorld;
 inline bool g_wvwMap = false;
 // Stand-ins for item records: no icon text.
 alignas(8) inline uint8_t g_items[3][64] = {};
@@ -56,34 +56,34 @@ protected:
         Ui::UiHooks hooks = {};
         hooks.setDirty = [](EPrefLocation, unsigned) {};
         Ui::UiSetHooks(hooks);
-        g_wvw = {};
+        g_wvwWorld = {};
         g_wvwMap = false;
         MiBarSources sources;
         sources.meter = [](float* value, uint32_t* msLeft) {
-            *value = g_wvw.meter;
-            *msLeft = g_wvw.msLeft;
-            return g_wvw.hasMeter;
+            *value = g_wvwWorld.meter;
+            *msLeft = g_wvwWorld.msLeft;
+            return g_wvwWorld.hasMeter;
         };
         sources.tiers = [](MiParticipationTiers* out) {
-            for (float t : g_wvw.thresholds)
+            for (float t : g_wvwWorld.thresholds)
                 out->thresholds.Add(t);
-            out->maximum = g_wvw.maximum;
-            out->hubFactor = g_wvw.hubFactor;
+            out->maximum = g_wvwWorld.maximum;
+            out->hubFactor = g_wvwWorld.hubFactor;
             return true;
         };
         sources.timerMs = [](bool* frozen) {
-            *frozen = g_wvw.frozen;
-            return g_wvw.timerMs;
+            *frozen = g_wvwWorld.frozen;
+            return g_wvwWorld.timerMs;
         };
-        sources.onHub = [] { return g_wvw.onHub; };
+        sources.onHub = [] { return g_wvwWorld.onHub; };
         sources.track = [](MiTrackState* out) {
-            if (!g_wvw.hasTrack)
+            if (!g_wvwWorld.hasTrack)
                 return false;
-            out->track = &g_wvw;
-            out->points = g_wvw.points;
-            for (uint32_t t : g_wvw.trackTiers)
+            out->track = &g_wvwWorld;
+            out->points = g_wvwWorld.points;
+            for (uint32_t t : g_wvwWorld.trackTiers)
                 out->thresholds.Add(t);
-            for (const void* r : g_wvw.rewards)
+            for (const void* r : g_wvwWorld.rewards)
                 out->rewards.Add(r);
             return true;
         };
@@ -91,7 +91,7 @@ protected:
         MiInfoSources info;
         info.mapIsWvw = [] { return g_wvwMap; };
         info.mapIsWvwHub = [] { return false; };
-        info.wvwTrackActive = [] { return g_wvw.hasTrack; };
+        info.wvwTrackActive = [] { return g_wvwWorld.hasTrack; };
         info.mapName = [] { return static_cast<const char16_t*>(nullptr); };
         MiInfoSetSources(info);
         for (const auto& [id, text] :
@@ -128,12 +128,12 @@ protected:
 };
 
 TEST_F(MiWvwBarTest, ParticipationShowsItsTierTheTimeLeftInsideTheBarAndTheMatchTimer) {
-    g_wvw.thresholds = {100, 250, 400};
-    g_wvw.maximum = 500;
-    g_wvw.hubFactor = 1.5f;
-    g_wvw.meter = 180;
-    g_wvw.msLeft = 120000;
-    g_wvw.timerMs = 125000;
+    g_wvwWorld.thresholds = {100, 250, 400};
+    g_wvwWorld.maximum = 500;
+    g_wvwWorld.hubFactor = 1.5f;
+    g_wvwWorld.meter = 180;
+    g_wvwWorld.msLeft = 120000;
+    g_wvwWorld.timerMs = 125000;
     CMiProgressBar* bar = Make(true);
     EXPECT_EQ(bar->GetType(), MI_BAR_PARTICIPATION);
     EXPECT_EQ(bar->GetButtonFlag(), MI_BAR_FLAG_PARTICIPATION);
@@ -151,8 +151,8 @@ TEST_F(MiWvwBarTest, ParticipationShowsItsTierTheTimeLeftInsideTheBarAndTheMatch
 
     // The meter rises past 250 and its time runs out: the tier follows as
     // the bar moves there, the time left goes, the colour falls.
-    g_wvw.meter = 300;
-    g_wvw.msLeft = 0;
+    g_wvwWorld.meter = 300;
+    g_wvwWorld.msLeft = 0;
     FrameMsgSend(FrameFromId(m_bar), FRAME_MSG_TIMER, nullptr, nullptr);  // no record: nothing
     bar->RefreshParticipation();
     EXPECT_FALSE(FrameIsShown(FrameGetChild(m_bar, MI_BAR_CHILD_TIME_LEFT)));
@@ -164,7 +164,7 @@ TEST_F(MiWvwBarTest, ParticipationShowsItsTierTheTimeLeftInsideTheBarAndTheMatch
     EXPECT_EQ(bar->GetParticipationTier(), 2u);
     EXPECT_EQ(Text(MI_BAR_CHILD_TIER), u"Tier 250");
     // A frozen or spent match timer shows dashes.
-    g_wvw.frozen = true;
+    g_wvwWorld.frozen = true;
     FrameUpdate(0.01f, 0, 0);
     EXPECT_EQ(Text(MI_BAR_CHILD_TIMER), u"--:--");
     // A click asks for the WvW dialog's page.
@@ -174,7 +174,7 @@ TEST_F(MiWvwBarTest, ParticipationShowsItsTierTheTimeLeftInsideTheBarAndTheMatch
 }
 
 TEST_F(MiWvwBarTest, WithoutADefinitionOrAMeterTheParticipationBarIsEmptyAndSafe) {
-    g_wvw.hasMeter = false;
+    g_wvwWorld.hasMeter = false;
     CMiProgressBar* bar = Make(true);
     EXPECT_EQ(bar->GetParticipationTier(), 0u);
     EXPECT_EQ(bar->GetValue(), 0.0f);
@@ -187,10 +187,10 @@ TEST_F(MiWvwBarTest, WithoutADefinitionOrAMeterTheParticipationBarIsEmptyAndSafe
 }
 
 TEST_F(MiWvwBarTest, TheTrackBarShowsItsTiersProgressAndTheTiersReward) {
-    g_wvw.hasTrack = true;
-    g_wvw.trackTiers = {10, 30, 60};
-    g_wvw.rewards = {g_items[0], g_items[1], g_items[2]};
-    g_wvw.points = 15;
+    g_wvwWorld.hasTrack = true;
+    g_wvwWorld.trackTiers = {10, 30, 60};
+    g_wvwWorld.rewards = {g_items[0], g_items[1], g_items[2]};
+    g_wvwWorld.points = 15;
     CMiProgressBar* bar = Make(false);
     EXPECT_EQ(bar->GetType(), MI_BAR_ACTIVE_TRACK);
     EXPECT_EQ(bar->GetButtonFlag(), MI_BAR_FLAG_TRACK);
@@ -213,7 +213,7 @@ TEST_F(MiWvwBarTest, TheTrackBarShowsItsTiersProgressAndTheTiersReward) {
 
     // Without an active track the bar stays empty.
     FrameDestroyChildren(m_parent);
-    g_wvw.hasTrack = false;
+    g_wvwWorld.hasTrack = false;
     bar = Make(false);
     EXPECT_EQ(bar->GetType(), MI_BAR_ACTIVE_TRACK);
     EXPECT_FALSE(FrameGetChild(m_bar, MI_BAR_CHILD_PROGRESS));
@@ -222,9 +222,9 @@ TEST_F(MiWvwBarTest, TheTrackBarShowsItsTiersProgressAndTheTiersReward) {
 }
 
 TEST_F(MiWvwBarTest, TheMapInfoFrameHoldsBothBarsOnWvwMapsOnly) {
-    g_wvw.hasTrack = true;
-    g_wvw.trackTiers = {10};
-    g_wvw.thresholds = {100};
+    g_wvwWorld.hasTrack = true;
+    g_wvwWorld.trackTiers = {10};
+    g_wvwWorld.thresholds = {100};
     const auto make = [&] {
         const uint32_t frame = FrameCreate(m_parent, 0, 26, MiFrameProc, nullptr);
         FrameSetPosSize(frame, {0, 0}, {300, 200});
