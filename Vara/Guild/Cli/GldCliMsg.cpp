@@ -244,7 +244,9 @@ void RecvDialog(const void* record) {
     GuildDialogRequest request;
     if (msgId == 672) {
         request.kind = GUILD_OPEN_DONATION;
-        request.guild = static_cast<const GldMsgSrvGuild*>(record)->guild;
+        // The record may stand at any address: its guid is copied out.
+        std::memcpy(&request.guild, static_cast<const unsigned char*>(record) + offsetof(GldMsgSrvGuild, guild),
+                    sizeof request.guild);
     } else {
         request.kind = GUILD_OPEN_ECONOMY_PROMPT;
     }
@@ -253,17 +255,21 @@ void RecvDialog(const void* record) {
 
 // 673 asks for the guild hall's upgrade dialog of a known upgrade.
 void RecvUpgradeDialog(const void* record) {
-    const auto* msg = static_cast<const GldMsgSrv673*>(record);
-    CContext* context = Context(msg->msgId);
+    // A copy of the packed record; its guid is copied out on its own, as
+    // it may stand at any address.
+    GldMsgSrv673 msg;
+    std::memcpy(&msg, record, sizeof msg);
+    CContext* context = Context(msg.msgId);
     const IGuildContent* content = GldGetContent();
-    const UpgradeDef* upgrade = content ? content->FindUpgrade(msg->upgradeId) : nullptr;
-    if (!context || !WLD_MSG_CHECK(upgrade, msg->msgId, "upgradeDef"))
+    const UpgradeDef* upgrade = content ? content->FindUpgrade(msg.upgradeId) : nullptr;
+    if (!context || !WLD_MSG_CHECK(upgrade, msg.msgId, "upgradeDef"))
         return;
     GuildDialogRequest request;
     request.kind = GUILD_OPEN_HALL_UPGRADE;
-    request.guild = msg->guild;
+    std::memcpy(&request.guild, static_cast<const unsigned char*>(record) + offsetof(GldMsgSrv673, guild),
+                sizeof request.guild);
     request.upgrade = upgrade;
-    request.flags = msg->value;
+    request.flags = msg.value;
     context->RequestDialog(request);
 }
 

@@ -380,10 +380,12 @@ TEST_F(WmItemsTest, AClosedMapsManagerLetsTheItemsGo) {
 
 // ---- the marker filter ----
 
-// A marker of a filter category, drawn with a gathering node's icon.
+// An item of a filter category: a gathering node with its icon (a model
+// of the marker type would have to be a marker, which the render manager
+// reads as one).
 class CCategoryItem final : public WmmModel {
 public:
-    explicit CCategoryItem(uint32_t category) : WmmModel(WORLD_MAP_MODEL_TYPE_MARKER, 0), m_category(category) {}
+    explicit CCategoryItem(uint32_t category) : WmmModel(WORLD_MAP_MODEL_TYPE_RESOURCE_NODE, 0), m_category(category) {}
     WmmCoordMode GetCoordMode() const override { return WORLD_MAP_COORD_MAP; }
     Coord2f GetPosition() const override { return {200, 200}; }
     Coord2f GetSize(const IWmmRenderer*) const override { return {32, 32}; }
