@@ -2,10 +2,13 @@
 
 #include "Services/LoadHandle/LoadHandle.h"
 
+#include <thread>
+
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
+#include "Core/Platform/Common/Thread.h"
 #include "Services/LoadHandle/LoadSignal.h"
 #include "Services/File3/FileId.h"
 
@@ -38,7 +41,17 @@ void CLoadHandle::Release() {
 
 bool CLoadHandle::IsIdle() const {
     const uint32_t state = State();
-    return state == LOAD_STATE_COMPLETE || state == LOAD_STATE_CANCELLED;
+    return (state == LOAD_STATE_COMPLETE || state == LOAD_STATE_CANCELLED) &&
+           !m_deliverer.load(std::memory_order_acquire);
+}
+
+void CLoadHandle::BeginDelivery() { m_deliverer.store(ThreadGetCurrentId(), std::memory_order_relaxed); }
+
+void CLoadHandle::WaitDelivery() const {
+    // The notify only stores its outcome: a short wait, and one that must not
+    // assert on a thread that may not block.
+    for (uint64_t thread; (thread = m_deliverer.load(std::memory_order_acquire)) && thread != ThreadGetCurrentId();)
+        std::this_thread::yield();
 }
 
 bool CLoadHandle::Begin() {
@@ -48,12 +61,14 @@ bool CLoadHandle::Begin() {
 
 void CLoadHandle::Complete() {
     OnComplete();
+    BeginDelivery();
     uint32_t expected = LOAD_STATE_IN_PROGRESS;
     const bool completed = m_state.compare_exchange_strong(expected, LOAD_STATE_COMPLETE, std::memory_order_acq_rel);
     ASSERTMSG(completed, "Load was not in progress when Complete() occurred.");
     ASSERT(IsReady());
     if (ILoadNotify* notify = TakeNotify())
         notify->OnLoaded(m_destination, m_length);
+    EndDelivery();
 }
 
 bool CLoadHandle::Cancel() {
@@ -66,8 +81,10 @@ bool CLoadHandle::Cancel() {
 }
 
 bool CLoadHandle::CancelOrWait(bool notifyOnCancel) {
-    if (IsReady())
+    if (IsReady()) {
+        WaitDelivery();
         return false;
+    }
     uint32_t expected = LOAD_STATE_PENDING;
     if (m_state.compare_exchange_strong(expected, LOAD_STATE_CANCELLED, std::memory_order_acq_rel)) {
         ILoadNotify* notify = TakeNotify();
@@ -75,8 +92,10 @@ bool CLoadHandle::CancelOrWait(bool notifyOnCancel) {
             notify->OnLoaded(nullptr, 0);
         return true;
     }
-    if (IsCancelled() || HasFailed())
+    if (IsCancelled() || HasFailed()) {
+        WaitDelivery();
         return true;
+    }
     // In progress: the completing (or failing) thread calls a stand-in that
     // wakes this one, and the caller's notify is called here once the load
     // has ended.
@@ -88,6 +107,7 @@ bool CLoadHandle::CancelOrWait(bool notifyOnCancel) {
         local.Skip();
     else
         local.Wait();
+    WaitDelivery();
     if (!IsReady()) {
         if (previous)
             previous->OnLoaded(nullptr, 0);
@@ -123,7 +143,9 @@ void CLoadHandleFailable::Requeue() {
 
 void CLoadHandleFailable::OnFailed(const char16_t* name) {
     LogFailure(name);
+    BeginDelivery();
     m_failed.store(1, std::memory_order_release);
     if (ILoadNotify* notify = TakeNotify())
         notify->OnLoaded(nullptr, 0);
+    EndDelivery();
 }

@@ -11,7 +11,9 @@
 // CancelOrWait from its own thread; the worker that serves the request calls
 // Begin (false: it was cancelled meanwhile, do nothing), then Complete, or
 // OnFailed when the data could not be read. Complete and Cancel race freely:
-// one of them wins, the other changes nothing.
+// one of them wins, the other changes nothing. A request is idle, and
+// CancelOrWait returns, only once its notify has returned: an owner that sees
+// it idle may free the notify.
 
 #include <atomic>
 #include <cstdint>
@@ -44,7 +46,7 @@ public:
     void AddRef() { m_refCount.AddRef(); }
     unsigned GetRefCount() const { return m_refCount.Count(); }
 
-    // Complete or cancelled.
+    // Complete or cancelled, and the notify is not being called.
     bool IsIdle() const;
     bool IsCancelled() const { return State() == LOAD_STATE_CANCELLED; }
     bool IsReady() const { return State() == LOAD_STATE_COMPLETE; }
@@ -81,6 +83,13 @@ protected:
     virtual bool HasFailed() const { return false; }
     void LogFailure(const char16_t* name) const;
     ILoadNotify* TakeNotify() { return m_notify.exchange(nullptr, std::memory_order_acq_rel); }
+    // Around an ending's notify: set before the state that tells the ending,
+    // cleared once the notify has returned.
+    void BeginDelivery();
+    void EndDelivery() { m_deliverer.store(0, std::memory_order_release); }
+    // Waits out a notify being called on another thread (its own thread, inside
+    // the notify, goes on at once).
+    void WaitDelivery() const;
 
 private:
     CRefCount m_refCount{0};
@@ -89,6 +98,7 @@ private:
     uint32_t m_length;
     void* m_destination;
     std::atomic<ILoadNotify*> m_notify;
+    std::atomic<uint64_t> m_deliverer{0};  // the thread calling an ending's notify
 };
 
 // A load handle whose owner decides what a failed load means.

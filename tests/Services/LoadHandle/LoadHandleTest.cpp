@@ -161,6 +161,46 @@ TEST_F(LoadHandle, AFailedLoadEndsCancelOrWait) {
     log.Take();
 }
 
+// An owner frees its notify once the request is idle or CancelOrWait has
+// returned: while an ending thread is still inside the notify, neither may
+// tell it so, whether the load completed or failed.
+TEST_F(LoadHandle, ANotifyStillRunningKeepsTheRequestBusyUntilItReturns) {
+    class CHeldNotify final : public ILoadNotify {
+    public:
+        void OnLoaded(void*, uint32_t) override {
+            entered.store(true);
+            while (!letGo.load())
+                std::this_thread::yield();
+        }
+        std::atomic<bool> entered{false}, letGo{false};
+    };
+    CLogCapture log;
+    char buffer[8];
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "failed" : "completed");
+        CHeldNotify notify;
+        CLoadHandle* handle = MemNew<CLoadHandleFailable>(MemCategoryGetUncategorized(), buffer, 0u, 8u, &notify);
+        handle->AddRef();
+        ASSERT_TRUE(handle->Begin());
+        std::thread ender([&] { fail ? handle->OnFailed(u"x") : handle->Complete(); });
+        while (!notify.entered.load())
+            std::this_thread::yield();
+        EXPECT_EQ(handle->IsReady(), !fail);
+        EXPECT_FALSE(handle->IsIdle());
+        std::promise<bool> waited;
+        std::future<bool> ended = waited.get_future();
+        std::thread owner([&] { waited.set_value(handle->CancelOrWait(false)); });
+        EXPECT_EQ(ended.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+        notify.letGo.store(true);
+        ender.join();
+        owner.join();
+        EXPECT_EQ(ended.get(), fail);
+        EXPECT_EQ(handle->IsIdle(), !fail);
+        handle->Release();
+    }
+    log.Take();
+}
+
 TEST_F(LoadHandle, FailuresAreLoggedByIdOrName) {
     CLogCapture log;
     CLoadHandleFailable* handle =
