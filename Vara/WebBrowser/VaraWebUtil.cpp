@@ -1,5 +1,6 @@
 #include "Vara/WebBrowser/VaraWebUtil.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -18,21 +19,30 @@ TArray<CWebSession*> s_sessions;
 uint32_t s_datacenter = 0;
 char s_domain[128] = "vorlane.example/";
 
-// The portal's answer to a linked-session request sets the id, as the
-// game connection's record of sub-type 76 does.
+// The context that asked for the linked session: the sessions live on its
+// thread.
+std::atomic<EvtContext*> s_context{nullptr};
+
+// The portal answers a linked-session request on its socket thread: the id
+// goes to the asking context as the game connection's record of sub-type 76,
+// whose handler sets it there.
 class CLinkedSessionResult final : public IPortalCliResultNotify {
 public:
     void AddRef() override {}
     void Release() override {}
     void OnResult(const StsError&) override {}
     void OnReplyGuid(const Guid& id) override {
-        if (s_sessions.Count())
-            WebSessionSetId(reinterpret_cast<const uint8_t*>(&id));
+        static_assert(sizeof id == WEB_SESSION_ID_BYTES);
+        if (EvtContext* context = s_context.load(std::memory_order_acquire))
+            EvtPostNetEvent(context, 0, NET_EVENT_LINKED_SESSION, &id, sizeof id);
     }
 };
 CLinkedSessionResult s_linked;
 
-void PortalRequest() { PortalCliCreateLinkedSession(&s_linked); }
+void PortalRequest() {
+    s_context.store(EvtContextGet(), std::memory_order_release);
+    PortalCliCreateLinkedSession(&s_linked);
+}
 WebSessionRequestProc s_request = &PortalRequest;
 
 struct Name {
