@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,9 +51,10 @@ public:
     WorldMapDataContinent continent{};
 };
 
-// Every read of the clock is 31 ms on: one slice of items a frame.
-uint32_t s_ms = 0;
-uint32_t TickingClock() { return s_ms += 31; }
+// Every read of the clock is 31 ms on: one slice of items a frame. The
+// device's timer thread reads it too, so the count is atomic.
+std::atomic<uint32_t> s_ms{0};
+uint32_t TickingClock() { return s_ms.fetch_add(31, std::memory_order_relaxed) + 31; }
 
 class CListener final : public IRendererManagerNotify {
 public:
