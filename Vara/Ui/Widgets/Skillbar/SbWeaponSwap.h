@@ -93,11 +93,9 @@ private:
     void OnItemEquipped(CharClient::CCharacter*, uint32_t) override { Refresh(); }
     void OnItemUnequipped(CharClient::CCharacter*, CharClient::CInvItem*, uint32_t) override { Refresh(); }
     void OnActiveWeaponSetChanged(CharClient::CCharacter*, uint32_t, uint32_t) override { Refresh(); }
-    void OnInventoryDestroyed(CharClient::CCharacter*) override {
-        // The inventory goes: it no longer takes a removal.
-        m_inventory = nullptr;
-        SetCharacter(nullptr);
-    }
+    // The inventory goes: the button lets go of it (a listener left on it
+    // would fail the inventory's own check as it goes) and of the character.
+    void OnInventoryDestroyed(CharClient::CCharacter*) override { SetCharacter(nullptr); }
     void OnInventoryReady(CharClient::CCharacter* character) override;
     void ListenToInventory(CharClient::CInventory* inventory);
     void OnServerTimerStarted(CharClient::CCharacter*) override;

@@ -1634,6 +1634,11 @@ TEST_F(SbWeaponSwapLevels, TheLevelUpThatOpensTheSecondSetDrawsTheEyeToTheButton
     EXPECT_EQ(ready.art, SB_SWAP_ART_READY);
     EXPECT_EQ(ready.tooltip, 48364u);
     ASSERT_TRUE(hero->GetInventory()->RemoveFromEquipment(weapon));
+    // The inventory going while the button watches it: the button lets go
+    // (it stayed registered and the inventory's check failed).
+    EXPECT_TRUE(hero->DestroyInventory());
+    EXPECT_EQ(static_cast<CWeaponSwap*>(FrameGetInstance(frame))->GetCharacter(), nullptr);
+    ASSERT_NE(hero->CreateInventory(), nullptr);
     FrameDestroy(frame);
 }
 
