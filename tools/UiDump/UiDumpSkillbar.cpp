@@ -32,6 +32,8 @@
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdRoot.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
+#include "Vara/Ui/Widgets/Skillbar/SbGuardianSmite.h"
+#include "Vara/Ui/Widgets/Skillbar/SbRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSkillFlyout.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSwapCooldown.h"
@@ -162,6 +164,18 @@ void PrintTooltip(const UiSkillbarScene& scene) {
                     : 0);
 }
 
+// The Guardian's meter on the weapon row: whose, and its level.
+void PrintSmite(const UiSkillbarScene& scene) {
+    const auto* meter = static_cast<CSmiteMeter*>(FrameGetInstance(FrameGetChild(scene.weapons, SKILLBAR_ROOT_CHILD_SMITE)));
+    if (!meter) {
+        std::printf("no guardian meter\n");
+        return;
+    }
+    std::printf("the guardian meter: character %u, level %.2f towards %.2f\n",
+                meter->GetCharacter() ? meter->GetCharacter()->GetAgentId() : 0, meter->GetLevel().value,
+                meter->GetLevel().target);
+}
+
 // What the swap button shows: its art entry, tooltip, whether it is shown
 // and can be pressed, and the recharge its overlay counts.
 void PrintSwap(const UiSkillbarScene& scene) {
@@ -235,6 +249,7 @@ void UiDumpSkillbarRun() {
     Step("the Guardian's bar at rest: the weapon row without weapons, Mend, the charged skill and Bolt in slots 1 "
          "to 3 of the other row, the cast bar's root empty");
     PrintBar(scene, hero);
+    PrintSmite(scene);
     PrintArt(scene.utilities);
 
     Feed(client, UiSkillbarSceneRecharge(SkillContent::BOLT, 5000, 10000), "the recharge");

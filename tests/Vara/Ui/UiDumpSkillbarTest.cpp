@@ -27,6 +27,9 @@ TEST(UiDumpSkillbar, PrintsTheGoldenTextForTheBarPlayedByThePointerAndTheServer)
     EXPECT_EQ(out.find("refused"), std::string::npos) << out;
     EXPECT_NE(section("the Guardian's bar at rest").find("slot 3: skill 2, image flags 0x60, border 0, recharge off"),
               std::string::npos);
+    // The Guardian's meter on the weapon row follows the hero, at rest.
+    EXPECT_NE(section("the Guardian's bar at rest").find("the guardian meter: character 61, level -0.65 towards -0.65"),
+              std::string::npos);
     // The recharge sets the image's recharge flag (0x80) at half way.
     EXPECT_NE(section("the server recharges Bolt").find("slot 3: skill 2, image flags 0xe0, border 0, recharge on 0.50 "
                                                         "(5000 ms)"),

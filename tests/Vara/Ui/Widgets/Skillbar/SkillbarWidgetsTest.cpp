@@ -197,6 +197,40 @@ TEST_F(SkillImageTest, BothSweepsTakeTheirLayersAndTheRechargeTintCrossFades) {
     EXPECT_NE(Find(image, SkillImageArt::BORDER[0]), nullptr);
 }
 
+// The slot sets its image's recharge, ammunition sweep and border at every
+// update: the same values again queue no redraw (a bar at rest redrew all
+// its icons every frame), a changed one does.
+TEST_F(SkillImageTest, SettingTheSameRechargeAmmunitionOrBorderAgainQueuesNoRedraw) {
+    SkillImage* image = Make();
+    image->SetRecharge(true, 0.5f, 1.0f);
+    image->SetAmmunitionRecharge(true, 0.25f);
+    image->SetBorderStyle(1);
+    Draw();
+    const auto queued = [&] { return FrameFromId(image->m_frameId)->dirtyLink.IsLinked(); };
+    const struct {
+        const char* what;
+        void (*set)(SkillImage*);
+        bool redraw;
+    } CASES[] = {
+        {"same recharge", [](SkillImage* i) { i->SetRecharge(true, 0.5f, 1.0f); }, false},
+        {"same ammunition", [](SkillImage* i) { i->SetAmmunitionRecharge(true, 0.25f); }, false},
+        {"same border", [](SkillImage* i) { i->SetBorderStyle(1); }, false},
+        {"recharge moves", [](SkillImage* i) { i->SetRecharge(true, 0.51f, 1.0f); }, true},
+        {"recharge rate", [](SkillImage* i) { i->SetRecharge(true, 0.51f, 1.5f); }, true},
+        {"recharge ends", [](SkillImage* i) { i->SetRecharge(false, 0.51f, 1.5f); }, true},
+        {"ammunition moves", [](SkillImage* i) { i->SetAmmunitionRecharge(true, 0.3f); }, true},
+        {"ammunition ends", [](SkillImage* i) { i->SetAmmunitionRecharge(false, 0.3f); }, true},
+        {"border", [](SkillImage* i) { i->SetBorderStyle(2); }, true},
+    };
+    for (const auto& c : CASES) {
+        Step(1.0f);  // the tint's fade over
+        Draw();
+        ASSERT_FALSE(queued()) << c.what;
+        c.set(image);
+        EXPECT_EQ(queued(), c.redraw) << c.what;
+    }
+}
+
 TEST_F(SkillImageTest, TheSkillLockIsDarkRedForReasonZeroAndBlackOtherwise) {
     SkillImage* image = Make();
     image->SetSkillLocked(true);
