@@ -403,6 +403,10 @@ constexpr SetText SET_TEXTS[] = {
     {TournamentClient::TOURN_TEXT_STATE_DETAIL_FIRST + 2, u"The arena cannot be reached now."},
     {TournamentClient::TOURN_TEXT_LIST_ADMINS, u"Administrators"},
     {TournamentClient::TOURN_TEXT_LIST_MEMBERS, u"Members"},
+    // The weapon swap button's tooltips: ready, and locked below the level
+    // its second set opens at.
+    {48364, u"Swap weapons"},
+    {194442, u"Weapon swap unlocks at level %num1%."},
     // The WvW notice the run's match sends (its second indexed line).
     {78074, u"The borderlands' keeps are under attack."},
     // The skill tooltip: a fact's label and value, a buff for its seconds,

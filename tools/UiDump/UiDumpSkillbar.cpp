@@ -6,7 +6,10 @@
 // with the right button makes Bolt the auto slot and takes it back) and the
 // server answers with a recharge and a cast. After each step it prints the
 // frame tree, the draw list, what the bar's slots show and what the
-// character's skill bar holds.
+// character's skill bar holds. Then the hero takes two weapon sets: the
+// swap button shows ready, a click swaps (the server answers with the other
+// set and the swap's recharge), and the button counts the recharge down;
+// last, a gathering's bar fills up to its harvest.
 
 #include "tools/UiDump/UiDumpSkillbar.h"
 
@@ -14,8 +17,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Core/Common/Random.h"
+#include "Engine/Agent/AgWorld.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInt.h"
@@ -27,9 +32,16 @@
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdRoot.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
+#include "Vara/Ui/Widgets/Skillbar/SbGuardianSmite.h"
+#include "Vara/Ui/Widgets/Skillbar/SbRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSkillFlyout.h"
+#include "Vara/Ui/Widgets/Skillbar/SbSwapCooldown.h"
+#include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
+#include "Vara/Ui/Widgets/SkillProgress/SkpSegment.h"
+#include "Vara/Ui/Widgets/SkillProgress/SkpSkillTiming.h"
 #include "Vara/Ui/Widgets/ToolTip/TtSkill.h"
+#include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Input/IbContext.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
@@ -47,6 +59,7 @@ constexpr TextEntry TEXTS[] = {
     {47494, u"%str1%: %str2%"},
     {48645, u"%num1%"},
     {49800, u"?"},
+    {48364, u"Swap weapons"},
     {SkillContent::BOLT_NAME_TEXT, u"Bolt"},
     {SkillContent::BOLT_DESCRIPTION_TEXT, u"A bolt of force."},
     {SkillContent::BOLT_FACT_TEXT, u"Range"},
@@ -61,6 +74,20 @@ uint32_t s_nowMs = 0;
 void Run(float seconds) {
     for (float t = 0; t < seconds - 1e-4f; t += 0.05f) {
         s_nowMs += 50;
+        FrameUpdate(0.05f, 0, 0);
+    }
+}
+
+// The same with the agent world's clock moving too (the swap's recharge
+// runs on it).
+void RunWorld(float seconds) {
+    static uint32_t tick = 0;
+    for (float t = 0; t < seconds - 1e-4f; t += 0.05f) {
+        s_nowMs += 50;
+        if (CAgentWorld* world = AgentWorldGet()) {
+            world->Advance(50, ++tick);
+            world->PostAdvance(50, tick);
+        }
         FrameUpdate(0.05f, 0, 0);
     }
 }
@@ -137,6 +164,40 @@ void PrintTooltip(const UiSkillbarScene& scene) {
                     : 0);
 }
 
+// The Guardian's meter on the weapon row: whose, and its level.
+void PrintSmite(const UiSkillbarScene& scene) {
+    const auto* meter = static_cast<CSmiteMeter*>(FrameGetInstance(FrameGetChild(scene.weapons, SKILLBAR_ROOT_CHILD_SMITE)));
+    if (!meter) {
+        std::printf("no guardian meter\n");
+        return;
+    }
+    std::printf("the guardian meter: character %u, level %.2f towards %.2f\n",
+                meter->GetCharacter() ? meter->GetCharacter()->GetAgentId() : 0, meter->GetLevel().value,
+                meter->GetLevel().target);
+}
+
+// What the swap button shows: its art entry, tooltip, whether it is shown
+// and can be pressed, and the recharge its overlay counts.
+void PrintSwap(const UiSkillbarScene& scene) {
+    const CWeaponSwap* swap = static_cast<CWeaponSwap*>(FrameGetInstance(scene.swap));
+    const CSwapCooldown* cooldown =
+        static_cast<CSwapCooldown*>(FrameGetInstance(FrameGetChild(scene.swap, SB_WEAPON_SWAP_CHILD_COOLDOWN)));
+    if (!swap || !cooldown) {
+        std::printf("no swap button\n");
+        return;
+    }
+    const SbSwapState state = swap->GetState();
+    const uint32_t button = FrameGetChild(scene.swap, SB_WEAPON_SWAP_CHILD_BUTTON);
+    float ratio = 0;
+    uint32_t remainingMs = 0;
+    cooldown->GetState(&ratio, &remainingMs);
+    const CharClient::CInventory* inventory = swap->GetCharacter() ? swap->GetCharacter()->GetInventory() : nullptr;
+    std::printf("the swap button: art %u, tooltip %u, %s, %s; weapon set %u; its recharge %.2f (%u ms)\n",
+                static_cast<uint32_t>(state.art), state.tooltip, FrameIsShown(button) ? "shown" : "hidden",
+                FrameIsEnabled(button) ? "enabled" : "disabled", inventory ? inventory->GetActiveWeaponSet() : 0,
+                ratio, remainingMs);
+}
+
 void PrintCast(const UiSkillbarScene& scene) {
     const CSkillProgressRoot* root = static_cast<CSkillProgressRoot*>(FrameGetInstance(scene.cast));
     const CSkillProgressWarmup* bar = root ? root->GetBar() : nullptr;
@@ -154,6 +215,8 @@ void UiDumpSkillbarRun() {
     TextStartup();
     ContentStartup();
     RandomStartup();
+    // The weapon sets' unlock levels (none in this content: open at once).
+    CfgTableStartup();
     char folder[] = "/tmp/vl2-ui-dump-skillbar-XXXXXX";
     if (!mkdtemp(folder)) {
         std::printf("no folder for the content\n");
@@ -186,6 +249,7 @@ void UiDumpSkillbarRun() {
     Step("the Guardian's bar at rest: the weapon row without weapons, Mend, the charged skill and Bolt in slots 1 "
          "to 3 of the other row, the cast bar's root empty");
     PrintBar(scene, hero);
+    PrintSmite(scene);
     PrintArt(scene.utilities);
 
     Feed(client, UiSkillbarSceneRecharge(SkillContent::BOLT, 5000, 10000), "the recharge");
@@ -258,6 +322,62 @@ void UiDumpSkillbarRun() {
     PrintCast(scene);
     Run(1.0f);
     Step("the bar faded out");
+
+    // Two weapon sets: the swap button is ready; its click asks the swap of
+    // the server, which makes the other set active and recharges the swap.
+    CharClient::CInvItemStore items;
+    if (!UiSkillbarSceneArmHero(hero, &items))
+        std::printf("the hero's weapons did not go on\n");
+    Run(0.05f);
+    Step("the hero holds a sword (set 4) and a spear (set 5): the swap button ready");
+    PrintSwap(scene);
+    PrintArt(scene.swap);
+    const uint32_t swapButton = FrameGetChild(scene.swap, SB_WEAPON_SWAP_CHILD_BUTTON);
+    MoveTo(Middle(swapButton));
+    Mouse(EVENT_MOUSE_DOWN, MOUSE_LEFT, Middle(swapButton));
+    Mouse(EVENT_MOUSE_UP, MOUSE_LEFT, Middle(swapButton));
+    Feed(client, UiSkillbarSceneSwapAnswer(UI_SKILLBAR_SCENE_LAND_SET + 1, 5000), "the swap's answer");
+    MoveTo(Coord2f{10, 10});
+    RunWorld(2.5f);
+    Step("the swap button clicked: the spear's set active, the swap recharging half way");
+    PrintSwap(scene);
+    PrintArt(scene.swap);
+    RunWorld(3.0f);
+    Step("the swap recharged: the button ready again");
+    PrintSwap(scene);
+
+    // A gathering: its bar fills up to the harvest 4 s in, then ends.
+    {
+        std::vector<PackAnimSequenceStepActionV0> ms = {{4000}, {200}};
+        const PackAnimSequenceStepV0 steps[2] = {{0, 1.0f, 0x1, &ms[0], nullptr}, {0, 1.0f, 0, &ms[1], nullptr}};
+        const PackAnimSequenceTriggerV0 triggers[1] = {{SKP_TRIGGER_EXECUTE, 4000, 0}};
+        PackAnimSequenceDataV0 sequence{};
+        sequence.stepCount = 2;
+        sequence.steps = steps;
+        sequence.triggerCount = 1;
+        sequence.triggers = triggers;
+        static const int skillRecord = 0;
+        SkpSkillTiming timing;
+        timing.Set(&skillRecord, &sequence, {0, 0});
+        auto* root = static_cast<CSkillProgressRoot*>(FrameGetInstance(scene.cast));
+        if (!root || root->BeginTimed(SkillContent::BOLT, SKP_ORDER_KIND_GATHER, timing) != SKP_BAR_GATHER)
+            std::printf("no gathering bar\n");
+        Run(2.0f);
+        Step("a gathering half way to its harvest: the gathering bar half filled");
+        const CSkillProgressGather* gather = root ? root->GetGatherBar() : nullptr;
+        const auto* fill = gather ? static_cast<CSkillProgressSegment*>(
+                                        FrameGetInstance(FrameGetChild(gather->m_frameId, SKP_BAR_SEGMENT)))
+                                  : nullptr;
+        if (fill)
+            std::printf("the gathering bar: %s, %.2f filled\n",
+                        fill->GetState() == SKP_SEGMENT_FILLING ? "filling" : "not filling", fill->GetFillFraction());
+        else
+            std::printf("the gathering bar: none\n");
+        PrintArt(scene.cast);
+        hero->NotifyEvent108(0, SkillContent::BOLT, 0, 1000);
+        Run(1.0f);
+    }
+    UiSkillbarSceneDisarmHero(hero);
 
     UiSkillbarSceneDestroy(&scene);
     FrameUpdate(0, 0, 0);

@@ -7,7 +7,9 @@
 
 #include "Engine/Frame/Frame.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
+#include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Ui/Widgets/Skillbar/SbRoot.h"
+#include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
 #include "tests/Peers/MsgPeer.h"
 #include "tests/Peers/VaraGameProfessions.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
@@ -18,7 +20,11 @@ namespace {
 
 constexpr uint32_t GUARDIAN = 1;
 constexpr uint32_t PLAYER_KEY = 3u << 28;
-constexpr uint32_t PAGE_CODE = 40, WEAPONS_CODE = 4, UTILITIES_CODE = 17, CAST_CODE = 41;
+constexpr uint32_t PAGE_CODE = 40, WEAPONS_CODE = 4, UTILITIES_CODE = 17, CAST_CODE = 41, SWAP_CODE = 9;
+// The two weapons: their definition (a weapon, item type 18) and items, in
+// the main-hand slots of sets 4 and 5.
+constexpr uint32_t WEAPON_DEF = 911, SWORD_ITEM = 5061, SPEAR_ITEM = 5062, SWORD_SLOT = 29, SPEAR_SLOT = 31;
+constexpr float SWAP_WIDTH = 32, SWAP_HEIGHT = 41;
 
 const GamePeerProfessionCharacter& Hero() { return GamePlayPeerProfessionCharacter(GUARDIAN); }
 
@@ -57,6 +63,32 @@ std::string UiSkillbarSceneRecharge(uint32_t skill, uint32_t leftMs, uint32_t wh
     return MsgPeerWriter(461).Packed(Hero().agentId).Packed(skill).Byte(0).Packed(leftMs).Packed(wholeMs).Word(0).Bytes();
 }
 
+bool UiSkillbarSceneArmHero(CharClient::CCharacter* hero, CharClient::CInvItemStore* items) {
+    CharClient::CharCliSetItemContext(items);
+    CharClient::CInventory* inventory = hero->GetInventory() ? hero->GetInventory() : hero->CreateInventory();
+    if (!inventory)
+        return false;
+    items->AddDef(WEAPON_DEF, 18);
+    for (const auto& [item, slot] : {std::pair{SWORD_ITEM, SWORD_SLOT}, std::pair{SPEAR_ITEM, SPEAR_SLOT}})
+        if (!inventory->AddToEquipment(items->CreateItem(item, WEAPON_DEF), slot))
+            return false;
+    if (!inventory->SetActiveWeaponSet(UI_SKILLBAR_SCENE_LAND_SET))
+        return false;
+    hero->Notify(&CharClient::ICharacterNotify::OnInventoryReady);
+    return true;
+}
+
+void UiSkillbarSceneDisarmHero(CharClient::CCharacter* hero) {
+    hero->DestroyInventory();
+    CharClient::CharCliSetItemContext(nullptr);
+}
+
+std::string UiSkillbarSceneSwapAnswer(uint32_t activeSet, uint32_t rechargeMs) {
+    const uint32_t agent = Hero().agentId;
+    return MsgPeerWriter(225).Packed(agent).Byte(static_cast<uint8_t>(activeSet)).Bytes() +
+           MsgPeerWriter(462).Packed(agent).Packed(rechargeMs).Bytes();
+}
+
 UiSkillbarScene UiSkillbarSceneBuild(uint32_t parent, CharClient::CCharacter* hero, Coord2f size) {
     UiSkillbarScene scene;
     scene.page = FrameCreate(parent, 0, PAGE_CODE, FrameDefaultProc, nullptr);
@@ -75,6 +107,13 @@ UiSkillbarScene UiSkillbarSceneBuild(uint32_t parent, CharClient::CCharacter* he
     FrameSetPosSize(scene.utilities, utilitiesAt, Coord2f{utilitiesWidth, H});
     for (uint32_t row : {scene.weapons, scene.utilities})
         FrameSendMsg(row, SKILLBAR_ROOT_MSG_SET_CHARACTER, hero, nullptr);
+    // The swap button left of the weapon row (hidden while the hero has no
+    // weapons to swap).
+    // On a page too narrow for it there, it stands right of the row.
+    const float swapX = weaponsAt.x >= SWAP_WIDTH + gap ? weaponsAt.x - SWAP_WIDTH - gap : weaponsAt.x + weaponsWidth + gap;
+    scene.swap = FrameCreate(scene.page, 0, SWAP_CODE, SbWeaponSwapProc, nullptr);
+    FrameSetPosSize(scene.swap, Coord2f{swapX, weaponsAt.y + (H - SWAP_HEIGHT) / 2}, Coord2f{SWAP_WIDTH, SWAP_HEIGHT});
+    FrameSendMsg(scene.swap, SB_WEAPON_SWAP_MSG_SET_CHARACTER, hero, nullptr);
     // The cast bar's root follows the controlled character by itself.
     scene.cast = FrameCreate(scene.page, 0, CAST_CODE, SkpRootProc, nullptr);
     FrameSetPosSize(scene.cast, Coord2f{size.x / 2 - 150, std::max(weaponsAt.y, utilitiesAt.y) + H + gap}, Coord2f{300, 100});

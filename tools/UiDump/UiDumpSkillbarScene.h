@@ -1,7 +1,8 @@
 #pragma once
 // The skill bar's page: the Guardian's two halves of the bar (the weapon
 // row and the heal, utility and elite row) as the HUD root places them at
-// the bottom of the screen, and the cast bar's root above them, over a
+// the bottom of the screen, the weapon swap button left of the weapon row
+// and the cast bar's root above them, over a
 // character the game server announced (the game peer's messages: the
 // Guardian of tests/Peers/VaraGameProfessions.h, controlled, with Mend,
 // the charged skill and Bolt learned and placed in slots 1 to 3).
@@ -12,11 +13,13 @@
 #include <string>
 
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliInvItem.h"
 
 struct UiSkillbarScene {
     uint32_t page = 0;
     uint32_t weapons = 0, utilities = 0;
     uint32_t cast = 0;
+    uint32_t swap = 0;
 };
 
 constexpr uint32_t UI_SKILLBAR_SCENE_BOLT_SLOT = 3;
@@ -31,6 +34,16 @@ std::string UiSkillbarSceneMessages();
 // The server's recharge of the skill in the hero's bar (461): left and whole
 // milliseconds.
 std::string UiSkillbarSceneRecharge(uint32_t skill, uint32_t leftMs, uint32_t wholeMs);
+
+// The hero's two land weapon sets (4 and 5), a weapon in each and set 4
+// active, as the game server's /weapons gives them: the inventory is made
+// here over the store's items. Disarm takes it away again.
+constexpr uint32_t UI_SKILLBAR_SCENE_LAND_SET = 4;
+bool UiSkillbarSceneArmHero(CharClient::CCharacter* hero, CharClient::CInvItemStore* items);
+void UiSkillbarSceneDisarmHero(CharClient::CCharacter* hero);
+// The server's answer to the swap: the other set active (225) and the
+// swap's recharge (462).
+std::string UiSkillbarSceneSwapAnswer(uint32_t activeSet, uint32_t rechargeMs);
 
 // Makes the page under the parent for the character, over the size: the two
 // halves side by side on its bottom edge, or the weapon row stacked over

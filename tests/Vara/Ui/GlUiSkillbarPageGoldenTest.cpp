@@ -5,11 +5,14 @@
 // Bolt recharging half way with the pointer over it (its tooltip open) and
 // Bolt's warm-up bar half filled above the bar; a channel bar past its
 // execute, its channel part half filled; a charge bar half way through its
-// second stage; a gathering bar half way to its harvest.
+// second stage; a gathering bar half way to its harvest; the weapon swap
+// button ready beside the weapon row, then half way through the swap's
+// recharge after its click.
 
 #include <filesystem>
 #include <vector>
 
+#include "Engine/Agent/AgWorld.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Text/Text.h"
@@ -18,7 +21,10 @@
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpSegment.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
+#include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
+#include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Input/IbContext.h"
+#include "tests/Support/TestRandom.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
@@ -45,7 +51,7 @@ protected:
             uint32_t id;
             const char16_t* text;
         } TEXTS[] = {
-            {49787, u"%str1%"}, {49780, u"%num1%"}, {47494, u"%str1%: %str2%"}, {48645, u"%num1%"}, {49800, u"?"},
+            {49787, u"%str1%"}, {49780, u"%num1%"}, {48364, u"Swap weapons"}, {47494, u"%str1%: %str2%"}, {48645, u"%num1%"}, {49800, u"?"},
             {SkillContent::BOLT_NAME_TEXT, u"Bolt"}, {SkillContent::BOLT_DESCRIPTION_TEXT, u"A bolt of force."},
             {SkillContent::BOLT_FACT_TEXT, u"Range"}, {SkillContent::BOLT_FACT_TEXT + 1, u"Hidden"},
             {SkillContent::BOLT_FACT_TEXT + 2, u"Unblockable"},
@@ -220,6 +226,39 @@ TEST_F(GlUiSkillbarPageGolden, AGatheringBarFillsUpToItsHarvest) {
     float still = 0;
     FrameSendMsg(part, Ui::SKP_SEGMENT_MSG_SET_SPEED, &still, nullptr);
     EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-gather"));
+}
+
+TEST_F(GlUiSkillbarPageGolden, TheSwapButtonIsReadyThenCountsTheSwapsRechargeAfterItsClick) {
+    static const bool configured = (CfgTableStartup(), true);
+    (void)configured;
+    TestRandomStartup();  // the empty slots' attention pulse, 5 s in
+    CharClient::CInvItemStore items;
+    ASSERT_TRUE(UiSkillbarSceneArmHero(hero, &items));
+    Run(0.5f);
+    const uint32_t button = FrameGetChild(m_scene.swap, Ui::SB_WEAPON_SWAP_CHILD_BUTTON);
+    ASSERT_TRUE(FrameIsShown(button));
+    ASSERT_TRUE(FrameIsEnabled(button));
+    EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-swap-ready"));
+    // The click asks the swap; the server makes the spear's set active and
+    // recharges the swap for 5 s, of which 2.5 s pass.
+    const Rect2f r = FrameGetScreenRect(button);
+    const float x = (r.x0 + r.x1) / 2 / WIDTH, y = (r.y0 + r.y1) / 2 / HEIGHT;
+    FrameMouseEvent down{0, 0, x, y, 1, 0}, up{0, 0, x, y, 0, 0};
+    FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
+    FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);
+    ASSERT_TRUE(Feed(UiSkillbarSceneSwapAnswer(UI_SKILLBAR_SCENE_LAND_SET + 1, 5000)));
+    FrameMouseEvent away{0, 0, 0.01f, 0.01f, 0, 0};
+    FrameDispatchInput(EVENT_MOUSE_MOVE, &away, sizeof away);
+    for (uint32_t tick = 1; tick <= 50; ++tick) {
+        AgentWorldGet()->Advance(50, tick);
+        AgentWorldGet()->PostAdvance(50, tick);
+        Run(0.05f);
+    }
+    EXPECT_FALSE(FrameIsEnabled(button));
+    EXPECT_NEAR(hero->GetSkillbar()->GetServerTimerProgress(), 0.5f, 0.01f);
+    EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-swap-recharging"));
+    UiSkillbarSceneDestroy(&m_scene);
+    UiSkillbarSceneDisarmHero(hero);
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // exactly as the golden text has it; the lines that show the bar at work
 // are checked on their own too, so that a golden taken again cannot quietly
 // accept a recharge without its sweep, a hover without the hero's tooltip,
-// a click that uses nothing, an auto slot that stays or a cast without its
-// bar.
+// a click that uses nothing, an auto slot that stays, a cast without its
+// bar, a swap button that never readies or counts down, or a gathering
+// without its bar.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,9 @@ TEST(UiDumpSkillbar, PrintsTheGoldenTextForTheBarPlayedByThePointerAndTheServer)
     EXPECT_EQ(out.find("refused"), std::string::npos) << out;
     EXPECT_NE(section("the Guardian's bar at rest").find("slot 3: skill 2, image flags 0x60, border 0, recharge off"),
               std::string::npos);
+    // The Guardian's meter on the weapon row follows the hero, at rest.
+    EXPECT_NE(section("the Guardian's bar at rest").find("the guardian meter: character 61, level -0.65 towards -0.65"),
+              std::string::npos);
     // The recharge sets the image's recharge flag (0x80) at half way.
     EXPECT_NE(section("the server recharges Bolt").find("slot 3: skill 2, image flags 0xe0, border 0, recharge on 0.50 "
                                                         "(5000 ms)"),
@@ -46,6 +50,16 @@ TEST(UiDumpSkillbar, PrintsTheGoldenTextForTheBarPlayedByThePointerAndTheServer)
     EXPECT_NE(section("Bolt picked from the flyout").find("no flyout"), std::string::npos);
     EXPECT_NE(section("the hero's orders use Bolt").find("the cast bar: skill 2, filling"), std::string::npos);
     EXPECT_NE(section("the use finished").find("the cast bar: skill 2, ended"), std::string::npos);
+    // The swap button: ready with its tooltip, recharging half way after
+    // the click (the server's other set and recharge), ready again.
+    EXPECT_NE(section("the hero holds a sword").find("the swap button: art 2, tooltip 48364, shown, enabled; weapon set 4"),
+              std::string::npos);
+    EXPECT_NE(section("the swap button clicked").find("the swap button: art 0, tooltip 0, shown, disabled; weapon set 5; "
+                                                      "its recharge 0.50 (2500 ms)"),
+              std::string::npos);
+    EXPECT_NE(section("the swap recharged").find("the swap button: art 2, tooltip 48364, shown, enabled; weapon set 5"),
+              std::string::npos);
+    EXPECT_NE(section("a gathering half way").find("the gathering bar: filling, 0.5"), std::string::npos);
 
     std::ifstream golden(VL_UI_DUMP_SKILLBAR_GOLDEN);
     ASSERT_TRUE(golden) << VL_UI_DUMP_SKILLBAR_GOLDEN;

@@ -98,16 +98,24 @@ void SkillImage::SetFlag(uint32_t flag, bool on) {
     FrameInvalidate(m_frameId);
 }
 
+// The setters the slots call at every update redraw only for a change: a
+// bar at rest draws nothing again.
 void SkillImage::SetAmmunitionRecharge(bool active, float ratio) {
-    m_flags = active ? m_flags | SKILL_IMAGE_FLAG_AMMUNITION_RECHARGE_IS_ACTIVE
-                     : m_flags & ~SKILL_IMAGE_FLAG_AMMUNITION_RECHARGE_IS_ACTIVE;
+    const uint32_t flags = active ? m_flags | SKILL_IMAGE_FLAG_AMMUNITION_RECHARGE_IS_ACTIVE
+                                  : m_flags & ~SKILL_IMAGE_FLAG_AMMUNITION_RECHARGE_IS_ACTIVE;
+    if (flags == m_flags && ratio == m_ammunitionRatio)
+        return;
+    m_flags = flags;
     m_ammunitionRatio = ratio;
     FrameInvalidate(m_frameId);
 }
 
 void SkillImage::SetBorderStyle(int32_t style) {
     ASSERTMSG(style >= 0 && style <= 2, "style");
-    m_borderStyle = style >= 0 && style <= 2 ? style : 0;
+    style = style >= 0 && style <= 2 ? style : 0;
+    if (style == m_borderStyle)
+        return;
+    m_borderStyle = style;
     FrameInvalidate(m_frameId);
 }
 
@@ -137,7 +145,11 @@ void SkillImage::SetLockReason(int32_t reason) {
 }
 
 void SkillImage::SetRecharge(bool active, float ratio, float rate) {
-    m_flags = active ? m_flags | SKILL_IMAGE_FLAG_RECHARGE_IS_ACTIVE : m_flags & ~SKILL_IMAGE_FLAG_RECHARGE_IS_ACTIVE;
+    const uint32_t flags =
+        active ? m_flags | SKILL_IMAGE_FLAG_RECHARGE_IS_ACTIVE : m_flags & ~SKILL_IMAGE_FLAG_RECHARGE_IS_ACTIVE;
+    if (flags == m_flags && ratio == m_rechargeRatio && rate == m_rechargeRate)
+        return;
+    m_flags = flags;
     m_rechargeRatio = ratio;
     m_rechargeRate = rate;
     const uint32_t target = rate < 1 ? SKILL_IMAGE_TINT_SLOWER : rate > 1 ? SKILL_IMAGE_TINT_FASTER

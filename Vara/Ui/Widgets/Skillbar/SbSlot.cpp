@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Engine/Controls/CtlBtn.h"
@@ -15,11 +16,14 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharConstRules.h"
+#include "Vara/Char/CharWorld.h"
 #include "Vara/Char/CharTraitConst.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
@@ -121,6 +125,90 @@ uint32_t SbCountChoiceCandidates(const CharClient::CCharacter& character, uint32
     return count;
 }
 
+namespace {
+
+void SbOpenHeroPanel(CDialogManager* dialogs) {
+    if (!dialogs->IsDialogOpen(SKILLBAR_SLOT_DIALOG_HERO))
+        dialogs->Toggle(SKILLBAR_SLOT_DIALOG_HERO);
+}
+
+}  // namespace
+
+bool SkillEquipOfferUnlock(const void* skill) {
+    const CharClient::CContext* context = CharClientContext();
+    const CharClient::CPlayer* player = context ? context->GetControlledPlayer() : nullptr;
+    CDialogManager* dialogs = DialogManagerGet();
+    if (!skill || !player || !dialogs || !player->GetSkillMgr().CanPurchaseSkill(skill))
+        return false;
+    dialogs->SetDialogValue(SKILLBAR_SLOT_HERO_PAGE_VALUE, SKILLBAR_SLOT_HERO_PAGE_SKILLS);
+    SbOpenHeroPanel(dialogs);
+    return true;
+}
+
+bool SbChoiceLockedByMatch() { return CharWorld().IsCurrentMapNonDefaultMode() && CharWorld().IsPvpBuildLocked(); }
+
+namespace {
+
+uint32_t SbContentWord(const uint8_t* at, uint32_t offset) { return BytesLoadLe32(at + offset); }
+
+// The candidate of the palette entry that lists the skill, or null.
+const uint8_t* SbEntryCandidate(const void* entry, const void* skill) {
+    using namespace ContentSchema;
+    const uint8_t* bytes = ContentArenaRange(ContentArenaOffsetOf(entry), PALETTE_ENTRY_BYTES);
+    if (!bytes)
+        return nullptr;
+    const uint32_t count = SbContentWord(bytes, PALETTE_ENTRY_CANDIDATE_COUNT);
+    // No honest palette entry comes near this many candidates.
+    if (count > 0x10000)
+        return nullptr;
+    const uint8_t* candidates =
+        ContentArenaRange(SbContentWord(bytes, PALETTE_ENTRY_CANDIDATES), count * CANDIDATE_BYTES);
+    const uint32_t offset = ContentArenaOffsetOf(skill);
+    for (uint32_t i = 0; candidates && i < count; ++i)
+        if (SbContentWord(candidates + i * CANDIDATE_BYTES, CANDIDATE_SKILL) == offset)
+            return candidates + i * CANDIDATE_BYTES;
+    return nullptr;
+}
+
+// Whether the player holds the unlock an unlock definition (its id) grants.
+bool SbHasUnlock(const CharClient::CUnlockMgr& unlocks, uint32_t unlockId) {
+    const Content::CContext* content = ContentContext();
+    const void* def = content ? content->FindByUid(CharUnlockSchema::CONTENT_TYPE_UNLOCK, unlockId) : nullptr;
+    CharClient::UnlockRecords records{};
+    return def && CharClient::UnlockReadDef(def, &records) && unlocks.IsUnlocked(records.content);
+}
+
+}  // namespace
+
+SbFlyoutOffer SbFlyoutOffers(const CharClient::CCharacter& character, uint32_t slot, const void* skill) {
+    using namespace ContentSchema;
+    const CharClient::CPlayer* player = character.GetPlayer();
+    const CharClient::CSkillbar* bar = character.GetSkillbar();
+    const void* palette = CharClient::SkillGetPalette(skill);
+    if (!player || !bar || !palette)
+        return SbFlyoutOffer::SKIPPED;
+    const CharClient::CUnlockMgr& unlocks = player->GetUnlockMgr();
+    if (CharWorld().IsCurrentMapNonDefaultMode() &&
+        !(CharClient::SkillGetAbilityFlags(skill) & SKILLBAR_SLOT_ABILITY_FLAG_ANY_MODE) && !unlocks.IsUnlocked(skill))
+        return SbFlyoutOffer::SKIPPED;
+    const CharClient::CCoreStats* stats = character.GetCoreStats();
+    const bool byState = stats && stats->GetProfession() == SKILLBAR_SLOT_PROFESSION_BY_STATE && SB_SLOT_IsStandardSlot(slot);
+    const CharClient::CProfession* profession = character.GetProfession();
+    const uint32_t state = profession ? profession->GetState() : 0;
+    if (byState && (state == 0 || state >= CharClient::CHAR_PROFESSION_STATES))
+        return SbFlyoutOffer::STOP;
+    const void* entry = CharSkillbar::FindPaletteSlotEntry(palette, slot, bar->GetOwnerQuery());
+    const uint8_t* candidate = entry ? SbEntryCandidate(entry, skill) : nullptr;
+    if (!candidate)
+        return SbFlyoutOffer::SKIPPED;
+    const uint32_t unlock = SbContentWord(candidate, CANDIDATE_REQUIREMENT_A);
+    if (unlock && !SbHasUnlock(unlocks, unlock))
+        return SbFlyoutOffer::SKIPPED;
+    if (byState && SbContentWord(candidate, CANDIDATE_PROFESSION) != state)
+        return SbFlyoutOffer::SKIPPED;
+    return SbFlyoutOffer::OFFERED;
+}
+
 SkillImage* CSkillbarSlot::GetImage() const { return SkillImageGet(FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_IMAGE)); }
 
 void CSkillbarSlot::Flip() {
@@ -132,7 +220,13 @@ void CSkillbarSlot::Flip() {
 }
 
 void CSkillbarSlot::OnCreate(void* createParam) {
-    (void)createParam;
+    // The selection hint: the value the parameter points to, or under the
+    // preset style the one its second word points to.
+    const uint32_t* hint = static_cast<const uint32_t*>(createParam);
+    if (createParam && FrameTestStyles(m_frameId, FRAME_STYLE_INSTANCE_PRESET))
+        hint = reinterpret_cast<const uint32_t*>(static_cast<const CtlCreateParam*>(createParam)->value);
+    if (hint)
+        m_selectionHint = *hint;
     ASSERTMSG(!(FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_DOWNED_SKILLBAR | SKILLBAR_SLOT_STYLE_SPIRIT_WALK_SKILLBAR) &&
                 FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_SKILL_SELECTION_ONLY)),
               "!(FrameTestStyles(ThisFrame(), SKILLBAR_SLOT_STYLE_DOWNED_SKILLBAR | "
@@ -279,7 +373,7 @@ void CSkillbarSlot::UpdateChoice() {
     const CharClient::CProfession* profession = m_character->GetProfession();
     const bool professionLocked = SB_SLOT_IsStandardSlot(m_slot) && profession &&
                                   profession->GetState() == SKILLBAR_SLOT_PROFESSION_STATE_NO_CHOICE;
-    bool enabled = Controllable() && !professionLocked &&
+    bool enabled = Controllable() && !SbChoiceLockedByMatch() && !professionLocked &&
                    !(m_character->GetFlags() & SKILLBAR_SLOT_CHARACTER_FLAG_NO_CHOICE);
     m_flags &= ~FLAG_NEW_SKILLS_AVAILABLE;
     if (enabled && !FrameTestStyles(m_frameId, SKILLBAR_SLOT_STYLE_PREVIEW)) {
@@ -321,8 +415,7 @@ void CSkillbarSlot::OpenChoice() {
                 dialogs->SetDialogValue(SKILLBAR_SLOT_HERO_PAGE_VALUE,
                                         restricted ? SKILLBAR_SLOT_HERO_PAGE_RESTRICTED : SKILLBAR_SLOT_HERO_PAGE_SKILLS);
             }
-            if (!dialogs->IsDialogOpen(SKILLBAR_SLOT_DIALOG_HERO))
-                dialogs->Toggle(SKILLBAR_SLOT_DIALOG_HERO);
+            SbOpenHeroPanel(dialogs);
             return;
         }
     }
@@ -338,6 +431,8 @@ void CSkillbarSlot::OpenChoice() {
         return;
     }
     FillFlyout();
+    if (m_selectionHint != SKILLBAR_SLOT_HINT_NONE && m_character)
+        CharClient::CharOnHint(*m_character, m_selectionHint);
 }
 
 void CSkillbarSlot::FillFlyout() {
@@ -359,8 +454,10 @@ void CSkillbarSlot::FillFlyout() {
                                                          : bar->GetSlotSkillDef(m_slot);
     uint32_t cursor = 0;
     while (const void* skill = content->GetNext(Content::CONTENT_TYPE_SKILL, &cursor)) {
-        const void* palette = CharClient::SkillGetPalette(skill);
-        if (!palette || !CharSkillbar::FindPaletteSlotEntry(palette, m_slot, bar->GetOwnerQuery()))
+        const SbFlyoutOffer offer = SbFlyoutOffers(*m_character, m_slot, skill);
+        if (offer == SbFlyoutOffer::STOP)
+            break;
+        if (offer != SbFlyoutOffer::OFFERED)
             continue;
         bool assigned = false;
         for (uint32_t s = 0; s <= CharClient::CHAR_SKILLBAR_SLOT_STANDARD_LAST && !assigned; ++s)
@@ -384,9 +481,9 @@ void CSkillbarSlot::OnSkillChosen(uint32_t flyoutFrameId, const void* skillDef, 
                 skills->RequestEquipSkillHere(skillDef, m_slot);
             else
                 skills->RequestEquipSkill(skillDef, m_slot, m_locale);
-        } else {
-            // An unlearned skill stays to be bought on the hero panel's
-            // skills page; the flyout stays open.
+        } else if (SkillEquipOfferUnlock(skillDef)) {
+            // An unlearned skill the hero panel offers to buy: the flyout
+            // stays open for the pick once it is learned.
             return;
         }
     }
@@ -401,7 +498,7 @@ void CSkillbarSlot::StepAttention(float elapsed) {
     m_attention = 0;
     const SkillImage* image = GetImage();
     if ((!m_character || Controllable()) && m_flags & FLAG_NEW_SKILLS_AVAILABLE && image && !image->GetSkillDef() &&
-        (!m_character || m_character->IsAlive()))
+        (!m_character || (m_character->IsAlive() && !Transformed())))
         AttentionAnimationCreate(m_frameId, SKILLBAR_SLOT_CHILD_ATTENTION, SB_SLOT_ATTENTION_STYLE, SB_SLOT_ATTENTION_DEPTH);
 }
 
@@ -410,6 +507,11 @@ void CSkillbarSlot::OnSkillMgrDestroyed(CharClient::CSkillMgr* manager) {
         manager->UnregisterNotify(this);
     m_skillMgr = nullptr;
     m_flags &= ~FLAG_SKILLMGR_REGD;
+}
+
+bool CSkillbarSlot::Transformed() const {
+    CharClient::CPlayer* player = m_character ? m_character->GetPlayer() : nullptr;
+    return player && player->GetTransformationMgr().IsTransformed();
 }
 
 bool CSkillbarSlot::Controllable() const {

@@ -75,6 +75,13 @@ constexpr int32_t SKILLBAR_SLOT_HERO_PAGE_ANY_SKILL = 1;
 // In this profession state the standard slots offer no choice.
 constexpr uint32_t SKILLBAR_SLOT_PROFESSION_STATE_NO_CHOICE = 5;
 constexpr float SKILLBAR_SLOT_ATTENTION_SECONDS = 5;
+// The selection hint a slot raises as its flyout opens; none by default.
+constexpr uint32_t SKILLBAR_SLOT_HINT_NONE = 10;
+// Under this profession the standard slots offer the skills of the
+// mechanic's current state only, and none in state 0.
+constexpr uint32_t SKILLBAR_SLOT_PROFESSION_BY_STATE = 9;
+// Ability flag: the skill is offered on a map of another game mode too.
+constexpr uint32_t SKILLBAR_SLOT_ABILITY_FLAG_ANY_MODE = 0x100;
 
 // The skills a slot's flyout offers, in content order: each skill whose
 // own palette fits the slot for the character (any palette with all) and
@@ -83,6 +90,25 @@ constexpr float SKILLBAR_SLOT_ATTENTION_SECONDS = 5;
 // owned ones.
 uint32_t SbCountChoiceCandidates(const CharClient::CCharacter& character, uint32_t slot, bool all, bool countAll,
                                  uint32_t* owned);
+
+// Whether a slot's flyout lists a skill, and whether its walk goes on.
+enum class SbFlyoutOffer : uint8_t { OFFERED, SKIPPED, STOP };
+// The flyout's rules for one skill of the slot's type: on a map of another
+// game mode a skill without SKILLBAR_SLOT_ABILITY_FLAG_ANY_MODE only when
+// the player unlocked it; under SKILLBAR_SLOT_PROFESSION_BY_STATE the walk
+// stops in state 0 (or a state past the last); then the skill's palette
+// entry for the profession and slot must list it in a candidate that
+// counts: one naming a required unlock (its first requirement, the unlock
+// definition's id) only once the player has it, and under the state
+// filter only the candidate of the mechanic's current state.
+SbFlyoutOffer SbFlyoutOffers(const CharClient::CCharacter& character, uint32_t slot, const void* skill);
+// Whether the choice is withheld by a running match: on a map of another
+// game mode while the match locks the players' builds.
+bool SbChoiceLockedByMatch();
+// The offer of an unlearned skill's purchase: the hero panel opens on its
+// skills page when the player's profession or race sells the skill. True
+// when it was offered; false (nothing opened) for a skill not for sale.
+bool SkillEquipOfferUnlock(const void* skill);
 
 // What a slot shows of its skill's recharge: the skill's own, or the
 // running order's when it ends later within its duration, or the
@@ -159,6 +185,7 @@ private:
     void OpenTooltip();
     bool InRange(const void* skill) const;
     bool Controllable() const;
+    bool Transformed() const;
     CharClient::CSkillMgr* SkillMgr() const;
     uint32_t Locale() const;
     void FillFlyout();
@@ -196,6 +223,7 @@ private:
     uint32_t m_flags = 0;
     CharClient::CSkillMgr* m_skillMgr = nullptr;
     float m_attention = 0;
+    uint32_t m_selectionHint = SKILLBAR_SLOT_HINT_NONE;
     // The flyout last opened, until it is gone and no press of the button
     // is under way.
     uint32_t m_flyoutFrame = 0;

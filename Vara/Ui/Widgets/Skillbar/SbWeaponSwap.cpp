@@ -11,6 +11,8 @@
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
+#include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSwapCooldown.h"
 #include "Vara/World/Config/CfgTable.h"
 
@@ -28,6 +30,10 @@ constexpr uint32_t SB_SWAP_ART_FILES[5][4] = {
 constexpr uint32_t SB_SWAP_TEXT_SPECIAL = 48496, SB_SWAP_TEXT_SET_2 = 46392, SB_SWAP_TEXT_SET_6 = 48376;
 constexpr uint32_t SB_SWAP_TEXT_UNAVAILABLE = 46462, SB_SWAP_TEXT_READY = 48364;
 constexpr uint32_t SB_SWAP_CONFIG_UNLOCK_AQUATIC = 623, SB_SWAP_CONFIG_UNLOCK_LAND = 624;
+// The burst over the button when a level-up opens a second set: plain,
+// for a second, above everything.
+constexpr uint32_t SB_SWAP_ATTENTION_STYLE = ATTENTION_STYLE_PLAIN | ATTENTION_STYLE_DURATION_1;
+constexpr int SB_SWAP_ATTENTION_DEPTH = 0x7FFFFFFF;
 
 bool SbSwapIsAquatic(uint32_t set) { return set == 0 || set == 1 || set == 7 || set == 8; }
 bool SbSwapIsLand(uint32_t set) { return set == 4 || set == 5 || set == 9 || set == 10; }
@@ -165,6 +171,34 @@ void CWeaponSwap::Refresh() {
     FrameEnable(button, state.art == SB_SWAP_ART_READY || state.art == SB_SWAP_ART_SET_2 ||
                             state.art == SB_SWAP_ART_SET_6);
     FrameShow(button, state.shown);
+    AnchorPointSetFlags(SB_WEAPON_SWAP_ANCHOR, state.shown ? ANCHOR_POINT_FLAG_USABLE : 0);
+}
+
+void CWeaponSwap::OnLevelChanged(CharClient::CCharacter* character, uint32_t previous) {
+    if (character != m_character || !m_coreStats)
+        return;
+    const uint32_t level = m_coreStats->GetLevel();
+    if (SbSwapProfessionSwaps(m_coreStats->GetProfession()))
+        for (const bool aquatic : {false, true}) {
+            const uint32_t unlock = SbSwapUnlockLevel(aquatic);
+            if (previous < unlock && level >= unlock) {
+                AttentionAnimationCreate(m_frameId, SB_WEAPON_SWAP_CHILD_ATTENTION, SB_SWAP_ATTENTION_STYLE,
+                                         SB_SWAP_ATTENTION_DEPTH);
+                PlaceAttention(FrameGetRect(FrameGetChild(m_frameId, SB_WEAPON_SWAP_CHILD_BUTTON)));
+                break;
+            }
+        }
+    Refresh();
+}
+
+void CWeaponSwap::ListenToCoreStats(CharClient::CCoreStats* stats) {
+    if (stats == m_coreStats)
+        return;
+    if (m_coreStats)
+        m_coreStats->UnregisterNotify(this);
+    m_coreStats = stats;
+    if (m_coreStats)
+        m_coreStats->RegisterNotify(this);
 }
 
 void CWeaponSwap::Swap() {
@@ -203,6 +237,7 @@ void CWeaponSwap::OnCreate(void* createParam) {
 
 void CWeaponSwap::OnDestroy() {
     SetCharacter(nullptr);
+    AnchorPointSetFlags(SB_WEAPON_SWAP_ANCHOR, 0);
     if (m_updating)
         FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
 }
@@ -213,6 +248,7 @@ void CWeaponSwap::SetCharacter(CharClient::CCharacter* character) {
     if (m_character) {
         m_character->RemoveNotify(this);
         ListenToInventory(nullptr);
+        ListenToCoreStats(nullptr);
         if (CharClient::CSkillbar* bar = m_character->GetSkillbar())
             bar->RemoveNotify(this);
     }
@@ -220,6 +256,7 @@ void CWeaponSwap::SetCharacter(CharClient::CCharacter* character) {
     if (m_character) {
         m_character->AddNotify(this);
         ListenToInventory(m_character->GetInventory());
+        ListenToCoreStats(m_character->GetCoreStats());
         if (CharClient::CSkillbar* bar = m_character->GetSkillbar()) {
             bar->AddNotify(this);
             if (bar->GetServerTimerProgress() < 1)
@@ -263,6 +300,17 @@ void CWeaponSwap::OnMeasure(FrameMeasureRecord* record) {
 
 void CWeaponSwap::OnArrange(FrameArrangeRecord* record) {
     FrameSetRect(FrameGetChild(m_frameId, SB_WEAPON_SWAP_CHILD_BUTTON), record->content);
+    const Rect2f& r = record->content;
+    AnchorPointSetFromFrame(m_frameId, SB_WEAPON_SWAP_ANCHOR, Coord2f{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2});
+    PlaceAttention(r);
+}
+
+// The attention animation, at its own size, centred on the button.
+void CWeaponSwap::PlaceAttention(const Rect2f& r) {
+    if (const uint32_t attention = FrameGetChild(m_frameId, SB_WEAPON_SWAP_CHILD_ATTENTION)) {
+        const Coord2f n = FrameMeasureOrZero(attention, Coord2f{r.x1 - r.x0, r.y1 - r.y0});
+        FrameSetPosSize(attention, Coord2f{(r.x0 + r.x1 - n.x) / 2, (r.y0 + r.y1 - n.y) / 2}, n);
+    }
 }
 
 void CWeaponSwap::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {

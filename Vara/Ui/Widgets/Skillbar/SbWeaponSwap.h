@@ -3,7 +3,8 @@
 // the character can swap to its other weapon set, or why not (no weapons
 // in the other set, a profession that does not swap, a special weapon
 // set, the swap recharging), and on press the swap request through the
-// character's orders (command 2). Its key is input action 20.
+// character's orders (command 2). Its key is input action 20. A level-up
+// that opens the second weapon set draws the eye to it.
 //
 // Made with FrameCreate(SbWeaponSwapProc); the creator hands the character
 // with SB_WEAPON_SWAP_MSG_SET_CHARACTER. Client context thread only.
@@ -14,6 +15,7 @@
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 
 namespace Ui {
 
@@ -21,6 +23,9 @@ enum : uint32_t {
     SB_WEAPON_SWAP_MSG_SET_CHARACTER = 77,  // in: CharClient::CCharacter* or null
     SB_WEAPON_SWAP_CHILD_BUTTON = 0,
     SB_WEAPON_SWAP_CHILD_COOLDOWN = 1,
+    SB_WEAPON_SWAP_CHILD_ATTENTION = 2,
+    // The hint anchor at the button's centre.
+    SB_WEAPON_SWAP_ANCHOR = 'Z',
     SB_WEAPON_SWAP_BINDING = 20,
     SB_WEAPON_SWAP_NO_SET = 11,
     SB_WEAPON_SWAP_TEXT_NO_WEAPONS = 47638,
@@ -62,6 +67,7 @@ void SbWeaponSwapProc(const FrameMsgHeader* hdr, void* in, void* out);
 class CWeaponSwap final : public CtlInstanceBase,
                           private CharClient::ICharacterNotify,
                           private CharClient::IInventoryNotify,
+                          private CharClient::ICoreStatsNotify,
                           private CharClient::ISkillbarNotify {
 public:
     static constexpr FrameProc FRAME_PROC = SbWeaponSwapProc;
@@ -87,18 +93,23 @@ private:
     void OnItemEquipped(CharClient::CCharacter*, uint32_t) override { Refresh(); }
     void OnItemUnequipped(CharClient::CCharacter*, CharClient::CInvItem*, uint32_t) override { Refresh(); }
     void OnActiveWeaponSetChanged(CharClient::CCharacter*, uint32_t, uint32_t) override { Refresh(); }
-    void OnInventoryDestroyed(CharClient::CCharacter*) override {
-        // The inventory goes: it no longer takes a removal.
-        m_inventory = nullptr;
-        SetCharacter(nullptr);
-    }
+    // The inventory goes: the button lets go of it (a listener left on it
+    // would fail the inventory's own check as it goes) and of the character.
+    void OnInventoryDestroyed(CharClient::CCharacter*) override { SetCharacter(nullptr); }
     void OnInventoryReady(CharClient::CCharacter* character) override;
     void ListenToInventory(CharClient::CInventory* inventory);
     void OnServerTimerStarted(CharClient::CCharacter*) override;
     void OnSkillbarDestroyed(CharClient::CCharacter*) override { SetCharacter(nullptr); }
+    // A level reaching a second set's unlock level (on land or underwater)
+    // plays the attention animation on the button.
+    void OnLevelChanged(CharClient::CCharacter* character, uint32_t previous) override;
+    void OnCoreStatsUnreport(CharClient::CCharacter*) override { ListenToCoreStats(nullptr); }
+    void ListenToCoreStats(CharClient::CCoreStats* stats);
+    void PlaceAttention(const Rect2f& buttonRect);
 
     CharClient::CCharacter* m_character = nullptr;
     CharClient::CInventory* m_inventory = nullptr;
+    CharClient::CCoreStats* m_coreStats = nullptr;
     bool m_updating = false;
 };
 

@@ -56,6 +56,8 @@
 #include "Vara/World/Combat/CmbtCliCommon.h"
 #include "Vara/World/Combat/CmbtSchema.h"
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
+#include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
+#include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdCost.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdEval.h"
 #include "Vara/Ui/Widgets/Unlock/Unlock.h"
@@ -193,6 +195,40 @@ TEST_F(SkillImageTest, BothSweepsTakeTheirLayersAndTheRechargeTintCrossFades) {
         EXPECT_EQ(Find(image, SkillImageArt::WARRIOR_GLOW[stage]), nullptr) << stage;
     }
     EXPECT_NE(Find(image, SkillImageArt::BORDER[0]), nullptr);
+}
+
+// The slot sets its image's recharge, ammunition sweep and border at every
+// update: the same values again queue no redraw (a bar at rest redrew all
+// its icons every frame), a changed one does.
+TEST_F(SkillImageTest, SettingTheSameRechargeAmmunitionOrBorderAgainQueuesNoRedraw) {
+    SkillImage* image = Make();
+    image->SetRecharge(true, 0.5f, 1.0f);
+    image->SetAmmunitionRecharge(true, 0.25f);
+    image->SetBorderStyle(1);
+    Draw();
+    const auto queued = [&] { return FrameFromId(image->m_frameId)->dirtyLink.IsLinked(); };
+    const struct {
+        const char* what;
+        void (*set)(SkillImage*);
+        bool redraw;
+    } CASES[] = {
+        {"same recharge", [](SkillImage* i) { i->SetRecharge(true, 0.5f, 1.0f); }, false},
+        {"same ammunition", [](SkillImage* i) { i->SetAmmunitionRecharge(true, 0.25f); }, false},
+        {"same border", [](SkillImage* i) { i->SetBorderStyle(1); }, false},
+        {"recharge moves", [](SkillImage* i) { i->SetRecharge(true, 0.51f, 1.0f); }, true},
+        {"recharge rate", [](SkillImage* i) { i->SetRecharge(true, 0.51f, 1.5f); }, true},
+        {"recharge ends", [](SkillImage* i) { i->SetRecharge(false, 0.51f, 1.5f); }, true},
+        {"ammunition moves", [](SkillImage* i) { i->SetAmmunitionRecharge(true, 0.3f); }, true},
+        {"ammunition ends", [](SkillImage* i) { i->SetAmmunitionRecharge(false, 0.3f); }, true},
+        {"border", [](SkillImage* i) { i->SetBorderStyle(2); }, true},
+    };
+    for (const auto& c : CASES) {
+        Step(1.0f);  // the tint's fade over
+        Draw();
+        ASSERT_FALSE(queued()) << c.what;
+        c.set(image);
+        EXPECT_EQ(queued(), c.redraw) << c.what;
+    }
 }
 
 TEST_F(SkillImageTest, TheSkillLockIsDarkRedForReasonZeroAndBlackOtherwise) {
@@ -1511,6 +1547,7 @@ protected:
     void SetUp() override {
         static const bool configured = (CfgTableStartup(), true);
         (void)configured;
+        TestRandomStartup();  // the attention burst's sparkles
         SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t) {
             using namespace ContentSchema;
             pack.SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);
@@ -1585,6 +1622,57 @@ TEST_F(SbWeaponSwapLevels, ASecondSetOpensAtTheContentsLevel) {
             ASSERT_TRUE(inventory->RemoveFromEquipment(weapon));
         }
     }
+    FrameDestroy(frame);
+}
+
+// The level-up that reaches the land set's level draws the eye to the
+// button, once; levels below or past it, and a profession that keeps one
+// set, do not. The button's ready tooltip names the swap.
+TEST_F(SbWeaponSwapLevels, TheLevelUpThatOpensTheSecondSetDrawsTheEyeToTheButton) {
+    const uint32_t frame = FrameCreate(m_parent, FRAME_STYLE_PARENT_ARRANGES, 6, SbWeaponSwapProc, nullptr);
+    FrameSetPosSize(frame, Coord2f{60, 10}, Coord2f{32, 41});
+    FrameSendMsg(frame, SB_WEAPON_SWAP_MSG_SET_CHARACTER, hero, nullptr);
+    CharClient::CCoreStats* stats = hero->GetCoreStats();
+    const auto attention = [&] { return FrameGetChild(frame, SB_WEAPON_SWAP_CHILD_ATTENTION); };
+    const struct {
+        uint32_t profession, from, to;
+        bool burst;
+    } CASES[] = {
+        {1, 5, 9, false},   // still below 10
+        {1, 9, 10, true},   // reaches it
+        {1, 10, 11, false}, // past it already
+        {1, 3, 20, true},   // jumps over it
+        {3, 9, 10, false},  // a profession that keeps one set
+    };
+    for (const auto& c : CASES) {
+        stats->SetProfession(c.profession);
+        ASSERT_TRUE(stats->SetLevel(c.from));
+        FrameDestroyIfValid(attention());
+        ASSERT_TRUE(stats->SetLevel(c.to));
+        Update();
+        EXPECT_EQ(attention() != 0, c.burst) << c.profession << " " << c.from << " -> " << c.to;
+        if (attention()) {
+            // Centred on the button, above everything.
+            const Rect2f r = FrameGetRect(attention());
+            EXPECT_FLOAT_EQ((r.x0 + r.x1) / 2, 16.0f);
+            EXPECT_FLOAT_EQ((r.y0 + r.y1) / 2, 20.5f);
+            EXPECT_TRUE(FrameTestStyles(attention(), ATTENTION_STYLE_PLAIN | ATTENTION_STYLE_DURATION_1));
+        }
+    }
+    // Ready (a weapon in the other set): the swap's own tooltip.
+    stats->SetProfession(1);
+    ASSERT_TRUE(hero->GetInventory()->SetActiveWeaponSet(4));
+    CharClient::CInvItem* weapon = m_items.CreateItem(7200, SB_SWAP_WEAPON_DEF);
+    ASSERT_TRUE(hero->GetInventory()->AddToEquipment(weapon, 31));
+    const SbSwapState ready = static_cast<CWeaponSwap*>(FrameGetInstance(frame))->GetState();
+    EXPECT_EQ(ready.art, SB_SWAP_ART_READY);
+    EXPECT_EQ(ready.tooltip, 48364u);
+    ASSERT_TRUE(hero->GetInventory()->RemoveFromEquipment(weapon));
+    // The inventory going while the button watches it: the button lets go
+    // (it stayed registered and the inventory's check failed).
+    EXPECT_TRUE(hero->DestroyInventory());
+    EXPECT_EQ(static_cast<CWeaponSwap*>(FrameGetInstance(frame))->GetCharacter(), nullptr);
+    ASSERT_NE(hero->CreateInventory(), nullptr);
     FrameDestroy(frame);
 }
 
@@ -1761,8 +1849,11 @@ TEST_F(SbSkillChoice, APickOfAnOwnedSkillClosesTheFlyoutAnUnownedOneKeepsItAndTh
     EXPECT_EQ(entries.back(), (Entry{0, true, false}));
     GridSelect* grid = Flyout(0)->GetGrid();
     const auto entryFrame = [&grid](uint32_t skill) { return grid->GetEntryFrame(skill ? skill - 1 : SkillContent::SKILLS); };
-    // A right click chooses nothing; a left click on Strike, not learned,
-    // leaves it to the hero panel and keeps the flyout.
+    // A right click chooses nothing; a left click on Strike, not learned
+    // and sold by the hero's profession, offers it on the hero panel's
+    // skills page and keeps the flyout.
+    ASSERT_TRUE(hero->GetCoreStats() || hero->CreateCoreStats());
+    hero->GetCoreStats()->SetProfession(SkillContent::PROFESSION);
     g_uiSounds.clear();
     ClickAt(entryFrame(SkillContent::STRIKE), 2);
     ASSERT_NE(Flyout(0), nullptr);
@@ -1770,6 +1861,15 @@ TEST_F(SbSkillChoice, APickOfAnOwnedSkillClosesTheFlyoutAnUnownedOneKeepsItAndTh
     ClickAt(entryFrame(SkillContent::STRIKE), 0);
     ASSERT_NE(Flyout(0), nullptr);
     EXPECT_EQ(g_uiSounds, std::vector<uint32_t>{SKILLBAR_SLOT_SOUND_CHOICE_PICK});
+    EXPECT_EQ(DialogManagerGet()->GetDialogValue(SKILLBAR_SLOT_HERO_PAGE_VALUE), SKILLBAR_SLOT_HERO_PAGE_SKILLS);
+    // Ground, not learned and sold by no one: nothing is offered and the
+    // flyout goes without equipping it.
+    ClickAt(entryFrame(SkillContent::GROUND), 0);
+    EXPECT_EQ(Flyout(0), nullptr);
+    EXPECT_EQ(bar->GetSlotSkillDef(0), nullptr);
+    ClickChoice(0);
+    ASSERT_NE(Flyout(0), nullptr);
+    grid = Flyout(0)->GetGrid();
     ClickAt(entryFrame(0), 0);
     EXPECT_EQ(Flyout(0), nullptr);
     EXPECT_EQ(bar->GetSlotSkillDef(0), nullptr);
@@ -1877,6 +1977,141 @@ TEST_F(SbSkillChoice, WithNothingOwnedToPickTheChoiceOpensTheHeroPanelsSkillsPag
     FrameDestroy(downed);
 }
 
+
+// The flyout's own rules over three more skills: one offered on a map of
+// another game mode too (ability flag 0x100), one only in the mechanic's
+// state 4 and one behind an unlock the player does not have.
+constexpr uint32_t SB_ANY_MODE = 20, SB_STATE_4 = 21, SB_BEHIND_UNLOCK = 22, SB_UNLOCK_ID = 77;
+
+class CModeWorld final : public ICharWorldQuery {
+public:
+    bool IsCurrentMapNonDefaultMode() const override { return nonDefault; }
+    bool IsCurrentMapWvw() const override { return false; }
+    bool IsCurrentMapPublic() const override { return false; }
+    bool IsCurrentMapTutorial() const override { return false; }
+    bool HasConfigContext() const override { return false; }
+    bool ConfigContextFlag1() const override { return false; }
+    uint32_t GetServerValue(const char*) const override { return 0; }
+    bool IsPvpBuildLocked() const override { return locked; }
+    bool nonDefault = false, locked = false;
+};
+
+class CHintRules final : public CharClient::ICharRuleContexts {
+public:
+    void OnHint(uint32_t hintId) const override { hints.push_back(hintId); }
+    mutable std::vector<uint32_t> hints;
+};
+
+class SbSkillChoiceRules : public SbSkillChoice {
+protected:
+    void SetUp() override {
+        SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
+            using namespace ContentSchema;
+            for (const uint32_t id : {SB_ANY_MODE, SB_STATE_4, SB_BEHIND_UNLOCK}) {
+                const uint32_t skill = pack.RecordOffset(pack.AddStandardRecord(
+                    Content::CONTENT_TYPE_SKILL, global, nullptr, 0, id, nullptr, nullptr, SKILL_RECORD_BYTES));
+                pack.SetU32(skill + SKILL_FLAGS, SkillContent::LAND);
+                const uint32_t ability = pack.AddBytes(ABILITY_BYTES);
+                pack.SetU32(ability + ABILITY_FLAGS, id == SB_ANY_MODE ? SKILLBAR_SLOT_ABILITY_FLAG_ANY_MODE : 0);
+                pack.SetLocalSlot(skill + SKILL_ABILITY, ability);
+                CContentPackBuilder::PaletteCandidate candidate[1] = {{skill}};
+                if (id == SB_STATE_4)
+                    candidate[0].profession = 4;
+                if (id == SB_BEHIND_UNLOCK)
+                    candidate[0].requirementA = SB_UNLOCK_ID;
+                const CContentPackBuilder::PaletteEntry entry[1] = {{0, 25, candidate, 1}};
+                pack.SetLocalSlot(skill + SKILL_PALETTE, pack.RecordOffset(pack.AddSkillPalette(
+                                                             global, nullptr, SKILL_PALETTE_UTILITY, 0, entry, 1)));
+            }
+        };
+        SbSkillChoice::SetUp();
+        SkillContent::g_moreContent = nullptr;
+        m_world.Install(&m_mode);
+        CharClient::CharCliSetRuleContexts(&m_rules);
+    }
+    void TearDown() override {
+        CharClient::CharCliSetRuleContexts(nullptr);
+        m_world.Restore();
+        SbSkillChoice::TearDown();
+    }
+    // The skills slot 0's flyout lists (0: the empty entry).
+    std::vector<uint32_t> Offered() {
+        ClickChoice(0);
+        std::vector<uint32_t> skills;
+        if (Flyout(0))
+            for (const Entry& e : Entries(0))
+                skills.push_back(e.skill);
+        ClickChoice(0);
+        return skills;
+    }
+    CModeWorld m_mode;
+    CCharWorldQueryScope m_world;
+    CHintRules m_rules;
+};
+
+TEST_F(SbSkillChoiceRules, TheFlyoutKeepsToTheMapsModeTheMechanicsStateAndTheUnlocks) {
+    MakeUtilities();
+    // The default map: every skill of the content that fits, none behind
+    // the unlock, then the empty entry (slot 0 holds nothing).
+    const std::vector<uint32_t> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, SB_ANY_MODE, SB_STATE_4, 0};
+    EXPECT_EQ(Offered(), all);
+    // Another game mode: only the skill flagged for any mode.
+    m_mode.nonDefault = true;
+    EXPECT_EQ(Offered(), (std::vector<uint32_t>{SB_ANY_MODE, 0}));
+    m_mode.nonDefault = false;
+    // The mechanic that offers by state: nothing in state 0, the state's
+    // own candidates otherwise.
+    ASSERT_TRUE(hero->GetCoreStats() || hero->CreateCoreStats());
+    hero->GetCoreStats()->SetProfession(SKILLBAR_SLOT_PROFESSION_BY_STATE);
+    ASSERT_TRUE(hero->GetProfession() || hero->SetProfession(MemNew<CharClient::CProfession>(
+                                             MemCategoryGetCharClient(), CharClient::PROF_KIND_A, nullptr, 0u)));
+    EXPECT_EQ(Offered(), (std::vector<uint32_t>{0}));
+    ASSERT_TRUE(hero->GetProfession()->SetState(4));
+    EXPECT_EQ(Offered(), (std::vector<uint32_t>{SB_STATE_4, 0}));
+    ASSERT_TRUE(hero->GetProfession()->SetState(3));
+    EXPECT_EQ(Offered(), (std::vector<uint32_t>{0}));
+    // Slots past the standard ones do not filter by state.
+    ASSERT_NE(bar->GetSlotSkillDef(3), nullptr);
+    EXPECT_EQ(SbFlyoutOffers(*hero, 5, bar->GetSlotSkillDef(3)), SbFlyoutOffer::OFFERED);
+    EXPECT_EQ(SbFlyoutOffers(*hero, 0, bar->GetSlotSkillDef(3)), SbFlyoutOffer::SKIPPED);
+}
+
+TEST_F(SbSkillChoiceRules, AMatchThatLocksBuildsWithholdsTheChoiceAndTheFlyoutRaisesItsSlotsHint) {
+    MakeUtilities();
+    const auto refresh = [&] {
+        for (uint32_t slot = 0; slot <= 4; ++slot)
+            FrameSendMsg(SlotFrame(slot + 5), SKILLBAR_SLOT_MSG_SET_SLOT, &slot, nullptr);
+        Update();
+    };
+    const struct {
+        bool nonDefault, locked, offered;
+    } CASES[] = {{false, false, true}, {true, false, true}, {false, true, true}, {true, true, false}};
+    for (const auto& c : CASES) {
+        m_mode.nonDefault = c.nonDefault;
+        m_mode.locked = c.locked;
+        refresh();
+        EXPECT_EQ(FrameIsEnabled(Choice(1)), c.offered) << c.nonDefault << c.locked;
+        EXPECT_EQ(SbChoiceLockedByMatch(), !c.offered);
+    }
+    m_mode = CModeWorld{};
+    refresh();
+    // The utility row's slots carry hint 7, raised as a flyout opens (not
+    // as it closes).
+    ClickChoice(1);
+    ASSERT_NE(Flyout(1), nullptr);
+    ClickChoice(1);
+    EXPECT_EQ(m_rules.hints, std::vector<uint32_t>{7});
+    // A slot made without a hint raises none.
+    const uint32_t plain = FrameCreate(m_parent, 0, 31, SkillbarSlotProc, nullptr);
+    const uint32_t slot = 1;
+    FrameSendMsg(plain, SKILLBAR_SLOT_MSG_SET_SLOT, const_cast<uint32_t*>(&slot), nullptr);
+    FrameSendMsg(plain, SKILLBAR_SLOT_MSG_SET_CHARACTER, hero, nullptr);
+    Update();
+    SkillbarSlotGet(plain)->OpenChoice();
+    EXPECT_NE(SkillbarSlotGet(plain)->GetFlyout(), nullptr);
+    EXPECT_EQ(m_rules.hints.size(), 1u);
+    FrameDestroy(plain);
+}
 
 // ---- the guardian's smite meter ----
 
