@@ -35,7 +35,7 @@ struct GuildDialogTabInfo {
 constexpr GuildDialogTabInfo GD_TABS[GUILD_DIALOG_TABS] = {
     {GUILD_DIALOG_TAB_JOIN, nullptr, 16976222, 48619, false, true},
     {GUILD_DIALOG_TAB_ROSTER, nullptr, 16976230, 49266, true, true},
-    {GUILD_DIALOG_TAB_MISSIONS, nullptr, 16976225, 248441, true, true},
+    {GUILD_DIALOG_TAB_MISSIONS, GlmPageProc, 16976225, 248441, true, true},
     {GUILD_DIALOG_TAB_TEAMS, GltPageProc, 17561576, 619254, true, true},
     {GUILD_DIALOG_TAB_STORAGE, nullptr, 17427615, 634087, true, true},
     {GUILD_DIALOG_TAB_MAIN, GdmMainPageProc, 16976238, 340353, true, true},
