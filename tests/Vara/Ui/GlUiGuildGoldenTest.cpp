@@ -151,6 +151,8 @@ TEST_F(GlUiGuildGolden, TheDonationDialogAndTheTeamsPage) {
                  {GLT_TEXT_TYPE_FIRST, u"Arena team"},
                  {GLT_TEXT_TYPE_FIRST + 1, u"Delve team"},
                  {GLT_TEXT_TYPE_MEMBERS, u"%str1%, %num1% members"},
+                 {GDD_TEXT_CARRIED, u"Your items the treasury takes"},
+                 {GLT_TEXT_MEMBERS, u"Members"},
                  {619254, u"Teams"}};
     for (const auto& t : texts)
         m_strings.Set(0, t.id, t.text);
