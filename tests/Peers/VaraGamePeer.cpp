@@ -1919,6 +1919,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     std::to_string(m.id) + ")");
                 break;
             }
+            case 199:
+                Say("the client asks for a new guild named \"" + Utf8(m.Text(1)) + "\" [" + Utf8(m.Text(2)) + "] (199)");
+                break;
             case 216:
                 Say("the client makes a member of team " + std::to_string(m.U(3)) + " its " +
                     (m.U(1) == 0 ? "captain" : "member") + " (216)");

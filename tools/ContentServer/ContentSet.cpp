@@ -941,6 +941,13 @@ constexpr SetText SET_TEXTS[] = {
     {176355, u"Give %num1% of item %num2%"},
     {176356, u"Your items the treasury takes"},
     {176357, u"Members"},
+    // The join page's form and the new guild's default rank names.
+    {176360, u"Found a new guild: its name and its tag"},
+    {176361, u"Found guild"},
+    {176362, u"The new guild was asked for."},
+    {130853, u"Leader"},
+    {130854, u"Officer"},
+    {130855, u"Member"},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 // Room for every text id the client knows (TEXT_MAX_TEXT_STRS).

@@ -146,6 +146,21 @@ uint32_t GltRowTeam(uint32_t page, uint32_t row);
 uint32_t GltOpenTeam(uint32_t page);
 uint32_t GltMemberCount(uint32_t page);
 
+// ---- the join page (tab 0) ----
+// The form that founds a new guild: its name and tag, and the button that
+// asks the guild server for it (199, once the three default rank names are
+// read from the game's texts); the status line says it went.
+enum GljChild : uint32_t {
+    GLJ_CHILD_TITLE = 0,
+    GLJ_CHILD_NAME = 1,
+    GLJ_CHILD_TAG = 2,
+    GLJ_CHILD_CREATE = 3,
+    GLJ_CHILD_STATUS = 4,
+};
+constexpr uint32_t GLJ_TEXT_TITLE = 176360, GLJ_TEXT_CREATE = 176361, GLJ_TEXT_SENT = 176362;
+
+void GljPageProc(const FrameMsgHeader* hdr, void* in, void* out);
+
 // ---- the missions page (tab 2) ----
 // The mission slots the guild server offers in the guild's current
 // category, each with what holds it and three buttons: start a mission in

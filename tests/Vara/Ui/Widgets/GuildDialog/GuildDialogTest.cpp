@@ -148,7 +148,7 @@ TEST_F(GuildDialogTest, TheWindowsTabsFollowThePlayersGuild) {
     EXPECT_TRUE(DialogManagerGet()->IsDialogOpen(GUILD_DIALOG_ID));
     EXPECT_EQ(CtlDialogGetTabCount(Dialog(GUILD_DIALOG_ID)), 7u);
     EXPECT_EQ(GuildDialogGetActiveTab(page), GUILD_DIALOG_TAB_JOIN);
-    EXPECT_EQ(FrameGetChild(page, GUILD_CHILD_PAGE), 0u);
+    EXPECT_TRUE(FrameHasClass(FrameGetChild(page, GUILD_CHILD_PAGE), GljPageProc));
 
     JoinGuild();
     Settle();
@@ -755,6 +755,35 @@ TEST_F(GuildTeamsTest, TheUpgradeDialogsActionsFollowTheGuildsTests) {
     ASSERT_EQ(gldtest::Sent().size(), 3u);
     EXPECT_EQ(gldtest::Sent()[2].id, GuildClient::GUILD_REQUEST_CRAFT_UPGRADE);
     EXPECT_EQ(gldtest::Sent()[2].value, 700u);
+}
+
+// The join page founds a guild: the button waits for both the name and the
+// tag, then 199 goes with them and the ranks' default names.
+TEST_F(GuildTeamsTest, TheJoinPageAsksForANewGuildWithItsNameAndTag) {
+    GuildClient::GldSetRankNameDecoder([](uint32_t id, void (*done)(void*, const char16_t*), void* param) {
+        done(param, id == GuildClient::GetRoleDefaultName(0) ? u"Leader" : u"Member");
+    });
+    EXPECT_TRUE(DialogManagerGet()->Toggle(GUILD_DIALOG_ID));
+    Settle();
+    // Without a guild the window opens on the join page.
+    const uint32_t page = FrameGetChild(Page(GUILD_DIALOG_ID), GUILD_CHILD_PAGE);
+    ASSERT_TRUE(page && FrameHasClass(page, GljPageProc));
+    const uint32_t create = Child(page, GLJ_CHILD_CREATE);
+    const auto type = [&](uint32_t code, const char16_t* text) {
+        CtlEditSetText(Child(page, code), text);
+        FrameNotify(Child(page, code), CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
+    };
+    EXPECT_FALSE(FrameIsEnabled(create));
+    type(GLJ_CHILD_NAME, u"Dawn Watch");
+    EXPECT_FALSE(FrameIsEnabled(create)) << "no tag";
+    type(GLJ_CHILD_TAG, u"DW");
+    ASSERT_TRUE(FrameIsEnabled(create));
+    Click(create);
+    GuildClient::GldSetRankNameDecoder(nullptr);
+    ASSERT_EQ(gldtest::Sent().size(), 1u);
+    EXPECT_EQ(gldtest::Sent()[0].id, GuildClient::GUILD_REQUEST_CREATE);
+    EXPECT_EQ(gldtest::Sent()[0].texts, (std::vector<std::string>{"Dawn Watch", "DW", "Leader", "Member", "Member 1"}));
+    EXPECT_FALSE(FrameIsEnabled(create)) << "the form empties once sent";
 }
 
 }  // namespace GuildDialogTestFile
