@@ -269,8 +269,25 @@ constexpr uint32_t GUILD_UPGRADE_PREREQ_COUNT = RECORD_HEADER_BYTES + 60;
 constexpr uint32_t GUILD_UPGRADE_PREREQ = RECORD_HEADER_BYTES + 64;
 constexpr uint32_t GUILD_UPGRADE_CATEGORY = RECORD_HEADER_BYTES + 68;
 constexpr uint32_t GUILD_UPGRADE_ITEM = RECORD_HEADER_BYTES + 72;
-constexpr uint32_t GUILD_UPGRADE_BYTES = RECORD_HEADER_BYTES + 76;
+// What it costs: coins (u64, low word first) and items (a list of
+// {item data id, count} pairs of u32); its flags (bit 0: it pays from the
+// guild's common pool); its build time in seconds, the boost price of a
+// whole build and, for a boost paid in the second currency, that
+// currency's factor; how many of it the guild may own (0: no limit); and
+// the recipe that crafts it (0: none).
+constexpr uint32_t GUILD_UPGRADE_COIN_COST = RECORD_HEADER_BYTES + 76;  // 2 u32
+constexpr uint32_t GUILD_UPGRADE_COSTS = RECORD_HEADER_BYTES + 84;      // slot: {u32, u32} list
+constexpr uint32_t GUILD_UPGRADE_COST_COUNT = RECORD_HEADER_BYTES + 88;
+constexpr uint32_t GUILD_UPGRADE_FLAGS = RECORD_HEADER_BYTES + 92;
+constexpr uint32_t GUILD_UPGRADE_BUILD_SECONDS = RECORD_HEADER_BYTES + 96;
+constexpr uint32_t GUILD_UPGRADE_BOOST_PRICE = RECORD_HEADER_BYTES + 100;
+constexpr uint32_t GUILD_UPGRADE_BOOST_FACTOR = RECORD_HEADER_BYTES + 104;
+constexpr uint32_t GUILD_UPGRADE_MAX_COUNT = RECORD_HEADER_BYTES + 108;
+constexpr uint32_t GUILD_UPGRADE_SCHEMATIC = RECORD_HEADER_BYTES + 112;
+constexpr uint32_t GUILD_UPGRADE_BYTES = RECORD_HEADER_BYTES + 116;
 constexpr uint32_t GUILD_UPGRADE_MAPS_MAX = 64;
+constexpr uint32_t GUILD_UPGRADE_COSTS_MAX = 32;
+constexpr uint32_t GUILD_UPGRADE_FLAG_COMMON_POOL = 0x1;
 
 // The guild settings (type 180, the one record of its fixed Guid): how many
 // mission categories and how many mission slots a guild has. Guild mission

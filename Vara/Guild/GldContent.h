@@ -48,6 +48,13 @@ struct UpgradeDef {
     uint64_t coinCost = 0;
     TArray<EscrowItemCost> itemCosts;
     bool commonPool = false;
+    uint32_t buildSeconds = 0;
+    // A boost's price of a whole build, and the second currency's factor
+    // when the boost is paid in it.
+    uint64_t boostPrice = 0;
+    uint32_t boostFactor = 0;
+    uint32_t maxCount = 0;     // how many the guild may own; 0: no limit
+    uint32_t schematicId = 0;  // the recipe that crafts it; 0: none
     // An upgrade that provides a bank bag carries its data.
     bool hasBankBag = false;
     BankBagDef bankBag;

@@ -541,6 +541,155 @@ bool CGuild::SendRequest218() {
     return GldSendRequest(request);
 }
 
+// ---- The upgrade requests ----
+
+namespace {
+
+enum : uint32_t {
+    PERMISSION_MANAGE_ALL = 16,
+    PERMISSION_PLACE_DECORATION = 23,
+    PERMISSION_BUY_UPGRADE = 25,
+    PERMISSION_BOOST = 27,
+    PERMISSION_USE_TECH = 30,
+    PERMISSION_USE_TECH_ALL = 36,
+    PERMISSION_MANAGE_UPGRADES = 37,
+    PERMISSION_MANAGE_QUEUE = 38,
+};
+constexpr uint32_t UPGRADE_TYPE_BOOST = 2, UPGRADE_TYPE_CLAIM = 3, UPGRADE_TYPE_DECORATION = 10;
+constexpr unsigned QUEUE_PER_CATEGORY_MAX = 11;
+
+const UpgradeDef* FindUpgradeDef(uint32_t id) {
+    const IGuildContent* content = GldGetContent();
+    return content ? content->FindUpgrade(id) : nullptr;
+}
+
+}  // namespace
+
+bool CGuild::CanActivateTechItem(const UpgradeDef* techItem) const {
+    DATA_CHECK(techItem, false, "guild: no tech item to activate");
+    switch (techItem->type) {
+    case UPGRADE_TYPE_BOOST:
+    case UPGRADE_TYPE_CLAIM:
+    case GUILD_UPGRADE_TYPE_GUILD_HALL:
+    case GUILD_UPGRADE_TYPE_UNLOCKS:
+        return false;
+    case UPGRADE_TYPE_DECORATION:
+        return HasPermission(PERMISSION_PLACE_DECORATION);
+    default:
+        return HasPermission(PERMISSION_USE_TECH_ALL) || HasPermission(PERMISSION_USE_TECH);
+    }
+}
+
+bool CGuild::ActivateTechItem(const UpgradeDef* techItem) {
+    if (!CanActivateTechItem(techItem))
+        return false;
+    GuildRequest request;
+    request.id = GUILD_REQUEST_ACTIVATE_TECH_ITEM;
+    request.groupId = m_groupId;
+    request.requestId = m_host->NextRequestId();
+    request.value = techItem->id;
+    return GldSendRequest(request);
+}
+
+uint64_t CGuild::GetBoostCost(const QueuedUpgrade* queued, uint64_t nowMs) const {
+    const UpgradeDef* def = queued ? FindUpgradeDef(queued->upgradeId) : nullptr;
+    if (!def)
+        return 0;
+    const int64_t durationMs = int64_t{def->buildSeconds} * 1000;
+    // A stopped timer still has its whole build ahead of it.
+    const uint64_t leftMs = !queued->timerRunning ? uint64_t(durationMs)
+                            : queued->endTimeMs > nowMs ? queued->endTimeMs - nowMs
+                                                        : 0;
+    const uint32_t factor = def->boostFlags & UPGRADE_BOOST_FLAG_SECOND_CURRENCY ? def->boostFactor : 0;
+    return ConstGuildBoostCost(durationMs, def->boostPrice, factor, leftMs / 1000);
+}
+
+bool CGuild::CanBoostUpgradeTime(const QueuedUpgrade* queued, uint64_t nowMs) const {
+    DATA_CHECK(queued, false, "guild: no queued upgrade to boost");
+    const UpgradeDef* def = FindUpgradeDef(queued->upgradeId);
+    DATA_CHECK(def, false, "guild: queued upgrade %u is not in the content",
+               queued->upgradeId);
+    if (!HasPermission(PERMISSION_MANAGE_UPGRADES) && !HasPermission(PERMISSION_BOOST))
+        return false;
+    const uint64_t cost = GetBoostCost(queued, nowMs);
+    const int64_t have = def->boostFlags & UPGRADE_BOOST_FLAG_SECOND_CURRENCY ? int64_t{m_upgrades.GetFuel()}
+                                                                              : m_upgrades.GetInfluence();
+    return have >= 0 && uint64_t(have) >= cost;
+}
+
+bool CGuild::BoostUpgradeTime(const QueuedUpgrade* queued, uint64_t nowMs) {
+    if (!CanBoostUpgradeTime(queued, nowMs))
+        return false;
+    GuildRequest request;
+    request.id = GUILD_REQUEST_BOOST_UPGRADE;
+    request.groupId = m_groupId;
+    request.requestId = m_host->NextRequestId();
+    request.value = queued->uniqueId;
+    return GldSendRequest(request);
+}
+
+bool CGuild::CanQueueUpgrade(const UpgradeDef* upgrade, uint32_t* reason) const {
+    uint32_t why = 0;
+    if (!upgrade) {
+        why = UINT32_MAX;
+    } else if (!CanManageUpgradeQueue()) {
+        why = 1;
+    } else {
+        unsigned sameCategory = 0, same = 0;
+        for (unsigned i = 0; i < m_upgrades.GetQueueCount(); ++i) {
+            const QueuedUpgrade* queued = m_upgrades.QueueAt(i);
+            const UpgradeDef* def = FindUpgradeDef(queued->upgradeId);
+            sameCategory += def && def->category == upgrade->category;
+            same += queued->upgradeId == upgrade->id;
+        }
+        if (sameCategory >= QUEUE_PER_CATEGORY_MAX)
+            why = 2;
+        else if (upgrade->maxCount && uint64_t{m_upgrades.GetOwnedCount(upgrade->id)} + same >= upgrade->maxCount)
+            why = 3;
+    }
+    if (reason)
+        *reason = why;
+    return why == 0;
+}
+
+bool CGuild::CanUpgrade(const UpgradeDef* upgrade) const {
+    DATA_CHECK(upgrade, false, "guild: no upgrade to buy");
+    if (!HasPermission(PERMISSION_MANAGE_QUEUE) && !HasPermission(PERMISSION_BUY_UPGRADE))
+        return false;
+    for (uint32_t needed : upgrade->prerequisites)
+        if (!m_upgrades.GetOwnedCount(needed))
+            return false;
+    if (upgrade->maxCount && m_upgrades.GetOwnedCount(upgrade->id) >= upgrade->maxCount)
+        return false;
+    return upgrade->type != GUILD_UPGRADE_TYPE_GUILD_HALL;
+}
+
+bool CGuild::CraftUpgrade(const UpgradeDef* output) {
+    DATA_CHECK(output && output->schematicId, false, "guild: upgrade %u has no recipe",
+               output ? output->id : 0);
+    if (!CanQueueUpgrade(output, nullptr))
+        return false;
+    GuildRequest request;
+    request.id = GUILD_REQUEST_CRAFT_UPGRADE;
+    request.groupId = m_groupId;
+    request.requestId = m_host->NextRequestId();
+    request.value = output->schematicId;
+    return GldSendRequest(request);
+}
+
+bool CGuild::BuyUpgrade(uint32_t upgradeId) {
+    const UpgradeDef* upgrade = FindUpgradeDef(upgradeId);
+    DATA_CHECK(upgrade, false, "guild: upgrade %u is not in the content", upgradeId);
+    if (!CanUpgrade(upgrade))
+        return false;
+    GuildRequest request;
+    request.id = GUILD_REQUEST_BUY_UPGRADE;
+    request.groupId = m_groupId;
+    request.requestId = m_host->NextRequestId();
+    request.value = upgradeId;
+    return GldSendRequest(request);
+}
+
 void CGuild::ShowMotd(bool force) {
     if (m_motd.text.IsEmpty() || !m_host->IsLocalCheckedGuild(this))
         return;

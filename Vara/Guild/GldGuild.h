@@ -163,6 +163,34 @@ public:
     // upgrade, its place and its queue id.
     bool SendUpgradeQueue(const GuildQueueEntry* entries, unsigned count, bool flag);
     bool SendRequest218();
+
+    // ---- The upgrade requests: each is sent only when its test allows it ----
+    // A tech item the guild holds put to use (194): never a boost, a claim,
+    // a guild hall or a map list; a decoration needs permission 23, every
+    // other kind permission 36 or 30.
+    bool CanActivateTechItem(const UpgradeDef* techItem) const;
+    bool ActivateTechItem(const UpgradeDef* techItem);
+    // A queued upgrade's remaining build time bought (196): permission 37
+    // or 27, and the boost price of the time left (nowMs on the clock the
+    // queue was given) no more than the guild's influence, or its fuel for
+    // an upgrade boosted in the second currency.
+    uint64_t GetBoostCost(const QueuedUpgrade* queued, uint64_t nowMs) const;
+    bool CanBoostUpgradeTime(const QueuedUpgrade* queued, uint64_t nowMs) const;
+    bool BoostUpgradeTime(const QueuedUpgrade* queued, uint64_t nowMs);
+    // Whether the upgrade may join the queue; reason (may be null): 0 yes,
+    // 1 no right to manage the queue, 2 eleven of its category queued
+    // already, 3 as many owned and queued as it may have.
+    bool CanQueueUpgrade(const UpgradeDef* upgrade, uint32_t* reason) const;
+    // Whether the guild may buy the upgrade: permission 38 or 25, every
+    // upgrade it needs owned, fewer owned than it may have, and no guild
+    // hall (the hall is bought otherwise).
+    bool CanUpgrade(const UpgradeDef* upgrade) const;
+    // The upgrade crafted by the recipe its record names (208), when it may
+    // join the queue.
+    bool CraftUpgrade(const UpgradeDef* output);
+    // The upgrade bought (209), when CanUpgrade allows it.
+    bool BuyUpgrade(uint32_t upgradeId);
+
     // Shows the message of the day in the guild's chat once (again when forced).
     void ShowMotd(bool force);
 

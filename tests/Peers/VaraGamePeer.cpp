@@ -61,6 +61,8 @@ constexpr uint32_t GAME_PEER_UPDRAFT_BUFF = 9010, GAME_PEER_UPDRAFT_MS = 6000, G
 constexpr uint8_t CMD_TIMED_STATE = 4, CMD_LEAVE_TIMED_STATE = 17;
 // The orbs' item and its slot in the hero's first bag.
 constexpr uint32_t GAME_PEER_ORBS_ITEM = 5070, GAME_PEER_ORBS_SLOT = 3;
+// The timber the hero gives the guild's workshop (the guild's material 4100).
+constexpr uint32_t GAME_PEER_TIMBER_ITEM = 5075, GAME_PEER_TIMBER_DEF = 4100, GAME_PEER_TIMBER_SLOT = 5;
 // The server's id of the marker with a bang it hangs on the Wolf.
 constexpr uint32_t GAME_PEER_BANG_MARKER_ID = 42;
 // The server's id of the marker it places at the player's waypoint (119).
@@ -1508,7 +1510,17 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         Say("the guild's economy restriction prompt asked for (651)");
                         session.Send(MsgPeerWriter(651).Bytes());
                     } else if (m.Text(0) == u"/guilddonate") {
-                        Say("the guild's donation dialog asked for (672)");
+                        // The workshop (90) is queued and pays from the
+                        // common pool; the hero carries 30 of its timber.
+                        Say("the hero's 30 timber sent to its bags (721, 202); the workshop queued (655, 658, 657); "
+                            "the guild's donation dialog asked for (672)");
+                        session.Send(MsgPeerWriter(721).Packed(GAME_PEER_TIMBER_ITEM).Packed(GAME_PEER_TIMBER_DEF)
+                                         .Byte(0).Packed(30).Byte(0).Bytes() +
+                                     MsgPeerWriter(202).Packed(HERO_AGENT).Packed(GAME_PEER_TIMBER_ITEM).Byte(1)
+                                         .Packed(GAME_PEER_TIMBER_SLOT).Bytes() +
+                                     MsgPeerWriter(655).Raw(id).Bytes() +
+                                     MsgPeerWriter(658).Raw(id).Byte(1).Byte(0).Word(90).Packed(3600).Bytes() +
+                                     MsgPeerWriter(657).Raw(id).Bytes());
                         session.Send(MsgPeerWriter(672).Raw(id).Bytes());
                     } else {
                         Say("the guild hall's upgrade dialog of upgrade 90 asked for (673)");
@@ -1887,6 +1899,32 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 break;
             case 215:
                 Say("the client asks to delete team " + std::to_string(m.U(1)) + " (215)");
+                break;
+            case 194:
+            case 196:
+            case 208:
+            case 209: {
+                const char* what = m.id == 194 ? "activates tech item" : m.id == 196 ? "boosts queue item"
+                                   : m.id == 208                        ? "crafts by recipe"
+                                                                        : "buys upgrade";
+                Say("the client " + std::string(what) + " " + std::to_string(m.U(2)) + " (" + std::to_string(m.id) +
+                    ")");
+                break;
+            }
+            case 202:
+            case 203:
+            case 204: {
+                const char* what = m.id == 202 ? "starts a mission in" : m.id == 203 ? "stops the mission in" : "selects";
+                Say("the client " + std::string(what) + " guild mission slot " + std::to_string(m.U(1)) + " (" +
+                    std::to_string(m.id) + ")");
+                break;
+            }
+            case 199:
+                Say("the client asks for a new guild named \"" + Utf8(m.Text(1)) + "\" [" + Utf8(m.Text(2)) + "] (199)");
+                break;
+            case 216:
+                Say("the client makes a member of team " + std::to_string(m.U(3)) + " its " +
+                    (m.U(1) == 0 ? "captain" : "member") + " (216)");
                 break;
             case 219:
                 Say("the client donates " + std::to_string(m.U(3)) + " of the item in slot " + std::to_string(m.U(2)) +

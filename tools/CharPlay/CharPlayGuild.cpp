@@ -57,6 +57,7 @@ public:
         m_pooled.itemCosts.Add({400, 20});
         m_tech.id = 60;
         m_tech.worth = 10;
+        m_tech.schematicId = 62;
         // Collection 4 takes items 1 and 2.
         m_collection.def.id = 4;
         m_collection.def.ownerKind = GUILD_COLLECTION_OWNER_KIND;
@@ -433,7 +434,7 @@ void Group(const std::string& body) {
 std::string Ranks() {
     return "<Rules><Roles>"
            "<Role><Name>leader</Name><Rank>1</Rank><Flags><Admin/><Design/><Join/></Flags><AppData>"
-           "<permissions scope='vl2cn'>CAARAAAg</permissions><icon scope='vl2cn'>7</icon></AppData></Role>"
+           "<permissions scope='vl2cn'>CAARSgAg</permissions><icon scope='vl2cn'>7</icon></AppData></Role>"
            "<Role><Name>officer</Name><Rank>2</Rank><Flags><Design/></Flags></Role>"
            "<Role><Name>member</Name><Rank>2</Rank></Role>"
            "<Role><Name>recruit</Name><Rank>5</Rank></Role></Roles></Rules>";
@@ -510,23 +511,15 @@ void ShowGuild(CGuild* guild) {
           missions.GetCurrentCategory(), missions.GetTargetsArray().Count());
 }
 
-// The table's layout of a request the guild's checked senders fill (the
-// tech item, the boost, the crafted and the bought upgrade).
-void SendRaw(uint16_t id, uint32_t value) {
-    GuildRequest request;
-    request.id = id;
-    request.groupId = GroupGuid();
-    request.requestId = 40 + id;
-    request.value = value;
-    PrintRequest(request);
-}
-
 void SendRequests(CGuild* guild) {
     CContext* guilds = GuildClientContext();
     const auto sent = [](const char* what, bool ok) { Print("%s: %s", what, ok ? "sent" : "not sent"); };
-    SendRaw(GUILD_REQUEST_ACTIVATE_TECH_ITEM, 61);
+    // The tech item goes; the hall is no tech item to activate.
+    sent("activate tech item 60", guild->ActivateTechItem(s_content.FindUpgrade(60)));
+    sent("activate the hall", guild->ActivateTechItem(s_content.FindUpgrade(500)));
     sent("195", guild->SendRequest195());
-    SendRaw(GUILD_REQUEST_BOOST_UPGRADE, 4);
+    // Queue item 4 (tech 60, ten minutes): its boost costs nothing here.
+    sent("boost queue item 4", guild->BoostUpgradeTime(guild->GetUpgrades().FindQueuedUpgrade(4), TimeGetMs()));
     sent("197", guild->SendRequest197(5));
     sent("197 of 256", guild->SendRequest197(256));
     const uint32_t colours[3] = {1, 2, 3};
@@ -549,8 +542,10 @@ void SendRequests(CGuild* guild) {
     sent("205", guild->SendRequest205(4000, 7, 300));
     sent("206", guild->SendRequest206(4001, 8, 301));
     sent("210", guilds->SendRequest210());
-    SendRaw(GUILD_REQUEST_CRAFT_UPGRADE, 62);
-    SendRaw(GUILD_REQUEST_BUY_UPGRADE, 63);
+    // Tech 62 is crafted by recipe 62; 63 is bought; the hall is not.
+    sent("craft tech 62", guild->CraftUpgrade(s_content.FindUpgrade(62)));
+    sent("buy upgrade 63", guild->BuyUpgrade(63));
+    sent("buy the hall", guild->BuyUpgrade(500));
     // The queue in the member's new order: the second item first.
     const CUpgrades& upgrades = guild->GetUpgrades();
     GuildQueueEntry entries[GUILD_QUEUE_ENTRIES_MAX + 1] = {};

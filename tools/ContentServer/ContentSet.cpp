@@ -923,6 +923,35 @@ constexpr SetText SET_TEXTS[] = {
     {176325, u"Delete %str1%? Press Delete again."},
     {176326, u"The team's deletion was asked for."},
     {176327, u"The guild refuses that."},
+    // The upgrade dialog's actions, the missions page, the team members'
+    // roles and the donation dialog's items of the hero's.
+    {176330, u"Buy"},
+    {176331, u"Craft"},
+    {176332, u"Activate"},
+    {176333, u"Boost"},
+    {176334, u"The request was sent."},
+    {176340, u"Category %num1%: %num2% missions offered"},
+    {176341, u"Slot %num1%: %num2% targets"},
+    {176342, u"Slot %num1%: %num2% targets, running"},
+    {176343, u"Start"},
+    {176344, u"Stop"},
+    {176345, u"Select"},
+    {176346, u"The mission request was sent."},
+    {176350, u"%str1%, captain"},
+    {176351, u"%str1%, member"},
+    {176352, u"Make captain"},
+    {176353, u"Make member"},
+    {176354, u"The new role was asked for."},
+    {176355, u"Give %num1% of item %num2%"},
+    {176356, u"Your items the treasury takes"},
+    {176357, u"Members"},
+    // The join page's form and the new guild's default rank names.
+    {176360, u"Found a new guild: its name and its tag"},
+    {176361, u"Found guild"},
+    {176362, u"The new guild was asked for."},
+    {130853, u"Leader"},
+    {130854, u"Officer"},
+    {130855, u"Member"},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 // Room for every text id the client knows (TEXT_MAX_TEXT_STRS).

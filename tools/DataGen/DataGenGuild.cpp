@@ -4,7 +4,9 @@
 //     the bit of its number; 45 stands for 3 and 4 together
 //   upgrade 500   the guild hall, unlocking maps 1200 and 1201
 //   upgrades 60 to 62  tech items worth 10 each, 61 needing 60, 62 needing 61
-//   upgrade 90    the workshop, of category 1, needing the hall
+//     (61 crafted by recipe 7001)
+//   upgrade 90    the workshop, of category 1, needing the hall: 5,000 coins,
+//     20 timber and 10 stone from the common pool, an hour, one per guild
 //   upgrades 70, 71    boosts, 71 paid in the second currency
 //   the guild settings: 3 mission categories, 6 mission slots
 //   mission operations 1 and 2, mission targets 10 and 11
@@ -127,6 +129,9 @@ void DataGenFillGuild(CContentPackBuilder* pack) {
         char16_t label[32];
         StrPrintf(label, 32, u"Tech %u", id);
         const uint32_t tech = AddUpgrade(pack, id, 9, label);
+        // 61 is also crafted, by recipe 7001.
+        if (id == 61)
+            pack->SetU32(tech + GUILD_UPGRADE_SCHEMATIC, 7001);
         pack->SetU32(tech + GUILD_UPGRADE_WORTH, 10);
         // 61 needs 60 (its list), 62 needs 61 (its own field).
         constexpr uint32_t NEEDS_60[] = {60};
@@ -139,6 +144,17 @@ void DataGenFillGuild(CContentPackBuilder* pack) {
     const uint32_t workshop = AddUpgrade(pack, 90, 4, u"Workshop");
     pack->SetU32(workshop + GUILD_UPGRADE_CATEGORY, 1);
     pack->SetU32(workshop + GUILD_UPGRADE_PREREQ, 500);
+    // It costs 5,000 coins, 20 timber and 10 stone from the common pool,
+    // takes an hour to build (a boost of the whole hour costs 300) and a
+    // guild builds one.
+    pack->SetU32(workshop + GUILD_UPGRADE_COIN_COST, 5000);
+    constexpr uint32_t WORKSHOP_COSTS[] = {4100, 20, 4101, 10};  // {item, count} pairs
+    AddList(pack, workshop, GUILD_UPGRADE_COSTS, GUILD_UPGRADE_COST_COUNT, WORKSHOP_COSTS, 4);
+    pack->SetU32(workshop + GUILD_UPGRADE_COST_COUNT, 2);  // two pairs
+    pack->SetU32(workshop + GUILD_UPGRADE_FLAGS, GUILD_UPGRADE_FLAG_COMMON_POOL);
+    pack->SetU32(workshop + GUILD_UPGRADE_BUILD_SECONDS, 3600);
+    pack->SetU32(workshop + GUILD_UPGRADE_BOOST_PRICE, 300);
+    pack->SetU32(workshop + GUILD_UPGRADE_MAX_COUNT, 1);
     AddUpgrade(pack, 70, 2, u"Boost");
     pack->SetU32(AddUpgrade(pack, 71, 2, u"Second Boost") + GUILD_UPGRADE_BOOST_FLAGS, 1);
     // The vault's bag: 10,000,000 coins at most; depositing items takes
@@ -190,8 +206,12 @@ void DataGenFillGuild(CContentPackBuilder* pack) {
     const char16_t* const itemNames[2] = {u"Items.Guild.Timber", u"Items.Guild.Stone"};
     for (uint32_t i = 0; i < 2; ++i) {
         const Guid guid = GuildGuid(Content::CONTENT_TYPE_ITEM, 4100 + i);
-        items[i] = pack->RecordOffset(
-            pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, 0, &guid, 0, 4100 + i, itemNames[i], nullptr));
+        // Whole item records: a hero may carry the materials (trophies) and
+        // give them to the guild's upgrades.
+        items[i] = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, 0, &guid, 0, 4100 + i,
+                                                              itemNames[i], nullptr, ITEM_RECORD_BYTES));
+        pack->SetU32(items[i] + ITEM_TYPE, 16);  // a trophy
+        pack->SetU32(items[i] + ITEM_RARITY, 1);
     }
     const Guid guid = GuildGuid(CS::CONTENT_TYPE_COLLECTION, 300);
     const uint32_t collection = pack->RecordOffset(pack->AddStandardRecord(

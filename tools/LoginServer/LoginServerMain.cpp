@@ -867,14 +867,15 @@ int main(int argc, char** argv) {
         // running mission (type 2, slot 1, at target 10) and 3 of the day's
         // raids, published now. Its team 3 (PvP, active, without a name of
         // its own) has the player as its captain; the leader's rank may
-        // manage the teams (permission 29).
+        // run the guild's missions (permission 20), buy and boost upgrades
+        // (25, 27), manage the teams (29) and use tech items (30).
         fprintf(stderr, "vl2-login-server: the guild Night Watch sent\n");
         const std::string user = ServerGuidText(service.User());
         portal.SendEvent("Group", "GroupInfo",
                          std::string("<Event><GroupId>") + GAME_PEER_GUILD_ID + "</GroupId><GroupName>Night Watch"
                          "</GroupName><Type>vl2:Guild</Type><NewBeginning/><Rules><Roles><Role><Name>leader</Name>"
                          "<Rank>1</Rank><Flags><Admin/><Design/><Join/></Flags><AppData><permissions scope='vl2cn'>"
-                         "AAAAIA==</permissions></AppData></Role><Role><Name>member</Name>"
+                         "AAAQag==</permissions></AppData></Role><Role><Name>member</Name>"
                          "<Rank>2</Rank></Role></Roles></Rules><Members><User><UserId>" + user + "</UserId>"
                          "<UserName>Hero</UserName><UserRole>leader</UserRole><AppData><TeamRole scope='vl2cn.Team3'>"
                          "Captain</TeamRole></AppData></User></Members><AppData>"

@@ -44,6 +44,27 @@ bool ReadList(const uint8_t* fields, uint32_t slot, uint32_t countField, uint32_
     return true;
 }
 
+// The item costs: {item data id, count} pairs; false (none kept) when the
+// count is past the bound or the list lies outside the content.
+bool ReadCosts(const uint8_t* fields, uint32_t id, TArray<EscrowItemCost>* out) {
+    using namespace ContentSchema;
+    const uint32_t list = BytesLoadLe32(fields + GUILD_UPGRADE_COSTS);
+    const uint32_t count = BytesLoadLe32(fields + GUILD_UPGRADE_COST_COUNT);
+    if (!count)
+        return true;
+    if (!DATA_CHECK_OK(count <= GUILD_UPGRADE_COSTS_MAX, "guild upgrade %u: %u item costs", id, count))
+        return false;
+    const uint8_t* entries = list ? ContentArenaRange(list, count * 8) : nullptr;
+    if (!DATA_CHECK_OK(entries, "guild upgrade %u: its item costs lie outside the content", id))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const EscrowItemCost cost{BytesLoadLe32(entries + i * 8), BytesLoadLe32(entries + i * 8 + 4)};
+        if (DATA_CHECK_OK(cost.itemId && cost.count, "guild upgrade %u: an item cost without item or count", id))
+            out->Add(cost);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CContentTables::Load() {
@@ -116,6 +137,16 @@ bool CContentTables::Load() {
             def.prerequisites.Add(single);
         def.category = BytesLoadLe32(fields + GUILD_UPGRADE_CATEGORY);
         def.itemId = BytesLoadLe32(fields + GUILD_UPGRADE_ITEM);
+        def.coinCost = BytesLoadLe32(fields + GUILD_UPGRADE_COIN_COST) |
+                       uint64_t{BytesLoadLe32(fields + GUILD_UPGRADE_COIN_COST + 4)} << 32;
+        if (!ReadCosts(fields, def.id, &def.itemCosts))
+            continue;
+        def.commonPool = BytesLoadLe32(fields + GUILD_UPGRADE_FLAGS) & GUILD_UPGRADE_FLAG_COMMON_POOL;
+        def.buildSeconds = BytesLoadLe32(fields + GUILD_UPGRADE_BUILD_SECONDS);
+        def.boostPrice = BytesLoadLe32(fields + GUILD_UPGRADE_BOOST_PRICE);
+        def.boostFactor = BytesLoadLe32(fields + GUILD_UPGRADE_BOOST_FACTOR);
+        def.maxCount = BytesLoadLe32(fields + GUILD_UPGRADE_MAX_COUNT);
+        def.schematicId = BytesLoadLe32(fields + GUILD_UPGRADE_SCHEMATIC);
         m_upgradeById.Add(def.id, m_upgrades.Count());
         m_upgrades.Add(std::move(def));
     }

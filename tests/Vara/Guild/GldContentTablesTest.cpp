@@ -79,6 +79,21 @@ TEST_F(GldContentTablesTest, TheGeneratedRecordsBecomeTheContextsPermissionsUpgr
         EXPECT_EQ(bag->bankBag.permissions[GuildClient::BANK_PERMISSION_ITEM_DEPOSIT], 12);
         EXPECT_EQ(bag->bankBag.permissions[GuildClient::BANK_PERMISSION_COIN_WITHDRAW], -1);
         EXPECT_FALSE(hall->hasBankBag);
+        // The workshop's costs from the common pool, its build and boost,
+        // its limit; the tech item a recipe crafts.
+        const UpgradeDef* workshop = content->FindUpgrade(90);
+        ASSERT_NE(workshop, nullptr);
+        EXPECT_EQ(workshop->coinCost, 5000u);
+        ASSERT_EQ(workshop->itemCosts.Count(), 2u);
+        EXPECT_EQ(workshop->itemCosts[1].itemId, 4101u);
+        EXPECT_EQ(workshop->itemCosts[1].count, 10u);
+        EXPECT_TRUE(workshop->commonPool);
+        EXPECT_EQ(workshop->buildSeconds, 3600u);
+        EXPECT_EQ(workshop->boostPrice, 300u);
+        EXPECT_EQ(workshop->maxCount, 1u);
+        EXPECT_EQ(content->FindUpgrade(61)->schematicId, 7001u);
+        EXPECT_FALSE(hall->commonPool);
+        EXPECT_EQ(hall->itemCosts.Count(), 0u);
         // The guild's collection: one slot per item record, in list order.
         const GuildClient::CollectionDef* materials = content->FindCollection(300);
         ASSERT_NE(materials, nullptr);
@@ -176,6 +191,17 @@ TEST_F(GldContentTablesTest, RecordsThatCannotBeReadAreLeftOutAndTheRestKept) {
     upgrade(7, 0, false);                                  // listed twice
     upgrade(8, 3, false);                                  // its list names no place
     upgrade(9, GUILD_UPGRADE_MAPS_MAX + 1, true);          // too many maps
+    // Item costs: too many pairs, a list outside the content.
+    auto costs = [&](uint32_t id, uint32_t count, bool withList) {
+        const Guid guid = MakeGuid(0x2100 + ++uid);
+        const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+            Content::CONTENT_TYPE_GUILD_UPGRADE, 0, &guid, uid, id, nullptr, nullptr, GUILD_UPGRADE_BYTES));
+        pack.SetU32(record + GUILD_UPGRADE_COST_COUNT, count);
+        if (withList)
+            pack.SetLocalSlot(record + GUILD_UPGRADE_COSTS, pack.AddBytes(count * 8));
+    };
+    costs(10, GUILD_UPGRADE_COSTS_MAX + 1, true);
+    costs(11, 2, false);
     namespace CS = CharCollectionSchema;
     pack.SetStandardTypeInfo(CS::CONTENT_TYPE_COLLECTION);
     auto collection = [&](uint32_t id, uint32_t ownerKind, uint32_t itemCount) {
@@ -208,6 +234,8 @@ TEST_F(GldContentTablesTest, RecordsThatCannotBeReadAreLeftOutAndTheRestKept) {
     EXPECT_EQ(tables.FindUpgrade(7)->unlockMaps.Count(), 1u);
     EXPECT_EQ(tables.FindUpgrade(8), nullptr);
     EXPECT_EQ(tables.FindUpgrade(9), nullptr);
+    EXPECT_EQ(tables.FindUpgrade(10), nullptr);
+    EXPECT_EQ(tables.FindUpgrade(11), nullptr);
     const GuildClient::CollectionDef* kept = tables.FindCollection(30);
     ASSERT_NE(kept, nullptr);
     ASSERT_EQ(kept->def.slotCount, 2u);
@@ -220,6 +248,7 @@ TEST_F(GldContentTablesTest, RecordsThatCannotBeReadAreLeftOutAndTheRestKept) {
         lines += line + "\n";
     for (const char* line : {"share bit 1", "permission 3: 65 list entries", "without an id", "upgrade 7 listed twice",
                              "upgrade 8: its list lies outside", "upgrade 9: 65 list entries",
+                             "upgrade 10: 33 item costs", "upgrade 11: its item costs lie outside",
                              "collection 30: item 1 outside", "collection 30 listed twice", "collection 32: 65537 items"})
         EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
 }

@@ -512,6 +512,102 @@ TEST_F(GldGuildTest, UpgradesFollowInfluenceTechLevelsAndTheQueue) {
     EXPECT_TRUE(guild->GetEmblem().HasEmblem());
 }
 
+// The upgrade requests go only when the guild's own tests allow them, each
+// with a fresh request id and the id its record or queue item names.
+TEST_F(GldGuildTest, TheUpgradeRequestsGoOnlyWhenTheGuildsTestsAllowThem) {
+    // 7 needs 8 and may be owned once; 9 is crafted by recipe 700 and two
+    // may be owned; 70 is a boost; 60 takes 100 s to build, a whole boost
+    // 50; 71's boost is paid in fuel, factor 3 (30 for a whole build).
+    m_content.m_upgrades[7].prerequisites.Add(8);
+    m_content.m_upgrades[7].maxCount = 1;
+    m_content.m_upgrades[9].schematicId = 700;
+    m_content.m_upgrades[9].maxCount = 2;
+    m_content.m_upgrades[70].type = 2;
+    m_content.m_upgrades[60].buildSeconds = 100;
+    m_content.m_upgrades[60].boostPrice = 50;
+    m_content.m_upgrades[71].buildSeconds = 100;
+    m_content.m_upgrades[71].boostFactor = 3;
+    const GuildClient::IGuildContent& content = m_content;
+    const auto ids = [] {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (const gldtest::SentRequest& sent : Sent())
+            out.emplace_back(sent.id, sent.value);
+        Sent().clear();
+        return out;
+    };
+    {
+        // Without the rights nothing goes.
+        StandardGuild();
+        CGuild* guild = Guild();
+        ASSERT_TRUE(guild);
+        guild->GetUpgrades().BeginQueueUpdate();
+        guild->GetUpgrades().UpdateQueueItem(4, 0, 60, 100, 1000);
+        guild->GetUpgrades().EndQueueUpdate();
+        EXPECT_FALSE(guild->ActivateTechItem(content.FindUpgrade(61)));
+        EXPECT_FALSE(guild->BoostUpgradeTime(guild->GetUpgrades().FindQueuedUpgrade(4), 1000));
+        EXPECT_FALSE(guild->BuyUpgrade(8));
+        EXPECT_FALSE(guild->CraftUpgrade(content.FindUpgrade(9)));
+        EXPECT_TRUE(ids().empty());
+    }
+    // The leader's rank gains permissions 25, 27, 30 and 38.
+    StandardGuild("", "<AppData><permissions scope='vl2cn'>AAAASkAA</permissions></AppData>");
+    CGuild* guild = Guild();
+    ASSERT_TRUE(guild);
+    GuildClient::CUpgrades& upgrades = guild->GetUpgrades();
+    CLogCapture log;
+
+    // A tech item goes; a boost or a guild hall is none to activate.
+    EXPECT_TRUE(guild->ActivateTechItem(content.FindUpgrade(61)));
+    EXPECT_FALSE(guild->ActivateTechItem(content.FindUpgrade(70)));
+    EXPECT_FALSE(guild->ActivateTechItem(content.FindUpgrade(500)));
+    EXPECT_FALSE(guild->ActivateTechItem(nullptr));
+    EXPECT_EQ(ids(), (std::vector<std::pair<uint32_t, uint32_t>>{{194, 61}}));
+
+    // The boost of the time left: 50 for the whole 100 s, 25 at half time,
+    // against the influence; 71's against the fuel.
+    upgrades.BeginQueueUpdate();
+    upgrades.UpdateQueueItem(4, 0, 60, 100, 1000);
+    upgrades.UpdateQueueItem(5, 1, 71, 100, 1000);
+    upgrades.EndQueueUpdate();
+    const GuildClient::QueuedUpgrade* queued = upgrades.FindQueuedUpgrade(4);
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(guild->GetBoostCost(queued, 1000), 50u);
+    EXPECT_EQ(guild->GetBoostCost(queued, 51000), 25u);
+    EXPECT_EQ(guild->GetBoostCost(queued, 200000), 0u) << "the build is done";
+    AppData("<inf_available scope='vl2cn.65535'>30</inf_available>");
+    EXPECT_FALSE(guild->BoostUpgradeTime(queued, 1000)) << "30 influence, 50 needed";
+    EXPECT_TRUE(guild->BoostUpgradeTime(queued, 51000));
+    const GuildClient::QueuedUpgrade* fueled = upgrades.FindQueuedUpgrade(5);
+    EXPECT_EQ(guild->GetBoostCost(fueled, 1000), 30u);
+    EXPECT_FALSE(guild->BoostUpgradeTime(fueled, 1000)) << "no fuel";
+    AppData("<upgrade_fuel scope='vl2cn'>30</upgrade_fuel>");
+    EXPECT_TRUE(guild->BoostUpgradeTime(fueled, 1000));
+    EXPECT_EQ(ids(), (std::vector<std::pair<uint32_t, uint32_t>>{{196, 4}, {196, 5}}));
+
+    // Buying needs what the upgrade needs first, and room below its limit.
+    EXPECT_FALSE(guild->BuyUpgrade(7)) << "8 not owned";
+    AppData("<tech_inventory_8 scope='vl2cn.65535'>1</tech_inventory_8>");
+    EXPECT_TRUE(guild->BuyUpgrade(7));
+    AppData("<tech_inventory_7 scope='vl2cn.65535'>1</tech_inventory_7>");
+    EXPECT_FALSE(guild->BuyUpgrade(7)) << "owned once: its limit";
+    EXPECT_FALSE(guild->BuyUpgrade(500)) << "a guild hall";
+    EXPECT_FALSE(guild->BuyUpgrade(12345)) << "not in the content";
+    EXPECT_EQ(ids(), (std::vector<std::pair<uint32_t, uint32_t>>{{209, 7}}));
+
+    // Crafting names the recipe; owned and queued together meet the limit.
+    EXPECT_TRUE(guild->CraftUpgrade(content.FindUpgrade(9)));
+    uint32_t reason = 0;
+    AppData("<tech_inventory_9 scope='vl2cn.65535'>1</tech_inventory_9>");
+    upgrades.BeginQueueUpdate();
+    upgrades.UpdateQueueItem(6, 2, 9, 100, 1000);
+    upgrades.EndQueueUpdate();
+    EXPECT_FALSE(guild->CanQueueUpgrade(content.FindUpgrade(9), &reason));
+    EXPECT_EQ(reason, 3u);
+    EXPECT_FALSE(guild->CraftUpgrade(content.FindUpgrade(9)));
+    EXPECT_FALSE(guild->CraftUpgrade(content.FindUpgrade(8))) << "no recipe";
+    EXPECT_EQ(ids(), (std::vector<std::pair<uint32_t, uint32_t>>{{208, 700}}));
+}
+
 TEST_F(GldGuildTest, TheCommonPoolsNeedFollowsTheUpgradeQueue) {
     // Upgrades 7 and 8 pay from the common pool: 12 and 8 ore.
     m_content.m_upgrades[7].commonPool = true;

@@ -136,6 +136,7 @@ struct SentRequest {
     uint32_t permissionIndex;
     std::vector<std::string> texts;
     uint32_t slot;
+    uint32_t value;
 };
 
 inline std::vector<SentRequest>& Sent() {
@@ -145,7 +146,7 @@ inline std::vector<SentRequest>& Sent() {
 
 inline bool RecordRequest(const GuildClient::GuildRequest& request) {
     SentRequest sent{request.id, request.groupId, request.requestId, request.icon, request.enable,
-                     request.permissionIndex, {}, request.slot};
+                     request.permissionIndex, {}, request.slot, request.value};
     for (const char16_t* text : request.texts)
         if (text)
             sent.texts.push_back(Narrow(text));

@@ -816,18 +816,24 @@ TEST(MainPlayGameTest, TheGuildsServerMessagesShowTheirResultAndOpenTheVault) {
 // economy restriction prompt, 672 the guild's donation dialog, 673 the guild
 // hall's upgrade dialog), and the guild window's teams page sends the team
 // the tour creates (214).
-TEST(MainPlayGameTest, TheGuildsDialogsOpenAndTheTeamsPageCreatesATeam) {
+TEST(MainPlayGameTest, TheGuildsDialogsOpenAndTheGuildWindowsPagesSendTheirRequests) {
     const std::string& out = ScriptedGamePlay();
     std::string missing;
     EXPECT_TRUE(GameLinesInOrder(out,
                                  {"Vl2: the guild window opens\n",
                                   "vl2-login-server: the client asks for a delve team named \"Greens\" (214)\n",
+                                  "vl2-login-server: the client makes a member of team 3 its member (216)\n",
+                                  "vl2-login-server: the client starts a mission in guild mission slot 0 (202)\n",
+                                  "vl2-login-server: the client selects guild mission slot 0 (204)\n",
+                                  "vl2-login-server: the client asks for a new guild named \"Dawn Watch\" [DW] (199)\n",
                                   "Vl2: the guild window closes\n",
                                   "vl2-login-server: the guild's economy restriction prompt asked for (651)\n",
                                   "Vl2: the economy restriction prompt opens\n",
                                   "Vl2: the economy restriction prompt closes\n",
-                                  "vl2-login-server: the guild's donation dialog asked for (672)\n",
-                                  "Vl2: the guild's donation dialog opens\n", "Vl2: the guild's donation dialog closes\n",
+                                  "; the guild's donation dialog asked for (672)\n",
+                                  "Vl2: the guild's donation dialog opens\n",
+                                  "vl2-login-server: the client donates 20 of the item in slot 5 to the guild (219)\n",
+                                  "Vl2: the guild's donation dialog closes\n",
                                   "vl2-login-server: the guild hall's upgrade dialog of upgrade 90 asked for (673)\n",
                                   "Vl2: the guild hall's upgrade dialog opens\n",
                                   "Vl2: the guild hall's upgrade dialog closes\n", "exit 0"},

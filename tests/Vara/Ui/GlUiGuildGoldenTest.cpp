@@ -3,13 +3,15 @@
 // Night Watch (its name, tag, the edit button and the message of the day),
 // and the vault's bag rows with their coins and buttons and the status line
 // after a withdrawal; the donation dialog with the common pool's need and a
-// staged stack, and the teams page with two teams.
+// staged stack, and the teams page with two teams; the missions page and
+// the upgrade dialog's actions.
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Guild/GldBank.h"
 #include "Vara/Guild/GldEscrow.h"
+#include "Vara/Guild/GldFormat.h"
 #include "Vara/World/Item/ItCliItem.h"
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Portal/Portal.h"
@@ -121,7 +123,9 @@ public:
     const GuildClient::PermissionDef* PermissionAt(unsigned) const override { return nullptr; }
     const GuildClient::PermissionDef* PermissionByBit(uint32_t) const override { return nullptr; }
     const GuildClient::UpgradeDef* FindUpgrade(uint32_t id) const override { return id == 7 ? &upgrade : nullptr; }
+    const GuildClient::GuildSettings* GetSettings() const override { return &settings; }
     GuildClient::UpgradeDef upgrade;
+    GuildClient::GuildSettings settings{3, 6};
 };
 const GuildClient::EscrowItemAccess ORE_STACK{
     [](const ItemClient::CItem*) { return 3u; }, [](const ItemClient::CItem*) { return 5u; },
@@ -151,6 +155,8 @@ TEST_F(GlUiGuildGolden, TheDonationDialogAndTheTeamsPage) {
                  {GLT_TEXT_TYPE_FIRST, u"Arena team"},
                  {GLT_TEXT_TYPE_FIRST + 1, u"Delve team"},
                  {GLT_TEXT_TYPE_MEMBERS, u"%str1%, %num1% members"},
+                 {GDD_TEXT_CARRIED, u"Your items the treasury takes"},
+                 {GLT_TEXT_MEMBERS, u"Members"},
                  {619254, u"Teams"}};
     for (const auto& t : texts)
         m_strings.Set(0, t.id, t.text);
@@ -185,6 +191,63 @@ TEST_F(GlUiGuildGolden, TheDonationDialogAndTheTeamsPage) {
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-guild-teams"));
     FrameDestroyIfValid(std::exchange(m_dialog, 0u));
     GuildClient::GldSetEscrowItemAccess(nullptr);
+    GuildClient::GldSetContent(nullptr);
+}
+
+// The missions page with two slots offered (the second held by a running
+// mission), and the upgrade dialog with its costs above the four actions
+// (a guild without the player's rank: none offered).
+TEST_F(GlUiGuildGolden, TheMissionsPageAndTheUpgradeDialog) {
+    if (!m_started)
+        GTEST_SKIP();
+    const struct {
+        uint32_t id;
+        const char16_t* text;
+    } texts[] = {{GLM_TEXT_TITLE, u"Category %num1%: %num2% missions offered"},
+                 {GLM_TEXT_SLOT, u"Slot %num1%: %num2% targets"},
+                 {GLM_TEXT_SLOT_RUNNING, u"Slot %num1%: %num2% targets, running"},
+                 {GLM_TEXT_START, u"Start"},
+                 {GLM_TEXT_STOP, u"Stop"},
+                 {GLM_TEXT_SELECT, u"Select"},
+                 {GDU_TEXT_UPGRADE, u"Upgrade %num1%"},
+                 {GDU_TEXT_COINS, u"%num1% coins"},
+                 {GDU_TEXT_ITEM, u"%num1% of item %num2%"},
+                 {GDU_TEXT_BUY, u"Buy"},
+                 {GDU_TEXT_CRAFT, u"Craft"},
+                 {GDU_TEXT_ACTIVATE, u"Activate"},
+                 {GDU_TEXT_BOOST, u"Boost"}};
+    for (const auto& t : texts)
+        m_strings.Set(0, t.id, t.text);
+    CPoolContent content;
+    content.upgrade.coinCost = 5000;
+    GuildClient::GldSetContent(&content);
+    m_guilds->ApplyGuildSettings();
+    GuildClient::CGuild* guild = m_guilds->FindGuild(NightWatch());
+    ASSERT_TRUE(guild);
+    const uint8_t access[2] = {0, 0};
+    guild->GetMissions().SetMissionTargets(access, 2, 2, 0, 1, 0);
+    TArray<GuildClient::MissionSlot> offers;
+    for (uint32_t targets : {2u, 1u}) {
+        GuildClient::MissionSlot& offer = offers.New();
+        for (uint32_t i = 0; i < targets; ++i)
+            offer.targetIds.Add(10 + i);
+    }
+    ASSERT_TRUE(m_guilds->SetMissionSlots(std::move(offers), 1, 0, 2, GuildClient::MISSION_SLOT_STATE_COMPLETE));
+    guild->GetMissions().OnIndexedAppData(Guild::KEY_MISSION, 2, "v6,2,0,4000000000,0,1,0,,,1,10");
+    const uint32_t missions = Open(GlmPageProc);
+    ASSERT_EQ(GlmRowCount(missions), 2u);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-guild-missions"));
+
+    GuildClient::GuildDialogRequest request;
+    request.guild = NightWatch();
+    request.upgrade = &content.upgrade;
+    const uint32_t upgrade = Open(GuildUpgradeDialogProc);
+    GuildUpgradePageOp(upgrade, 1, reinterpret_cast<uintptr_t>(&request), 0);
+    ASSERT_EQ(GduLineCount(upgrade), 3u);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-guild-upgrade"));
+    FrameDestroyIfValid(std::exchange(m_dialog, 0u));
     GuildClient::GldSetContent(nullptr);
 }
 

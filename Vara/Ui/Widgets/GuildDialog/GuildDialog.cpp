@@ -33,9 +33,9 @@ struct GuildDialogTabInfo {
     bool inTabGroup;
 };
 constexpr GuildDialogTabInfo GD_TABS[GUILD_DIALOG_TABS] = {
-    {GUILD_DIALOG_TAB_JOIN, nullptr, 16976222, 48619, false, true},
+    {GUILD_DIALOG_TAB_JOIN, GljPageProc, 16976222, 48619, false, true},
     {GUILD_DIALOG_TAB_ROSTER, nullptr, 16976230, 49266, true, true},
-    {GUILD_DIALOG_TAB_MISSIONS, nullptr, 16976225, 248441, true, true},
+    {GUILD_DIALOG_TAB_MISSIONS, GlmPageProc, 16976225, 248441, true, true},
     {GUILD_DIALOG_TAB_TEAMS, GltPageProc, 17561576, 619254, true, true},
     {GUILD_DIALOG_TAB_STORAGE, nullptr, 17427615, 634087, true, true},
     {GUILD_DIALOG_TAB_MAIN, GdmMainPageProc, 16976238, 340353, true, true},
@@ -97,7 +97,7 @@ public:
             CtlDialogAddTab(dialog, CtlDialogTabRecord{tab.tabId, icon.chars, title.Data(), 0, 0});
         }
         UpdateTabStates();
-        // This client has no join page yet: a member starts on the main page.
+        // A member starts on the main page, a player without a guild on the join page.
         const uint32_t first = m_guild ? GUILD_DIALOG_TAB_MAIN : GUILD_DIALOG_TAB_JOIN;
         CtlDialogSelectTab(dialog, first);
         if (m_activeTab != first)  // the page was not yet the dialog's

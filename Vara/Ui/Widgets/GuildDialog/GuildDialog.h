@@ -114,7 +114,8 @@ enum GltChild : uint32_t {
     GLT_ROW_NAME = 0,
     GLT_ROW_TYPE = 1,
     GLT_ROW_DELETE = 2,
-    GLT_ROW_CHILDREN = 3,
+    GLT_ROW_MEMBERS = 3,
+    GLT_ROW_CHILDREN = 4,
 };
 constexpr uint32_t GltRowChild(uint32_t row, uint32_t which) { return GLT_CHILD_ROW_FIRST + row * GLT_ROW_CHILDREN + which; }
 constexpr uint32_t GLT_TEAMS_MAX = 10, GLT_TEAM_TYPES = 2;
@@ -124,11 +125,66 @@ constexpr uint32_t GLT_TEXT_CREATE = 615404, GLT_TEXT_COUNT = 46678, GLT_TEXT_DE
 constexpr uint32_t GLT_TEXT_TYPE_FIRST = 176320, GLT_TEXT_TYPE_MEMBERS = 176322, GLT_TEXT_ACCEPT = 176323;
 constexpr uint32_t GLT_TEXT_CREATE_SENT = 176324, GLT_TEXT_DELETE_ASK = 176325, GLT_TEXT_DELETE_SENT = 176326;
 constexpr uint32_t GLT_TEXT_REFUSED = 176327;
+// A team's members button opens its members below it, each with its role and a
+// button that makes a member captain or a captain member again (216), for
+// those who manage the team.
+constexpr uint32_t GLT_CHILD_MEMBER_FIRST = 60, GLT_MEMBER_CHILDREN = 2, GLT_MEMBERS_MAX = 10;
+constexpr uint32_t GLT_MEMBER_TEXT = 0, GLT_MEMBER_ROLE = 1;
+constexpr uint32_t GltMemberChild(uint32_t member, uint32_t which) {
+    return GLT_CHILD_MEMBER_FIRST + member * GLT_MEMBER_CHILDREN + which;
+}
+// "%str1%, captain" / "%str1%, member"; "Make captain" / "Make member";
+// "Members".
+constexpr uint32_t GLT_TEXT_MEMBERS = 176357, GLT_TEXT_MEMBER_CAPTAIN = 176350, GLT_TEXT_MEMBER_MEMBER = 176351;
+constexpr uint32_t GLT_TEXT_MAKE_CAPTAIN = 176352, GLT_TEXT_MAKE_MEMBER = 176353, GLT_TEXT_ROLE_SENT = 176354;
 
 void GltPageProc(const FrameMsgHeader* hdr, void* in, void* out);
 // The teams a teams page lists, and the number of the team of a row.
 uint32_t GltRowCount(uint32_t page);
 uint32_t GltRowTeam(uint32_t page, uint32_t row);
+// The team whose members are open (0: none) and the member rows shown.
+uint32_t GltOpenTeam(uint32_t page);
+uint32_t GltMemberCount(uint32_t page);
+
+// ---- the join page (tab 0) ----
+// The form that founds a new guild: its name and tag, and the button that
+// asks the guild server for it (199, once the three default rank names are
+// read from the game's texts); the status line says it went.
+enum GljChild : uint32_t {
+    GLJ_CHILD_TITLE = 0,
+    GLJ_CHILD_NAME = 1,
+    GLJ_CHILD_TAG = 2,
+    GLJ_CHILD_CREATE = 3,
+    GLJ_CHILD_STATUS = 4,
+};
+constexpr uint32_t GLJ_TEXT_TITLE = 176360, GLJ_TEXT_CREATE = 176361, GLJ_TEXT_SENT = 176362;
+
+void GljPageProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+// ---- the missions page (tab 2) ----
+// The mission slots the guild server offers in the guild's current
+// category, each with what holds it and three buttons: start a mission in
+// it (202), stop the one running there (203) and select it (204). The
+// guild's mission rules decide what is sent; the status line says.
+enum GlmChild : uint32_t {
+    GLM_CHILD_STATUS = 0,
+    GLM_CHILD_TITLE = 1,
+    GLM_CHILD_ROW_FIRST = 10,
+    GLM_ROW_TEXT = 0,
+    GLM_ROW_START = 1,
+    GLM_ROW_STOP = 2,
+    GLM_ROW_SELECT = 3,
+    GLM_ROW_CHILDREN = 4,
+};
+constexpr uint32_t GlmRowChild(uint32_t row, uint32_t which) { return GLM_CHILD_ROW_FIRST + row * GLM_ROW_CHILDREN + which; }
+constexpr uint32_t GLM_ROWS_MAX = 12;
+// "Category %num1%: %num2% slots offered"; "Slot %num1%: %num2% targets";
+// the same with a mission running; the buttons; the status lines.
+constexpr uint32_t GLM_TEXT_TITLE = 176340, GLM_TEXT_SLOT = 176341, GLM_TEXT_SLOT_RUNNING = 176342;
+constexpr uint32_t GLM_TEXT_START = 176343, GLM_TEXT_STOP = 176344, GLM_TEXT_SELECT = 176345, GLM_TEXT_SENT = 176346;
+
+void GlmPageProc(const FrameMsgHeader* hdr, void* in, void* out);
+uint32_t GlmRowCount(uint32_t page);
 
 // ---- the guild's donation dialog and the guild hall's upgrade dialog ----
 // The guild server asks for them (the scene's kinds 43 and 44); page
@@ -141,6 +197,7 @@ enum GddChild : uint32_t {
     GDD_CHILD_NEEDED_TITLE = 0,
     GDD_CHILD_STAGED_TITLE = 1,
     GDD_CHILD_CONFIRM = 2,
+    GDD_CHILD_CARRIED_TITLE = 3,
     GDD_CHILD_NEEDED_FIRST = 10,
     GDD_CHILD_STAGED_FIRST = 40,
 };
@@ -150,6 +207,24 @@ constexpr uint32_t GDD_TEXT_TITLE = 176310, GDD_TEXT_NEEDED = 176311, GDD_TEXT_S
 constexpr uint32_t GDD_TEXT_NEEDED_ITEM = 176313, GDD_TEXT_STAGED_ITEM = 176314;
 constexpr uint32_t GDU_TEXT_TITLE = 176315, GDU_TEXT_UPGRADE = 176316, GDU_TEXT_COINS = 176317, GDU_TEXT_ITEM = 176318;
 
+// The upgrade dialog's lines are its children 0 on; below them the actions
+// the guild may take on the upgrade: buy it (209), craft it by its recipe
+// (208), activate it as a tech item (194), boost its queued build (196),
+// each enabled when the guild's test allows it, and the status line.
+enum GduChild : uint32_t {
+    GDU_CHILD_BUY = 50,
+    GDU_CHILD_CRAFT = 51,
+    GDU_CHILD_ACTIVATE = 52,
+    GDU_CHILD_BOOST = 53,
+    GDU_CHILD_STATUS = 54,
+};
+constexpr uint32_t GDU_TEXT_BUY = 176330, GDU_TEXT_CRAFT = 176331, GDU_TEXT_ACTIVATE = 176332,
+                   GDU_TEXT_BOOST = 176333, GDU_TEXT_SENT = 176334;
+// The donation dialog's stage buttons: one per item of the hero's that
+// the treasury needs ("Give %num1% of item %num2%").
+constexpr uint32_t GDD_CHILD_STAGE_FIRST = 70, GDD_STAGE_ROWS_MAX = 10;
+constexpr uint32_t GDD_TEXT_STAGE = 176355, GDD_TEXT_CARRIED = 176356;
+
 void GuildDonationDialogProc(const FrameMsgHeader* hdr, void* in, void* out);
 uint64_t GuildDonationPageOp(uint32_t pageFrame, uint32_t op, uint64_t a, uint64_t b);
 void GuildUpgradeDialogProc(const FrameMsgHeader* hdr, void* in, void* out);
@@ -158,6 +233,8 @@ uint64_t GuildUpgradePageOp(uint32_t pageFrame, uint32_t op, uint64_t a, uint64_
 // and its lines.
 uint32_t GddNeededCount(uint32_t page);
 uint32_t GddStagedCount(uint32_t page);
+// The hero's items the donation page offers to stage.
+uint32_t GddCarriedCount(uint32_t page);
 uint32_t GduShownUpgrade(uint32_t page);
 uint32_t GduLineCount(uint32_t page);
 

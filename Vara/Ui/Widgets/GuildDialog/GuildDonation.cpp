@@ -11,7 +11,11 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Guild/GldEscrow.h"
 #include "Vara/Guild/GldGuild.h"
@@ -19,6 +23,7 @@
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/GuildDialog/GuildDialog.h"
+#include "Vara/World/Item/ItCliContext.h"
 
 namespace Ui {
 
@@ -80,6 +85,11 @@ public:
         GuildPlace(FrameGetChild(m_frameId, GDD_CHILD_STAGED_TITLE), c.x0, y -= GDD_LINE, w, 24);
         for (uint32_t i = 0; i < m_staged; ++i)
             GuildPlace(FrameGetChild(m_frameId, GDD_CHILD_STAGED_FIRST + i), c.x0 + 12, y -= GDD_LINE, w - 12, 24);
+        y -= GDD_LINE / 2;
+        GuildPlace(FrameGetChild(m_frameId, GDD_CHILD_CARRIED_TITLE), c.x0, y -= GDD_LINE, w, 24);
+        for (uint32_t i = 0; i < m_carried.Count(); ++i)
+            GuildPlace(FrameGetChild(m_frameId, GDD_CHILD_STAGE_FIRST + i), c.x0 + 12, (y -= GDD_LINE + 6) - 4,
+                       GDD_BUTTON_WIDTH + 80, 30);
         GuildPlace(FrameGetChild(m_frameId, GDD_CHILD_CONFIRM), c.x0 + (w - GDD_BUTTON_WIDTH) / 2, c.y0, GDD_BUTTON_WIDTH,
                  32);
     }
@@ -87,8 +97,12 @@ public:
         if (msgId != FRAME_MSG_NOTIFY || !in)
             return;
         const auto* record = static_cast<const FrameNotifyRecord*>(in);
-        if (record->notifyId == CTL_BTN_NOTIFY_CLICKED && record->childCode == GDD_CHILD_CONFIRM && m_escrow)
+        if (record->notifyId != CTL_BTN_NOTIFY_CLICKED || !m_escrow)
+            return;
+        if (record->childCode == GDD_CHILD_CONFIRM)
             m_escrow->SubmitStaged();
+        else if (record->childCode >= GDD_CHILD_STAGE_FIRST && record->childCode - GDD_CHILD_STAGE_FIRST < m_carried.Count())
+            Stage(m_carried[record->childCode - GDD_CHILD_STAGE_FIRST]);
     }
     // The guild server named the guild: a guild the context does not know
     // leaves the dialog empty.
@@ -103,8 +117,34 @@ public:
     }
     uint32_t Needed() const { return m_needed; }
     uint32_t Staged() const { return m_staged; }
+    uint32_t Carried() const { return m_carried.Count(); }
 
 private:
+    // The items of the hero's bags that the treasury still takes, looked up
+    // by id so that one the inventory let go of is never used.
+    static ItemClient::CItem* CarriedItem(uint32_t itemId) {
+        ItemClient::CContext* items = ItemClient::ItemClientContext();
+        return items ? items->GetItem(itemId) : nullptr;
+    }
+    void CollectCarried() {
+        m_carried.Clear();
+        CharClient::CContext* characters = CharClientContext();
+        const CharClient::CCharacter* hero = characters ? characters->GetControlledPlayerCharacter() : nullptr;
+        const CharClient::CInventory* inventory = hero ? hero->GetInventory() : nullptr;
+        if (!inventory || !m_escrow)
+            return;
+        for (uint32_t slot = 0; slot < inventory->GetInventorySlotArrayCount(); ++slot) {
+            const CharClient::CInvItem* held = inventory->GetInventorySlotItem(slot);
+            ItemClient::CItem* item = held ? CarriedItem(held->GetId()) : nullptr;
+            if (item && m_escrow->CanStageItem(item) && m_carried.Count() < GDD_STAGE_ROWS_MAX)
+                m_carried.Add(item->GetId());
+        }
+    }
+    // The whole stack is offered; the escrow takes what the pools need.
+    void Stage(uint32_t itemId) {
+        if (ItemClient::CItem* item = CarriedItem(itemId))
+            m_escrow->StageItem(item, item->GetStackQuantity());
+    }
     void Unbind() {
         if (CEscrow* escrow = std::exchange(m_escrow, nullptr))
             escrow->UnregisterNotify(this);
@@ -116,9 +156,20 @@ private:
             FrameDestroyIfValid(FrameGetChild(m_frameId, GDD_CHILD_NEEDED_FIRST + i));
         for (uint32_t i = 0; i < m_staged; ++i)
             FrameDestroyIfValid(FrameGetChild(m_frameId, GDD_CHILD_STAGED_FIRST + i));
+        for (uint32_t i = 0; i < m_carried.Count(); ++i)
+            FrameDestroyIfValid(FrameGetChild(m_frameId, GDD_CHILD_STAGE_FIRST + i));
+        FrameDestroyIfValid(FrameGetChild(m_frameId, GDD_CHILD_CARRIED_TITLE));
         m_needed = m_staged = 0;
         GuildCreateText(m_frameId, GDD_CHILD_NEEDED_TITLE, UiText(GDD_TEXT_NEEDED).Data());
         GuildCreateText(m_frameId, GDD_CHILD_STAGED_TITLE, UiText(GDD_TEXT_STAGED).Data());
+        GuildCreateText(m_frameId, GDD_CHILD_CARRIED_TITLE, UiText(GDD_TEXT_CARRIED).Data());
+        CollectCarried();
+        for (uint32_t i = 0; i < m_carried.Count(); ++i) {
+            const ItemClient::CItem* item = CarriedItem(m_carried[i]);
+            const TArray<char16_t> label = GddNumbers(GDD_TEXT_STAGE, item->GetStackQuantity(),
+                                                      GuildClient::GldEscrowItemDefId(item));
+            FrameCreate(m_frameId, 0, GDD_CHILD_STAGE_FIRST + i, CtlBtnNormalProc, const_cast<char16_t*>(label.Data()));
+        }
         TArray<char16_t> confirm;
         TextSetBufferStrWithParams(&confirm, GDM_TEXT_LITERAL,
                                    {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{u"{Confirm Donation}"})});
@@ -160,6 +211,7 @@ private:
 
     CEscrow* m_escrow = nullptr;
     uint32_t m_needed = 0, m_staged = 0;
+    TArray<uint32_t> m_carried;  // the stage buttons' item ids
 };
 
 // ---- the guild hall's upgrade dialog ----
@@ -172,19 +224,61 @@ public:
         }
     }
     void OnMeasure(FrameMeasureRecord* record) override {
-        *record->nativeSize = Coord2f{GDD_WIDTH, GDD_LINE * (m_lines + 1)};
+        *record->nativeSize = Coord2f{GDD_WIDTH, GDD_LINE * (m_lines + 1) + (m_upgrade ? 2 * GDD_LINE + 16 : 0)};
     }
     void OnArrange(FrameArrangeRecord* record) override {
         const Rect2f& c = record->content;
         for (uint32_t line = 0; line < m_lines; ++line)
             GuildPlace(FrameGetChild(m_frameId, line), c.x0, c.y1 - (line + 1) * GDD_LINE, c.x1 - c.x0, 24);
+        // The actions in a row, the status line under them.
+        const float w = (c.x1 - c.x0 - 3 * 8) / 4;
+        for (uint32_t i = 0; i < 4; ++i)
+            GuildPlace(FrameGetChild(m_frameId, GDU_CHILD_BUY + i), c.x0 + i * (w + 8), c.y0 + GDD_LINE + 4, w, 32);
+        GuildPlace(FrameGetChild(m_frameId, GDU_CHILD_STATUS), c.x0, c.y0, c.x1 - c.x0, 24);
+    }
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId != FRAME_MSG_NOTIFY || !in)
+            return;
+        const auto* record = static_cast<const FrameNotifyRecord*>(in);
+        if (record->notifyId != CTL_BTN_NOTIFY_CLICKED || record->childCode < GDU_CHILD_BUY ||
+            record->childCode > GDU_CHILD_BOOST)
+            return;
+        // The guild and the upgrade are looked up anew: either may have gone.
+        GuildClient::CContext* guilds = GuildClientContext();
+        GuildClient::CGuild* guild = guilds ? guilds->FindGuild(m_guild) : nullptr;
+        const GuildClient::IGuildContent* content = GuildClient::GldGetContent();
+        const GuildClient::UpgradeDef* upgrade = content ? content->FindUpgrade(m_upgrade) : nullptr;
+        bool sent = false;
+        if (guild && upgrade) {
+            switch (record->childCode) {
+            case GDU_CHILD_BUY:
+                sent = guild->BuyUpgrade(upgrade->id);
+                break;
+            case GDU_CHILD_CRAFT:
+                sent = upgrade->schematicId && guild->CraftUpgrade(upgrade);
+                break;
+            case GDU_CHILD_ACTIVATE:
+                sent = guild->ActivateTechItem(upgrade);
+                break;
+            default:
+                if (const GuildClient::QueuedUpgrade* queued = Queued(guild))
+                    sent = guild->BoostUpgradeTime(queued, TimeGetMs());
+                break;
+            }
+        }
+        CtlTextSetCodedText(FrameGetChild(m_frameId, GDU_CHILD_STATUS),
+                            UiText(sent ? GDU_TEXT_SENT : GLT_TEXT_REFUSED).Data());
+        UpdateActions();
     }
     // The upgrade, the guild and the server's flags.
     void Open(const GuildClient::GuildDialogRequest& request) {
         for (uint32_t line = 0; line < m_lines; ++line)
             FrameDestroyIfValid(FrameGetChild(m_frameId, line));
+        for (uint32_t code = GDU_CHILD_BUY; code <= GDU_CHILD_STATUS; ++code)
+            FrameDestroyIfValid(FrameGetChild(m_frameId, code));
         m_lines = 0;
         m_upgrade = request.upgrade ? request.upgrade->id : 0;
+        m_guild = request.guild;
         if (!request.upgrade)
             return;
         const GuildClient::UpgradeDef& upgrade = *request.upgrade;
@@ -197,6 +291,13 @@ public:
         for (const GuildClient::EscrowItemCost& cost : upgrade.itemCosts)
             if (m_lines < GDD_ROWS_MAX)
                 GuildCreateText(m_frameId, m_lines++, GddNumbers(GDU_TEXT_ITEM, cost.count, cost.itemId).Data());
+        constexpr uint32_t labels[4] = {GDU_TEXT_BUY, GDU_TEXT_CRAFT, GDU_TEXT_ACTIVATE, GDU_TEXT_BOOST};
+        for (uint32_t i = 0; i < 4; ++i) {
+            const TArray<char16_t> label = UiText(labels[i]);
+            FrameCreate(m_frameId, 0, GDU_CHILD_BUY + i, CtlBtnNormalProc, const_cast<char16_t*>(label.Data()));
+        }
+        GuildCreateText(m_frameId, GDU_CHILD_STATUS, nullptr);
+        UpdateActions();
         FrameInvalidateArrange(m_frameId);
         if (const uint32_t dialog = GuildPageDialog(m_frameId))
             FrameInvalidateArrange(dialog);
@@ -205,7 +306,33 @@ public:
     uint32_t Lines() const { return m_lines; }
 
 private:
+    // The guild's queued build of this upgrade, if any.
+    const GuildClient::QueuedUpgrade* Queued(const GuildClient::CGuild* guild) const {
+        const GuildClient::CUpgrades& upgrades = guild->GetUpgrades();
+        for (unsigned i = 0; i < upgrades.GetQueueCount(); ++i)
+            if (upgrades.QueueAt(i)->upgradeId == m_upgrade)
+                return upgrades.QueueAt(i);
+        return nullptr;
+    }
+    // Each action is offered when the guild's own test allows it.
+    void UpdateActions() {
+        GuildClient::CContext* guilds = GuildClientContext();
+        const GuildClient::CGuild* guild = guilds ? guilds->FindGuild(m_guild) : nullptr;
+        const GuildClient::IGuildContent* content = GuildClient::GldGetContent();
+        const GuildClient::UpgradeDef* upgrade = content ? content->FindUpgrade(m_upgrade) : nullptr;
+        const GuildClient::QueuedUpgrade* queued = guild && upgrade ? Queued(guild) : nullptr;
+        const bool enable[4] = {
+            guild && upgrade && guild->CanUpgrade(upgrade),
+            guild && upgrade && upgrade->schematicId && guild->CanQueueUpgrade(upgrade, nullptr),
+            guild && upgrade && guild->GetUpgrades().GetOwnedCount(upgrade->id) && guild->CanActivateTechItem(upgrade),
+            queued && guild->CanBoostUpgradeTime(queued, TimeGetMs()),
+        };
+        for (uint32_t i = 0; i < 4; ++i)
+            FrameEnable(FrameGetChild(m_frameId, GDU_CHILD_BUY + i), enable[i]);
+    }
+
     uint32_t m_lines = 0, m_upgrade = 0;
+    Guid m_guild = {};
 };
 
 template <class T>
@@ -227,6 +354,10 @@ uint64_t GuildDonationPageOp(uint32_t pageFrame, uint32_t op, uint64_t a, uint64
 uint32_t GddNeededCount(uint32_t page) {
     const CGuildDonation* donation = GddInstanceOf<CGuildDonation>(page, GuildDonationDialogProc);
     return donation ? donation->Needed() : 0;
+}
+uint32_t GddCarriedCount(uint32_t page) {
+    const CGuildDonation* donation = GddInstanceOf<CGuildDonation>(page, GuildDonationDialogProc);
+    return donation ? donation->Carried() : 0;
 }
 uint32_t GddStagedCount(uint32_t page) {
     const CGuildDonation* donation = GddInstanceOf<CGuildDonation>(page, GuildDonationDialogProc);

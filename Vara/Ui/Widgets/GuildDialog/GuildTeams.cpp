@@ -83,7 +83,17 @@ public:
             x += GLT_NAME_WIDTH;
             Place(GltRowChild(row, GLT_ROW_TYPE), x, y + 6, GLT_ROW_TYPE_WIDTH, 24);
             x += GLT_ROW_TYPE_WIDTH;
-            Place(GltRowChild(row, GLT_ROW_DELETE), x, y, GLT_BUTTON_WIDTH, 32);
+            Place(GltRowChild(row, GLT_ROW_DELETE), x, y, GLT_BUTTON_WIDTH / 2 - 4, 32);
+            Place(GltRowChild(row, GLT_ROW_MEMBERS), x + GLT_BUTTON_WIDTH / 2, y, GLT_BUTTON_WIDTH / 2, 32);
+            if (m_teams[row] != m_open)
+                continue;
+            for (uint32_t member = 0; member < m_members.Count(); ++member) {
+                y -= GLT_LINE;
+                Place(GltMemberChild(member, GLT_MEMBER_TEXT), c.x0 + 24, y + 6, GLT_NAME_WIDTH + GLT_ROW_TYPE_WIDTH - 24,
+                      24);
+                Place(GltMemberChild(member, GLT_MEMBER_ROLE), c.x0 + GLT_NAME_WIDTH + GLT_ROW_TYPE_WIDTH, y,
+                      GLT_BUTTON_WIDTH, 32);
+            }
         }
         Place(GLT_CHILD_STATUS, c.x0, c.y0 + 4, c.x1 - c.x0, 24);
     }
@@ -102,10 +112,18 @@ public:
             return ChooseType(code - GLT_CHILD_FORM_TYPE_FIRST);
         if (code == GLT_CHILD_FORM_ACCEPT)
             return Accept();
-        if (code >= GLT_CHILD_ROW_FIRST && (code - GLT_CHILD_ROW_FIRST) % GLT_ROW_CHILDREN == GLT_ROW_DELETE)
-            Delete((code - GLT_CHILD_ROW_FIRST) / GLT_ROW_CHILDREN);
+        if (code >= GLT_CHILD_MEMBER_FIRST && (code - GLT_CHILD_MEMBER_FIRST) % GLT_MEMBER_CHILDREN == GLT_MEMBER_ROLE)
+            return ToggleRole((code - GLT_CHILD_MEMBER_FIRST) / GLT_MEMBER_CHILDREN);
+        if (code >= GLT_CHILD_ROW_FIRST && code < GLT_CHILD_MEMBER_FIRST &&
+            (code - GLT_CHILD_ROW_FIRST) % GLT_ROW_CHILDREN == GLT_ROW_DELETE)
+            return Delete((code - GLT_CHILD_ROW_FIRST) / GLT_ROW_CHILDREN);
+        if (code >= GLT_CHILD_ROW_FIRST && code < GLT_CHILD_MEMBER_FIRST &&
+            (code - GLT_CHILD_ROW_FIRST) % GLT_ROW_CHILDREN == GLT_ROW_MEMBERS)
+            OpenMembers((code - GLT_CHILD_ROW_FIRST) / GLT_ROW_CHILDREN);
     }
     uint32_t Rows() const { return m_teams.Count(); }
+    uint32_t OpenTeam() const { return m_open; }
+    uint32_t Members() const { return m_members.Count(); }
     uint32_t RowTeam(uint32_t row) const { return Team(row) ? m_teams[row] : 0; }
 
 private:
@@ -120,6 +138,10 @@ private:
         for (uint32_t row = 0; row < m_teams.Count(); ++row)
             for (uint32_t which = 0; which < GLT_ROW_CHILDREN; ++which)
                 FrameDestroyIfValid(FrameGetChild(m_frameId, GltRowChild(row, which)));
+        for (uint32_t member = 0; member < m_members.Count(); ++member)
+            for (uint32_t which = 0; which < GLT_MEMBER_CHILDREN; ++which)
+                FrameDestroyIfValid(FrameGetChild(m_frameId, GltMemberChild(member, which)));
+        m_members.Clear();
         m_teams.Clear();
         TArray<CTeam*> teams;
         if (m_guild)
@@ -140,7 +162,12 @@ private:
                                         TextParam::Number(TEXT_PARAM_NUMBER_FIRST, team->MemberCount())});
             GuildCreateText(m_frameId, GltRowChild(row, GLT_ROW_TYPE), type.Data());
             FrameEnable(GltButton(m_frameId, GltRowChild(row, GLT_ROW_DELETE), GLT_TEXT_DELETE), manage);
+            GltButton(m_frameId, GltRowChild(row, GLT_ROW_MEMBERS), GLT_TEXT_MEMBERS);
+            if (m_teams[row] == m_open)
+                BuildMembers(team);
         }
+        if (m_open && (!m_guild || !m_guild->GetTeams().FindTeam(m_open)))
+            m_open = 0;
         m_confirming = 0;
         TArray<char16_t> count;
         TextSetBufferStrWithParams(&count, GLT_TEXT_COUNT,
@@ -227,6 +254,49 @@ private:
         Status(UiText(m_guild->GetTeams().DeleteTeam(team) ? GLT_TEXT_DELETE_SENT : GLT_TEXT_REFUSED));
     }
 
+    // ---- the open team's members and their roles ----
+    void OpenMembers(uint32_t row) {
+        if (row >= m_teams.Count())
+            return;
+        m_open = m_open == m_teams[row] ? 0 : m_teams[row];
+        Rebuild();
+    }
+    void BuildMembers(const CTeam* team) {
+        const PortalClient::CContext* portal = PortalClientContextGet();
+        const bool manage = team->CanManage();
+        for (uint32_t i = 0; i < team->MemberCount() && m_members.Count() < GLT_MEMBERS_MAX; ++i) {
+            const GuildClient::CTeamMember* member = team->MemberAt(i);
+            const PortalClient::CUser* user = portal ? portal->FindUser(member->GetUserId()) : nullptr;
+            const bool captain = member->GetRole() == TEAM_ROLE_CAPTAIN;
+            TArray<char16_t> line;
+            TextSetBufferStrWithParams(
+                &line, captain ? GLT_TEXT_MEMBER_CAPTAIN : GLT_TEXT_MEMBER_MEMBER,
+                {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{user ? user->GetDisplayName() : u"?"})});
+            const uint32_t row = m_members.Count();
+            GuildCreateText(m_frameId, GltMemberChild(row, GLT_MEMBER_TEXT), line.Data());
+            // A member without a role yet may be made either.
+            const uint32_t button = GltButton(m_frameId, GltMemberChild(row, GLT_MEMBER_ROLE),
+                                              captain ? GLT_TEXT_MAKE_MEMBER : GLT_TEXT_MAKE_CAPTAIN);
+            FrameEnable(button, manage);
+            m_members.Add(member->GetUserId());
+        }
+    }
+    void ToggleRole(uint32_t row) {
+        CTeam* team = m_guild && m_open ? m_guild->GetTeams().FindTeam(m_open) : nullptr;
+        const GuildClient::CTeamMember* member = team && row < m_members.Count() ? team->FindMember(m_members[row]) : nullptr;
+        if (!member || !team->CanManage())
+            return Rebuild();
+        const uint32_t role = member->GetRole() == TEAM_ROLE_CAPTAIN ? TEAM_ROLE_MEMBER : TEAM_ROLE_CAPTAIN;
+        const Guid user = m_members[row];
+        const bool sent = team->SetMemberRole(user, role);
+        Rebuild();
+        Status(UiText(sent ? GLT_TEXT_ROLE_SENT : GLT_TEXT_REFUSED));
+    }
+
+    void OnTeamMemberRoleChanged(CGuild* guild, CTeam*, const GuildClient::CTeamMember*) override {
+        if (guild == m_guild)
+            Rebuild();
+    }
     void OnTeamAdded(CGuild* guild, CTeam*) override {
         if (guild == m_guild)
             Rebuild();
@@ -258,6 +328,8 @@ private:
     bool m_form = false;
     uint32_t m_type = GLT_TEAM_TYPES;
     uint32_t m_confirming = 0;
+    uint32_t m_open = 0;      // the team whose members are shown
+    TArray<Guid> m_members;   // their rows' users
 };
 
 }  // namespace
@@ -266,6 +338,12 @@ void GltPageProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<
 
 uint32_t GltRowCount(uint32_t page) {
     return page && FrameHasClass(page, GltPageProc) ? static_cast<const CGltPage*>(FrameGetInstance(page))->Rows() : 0;
+}
+uint32_t GltOpenTeam(uint32_t page) {
+    return page && FrameHasClass(page, GltPageProc) ? static_cast<const CGltPage*>(FrameGetInstance(page))->OpenTeam() : 0;
+}
+uint32_t GltMemberCount(uint32_t page) {
+    return page && FrameHasClass(page, GltPageProc) ? static_cast<const CGltPage*>(FrameGetInstance(page))->Members() : 0;
 }
 uint32_t GltRowTeam(uint32_t page, uint32_t row) {
     return page && FrameHasClass(page, GltPageProc) ? static_cast<const CGltPage*>(FrameGetInstance(page))->RowTeam(row)

@@ -148,7 +148,7 @@ TEST_F(GuildDialogTest, TheWindowsTabsFollowThePlayersGuild) {
     EXPECT_TRUE(DialogManagerGet()->IsDialogOpen(GUILD_DIALOG_ID));
     EXPECT_EQ(CtlDialogGetTabCount(Dialog(GUILD_DIALOG_ID)), 7u);
     EXPECT_EQ(GuildDialogGetActiveTab(page), GUILD_DIALOG_TAB_JOIN);
-    EXPECT_EQ(FrameGetChild(page, GUILD_CHILD_PAGE), 0u);
+    EXPECT_TRUE(FrameHasClass(FrameGetChild(page, GUILD_CHILD_PAGE), GljPageProc));
 
     JoinGuild();
     Settle();
@@ -613,6 +613,177 @@ TEST_F(GuildTeamsTest, ThePageShowsNoMoreThanTenTeams) {
     EXPECT_EQ(Child(page, GltRowChild(GLT_TEAMS_MAX, GLT_ROW_NAME)), 0u);
     EXPECT_EQ(Decoded(Child(page, GLT_CHILD_COUNT)), "10 / 10");
     EXPECT_FALSE(FrameIsEnabled(Child(page, GLT_CHILD_CREATE)));
+}
+
+// A team's members open below it; its captain manages it even without
+// permission 29, and making itself a member (216: role 1, the user, the
+// team) leaves it managing nothing.
+TEST_F(GuildTeamsTest, TheOpenTeamsCaptainChangesARoleWithoutTheGuildsPermission) {
+    m_strings.Set(0, GLT_TEXT_MEMBER_CAPTAIN, u"%str1%, captain");
+    m_strings.Set(0, GLT_TEXT_MEMBER_MEMBER, u"%str1%, member");
+    ASSERT_NE(GuildWithTeams(""), nullptr);
+    const uint32_t page = OpenTeams();
+    ASSERT_EQ(GltRowCount(page), 2u);
+    Click(Child(page, GltRowChild(1, GLT_ROW_MEMBERS)));
+    EXPECT_EQ(GltOpenTeam(page), 5u);
+    EXPECT_EQ(GltMemberCount(page), 0u) << "team 5 has no members";
+    Click(Child(page, GltRowChild(0, GLT_ROW_MEMBERS)));
+    EXPECT_EQ(GltOpenTeam(page), 3u);
+    ASSERT_EQ(GltMemberCount(page), 1u);
+    EXPECT_EQ(Decoded(Child(page, GltMemberChild(0, GLT_MEMBER_TEXT))), "Me, captain");
+    const uint32_t role = Child(page, GltMemberChild(0, GLT_MEMBER_ROLE));
+    ASSERT_TRUE(FrameIsEnabled(role));
+    Click(role);
+    ASSERT_EQ(gldtest::Sent().size(), 1u);
+    EXPECT_EQ(gldtest::Sent()[0].id, GuildClient::GUILD_REQUEST_TEAM_ROLE);
+    EXPECT_EQ(gldtest::Sent()[0].enable, 1u);
+    EXPECT_EQ(Decoded(Child(page, GltMemberChild(0, GLT_MEMBER_TEXT))), "Me, member");
+    EXPECT_FALSE(FrameIsEnabled(Child(page, GltMemberChild(0, GLT_MEMBER_ROLE)))) << "no longer the captain";
+    Click(Child(page, GltMemberChild(0, GLT_MEMBER_ROLE)));
+    EXPECT_EQ(gldtest::Sent().size(), 1u);
+    // The same button again closes the members.
+    Click(Child(page, GltRowChild(0, GLT_ROW_MEMBERS)));
+    EXPECT_EQ(GltOpenTeam(page), 0u);
+    EXPECT_EQ(Child(page, GltMemberChild(0, GLT_MEMBER_TEXT)), 0u);
+}
+
+// The missions page lists the slots offered in the guild's category; a
+// start goes for a slot below the settings' six, a stop only for a slot a
+// mission holds, a selection with permission 20 and open access bits.
+TEST_F(GuildTeamsTest, TheMissionsPageSendsTheRequestsTheMissionRulesAllow) {
+    m_strings.Set(0, GLM_TEXT_SLOT, u"slot %num1%: %num2% targets");
+    m_strings.Set(0, GLM_TEXT_SLOT_RUNNING, u"slot %num1%: %num2% targets, running");
+    GuildClient::CGuild* guild = GuildWithTeams("AAAQIgAA");  // permissions 20, 25, 29
+    ASSERT_NE(guild, nullptr);
+    const uint8_t access[2] = {0, 2};
+    guild->GetMissions().SetMissionTargets(access, 2, 2, 0, 1, 0);
+    const auto slot = [](uint32_t targets) {
+        GuildClient::MissionSlot offer;
+        for (uint32_t i = 0; i < targets; ++i)
+            offer.targetIds.Add(10 + i);
+        return offer;
+    };
+    TArray<GuildClient::MissionSlot> offers;
+    offers.Add(slot(2));
+    offers.Add(slot(1));
+    ASSERT_TRUE(m_guilds->SetMissionSlots(std::move(offers), 1, 0, 2, GuildClient::MISSION_SLOT_STATE_COMPLETE));
+    EXPECT_TRUE(DialogManagerGet()->Toggle(GUILD_DIALOG_ID));
+    Settle();
+    CtlDialogSelectTab(Dialog(GUILD_DIALOG_ID), GUILD_DIALOG_TAB_MISSIONS);
+    Settle();
+    const uint32_t page = FrameGetChild(Page(GUILD_DIALOG_ID), GUILD_CHILD_PAGE);
+    ASSERT_TRUE(page && FrameHasClass(page, GlmPageProc));
+    ASSERT_EQ(GlmRowCount(page), 2u);
+    EXPECT_EQ(Decoded(Child(page, GlmRowChild(0, GLM_ROW_TEXT))), "slot 0: 2 targets");
+
+    // A mission of type 2 comes to hold slot 1.
+    guild->GetMissions().OnIndexedAppData(Guild::KEY_MISSION, 2, "v6,2,0,4000000000,0,1,0,,,1,10");
+    EXPECT_EQ(Decoded(Child(page, GlmRowChild(1, GLM_ROW_TEXT))), "slot 1: 1 targets, running");
+    const struct {
+        uint32_t row, which;
+        bool sent;
+    } cases[] = {
+        {0, GLM_ROW_START, true},  {0, GLM_ROW_STOP, false},  {0, GLM_ROW_SELECT, true},
+        {1, GLM_ROW_STOP, true},   {1, GLM_ROW_SELECT, false},  // slot 1's access bit 2 refuses
+    };
+    for (const auto& c : cases) {
+        gldtest::Sent().clear();
+        Click(Child(page, GlmRowChild(c.row, c.which)));
+        ASSERT_EQ(gldtest::Sent().size(), c.sent ? 1u : 0u) << c.row << " " << c.which;
+        if (c.sent) {
+            EXPECT_EQ(gldtest::Sent()[0].id, c.which == GLM_ROW_START  ? GuildClient::GUILD_REQUEST_MISSION_START
+                                             : c.which == GLM_ROW_STOP ? GuildClient::GUILD_REQUEST_MISSION_STOP
+                                                                       : GuildClient::GUILD_REQUEST_MISSION_SELECT);
+            EXPECT_EQ(gldtest::Sent()[0].slot, c.row);
+        }
+    }
+}
+
+// The upgrade dialog offers what the guild may do with the upgrade: buy
+// it (permission 25, its prerequisites owned), craft it by its recipe (the
+// queue's right), activate it once owned, boost its queued build; a click
+// sends the request its test allowed.
+TEST_F(GuildTeamsTest, TheUpgradeDialogsActionsFollowTheGuildsTests) {
+    GuildClient::CGuild* guild = GuildWithTeams("AAAQIgAA");  // permissions 20, 25, 29
+    ASSERT_NE(guild, nullptr);
+    ScnDialogKindSetPanel(GUILD_UPGRADE_DIALOG_SLOT, ScnDialogPanel{GuildUpgradeDialogProc, GuildUpgradePageOp});
+    m_content.m_upgrades[9].prerequisites.Add(8);
+    m_content.m_upgrades[9].schematicId = 700;
+    const auto open = [&](uint32_t upgrade) {
+        FrameDestroyIfValid(Dialog(GUILD_UPGRADE_DIALOG_ID));
+        Settle();
+        GuildClient::GuildDialogRequest request;
+        request.kind = GuildClient::GUILD_OPEN_HALL_UPGRADE;
+        request.guild = gldtest::IdOf(gldtest::GUILD);
+        request.upgrade = m_content.FindUpgrade(upgrade);
+        ScnDialogArgs args;
+        args.a = reinterpret_cast<uintptr_t>(&request);
+        EXPECT_TRUE(DialogManagerGet()->Open(GUILD_UPGRADE_DIALOG_SLOT, args));
+        Settle();
+        return Page(GUILD_UPGRADE_DIALOG_ID);
+    };
+    const auto enabled = [&](uint32_t page) {
+        std::string out;
+        for (uint32_t code : {GDU_CHILD_BUY, GDU_CHILD_CRAFT, GDU_CHILD_ACTIVATE, GDU_CHILD_BOOST})
+            out += FrameIsEnabled(Child(page, code)) ? "1" : "0";
+        return out;
+    };
+    uint32_t page = open(9);
+    ASSERT_EQ(GduShownUpgrade(page), 9u);
+    EXPECT_EQ(enabled(page), "0000") << "8 not owned; crafting needs the queue's right";
+    Click(Child(page, GDU_CHILD_BUY));
+    EXPECT_TRUE(gldtest::Sent().empty());
+
+    page = open(60);
+    EXPECT_EQ(enabled(page), "1000");
+    Click(Child(page, GDU_CHILD_BUY));
+    ASSERT_EQ(gldtest::Sent().size(), 1u);
+    EXPECT_EQ(gldtest::Sent()[0].id, GuildClient::GUILD_REQUEST_BUY_UPGRADE);
+    EXPECT_EQ(gldtest::Sent()[0].value, 60u);
+    // Permissions 16 (the queue, among others) and 30 (tech items); 60 owned.
+    ASSERT_EQ(GuildWithTeams("AAABQAAA"), guild);
+    Group("<AppData><tech_inventory_60 scope='vl2cn.65535'>1</tech_inventory_60></AppData>");
+    page = open(60);
+    EXPECT_EQ(enabled(page), "0010") << "no buying without 25; owned, so it may be activated";
+    Click(Child(page, GDU_CHILD_ACTIVATE));
+    ASSERT_EQ(gldtest::Sent().size(), 2u);
+    EXPECT_EQ(gldtest::Sent()[1].id, GuildClient::GUILD_REQUEST_ACTIVATE_TECH_ITEM);
+    EXPECT_EQ(gldtest::Sent()[1].value, 60u);
+    page = open(9);
+    EXPECT_EQ(enabled(page), "0100");
+    Click(Child(page, GDU_CHILD_CRAFT));
+    ASSERT_EQ(gldtest::Sent().size(), 3u);
+    EXPECT_EQ(gldtest::Sent()[2].id, GuildClient::GUILD_REQUEST_CRAFT_UPGRADE);
+    EXPECT_EQ(gldtest::Sent()[2].value, 700u);
+}
+
+// The join page founds a guild: the button waits for both the name and the
+// tag, then 199 goes with them and the ranks' default names.
+TEST_F(GuildTeamsTest, TheJoinPageAsksForANewGuildWithItsNameAndTag) {
+    GuildClient::GldSetRankNameDecoder([](uint32_t id, void (*done)(void*, const char16_t*), void* param) {
+        done(param, id == GuildClient::GetRoleDefaultName(0) ? u"Leader" : u"Member");
+    });
+    EXPECT_TRUE(DialogManagerGet()->Toggle(GUILD_DIALOG_ID));
+    Settle();
+    // Without a guild the window opens on the join page.
+    const uint32_t page = FrameGetChild(Page(GUILD_DIALOG_ID), GUILD_CHILD_PAGE);
+    ASSERT_TRUE(page && FrameHasClass(page, GljPageProc));
+    const uint32_t create = Child(page, GLJ_CHILD_CREATE);
+    const auto type = [&](uint32_t code, const char16_t* text) {
+        CtlEditSetText(Child(page, code), text);
+        FrameNotify(Child(page, code), CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
+    };
+    EXPECT_FALSE(FrameIsEnabled(create));
+    type(GLJ_CHILD_NAME, u"Dawn Watch");
+    EXPECT_FALSE(FrameIsEnabled(create)) << "no tag";
+    type(GLJ_CHILD_TAG, u"DW");
+    ASSERT_TRUE(FrameIsEnabled(create));
+    Click(create);
+    GuildClient::GldSetRankNameDecoder(nullptr);
+    ASSERT_EQ(gldtest::Sent().size(), 1u);
+    EXPECT_EQ(gldtest::Sent()[0].id, GuildClient::GUILD_REQUEST_CREATE);
+    EXPECT_EQ(gldtest::Sent()[0].texts, (std::vector<std::string>{"Dawn Watch", "DW", "Leader", "Member", "Member 1"}));
+    EXPECT_FALSE(FrameIsEnabled(create)) << "the form empties once sent";
 }
 
 }  // namespace GuildDialogTestFile
