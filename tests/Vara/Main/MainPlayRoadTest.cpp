@@ -575,6 +575,18 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The player's "/chest": the chest and its key come to the bags and the
+    // server asks for the chest's window; Open uses the chest and the
+    // server's results come back to the window.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the Traveller's Chest and its key sent to the hero's bags",
+                                   "Vl2: the container window opens\n", "vl2-login-server: the client uses item 5073 (78)\n",
+                                   "vl2-login-server: the Traveller's Chest opens: a Wolf Pelt, a megaphone and 25 coins "
+                                   "(207)\n",
+                                   "Vl2: the container window closes\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The lighthouse revealed after the achievement: a second card.
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",
