@@ -208,6 +208,15 @@ TEST_F(DlgItemUpgradeTest, AnOccupiedSlotsLineNamesItsUpgradeInItsColour) {
     EXPECT_EQ(lines, (std::vector<std::u16string>{u"[#8ab4ff|(unnamed)]", u"empty kind 4"}));
 }
 
+// An item the server sent without its infusion list: the component of a
+// slot kind replaces nothing.
+TEST_F(DlgItemUpgradeTest, AnItemWithoutItsInfusionListHasNothingReplaced) {
+    Give(DEF_COAT, DEF_GEM);
+    ASSERT_TRUE(target->GetUpgradeList().Count() == 0);
+    Open();
+    EXPECT_EQ(Summary(), u"Adds.");
+}
+
 // On the two-handed weapon the summary follows the position chosen: the
 // first is empty, the second holds a sigil; the highlight moves with it
 // and Apply sends the chosen position.
