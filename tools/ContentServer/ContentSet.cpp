@@ -803,6 +803,13 @@ constexpr SetText SET_TEXTS[] = {
     {277191, u"Buy more at the trading post"},
     {CONTENT_SET_TEXT_ITEM_CHEST, u"Traveller's Chest"},
     {CONTENT_SET_TEXT_ITEM_CHEST_KEY, u"Chest Key"},
+    // The overflow's notice and its items dialog: its title, its button, its
+    // line and the chat line when the bags have no room.
+    {74053, u"Some items did not fit in your inventory."},
+    {48922, u"Overflow"},
+    {49088, u"Take All"},
+    {48541, u"Make room in your bags to take these items."},
+    {49338, u"Your bags have no room for these items."},
     // The upgrade confirmation: its buttons, the places' label, the binding
     // warning and what the component does; an empty place of kind 4; the
     // infusion and the satchel. The soulbinding's two questions.
