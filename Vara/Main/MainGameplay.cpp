@@ -217,6 +217,7 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == DLG_OVERFLOW_DIALOG            ? "the overflow's items dialog"
                : dialogId == DLG_CONTAINER_UI_DIALOG        ? "the container window"
                : dialogId == DLG_ITEM_UPGRADE_DIALOG        ? "the upgrade confirmation"
+               : dialogId == DLG_ITEM_SOULBIND_DIALOG       ? "the soulbind confirmation"
                : dialogId == DLG_CONDUCT_REPORT_DIALOG      ? "the conduct report"
                : dialogId == DLG_SUPPORT_DIALOG             ? "the support dialog"
                : dialogId == ER_DIALOG_DIALOG               ? "the economy restriction prompt"

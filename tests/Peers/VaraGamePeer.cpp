@@ -119,6 +119,14 @@ constexpr uint8_t GAME_PEER_NO_SLOT = 19;
 constexpr uint8_t CMD_WEAPON_SWAP = 2;
 constexpr uint8_t GAME_PEER_LAND_SET = 4, GAME_PEER_SWORD_SLOT = 29, GAME_PEER_SPEAR_SLOT = 31;
 constexpr uint32_t GAME_PEER_SWORD_ITEM = 5061, GAME_PEER_SPEAR_ITEM = 5062;
+// The infusion and the satchel "/infusion" gives the hero, and the bag
+// slots (location 1) they lie in.
+constexpr uint32_t GAME_PEER_INFUSION_ITEM = 5071, GAME_PEER_SATCHEL_ITEM = 5072;
+constexpr uint32_t GAME_PEER_INFUSION_SLOT = 6, GAME_PEER_SATCHEL_SLOT = 7;
+// The Traveller's Chest and its key "/chest" puts into the hero's bags, and
+// their bag slots (location 1).
+constexpr uint32_t GAME_PEER_CHEST_ITEM = 5073, GAME_PEER_CHEST_KEY_ITEM = 5074;
+constexpr uint32_t GAME_PEER_CHEST_SLOT = 8, GAME_PEER_CHEST_KEY_SLOT = 9;
 constexpr uint32_t GAME_PEER_SWAP_RECHARGE_MS = 5000;
 // The session requests read by id: the map loader's answers (282: the map
 // failed, 284: the map is in), languages (285), the language settings.
@@ -297,6 +305,10 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         // byte, a key and a value.
         s[CLI_INSTANCE_JOIN] = {byte, MsgPeerField(PEER_WORD), packed, packed, byte, guid, byte, guid, packed};
         s[CLI_HUB_ADJUST] = {packed, byte, guid, packed};
+        // The inventory's item actions: a bag put into a bag slot (65).
+        s[65] = {packed, packed};
+        // An item used (78: the item, the alternative use).
+        s[78] = {packed, byte};
         // Leaving the map instance now (the redirect dialog's first button),
         // and the instance's exit to the last public map (227).
         s[305] = {};
@@ -1585,10 +1597,17 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // The player opened the Traveller's Chest: the server
                     // asks for its window (212: four slots, the pelt and the
                     // megaphone guaranteed), the hero's inventory first.
-                    Say("the Traveller's Chest's window asked for (212)");
+                    Say("the Traveller's Chest and its key sent to the hero's bags (721, 202); its window asked for "
+                        "(212)");
                     std::string chest;
                     if (!std::exchange(heroInventorySent, true))
                         chest = MsgPeerWriter(208).Packed(HERO_AGENT).Bytes() + MsgPeerWriter(209).Packed(HERO_AGENT).Bytes();
+                    const uint32_t held[2][3] = {{GAME_PEER_CHEST_ITEM, CONTENT_SET_ITEM_CHEST, GAME_PEER_CHEST_SLOT},
+                                                 {GAME_PEER_CHEST_KEY_ITEM, CONTENT_SET_ITEM_CHEST_KEY,
+                                                  GAME_PEER_CHEST_KEY_SLOT}};
+                    for (const auto& [item, def, slot] : held)
+                        chest += MsgPeerWriter(721).Packed(item).Packed(def).Byte(0).Packed(1).Byte(0).Bytes() +
+                                 MsgPeerWriter(202).Packed(HERO_AGENT).Packed(item).Byte(1).Packed(slot).Bytes();
                     chest += MsgPeerWriter(212).Packed(CONTENT_SET_ITEM_CHEST).Byte(4).Byte(2)
                                  .Packed(CONTENT_SET_ITEM_PELT).Packed(CONTENT_SET_ITEM_MEGAPHONE).Bytes();
                     session.Send(chest);
@@ -1620,6 +1639,22 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  MsgPeerWriter(214).Packed(HERO_AGENT).Packed(GAME_PEER_SPEAR_ITEM)
                                      .Byte(GAME_PEER_SPEAR_SLOT).Bytes() +
                                  MsgPeerWriter(225).Packed(HERO_AGENT).Byte(heroWeaponSet).Bytes());
+                } else if (m.Text(0) == u"/infusion" && heroWeaponSet) {
+                    // The sword's first infusion slot holds a Vigour
+                    // Infusion (727), and the hero gets a second one and a
+                    // satchel in its bags (721, 715, 202).
+                    Say("the hero's sword infused in its first slot (727); a Vigour Infusion and a satchel sent to "
+                        "its bags (721, 715, 202)");
+                    session.Send(MsgPeerWriter(727).Packed(GAME_PEER_SWORD_ITEM).Packed(0).Packed(0).Packed(0)
+                                     .Byte(2).Packed(CONTENT_SET_ITEM_INFUSION).Packed(0).Bytes() +
+                                 MsgPeerWriter(721).Packed(GAME_PEER_INFUSION_ITEM).Packed(CONTENT_SET_ITEM_INFUSION)
+                                     .Byte(0).Packed(1).Byte(0).Bytes() +
+                                 MsgPeerWriter(202).Packed(HERO_AGENT).Packed(GAME_PEER_INFUSION_ITEM).Byte(1)
+                                     .Packed(GAME_PEER_INFUSION_SLOT).Bytes() +
+                                 MsgPeerWriter(715).Packed(GAME_PEER_SATCHEL_ITEM).Packed(CONTENT_SET_ITEM_SATCHEL)
+                                     .Byte(0).Byte(0).Bytes() +
+                                 MsgPeerWriter(202).Packed(HERO_AGENT).Packed(GAME_PEER_SATCHEL_ITEM).Byte(1)
+                                     .Packed(GAME_PEER_SATCHEL_SLOT).Bytes());
                 } else if (m.Text(0) == u"/node") {
                     // A resource node comes up at the hero's side, and the
                     // hero (with its sickle) sets to work on it: the server
@@ -1699,6 +1734,25 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 break;
             case 145:
                 Say("the client makes slot " + std::to_string(static_cast<int32_t>(m.U(0))) + " its auto slot (145)");
+                break;
+            case 78:
+                // The chest used (the container window's Open): what it held
+                // comes back (207: the pelt and the megaphone, both
+                // guaranteed, and 25 coins).
+                Say("the client uses item " + std::to_string(m.U(0)) + " (78)");
+                if (m.U(0) == GAME_PEER_CHEST_ITEM) {
+                    Say("the Traveller's Chest opens: a Wolf Pelt, a megaphone and 25 coins (207)");
+                    session.Send(MsgPeerWriter(207).Byte(2).Packed(CONTENT_SET_ITEM_PELT).Byte(1)
+                                     .Packed(CONTENT_SET_ITEM_MEGAPHONE).Byte(1).Byte(2).Packed(25).Bytes());
+                }
+                break;
+            case 77:
+                Say("the client applies upgrade " + std::to_string(m.U(1)) + " to item " + std::to_string(m.U(0)) +
+                    " in its slot " + std::to_string(m.U(2)) + " (77)");
+                break;
+            case 65:
+                Say("the client puts bag " + std::to_string(m.U(0)) + " into bag slot " + std::to_string(m.U(1)) +
+                    " (65)");
                 break;
             case 103:
                 Say("the client renames the hero with item " + std::to_string(m.U(0)) + " to " + Utf8(m.Text(1)) +

@@ -807,6 +807,32 @@ constexpr SetText SET_TEXTS[] = {
     {277191, u"Buy more at the trading post"},
     {CONTENT_SET_TEXT_ITEM_CHEST, u"Traveller's Chest"},
     {CONTENT_SET_TEXT_ITEM_CHEST_KEY, u"Chest Key"},
+    // The overflow's notice and its items dialog: its title, its button, its
+    // line and the chat line when the bags have no room.
+    {74053, u"Some items did not fit in your inventory."},
+    {48922, u"Overflow"},
+    {49088, u"Take All"},
+    {48541, u"Make room in your bags to take these items."},
+    {49338, u"Your bags have no room for these items."},
+    // The upgrade confirmation: its buttons, the places' label, the binding
+    // warning and what the component does; an empty place of kind 4; the
+    // infusion and the satchel. The soulbinding's two questions.
+    {47387, u"Apply"},
+    {46707, u"Cancel"},
+    {300346, u"Choose where it goes:"},
+    {19009, u"This item becomes %str1%."},
+    {331420, u"account bound"},
+    {46390, u"soulbound"},
+    {19010, u"%str1% replaces the upgrade in %str2%."},
+    {19011, u"%str1% goes into %str2%."},
+    {216663, u"Empty %str1% slot"},
+    {216671, u"infusion"},
+    {CONTENT_SET_TEXT_ITEM_INFUSION, u"Vigour Infusion"},
+    {CONTENT_SET_TEXT_ITEM_SATCHEL, u"Satchel"},
+    {CONTENT_SET_TEXT_ITEM_SWORD, u"Sword"},
+    {CONTENT_SET_TEXT_ITEM_SPEAR, u"Spear"},
+    {49486, u"%str1% becomes soulbound. Go on?"},
+    {300336, u"%str1% becomes account bound. Go on?"},
     // The support dialog: its title and pages, the help page's sections,
     // the report form's labels and its top categories.
     {34999, u"Support"},

@@ -87,7 +87,15 @@ constexpr uint32_t CONTENT_SET_SKILL_WARRIOR_BURST = 8, CONTENT_SET_CONFIG_WARRI
 constexpr uint32_t CONTENT_SET_SKILL_GATHER = 30, CONTENT_SET_ITEM_SICKLE = 910;
 // The hero's two land weapon sets' weapons (item type 18): a sword in the
 // first set, a spear in the second, so that the hero can swap between them.
-constexpr uint32_t CONTENT_SET_ITEM_SWORD = 911, CONTENT_SET_ITEM_SPEAR = 912;
+// The sword has two infusion slots of kind 4.
+constexpr uint32_t CONTENT_SET_ITEM_SWORD = 913, CONTENT_SET_ITEM_SPEAR = 914;
+constexpr uint32_t CONTENT_SET_SWORD_INFUSION_KIND = 4;
+constexpr uint32_t CONTENT_SET_TEXT_ITEM_SWORD = 641436, CONTENT_SET_TEXT_ITEM_SPEAR = 641437;
+// An infusion of kind 4 (an upgrade component, item type 17) and a satchel
+// (a bag of ten slots that binds to the character as it is put on), with
+// their names.
+constexpr uint32_t CONTENT_SET_ITEM_INFUSION = 915, CONTENT_SET_ITEM_SATCHEL = 916;
+constexpr uint32_t CONTENT_SET_TEXT_ITEM_INFUSION = 641434, CONTENT_SET_TEXT_ITEM_SATCHEL = 641435;
 constexpr uint32_t CONTENT_SET_ITEM_PELT = 900;
 // The megaphone the game peer gives the hero (a consumable of consumable
 // type 7), and its name.

@@ -61,14 +61,52 @@ void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global) {
                                                                       nullptr, ITEM_RECORD_BYTES));
     pack->SetU32(sickle + ITEM_TYPE, 6);
     pack->SetU32(sickle + ITEM_RARITY, 1);
-    // The sword and the spear: weapons (item type 18) of no skills of their own.
-    for (const auto& [id, name] : {std::pair{CONTENT_SET_ITEM_SWORD, u"Items.Sword"},
-                                   std::pair{CONTENT_SET_ITEM_SPEAR, u"Items.Spear"}}) {
+    // The sword and the spear: weapons (item type 18) of no skills of their
+    // own; the sword takes two infusions of one kind.
+    const struct {
+        uint32_t id, text;
+        const char16_t* name;
+    } weapons[] = {{CONTENT_SET_ITEM_SWORD, CONTENT_SET_TEXT_ITEM_SWORD, u"Items.Sword"},
+                   {CONTENT_SET_ITEM_SPEAR, CONTENT_SET_TEXT_ITEM_SPEAR, u"Items.Spear"}};
+    for (const auto& [id, text, name] : weapons) {
         const uint32_t weapon = pack->RecordOffset(
             pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0, id, name, nullptr, ITEM_RECORD_BYTES));
         pack->SetU32(weapon + ITEM_TYPE, 18);
         pack->SetU32(weapon + ITEM_RARITY, 1);
+        pack->SetU32(weapon + ITEM_NAME_TEXT, text);
+        if (id != CONTENT_SET_ITEM_SWORD)
+            continue;
+        const uint32_t data = pack->AddBytes(WEAPON_DATA_EQUIPMENT + EQUIPMENT_BYTES);
+        pack->SetU32(data + WEAPON_DATA_EQUIPMENT + EQUIPMENT_INFUSION_COUNT, 2);
+        for (uint32_t slot = 0; slot < 2; ++slot)
+            pack->SetU32(data + WEAPON_DATA_EQUIPMENT + EQUIPMENT_INFUSION_FLAGS + 4 * slot,
+                         CONTENT_SET_SWORD_INFUSION_KIND);
+        pack->SetLocalSlot(weapon + ITEM_TYPE_DATA, data);
     }
+    // The infusion that fits the sword's slots (item type 17), and the
+    // satchel: a bag (item type 2) that binds to the character on use.
+    constexpr uint32_t ITEM_TYPE_BAG = 2, ITEM_TYPE_UPGRADE = 17, SOUL_BOUND_ON_USE = 0x20000;
+    const uint32_t infusion = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
+                                                                        CONTENT_SET_ITEM_INFUSION, u"Items.Vigour Infusion",
+                                                                        nullptr, ITEM_RECORD_BYTES));
+    pack->SetU32(infusion + ITEM_TYPE, ITEM_TYPE_UPGRADE);
+    pack->SetU32(infusion + ITEM_RARITY, 2);
+    pack->SetU32(infusion + ITEM_NAME_TEXT, CONTENT_SET_TEXT_ITEM_INFUSION);
+    ContentSetIconSlot(pack, infusion + ITEM_ICON_FILE, CONTENT_SET_ICON_BOLT);
+    const uint32_t upgrade = pack->AddBytes(UPGRADE_DATA_BYTES);
+    pack->SetU32(upgrade + UPGRADE_DATA_INFUSION_MASK, CONTENT_SET_SWORD_INFUSION_KIND);
+    pack->SetLocalSlot(infusion + ITEM_TYPE_DATA, upgrade);
+    const uint32_t satchel = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
+                                                                       CONTENT_SET_ITEM_SATCHEL, u"Items.Satchel",
+                                                                       nullptr, ITEM_RECORD_BYTES));
+    pack->SetU32(satchel + ITEM_TYPE, ITEM_TYPE_BAG);
+    pack->SetU32(satchel + ITEM_RARITY, 1);
+    pack->SetU32(satchel + ITEM_FLAGS, SOUL_BOUND_ON_USE);
+    pack->SetU32(satchel + ITEM_NAME_TEXT, CONTENT_SET_TEXT_ITEM_SATCHEL);
+    ContentSetIconSlot(pack, satchel + ITEM_ICON_FILE, CONTENT_SET_ICON_MEND);
+    const uint32_t bag = pack->AddBytes(BAG_DATA_BYTES);
+    pack->SetU32(bag + BAG_DATA_SLOTS, 10);
+    pack->SetLocalSlot(satchel + ITEM_TYPE_DATA, bag);
     // The megaphone: a consumable (item type 3) of consumable type 7.
     const uint32_t megaphone = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
                                                                          CONTENT_SET_ITEM_MEGAPHONE, u"Items.Megaphone",

@@ -15,6 +15,7 @@
 #include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlDialogTabs.h"
 #include "Vara/Ui/Controls/CtlPrompt.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Widgets/Dialog/DlgConductReport.h"
@@ -22,6 +23,7 @@
 #include "Vara/Ui/Widgets/Dialog/DlgGuildInvite.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceTravelButton.h"
 #include "Vara/Ui/Widgets/Dialog/DlgOverflow.h"
+#include "Vara/Ui/Widgets/Dialog/DlgSupport.h"
 #include "Vara/Ui/Widgets/Dialog/DlgNetCancel.h"
 #include "Vara/Ui/Widgets/Dialog/DlgVaraMenu.h"
 #include "Vara/Ui/Widgets/EconRestrictDialog/ErDialog.h"
@@ -58,6 +60,40 @@ const UiDialogsIText TEXTS[] = {
     {ER_DIALOG_TEXT_HEADER, u"This account cannot trade yet. It needs:"},
     {ER_DIALOG_TEXT_TIME_UNMET, u"To wait %str1% more"},
     {ER_DIALOG_TEXT_TIME_MET, u"The waiting time is over"},
+    // The support dialog's pages, its help sections and its report form.
+    {DLG_SUPPORT_TEXT_TITLE, u"Support"},
+    {35010, u"Help"},
+    {35018, u"Report a Bug"},
+    {117573, u"Game Help"},
+    {117575, u"Answers to common questions about playing."},
+    {117654, u"Open Help"},
+    {117598, u"Community Forum"},
+    {274850, u"Ask other players and read the latest news."},
+    {117655, u"Open Forum"},
+    {DLG_SUPPORT_TEXT_OUTSIDE_PLAY, u"Only available while playing."},
+    {117634, u"Account Support"},
+    {117636, u"Questions about your account or a purchase."},
+    {117658, u"Contact Support"},
+    {DLG_SUPPORT_TEXT_NO_CATEGORY, u"Choose a category"},
+    {DLG_SUPPORT_TEXT_NO_SUBCATEGORY, u"Choose a subcategory"},
+    {192376, u"Summary"},
+    {192384, u"Describe what happened and how to make it happen again."},
+    {192503, u"Blocking"},
+    {192504, u"Exploit"},
+    {192371, u"Submit"},
+    {DLG_SUPPORT_TEXT_INCOMPLETE, u"Choose both categories and write a summary and a description."},
+    {192343, u"New Screenshot"},
+    {192102, u"Your report is sent with a screenshot and your game's state."},
+    {DLG_SUPPORT_TEXT_SCREENSHOT_NONE, u"No screenshot."},
+    {191017, u"PvE"},
+    {191806, u"User Interface"},
+    {484037, u"Inventory"},
+    {461971, u"Player"},
+    {191685, u"NPCs"},
+    {426447, u"Audio"},
+    {406437, u"Competitive"},
+    {439129, u"Trading Company"},
+    {477602, u"Beta"},
     // The travel button.
     {TRAVEL_MAP_NAME, u"the Coast"},
     {DLG_TRAVEL_TEXT_RETURN_TITLE, u"Return to %str1%"},
@@ -94,7 +130,7 @@ const char* const NAMES[UI_DIALOGS_I_STATES] = {"menu-char-select", "menu-play",
                                                  "overflow", "overflow-notice", "econ-restrict",
                                                  "econ-restrict-met", "conduct-user", "conduct-channel",
                                                  "conduct-parcel", "conduct-server", "travel-return",
-                                                 "travel-countdown"};
+                                                 "travel-countdown", "support-help", "support-report"};
 const char* const CAPTIONS[UI_DIALOGS_I_STATES] = {
     "the game menu in character selection (view 4)",
     "the game menu in play (view 16) with the account page named",
@@ -115,6 +151,8 @@ const char* const CAPTIONS[UI_DIALOGS_I_STATES] = {
     "the conduct report on a custom server, no reason yet",
     "the travel button in an instance, asking whether to return to the Coast",
     "the travel button's tooltip 65 seconds before the instance moves the player out",
+    "the support dialog in play on its help page: three sections with their buttons",
+    "the support dialog's bug report form, nothing chosen yet: Submit off",
 };
 
 // The guild's context as far as the notice asks it.
@@ -341,6 +379,25 @@ uint32_t Travel(bool countdown) {
     return button;
 }
 
+// The support dialog as the game menu's Support button opens it in play;
+// the browser and the screenshot service are not reached.
+uint32_t Support(bool report) {
+    DlgSupportHooks hooks{};
+    hooks.submit = [](const QaClient::BugReportTexts&, const TArray<uint8_t>&, QaClient::IBugReportNotify*) {};
+    hooks.capture = [](void (*)(TArray<uint8_t>*, void*), void*) { return false; };
+    hooks.openUrlById = [](unsigned) { return false; };
+    hooks.openUrl = [](const char16_t*) { return false; };
+    hooks.reportAllowed = [] { return true; };
+    hooks.inGameplay = [] { return true; };
+    hooks.userType = [] { return 2u; };
+    hooks.languageCode = [] { return u"en"; };
+    DlgSupportSetHooks(hooks);
+    const uint32_t dialog = Made(0x1214, DLG_SUPPORT_DIALOG, DlgSupportProc);
+    if (dialog && report)
+        CtlDialogSelectTab(dialog, DLG_SUPPORT_PAGE_REPORT);
+    return dialog;
+}
+
 uint32_t NetWait() {
     const uint32_t holder = DlgNetCancelCreate(FrameGetRootId(), NET_WAIT_CODE);
     if (holder)
@@ -361,7 +418,8 @@ UiDialogsIPage UiDialogsIStatePage(UiDialogsIState state) {
                        state == UI_DIALOGS_I_ECON_RESTRICT_MET || state == UI_DIALOGS_I_CONDUCT_USER ||
                        state == UI_DIALOGS_I_CONDUCT_CHANNEL || state == UI_DIALOGS_I_CONDUCT_PARCEL ||
                        state == UI_DIALOGS_I_CONDUCT_SERVER || state == UI_DIALOGS_I_TRAVEL_RETURN ||
-                       state == UI_DIALOGS_I_TRAVEL_COUNTDOWN;
+                       state == UI_DIALOGS_I_TRAVEL_COUNTDOWN || state == UI_DIALOGS_I_SUPPORT_HELP ||
+                       state == UI_DIALOGS_I_SUPPORT_REPORT;
     return large ? UiDialogsIPage{640, 560}
                      : UiDialogsIPage{static_cast<uint32_t>(UiDumpDialogsIFile::WIDTH),
                                       static_cast<uint32_t>(UiDumpDialogsIFile::HEIGHT)};
@@ -399,6 +457,8 @@ UiDialogsIScene UiDialogsISceneBuild(UiDialogsIState state) {
     case UI_DIALOGS_I_CONDUCT_SERVER: scene.frame = UiDumpDialogsIFile::Conduct(SCN_REPORT_GUID, -1); break;
     case UI_DIALOGS_I_TRAVEL_RETURN: scene.frame = UiDumpDialogsIFile::Travel(false); break;
     case UI_DIALOGS_I_TRAVEL_COUNTDOWN: scene.frame = UiDumpDialogsIFile::Travel(true); break;
+    case UI_DIALOGS_I_SUPPORT_HELP: scene.frame = UiDumpDialogsIFile::Support(false); break;
+    case UI_DIALOGS_I_SUPPORT_REPORT: scene.frame = UiDumpDialogsIFile::Support(true); break;
     case UI_DIALOGS_I_STATES: break;
     }
     return scene;
@@ -427,6 +487,7 @@ void UiDialogsISceneDestroy(UiDialogsIScene* scene) {
     ErDialogSetRestrictionSource(nullptr);
     DlgConductReportSetSinks({});
     DlgInstanceTravelSetSources({});
+    DlgSupportSetHooks({});
     if (!UiDumpDialogsIFile::s_live)
         return;
     if (UiDumpDialogsIFile::s_live->guild)

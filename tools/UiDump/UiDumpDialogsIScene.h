@@ -10,7 +10,8 @@
 // inventory of their own; the economy restriction prompt (its full
 // variant) while the restriction runs, and its compact variant once it ran
 // out; the HUD's travel button in an instance, asking whether to return,
-// and with its tooltip counting the instance's countdown down.
+// and with its tooltip counting the instance's countdown down; the support
+// dialog on its help page and on its bug report form, in play.
 // vl2-ui-dump --dialogs-i prints each state; the
 // interface's GL goldens draw them.
 
@@ -37,6 +38,8 @@ enum UiDialogsIState : uint32_t {
     UI_DIALOGS_I_CONDUCT_SERVER,
     UI_DIALOGS_I_TRAVEL_RETURN,
     UI_DIALOGS_I_TRAVEL_COUNTDOWN,
+    UI_DIALOGS_I_SUPPORT_HELP,
+    UI_DIALOGS_I_SUPPORT_REPORT,
     UI_DIALOGS_I_STATES,
 };
 

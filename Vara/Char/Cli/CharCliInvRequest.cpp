@@ -256,7 +256,9 @@ bool CInventory::RequestRemoveUpgrades(CInvItem* splitterItem, CInvItem* targetI
     ASSERTMSG(splitterItem, "splitterItem");
     ASSERTMSG(targetItem, "targetItem");
     const bool hasSingle = targetItem->GetUpgrade(0) || targetItem->GetUpgrade(1);
-    const bool hasList = targetItem->GetUpgradeList().Count() != 0;
+    bool hasList = false;
+    for (const CInvItemDef* infusion : targetItem->GetUpgradeList())
+        hasList = hasList || infusion;
     if (!hasSingle && !hasList)
         return false;
     const CInvItemDef* statsItemDef = targetItem->GetDef();

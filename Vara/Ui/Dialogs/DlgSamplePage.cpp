@@ -24,7 +24,14 @@
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "Vara/Ui/Widgets/ChangeAppearance/ChangeAppearanceItem.h"
+#include "Vara/Ui/Widgets/Dialog/DlgItemSoulbind.h"
+#include "Vara/Ui/Widgets/Dialog/DlgItemUpgrade.h"
 #include "Vara/Ui/Widgets/Dialog/DlgMegaphone.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/World/Item/ItCliItem.h"
+#include "Vara/World/Item/ItemConst.h"
 #include "Vara/World/Loot/LootCliContext.h"
 
 namespace {
@@ -132,6 +139,63 @@ uint32_t ItemDataId(const void* record) {
     return field ? BytesLoadLe32(field) : UINT32_MAX;
 }
 
+// What the inventory's item slots would offer of the controlled character's
+// items: an upgrade component and the first item with a place it fits, and
+// a bag that binds as it goes on with the first empty bag slot.
+struct ItemOffers {
+    ItemClient::CItem* component = nullptr;
+    ItemClient::CItem* target = nullptr;
+    ItemClient::CItem* bag = nullptr;
+    uint32_t bagSlot = 0;
+};
+
+bool FitsPlace(const ItemClient::CItem* target, uint32_t mask) {
+    ItemConstDef def;
+    if (!mask || !ItemConstReadDef(target->GetDefRecord(), &def))
+        return false;
+    for (uint32_t i = 0; i < ItemConstGetInfusionSlotCount(def); ++i)
+        if (ItemConstGetInfusionSlotFlags(def, i) & mask)
+            return true;
+    return false;
+}
+
+ItemOffers FindItemOffers(ItemClient::CContext* items) {
+    ItemOffers offers;
+    const CharClient::CContext* characters = CharClientContext();
+    CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
+    const CharClient::CInventory* inventory = character ? character->GetInventory() : nullptr;
+    if (!inventory || !items)
+        return offers;
+    uint32_t mask = 0;
+    items->ForEachItem([&](ItemClient::CItem* item) {
+        ItemConstDef def;
+        if (offers.component || !inventory->ContainsItem(item) || !ItemConstReadDef(item->GetDefRecord(), &def) ||
+            def.itemType != ConstItem::ITEM_TYPE_UPGRADE_COMPONENT || !def.infusionSlotMask)
+            return;
+        offers.component = item;
+        mask = def.infusionSlotMask;
+    });
+    items->ForEachItem([&](ItemClient::CItem* item) {
+        if (!offers.target && item != offers.component && inventory->ContainsItem(item) && FitsPlace(item, mask))
+            offers.target = item;
+    });
+    uint32_t emptySlot = inventory->GetBagSlotCount();
+    for (uint32_t i = inventory->GetBagSlotCount(); i-- > 0;)
+        if (!inventory->GetBag(i))
+            emptySlot = i;
+    if (emptySlot == inventory->GetBagSlotCount())
+        return offers;
+    items->ForEachItem([&](ItemClient::CItem* item) {
+        if (offers.bag || !inventory->ContainsItem(item) || item->GetDef().itemType != ConstItem::ITEM_TYPE_BAG ||
+            item->GetLocationType() == CharClient::ConstItem::LOCATION_INVENTORY_BAG_SLOT ||
+            item->GetBindingRequired(ItemClient::Const::BINDING_TRIGGER_ON_USE) == ConstItem::BINDING_NONE)
+            return;
+        offers.bag = item;
+        offers.bagSlot = emptySlot;
+    });
+    return offers;
+}
+
 // The inventory's page also shows the wallet and the account's bonuses:
 // coins, karma and gems from the controlled player's wallet (kept up to
 // date while the page is open), the count of the item the player holds
@@ -195,6 +259,15 @@ public:
             const TArray<char16_t> use = UiLiteral(u"Use megaphone");
             FrameCreate(page, 0x30, DLG_SAMPLE_PAGE_USE_MEGAPHONE, CtlBtnNormalProc, const_cast<char16_t*>(use.Data()));
         }
+        const ItemOffers offers = FindItemOffers(ItemClient::ItemClientContext());
+        if (offers.component && offers.target) {
+            const TArray<char16_t> apply = UiLiteral(u"Apply upgrade");
+            FrameCreate(page, 0x30, DLG_SAMPLE_PAGE_APPLY_UPGRADE, CtlBtnNormalProc, const_cast<char16_t*>(apply.Data()));
+        }
+        if (offers.bag) {
+            const TArray<char16_t> equip = UiLiteral(u"Equip bag");
+            FrameCreate(page, 0x30, DLG_SAMPLE_PAGE_EQUIP_BAG, CtlBtnNormalProc, const_cast<char16_t*>(equip.Data()));
+        }
         static const char16_t* const USE_LABELS[APPEARANCE_BUTTONS] = {u"Use contract", u"Use kit", u"Use ticket"};
         for (uint32_t k = 0; k < APPEARANCE_BUTTONS; ++k) {
             if (!m_appearance[k])
@@ -218,6 +291,23 @@ public:
             ItemClient::CContext* items = ItemClient::ItemClientContext();
             if (ItemClient::CItem* item = items ? items->GetItem(m_megaphone) : nullptr)
                 (void)DlgMegaphoneOpen(item);
+            return;
+        }
+        if (msgId == FRAME_MSG_NOTIFY && record->notifyId == 3 &&
+            (record->childCode == DLG_SAMPLE_PAGE_APPLY_UPGRADE || record->childCode == DLG_SAMPLE_PAGE_EQUIP_BAG)) {
+            // Found again at the press: the items may have gone or moved.
+            const ItemOffers offers = FindItemOffers(ItemClient::ItemClientContext());
+            if (record->childCode == DLG_SAMPLE_PAGE_APPLY_UPGRADE && offers.component && offers.target) {
+                const DlgItemUpgradeParams params{offers.target, offers.component};
+                (void)Ui::DialogManagerGet()->Open(DLG_ITEM_UPGRADE_SLOT, ScnDialogArgs{.record = &params});
+            } else if (record->childCode == DLG_SAMPLE_PAGE_EQUIP_BAG && offers.bag) {
+                ScnDialogArgs args;
+                args.a = reinterpret_cast<uintptr_t>(static_cast<CharClient::CInvItem*>(offers.bag));
+                args.b = CharClient::ConstItem::LOCATION_INVENTORY_BAG_SLOT;
+                args.c = offers.bagSlot;
+                args.d = 0;
+                (void)Ui::DialogManagerGet()->Open(DLG_ITEM_SOULBIND_SLOT, args);
+            }
             return;
         }
         if (msgId == FRAME_MSG_NOTIFY && record->childCode >= DLG_SAMPLE_PAGE_USE_APPEARANCE &&
@@ -249,6 +339,17 @@ public:
         if (const uint32_t bonuses = FrameGetChild(m_frameId, DLG_SAMPLE_PAGE_BONUSES)) {
             const Coord2f size = FrameGetNativeSizeOrZero(bonuses);
             FrameSetPosSize(bonuses, Coord2f{MARGIN, y - MARGIN - size.y}, size);
+        }
+        // The item actions along the page's bottom edge, from the right.
+        x = record->width - MARGIN;
+        for (uint32_t code : {DLG_SAMPLE_PAGE_EQUIP_BAG, DLG_SAMPLE_PAGE_APPLY_UPGRADE}) {
+            const uint32_t child = FrameGetChild(m_frameId, code);
+            if (!child)
+                continue;
+            const Coord2f size = FrameGetNativeSizeOrZero(child);
+            x -= size.x;
+            FrameSetPosSize(child, Coord2f{x, MARGIN}, size);
+            x -= MARGIN;
         }
     }
 

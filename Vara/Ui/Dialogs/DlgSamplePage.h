@@ -33,6 +33,12 @@ enum DlgSamplePageChild : uint32_t {
     DLG_SAMPLE_PAGE_USE_APPEARANCE = 26,
     DLG_SAMPLE_PAGE_USE_APPEARANCE_KIT = 27,
     DLG_SAMPLE_PAGE_USE_RANDOM_APPEARANCE = 28,
+    // Applies the first upgrade component held to the first of the
+    // character's items with a place it fits (the upgrade confirmation),
+    // and puts the first bag held that binds as it goes on into the first
+    // empty bag slot (the soulbind confirmation), as the item slots would.
+    DLG_SAMPLE_PAGE_APPLY_UPGRADE = 29,
+    DLG_SAMPLE_PAGE_EQUIP_BAG = 30,
 };
 // The configuration entries of the wallet's currencies.
 constexpr uint32_t DLG_SAMPLE_WALLET_COIN = 101, DLG_SAMPLE_WALLET_GEMS = 109, DLG_SAMPLE_WALLET_KARMA = 113;

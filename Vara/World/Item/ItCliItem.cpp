@@ -218,11 +218,12 @@ void CItem::SyncInventoryView() {
     };
     SetUpgrade(0, invDef(upgradeable->GetSuffixUpgrade(true)));
     SetUpgrade(1, invDef(upgradeable->GetSuffixUpgrade(false)));
+    // One entry per infusion slot, null where the slot is empty: the
+    // entry's index is the slot an apply request names.
     TArray<const CharClient::CInvItemDef*>& list = GetUpgradeList();
     list.Clear();
     for (const void* infusion : upgradeable->GetInfusions())
-        if (const CharClient::CInvItemDef* def = invDef(infusion))
-            list.Add(def);
+        list.Add(invDef(infusion));
 }
 
 void CItem::SetOverrideSkin(const void* skin) {

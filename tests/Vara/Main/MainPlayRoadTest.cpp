@@ -560,6 +560,33 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The player's "/infusion": the sword's first infusion slot is filled and
+    // an infusion and a satchel come to the bags; the inventory's Apply
+    // upgrade opens the upgrade confirmation, whose Apply sends the infusion
+    // into the sword's empty second slot; its Equip bag asks whether the
+    // satchel may bind, and Yes puts it into the first empty bag slot.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the hero's sword infused in its first slot (727)",
+                                   "Vl2: the upgrade confirmation opens\n",
+                                   "vl2-login-server: the client applies upgrade 5071 to item 5061 in its slot 1 (77)\n",
+                                   "Vl2: the upgrade confirmation closes\n", "Vl2: the soulbind confirmation opens\n",
+                                   "vl2-login-server: the client puts bag 5072 into bag slot 0 (65)\n",
+                                   "Vl2: the soulbind confirmation closes\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    // The player's "/chest": the chest and its key come to the bags and the
+    // server asks for the chest's window; Open uses the chest and the
+    // server's results come back to the window.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the Traveller's Chest and its key sent to the hero's bags",
+                                   "Vl2: the container window opens\n", "vl2-login-server: the client uses item 5073 (78)\n",
+                                   "vl2-login-server: the Traveller's Chest opens: a Wolf Pelt, a megaphone and 25 coins "
+                                   "(207)\n",
+                                   "Vl2: the container window closes\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The lighthouse revealed after the achievement: a second card.
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",

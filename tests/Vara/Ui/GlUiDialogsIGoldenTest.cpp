@@ -172,4 +172,9 @@ TEST_F(GlUiDialogsIGoldenLarge, TheDumpsTravelButtonStates) {
     DrawStates(m_strings, {UI_DIALOGS_I_TRAVEL_RETURN, UI_DIALOGS_I_TRAVEL_COUNTDOWN}, m_scene, Run);
 }
 
+// The support dialog in play: its help page and its bug report form.
+TEST_F(GlUiDialogsIGoldenLarge, TheDumpsSupportStates) {
+    DrawStates(m_strings, {UI_DIALOGS_I_SUPPORT_HELP, UI_DIALOGS_I_SUPPORT_REPORT}, m_scene, Run);
+}
+
 }  // namespace GlUiDialogsIGoldenTestFile

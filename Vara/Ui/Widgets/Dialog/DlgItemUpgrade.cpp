@@ -194,9 +194,10 @@ public:
         } else {
             TArray<char16_t> name;
             DefName(current, &name);
+            // The colour fills the span's first string, the name its second.
             TextSetBufferStrWithParams(&line, DLG_ITEM_UPGRADE_TEXT_COLORED,
                                        {TextParam::Literal(LITERAL_FIRST, TextLiteral{UPGRADE_NAME_COLOR}),
-                                        TextParam::Coded(CODED_FIRST, TextCoded{name.Data()})});
+                                        TextParam::Coded(CODED_FIRST + 1, TextCoded{name.Data()})});
         }
         if (const uint32_t text = FrameGetChild(m_frameId, DLG_ITEM_UPGRADE_OPTION_TEXT))
             CtlTextSetCodedText(text, line.Data());

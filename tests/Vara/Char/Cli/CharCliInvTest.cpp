@@ -635,7 +635,10 @@ TEST_F(CInvTest, RemoveUpgradesRequests) {
 
     CInvItem* sword = Item(0x100, DEF_SWORD);
     CInvItem* tools[] = {Item(0x41, 30), Item(0x42, 31), Item(0x43, 32), Item(0x44, 33), Item(0x45, DEF_ORE)};
-    // Nothing to take: nothing is sent, whatever the tool.
+    // Nothing to take (two empty infusion slots are nothing): nothing is
+    // sent, whatever the tool.
+    sword->GetUpgradeList().Add(nullptr);
+    sword->GetUpgradeList().Add(nullptr);
     for (CInvItem* tool : tools)
         EXPECT_FALSE(inv->RequestRemoveUpgrades(tool, sword));
     EXPECT_TRUE(sender.sent.empty());

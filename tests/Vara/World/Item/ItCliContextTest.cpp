@@ -719,6 +719,12 @@ TEST_F(ItCliContextTest, TheInventoryFindsTheWorldsItemsAndHandsThemBack) {
     EXPECT_EQ(view->GetUpgrade(1), nullptr);
     ASSERT_EQ(view->GetUpgradeList().Count(), 1u);
     EXPECT_EQ(view->GetUpgradeList()[0]->id, TI::UPGRADE_B);
+    // An empty infusion slot keeps its place: the list is by slot.
+    ASSERT_TRUE(Feed(MsgPeerWriter(727).Packed(4).Packed(0).Packed(0).Packed(0).Raw(Infusions({0, TI::UPGRADE_B})).Bytes()));
+    ASSERT_EQ(view->GetUpgradeList().Count(), 2u);
+    EXPECT_EQ(view->GetUpgradeList()[0], nullptr);
+    ASSERT_NE(view->GetUpgradeList()[1], nullptr);
+    EXPECT_EQ(view->GetUpgradeList()[1]->id, TI::UPGRADE_B);
 }
 
 }  // namespace

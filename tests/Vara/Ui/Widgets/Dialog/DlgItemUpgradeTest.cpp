@@ -186,6 +186,37 @@ TEST_F(DlgItemUpgradeTest, ThePlacesOfferedAndTheSlotApplySends) {
     }
 }
 
+// An occupied slot's line is the colour span around the upgrade's name (its
+// second string), an empty one names the slot's kind.
+TEST_F(DlgItemUpgradeTest, AnOccupiedSlotsLineNamesItsUpgradeInItsColour) {
+    m_strings.Set(0, DLG_ITEM_UPGRADE_TEXT_COLORED, u"[%str1%|%str2%]");
+    m_strings.Set(0, 49787, u"(unnamed)");
+    m_strings.Set(0, DLG_ITEM_UPGRADE_TEXT_EMPTY_SLOT, u"empty %str1%");
+    m_strings.Set(0, 216671, u"kind 4");
+    Give(DEF_COAT, DEF_GEM);
+    target->GetUpgradeList().Add(store.FindItemDef(DEF_OLD));
+    Open();
+    ASSERT_EQ(Options(), 3u);
+    Decode();
+    std::vector<std::u16string> lines;
+    for (uint32_t i = 0; i < 2; ++i) {
+        const uint32_t option = FrameGetChild(m_dialog, DLG_ITEM_UPGRADE_CHILD_OPTION_FIRST + i);
+        TArray<char16_t> decoded;
+        CtlTextGetDecodedText(FrameGetChild(option, DLG_ITEM_UPGRADE_OPTION_TEXT), &decoded);
+        lines.push_back(decoded.Count() ? std::u16string(decoded.Data()) : std::u16string());
+    }
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"[#8ab4ff|(unnamed)]", u"empty kind 4"}));
+}
+
+// An item the server sent without its infusion list: the component of a
+// slot kind replaces nothing.
+TEST_F(DlgItemUpgradeTest, AnItemWithoutItsInfusionListHasNothingReplaced) {
+    Give(DEF_COAT, DEF_GEM);
+    ASSERT_TRUE(target->GetUpgradeList().Count() == 0);
+    Open();
+    EXPECT_EQ(Summary(), u"Adds.");
+}
+
 // On the two-handed weapon the summary follows the position chosen: the
 // first is empty, the second holds a sigil; the highlight moves with it
 // and Apply sends the chosen position.
