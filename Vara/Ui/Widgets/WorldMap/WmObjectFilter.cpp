@@ -335,6 +335,10 @@ void CWmObjectFilter::SetExpanded(bool expanded) {
     FrameInvalidateMeasure(m_frameId);
     FrameInvalidateArrange(m_frameId);
     FrameInvalidate(m_frameId);
+    // The map places the filter at its native size: folded 32 x 32,
+    // unfolded the buttons' column.
+    if (const uint32_t parent = FrameGetParent(m_frameId))
+        FrameInvalidateArrange(parent);
 }
 
 void CWmObjectFilter::OnMeasure(FrameMeasureRecord* record) {
