@@ -137,8 +137,14 @@ void CWmObjectFilterButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
     if (notify->notifyId == CTL_BTN_NORMAL_NOTIFY_TOOLTIP) {
         // The tooltip just opened: its legend learns the category.
         const uint32_t content = CtlTooltipGetContentFrame(notify->value);
-        if (content && FrameHasClass(content, WmObjectFilterLegendProc))
-            static_cast<CWmObjectFilterLegend*>(FrameGetInstance(content))->Init(m_filterType);
+        if (content && FrameHasClass(content, WmObjectFilterLegendProc)) {
+            auto* legend = static_cast<CWmObjectFilterLegend*>(FrameGetInstance(content));
+            legend->Init(m_filterType);
+            char line[120];
+            std::snprintf(line, sizeof line, "Vl2: the world map's filter shows category %u's legend of %u row(s)",
+                          m_filterType, legend->GetRowCount());
+            WorldMapGetEnv()->Line(line);
+        }
         return;
     }
     if (notify->notifyId != CTL_BTN_NOTIFY_CLICKED)
