@@ -486,6 +486,19 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST + 1, u"Squad Waypoint: Attack"},
     {CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST + 2, u"Squad Waypoint: Defend"},
     {CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST + 3, u"Squad Waypoint: Gather"},
+    // The world map's marker filter: its categories' titles (the third's is
+    // the map rewards' title) and the names its legends give the markers.
+    {348226, u"Waypoints"},
+    {348227, u"Merchants"},
+    {348228, u"Services"},
+    {348229, u"Tasks"},
+    {348230, u"Events"},
+    {348231, u"Points of Interest"},
+    {633191, u"Friends"},
+    {18389, u"Waypoint"},
+    {18643, u"Rally point"},
+    {19680, u"Vista"},
+    {19890, u"Point of interest"},
     // The map instance's redirect countdown: its dialog, and the durations
     // it shows (one unit of the long names, two of the short).
     {303043, u"Leaving the instance"},

@@ -301,6 +301,11 @@ constexpr uint32_t CONTENT_SET_MARKER_COMMANDER_FLAGS = (1u << 24) | (1u << 19);
 constexpr uint32_t CONTENT_SET_MARKER_GROUP_FIRST = 7703;
 constexpr uint32_t CONTENT_SET_CONFIG_GROUP_WAYPOINTS[4] = {361, 355, 356, 357};
 constexpr uint32_t CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST = 640920;
+// The marker definitions of the world map filter's legends: configuration
+// rows 314 and 316 (the first category) and 331 (the points of interest).
+constexpr uint32_t CONTENT_SET_MARKER_LEGEND_FIRST = 7711;
+constexpr uint32_t CONTENT_SET_CONFIG_LEGEND_MARKERS[3] = {314, 316, 331};
+constexpr uint32_t CONTENT_SET_LEGEND_ICONS[3] = {CONTENT_SET_ICON_MEND, CONTENT_SET_ICON_BOLT, CONTENT_SET_ICON_FLARE};
 constexpr uint32_t CONTENT_SET_BANG_FILE = 291260;
 // The names of reward coordinator 1's three tiers.
 constexpr uint32_t CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST = 640980;

@@ -1129,6 +1129,19 @@ void FillMarkers(CContentPackBuilder* pack, uint32_t global) {
         pack->SetU32(at + MD::FILTER_TYPE, 0);
         pack->SetU32(at + MD::NAME_TEXT, CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST + i);
     }
+    // The marker filter legend's markers, each under its configuration row:
+    // the first category's two and a vista of the points of interest.
+    for (uint32_t i = 0; i < 3; ++i) {
+        const Guid guid = CfgTableRowGuid(CONTENT_SET_CONFIG_LEGEND_MARKERS[i]);
+        const uint32_t legend = pack->RecordOffset(pack->AddStandardRecord(
+            Content::CONTENT_TYPE_MARKER, global, &guid, CONTENT_SET_MARKER_LEGEND_FIRST + i, 0, nullptr, nullptr,
+            ContentSchema::RECORD_HEADER_BYTES + MD::BYTES));
+        const uint32_t at = legend + ContentSchema::RECORD_HEADER_BYTES;
+        pack->SetU32(at + MD::ICON_FILE_ID, CONTENT_SET_LEGEND_ICONS[i]);
+        pack->SetU32(at + MD::ICON_WIDTH, FloatBits(32.0f));
+        pack->SetU32(at + MD::ICON_HEIGHT, FloatBits(32.0f));
+        pack->SetU32(at + MD::FILTER_TYPE, i < 2 ? 0 : 6);
+    }
 }
 
 // The wave: its animation's key and its two chat texts; it hides no

@@ -230,7 +230,8 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
 // the group's waypoints; the one it chooses goes to the server (119). Its
 // /redirect has the server start the instance's countdown (799): the
 // redirect dialog opens with its buff, and its Leave now goes as 305, after
-// which the server ends the countdown.
+// which the server ends the countdown. The marker filter's legend lists a
+// category's markers.
 TEST(MainPlayGameTest, TheGroupsWaypointPopupAndTheRedirectCountdownReachTheServer) {
     const std::string& out = ScriptedGamePlay();
     std::string missing;
@@ -244,6 +245,14 @@ TEST(MainPlayGameTest, TheGroupsWaypointPopupAndTheRedirectCountdownReachTheServ
                                  &missing))
         << missing << "\n" << out;
     EXPECT_EQ(GameLineCount(out, "vl2-login-server: received 305\n"), 1u) << out;
+    // The marker filter's first category, under the pointer, shows its
+    // legend: the content's two markers of that category.
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"Vl2: the world map's filter hides category 6 (mask 0x40)\n",
+                                  "Vl2: the world map's filter shows category 6 (mask 0x0)\n",
+                                  "Vl2: the world map's filter shows category 0's legend of 2 row(s)\n"},
+                                 &missing))
+        << missing << "\n" << out;
 }
 
 // The game server's dialogs of the tour, each answered with a click: the

@@ -1,6 +1,8 @@
 // The world map's floor drawn from its zoom planes on GL: level 0's
 // chunks close over the player, level 2's far out, the floor fade half way
-// to the floor above, and the maps the player has not revealed dimmed.
+// to the floor above, and the maps the player has not revealed dimmed. The
+// floor changer after a step to the upper floor, and the map a third of
+// the way through its opening, zooming in from far out.
 // Each page is one colour (a checker of two tones per level, the levels in
 // different tones), so the picture shows which plane draws where.
 
@@ -92,7 +94,9 @@ public:
     bool IsKeyDown(uint32_t) override { return false; }
     bool PanelsAllowed() override { return false; }
     bool GetControlledWorldPosition(Coord3f* out) override { return *out = {0, 0, 0}, true; }
+    int32_t GetPlayerFloor() override { return playerFloor; }
 
+    int32_t playerFloor = WM_FLOOR_NONE;
     WorldMapData maps[3]{};
     WorldMapDataFloor floors[2]{};
     WorldMapDataContinent continent{};
@@ -121,6 +125,18 @@ protected:
             FrameUpdate(0.05f, 0, 0);
     }
     Ui::WorldMapManagers::CWmRenderManager* Manager() const { return WorldMapGetManager(m_map); }
+    // The map made again (its art already loaded), after a number of frames.
+    void Reopen(int frames) {
+        FrameDestroyIfValid(m_map);
+        FrameUpdate(0, 0, 0);
+        m_map = FrameCreate(FrameGetRootId(), 0, 46, WorldMapProc, nullptr);
+        FrameSetPosSize(m_map, {0, 0}, {float(WIDTH), float(HEIGHT)});
+        Frames(frames);
+    }
+    CWmFloorChanger* Changer() const {
+        const uint32_t changer = FrameGetChild(m_map, WORLD_MAP_CHILD_FLOOR_CHANGER);
+        return changer ? static_cast<CWmFloorChanger*>(FrameGetInstance(changer)) : nullptr;
+    }
 
     CFloorEnv m_env;
     uint32_t m_map = 0;
@@ -163,6 +179,45 @@ TEST_F(GlUiWorldMapFloorGolden, AFloorStepPartWayThroughItsFadeOut) {
     EXPECT_LT(cover, 215u);
     EXPECT_EQ(Manager()->GetRenderer().GetFloor(), 1) << "the floor swaps at the bottom of the fade";
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-world-map-floor-fade"));
+}
+
+// The player stands on the lower floor; a step up shows the upper floor
+// (blue) and moves the changer's highlight to its upper diamond, while the
+// player's marker stays beside the lower one.
+TEST_F(GlUiWorldMapFloorGolden, TheFloorChangerAfterAStepToTheUpperFloor) {
+    if (!m_started)
+        GTEST_SKIP();
+    m_env.playerFloor = 1;
+    GlUiGeneratedArt::Settle();
+    Reopen(40);
+    CWmFloorChanger* changer = Changer();
+    ASSERT_NE(changer, nullptr);
+    EXPECT_EQ(changer->GetSelectedFloor(), 1);
+    ASSERT_TRUE(Manager()->StepFloor(1));
+    Frames(40);
+    EXPECT_EQ(Manager()->GetRenderer().GetFloor(), 2);
+    EXPECT_EQ(changer->GetSelectedFloor(), 2);
+    EXPECT_EQ(changer->GetPlayerFloor(), 1);
+    EXPECT_FALSE(static_cast<CWmFloorIcon*>(FrameGetInstance(changer->GetIcon(0)))->IsHighlighted());
+    EXPECT_TRUE(static_cast<CWmFloorIcon*>(FrameGetInstance(changer->GetIcon(1)))->IsHighlighted());
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-world-map-floor-changer"));
+}
+
+// Four frames of 50 ms into the 0.6 s opening: the view is still far out
+// (between levels 0 and the farthest) over the player, zooming in.
+TEST_F(GlUiWorldMapFloorGolden, TheOpeningPartWayZoomsInFromFarOut) {
+    if (!m_started)
+        GTEST_SKIP();
+    GlUiGeneratedArt::Settle();
+    Reopen(4);
+    auto* map = static_cast<CWorldMap*>(FrameGetInstance(m_map));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetTransition().GetState(), WM_TRANSITION_OPENING);
+    const float level = Manager()->GetZoomLevel();
+    EXPECT_GT(level, 0.5f);
+    EXPECT_LT(level, float(Ui::WorldMapManagers::CWmRenderManager::LEVEL_MAX));
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-world-map-opening"));
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 // clear, the second and the last half faded. An instance's boundary band
 // about the hero, fading outward. And the labels: a map's name over the land, the tooltip of the
 // point of interest under the pointer with its distance, and the group
-// waypoint popup of an Alt-click.
+// waypoint popup of an Alt-click. The marker filter unfolded, the pointer
+// on a category's button showing its legend.
 
 #include <cmath>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/MapInfo/MiAnchor.h"
 #include "Vara/Ui/Widgets/MapInfo/MiFrame.h"
 #include "Vara/Ui/Widgets/MapInfo/MiMeter.h"
@@ -87,6 +90,12 @@ public:
     }
     bool GetControlledWorldPosition(Coord3f* out) override { return *out = {0, 0, 0}, true; }
     const MarkerClient::MarkerDef* GetMarkerDefOfConfig(uint32_t configId) override {
+        if (const auto found = legendIcons.find(configId); found != legendIcons.end()) {
+            MarkerClient::MarkerDef& def = legendDefs[configId];
+            def.id = configId;
+            def.iconFileId = found->second;
+            return &def;
+        }
         for (unsigned i = 0; i < 4; ++i)
             if (configId == WM_MARKER_POPUP_CONFIGS[i]) {
                 defs[i].id = configId;
@@ -110,6 +119,9 @@ public:
     static constexpr uint32_t MAP_NAME_TEXT = 700001;
     static constexpr uint32_t ICONS[4] = {197911, 197912, 197916, 197917};
     MarkerClient::MarkerDef defs[4];
+    // The marker filter legend's definitions: configuration, icon.
+    std::map<uint32_t, uint32_t> legendIcons;
+    std::map<uint32_t, MarkerClient::MarkerDef> legendDefs;
     bool panels = false;
     Ui::UiMapCompletion completion{};
     std::vector<const void*> rewards;  // the map's track, its first reward next
@@ -610,6 +622,64 @@ TEST_F(GlUiWorldMapGolden, AMapLabelsTooltipWithItsProgressAndItsRewards) {
     // The cards go before their records.
     FrameDestroy(std::exchange(m_map, 0u));
     FrameUpdate(0, 0, 0);
+}
+
+// The filter unfolded into its eight categories at the top-left, the
+// sixth hidden; the pointer on the seventh's button opens its legend: three
+// marker icons and the point of interest's, each with its name (no
+// character: no row waits for a level).
+TEST_F(GlUiWorldMapGolden, TheMarkerFilterUnfoldedWithACategorysLegend) {
+    const char16_t* titles[WM_FILTER_TYPES] = {u"Waypoints",   u"Vendors", u"Crafting", u"Services",
+                                                u"Activities", u"Events",  u"Points",   u"Friends"};
+    for (uint32_t type = 0; type < WM_FILTER_TYPES; ++type)
+        m_strings.Set(0, WM_FILTER_TITLES[type], titles[type]);
+    m_strings.Set(0, 19742, u"Shrine");
+    m_strings.Set(0, 572003, u"Ore vein");
+    m_strings.Set(0, 19680, u"Timber");
+    m_strings.Set(0, 19890, u"Point of interest");
+    m_env.legendIcons = {{333, 198636}, {332, 198614}, {331, 198615}};
+    m_game.controlled = 1;
+    m_game.characters[1] = {{0, 0, 0}, {0, true, 0}, true};
+    TimeSetOverride(StillClockMs, nullptr);
+    m_env.model->Start();
+    // The mask's keeper, whose preferences go nowhere.
+    UiStartup();
+    UiReset();
+    const Ui::UiHooks saved = Ui::UiGetHooks();
+    Ui::UiHooks hooks = saved;
+    hooks.setDirty = [](EPrefLocation, unsigned) {};
+    Ui::UiSetHooks(hooks);
+    UiContextGet()->SetWorldMapFilterBits(WmFilterBit(5));
+    m_map = FrameCreate(FrameGetRootId(), 0, 46, WorldMapProc, nullptr);
+    FrameSetPosSize(m_map, {0, 0}, {float(WIDTH), float(HEIGHT)});
+    for (int i = 0; i < 40; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    const uint32_t filterFrame = FrameGetChild(m_map, WORLD_MAP_CHILD_OBJECT_FILTER);
+    auto* filter = static_cast<CWmObjectFilter*>(FrameGetInstance(filterFrame));
+    ASSERT_TRUE(filter);
+    filter->SetExpanded(true);
+    FrameUpdate(0.05f, 0, 0);
+    const uint32_t check = FrameGetChild(FrameGetChild(filterFrame, 6 + 1), CWmObjectFilterButton::CHILD_CHECK);
+    ASSERT_TRUE(check);
+    const Rect2f r = FrameGetScreenRect(check);
+    FrameMouseEvent e{20, 0, (r.x0 + r.x1) / 2 / float(WIDTH), (r.y0 + r.y1) / 2 / float(HEIGHT), 0, 0};
+    FrameDispatchInput(EVENT_MOUSE_MOVE, &e, sizeof(e));
+    for (int i = 0; i < 20; ++i) {
+        TextAdvance(1);
+        FrameUpdate(0.05f, 0, 0);
+    }
+    const CWmObjectFilterLegend* legend = filter->GetButton(6)->GetOpenLegend();
+    ASSERT_TRUE(legend) << "the legend";
+    EXPECT_EQ(legend->GetRowCount(), 4u);
+    EXPECT_FALSE(filter->GetButton(5)->IsChecked());
+    m_env.model->Advance(0.0f);
+    GlUiGeneratedArt::Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-world-map-filter-legend"));
+    FrameDestroy(std::exchange(m_map, 0u));
+    FrameUpdate(0, 0, 0);
+    UiReset();
+    Ui::UiSetHooks(saved);
 }
 
 }  // namespace GlUiWorldMapTests

@@ -75,12 +75,11 @@ void CWmFloorChanger::Init(const int32_t* floors, unsigned count, int32_t floor,
     // A map that names no floors has three: 0, 1 and 2. Past the children's
     // range the rest have no icon.
     static constexpr int32_t DEFAULT_FLOORS[] = {0, 1, 2};
-    if (!floors || !count) {
+    if (!floors)
+        count = 0;
+    if (!count)
         floors = DEFAULT_FLOORS;
-        count = 3;
-    }
-    if (count > WM_FLOOR_ICONS_MAX)
-        count = WM_FLOOR_ICONS_MAX;
+    count = WmFloorIconCount(count);
     for (unsigned i = 0; i < count; ++i) {
         m_floors.Add(floors[i]);
         if (const uint32_t icon = FrameCreate(m_frameId, FRAME_STYLE_PARENT_ARRANGES, i + 1, WmFloorIconProc, nullptr))

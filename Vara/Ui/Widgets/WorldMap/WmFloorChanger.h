@@ -27,6 +27,12 @@ constexpr int32_t WM_FLOOR_NONE = 0x7FFFFFFF;
 constexpr uint32_t WM_FLOOR_ICONS_MAX = 0x100000;
 constexpr uint32_t WM_FLOOR_MARKER_CHILD = 0x100002;
 
+// The icons a changer makes for a map that lists this many floors: three
+// (floors 0, 1 and 2) for none, and no more than the children's range holds.
+constexpr unsigned WmFloorIconCount(unsigned listed) {
+    return listed == 0 ? 3u : listed > WM_FLOOR_ICONS_MAX ? WM_FLOOR_ICONS_MAX : listed;
+}
+
 // Whether the point lies in the icon's diamond (52 wide, 32 high) about its centre.
 bool WmFloorIconHit(Coord2f centre, Coord2f point);
 // The floor of the list nearest to the floor (exact differences, the first

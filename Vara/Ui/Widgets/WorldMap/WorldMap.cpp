@@ -12,6 +12,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
@@ -94,6 +95,10 @@ void IWorldMapEnv::LinkPointOfInterest(uint32_t poiId, bool send) {
         UiChatLinkSendPoiId(poiId);
     else
         UiChatLinkInsertPoiId(poiId);
+}
+
+bool IWorldMapEnv::IsLevelRestricted(uint32_t restriction) {
+    return CharClient::CharClientControlledLevelRestricted(restriction);
 }
 
 void IWorldMapEnv::GetMapCompletion(uint32_t mapId, UiMapCompletion* out) {

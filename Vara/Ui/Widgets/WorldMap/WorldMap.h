@@ -77,6 +77,9 @@ public:
     virtual bool IsAlive() { return true; }
     // Whether the progress panels show (the character passed level restriction 22).
     virtual bool PanelsAllowed() { return false; }
+    // Whether the controlled character is below a level restriction (no
+    // character: not).
+    virtual bool IsLevelRestricted(uint32_t restriction);
     // How far the controlled character has come on a map (0: no map), and
     // a map's coded name (empty: none).
     virtual void GetMapCompletion(uint32_t mapId, UiMapCompletion* out);

@@ -34,6 +34,21 @@ TEST(WmFloorChanger, TheNearestFloorIsExactAndTheFirstOfEqualsWins) {
         EXPECT_EQ(WmNearestFloor(c.floors.data(), unsigned(c.floors.size()), c.ask), c.want) << c.ask;
 }
 
+// A map that lists more floors than the children's range holds gets icons
+// for the first 0x100000 of them (one icon frame each, so the count is
+// checked where the changer decides it).
+TEST(WmFloorChanger, TheIconsStopAtTheChildrensRange) {
+    const struct {
+        unsigned listed, icons;
+    } cases[] = {
+        {0, 3}, {1, 1}, {5, 5}, {0xFFFFF, 0xFFFFF}, {0x100000, 0x100000}, {0x100001, 0x100000}, {UINT_MAX, 0x100000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WmFloorIconCount(c.listed), c.icons) << c.listed;
+    // The marker's child code lies past the last icon's (code count + 1).
+    EXPECT_GT(WM_FLOOR_MARKER_CHILD, WM_FLOOR_ICONS_MAX + 1);
+}
+
 TEST(WmFloorChanger, AnIconIsHitInsideItsDiamondOnly) {
     const struct {
         Coord2f at;

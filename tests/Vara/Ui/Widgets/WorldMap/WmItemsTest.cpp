@@ -442,6 +442,12 @@ TEST_F(WmFilterTest, ACategoryClickedTwiceRestoresTheMaskAndItsMarkersHideMeanwh
 
     ClickFrame(FrameGetChild(FrameGetChild(m_map, WORLD_MAP_CHILD_OBJECT_FILTER), WM_FILTER_CHILD_TOGGLE));
     ASSERT_TRUE(filter->IsExpanded());
+    // The map gives the unfolded filter its size: every button lies inside it.
+    const Rect2f unfolded = FrameGetScreenRect(FrameGetChild(m_map, WORLD_MAP_CHILD_OBJECT_FILTER));
+    for (uint32_t type = 0; type < WM_FILTER_TYPES; ++type) {
+        const Rect2f b = FrameGetScreenRect(FrameGetChild(FrameGetChild(m_map, WORLD_MAP_CHILD_OBJECT_FILTER), type + 1));
+        EXPECT_TRUE(b.x0 >= unfolded.x0 && b.x1 <= unfolded.x1 && b.y0 >= unfolded.y0 && b.y1 <= unfolded.y1) << type;
+    }
     for (uint32_t type = 0; type < WM_FILTER_TYPES; ++type) {
         ASSERT_TRUE(filter->GetButton(type)) << type;
         EXPECT_EQ(filter->GetButton(type)->IsChecked(), type != 6) << "checked: shown, for " << type;
