@@ -169,6 +169,10 @@ void CHudRoot::Models(bool create) {
     }
 }
 
+uint32_t CHudRoot::GetOrnamentModel() const {
+    return Child(HUD_CHILD_MODEL_BACK) ? HudOrnamentModel(m_ornamentKind, m_profession, m_ornamentKeyed) : 0;
+}
+
 void CHudRoot::UpdateModels() {
     const CharClient::CProfession* mechanic = m_character ? m_character->GetProfession() : nullptr;
     const uint32_t kind = mechanic ? mechanic->GetState() : HUD_ORNAMENT_KIND_NONE;
