@@ -6,7 +6,7 @@
 // looping sequence "back" turns slowly, and four sparks, which "front"
 // sends round the other way. Every model holds both: the HUD plays "back"
 // on its control behind the bars and "front" on the one in front, and
-// each sequence puts the other's part far off the screen. The ornaments
+// each sequence puts the other's shapes far off the screen. The ornaments
 // differ in their colour and number of petals; they draw unlit, the vertex
 // colour over a soft round texture, blended by its alpha.
 
@@ -25,7 +25,7 @@ constexpr uint32_t MAPGEN_HUD_ORNAMENT_MATERIAL_ID = 0x8FFA0, MAPGEN_HUD_ORNAMEN
 // The halo's rings about the origin, the sparks' circle, in interface units.
 constexpr float MAPGEN_HUD_ORNAMENT_INNER = 56, MAPGEN_HUD_ORNAMENT_OUTER = 63, MAPGEN_HUD_ORNAMENT_TIP = 80;
 constexpr float MAPGEN_HUD_ORNAMENT_SPARK_AT = 72, MAPGEN_HUD_ORNAMENT_SPARK_SIZE = 11;
-// Where a sequence puts the part it does not show.
+// Where a sequence puts the shapes it does not show.
 constexpr float MAPGEN_HUD_ORNAMENT_AWAY = 20000;
 
 struct MapGenHudOrnament {
@@ -138,7 +138,7 @@ inline MapGenCharMesh Mesh(const MapGenHudOrnament& o) {
 }
 
 // "back" turns the halo once in 12 s, "front" the sparks back once in 6 s;
-// each sends the other part away.
+// each sends the other's shapes away.
 inline std::vector<MapGenClip> Clips() {
     const auto clip = [](const char* name, float seconds, unsigned shown, float turns) {
         return MapGenClip{name, seconds, 0.0f, 17, [shown, turns](unsigned bone, float phase) {
