@@ -1293,6 +1293,9 @@ if(TARGET vara_ui_tests)
                              VL_UI_DUMP_DELVANES_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-delvanes.txt")
   # The model control's tests run the model runtime over the render scene.
   target_link_libraries(vara_ui_tests PRIVATE eng_model_scene)
+  # The HUD's ornament golden draws the models vl2-mapgen writes.
+  add_dependencies(vara_ui_tests vl2-mapgen)
+  target_compile_definitions(vara_ui_tests PRIVATE VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
   add_dependencies(vara_ui_tests vl2-ui-dump)
   target_compile_definitions(vara_ui_tests PRIVATE VL_UI_DUMP="$<TARGET_FILE:vl2-ui-dump>"
                              VL_UI_DUMP_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump.txt"

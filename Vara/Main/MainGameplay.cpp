@@ -39,6 +39,7 @@
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
+#include "Vara/Ui/Controls/CtlModel.h"
 #include "Vara/Ui/Services/Error/ErrorContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
@@ -1223,6 +1224,19 @@ public:
         if (prompt && prompt->IsArmed()) {
             const size_t used = std::strlen(line);
             StrPrintf(line + used, static_cast<unsigned>(sizeof line - used), "; the key prompt asks for the jump key");
+        }
+        // The ornament about the orb once both its models have loaded.
+        const auto* root = FrameHasClass(hud, Ui::HudRootProc) ? static_cast<const Ui::CHudRoot*>(FrameGetInstance(hud))
+                                                               : nullptr;
+        const auto loaded = [hud](uint32_t code) {
+            const uint32_t child = FrameGetChild(hud, code);
+            const auto* model = child && FrameHasClass(child, CtlModelProc) ? CtlModelGet(child) : nullptr;
+            return model && model->GetModel() && model->GetModel()->IsLoaded() && model->GetAnimation();
+        };
+        if (root && root->GetOrnamentModel() && loaded(Ui::HUD_CHILD_MODEL_BACK) && loaded(Ui::HUD_CHILD_MODEL_FRONT)) {
+            const size_t used = std::strlen(line);
+            StrPrintf(line + used, static_cast<unsigned>(sizeof line - used),
+                      "; the ornament 0x%X behind and in front of the bars", root->GetOrnamentModel());
         }
         SayHudLine(line);
     }

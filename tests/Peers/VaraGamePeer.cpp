@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -56,6 +57,9 @@ constexpr uint32_t GAME_PEER_LIVES = 3;
 // state, which the client asks for (its command 4) and the server ends
 // (agent state 61's end form) a while later.
 constexpr uint32_t GAME_PEER_UPDRAFT_BUFF = 9010, GAME_PEER_UPDRAFT_MS = 6000, GAME_PEER_TIMED_STATE_MS = 1200;
+// Fury's buff id on the hero and how long it lasts untaken (the tour takes
+// it off well before).
+constexpr uint32_t GAME_PEER_FURY_BUFF = 9011, GAME_PEER_FURY_MS = 120000;
 // The client's commands of the timed movement state: enter (its byte: 2 =
 // the client entered it, 1 = its sub-mode), leave.
 constexpr uint8_t CMD_TIMED_STATE = 4, CMD_LEAVE_TIMED_STATE = 17;
@@ -887,6 +891,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     // The starter chest is on the hero (sent and not taken off).
     bool chestWorn = false;
     uint32_t letterTransaction = 0;
+    // "/ornament" takes the hero's profession mechanic through the states
+    // that give the HUD an ornament, and back to its first; "/fury" makes
+    // the hero a Warrior under Fury (status key 49), "/calm" a Ranger again.
+    size_t ornamentStep = 0;
+    bool fury = false;
     for (;;) {
         if (updraftEndsAt && NowMs() >= updraftEndsAt) {
             updraftEndsAt = 0;
@@ -1669,6 +1678,23 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                                        GAME_PEER_NO_SLOT, GAME_PEER_NEAR_NODE_AGENT, false));
                     castDue = nextCast++;
                     castEndsAt = NowMs() + GAME_PEER_GATHER_MS;
+                } else if (m.Text(0) == u"/ornament") {
+                    static constexpr uint32_t STATES[] = {10, 11, 12, 13, 14, 16, 5, 0};
+                    const uint32_t state = STATES[ornamentStep++ % std::size(STATES)];
+                    Say("the hero's profession mechanic enters state " + std::to_string(state) + " (360)");
+                    session.Send(MsgPeerWriter(360).Packed(HERO_AGENT).Packed(state).Bytes());
+                } else if (m.Text(0) == u"/fury" && !fury) {
+                    Say("the hero fights on as a Warrior (157, profession 2) under Fury (536): its status key " +
+                        std::to_string(CONTENT_SET_FURY_STATUS_KEY));
+                    fury = true;
+                    session.Send(MsgPeerWriter(157).Packed(HERO_AGENT).Byte(2).Bytes() +
+                                 GamePlayPeerBuff(HERO_AGENT, HERO_AGENT, CONTENT_SET_SKILL_FURY, GAME_PEER_FURY_BUFF,
+                                                  GAME_PEER_FURY_MS));
+                } else if (m.Text(0) == u"/calm" && fury) {
+                    Say("Fury taken off the hero (539), a Ranger again (157, profession 4)");
+                    fury = false;
+                    session.Send(GamePlayPeerBuffRemoved(HERO_AGENT, GAME_PEER_FURY_BUFF) +
+                                 MsgPeerWriter(157).Packed(HERO_AGENT).Byte(4).Bytes());
                 } else if (m.Text(0) == u"/guards") {
                     // Two guards of one look come up ahead of the hero.
                     Say("two guards of the guards' species (56) sent ahead of the hero (28, 37)");

@@ -123,6 +123,9 @@ constexpr uint32_t CONTENT_SET_ORB_GUID_WORDS[4] = {0xD63B2B23, 0x4F1BEBA1, 0x95
 // movement state through the HUD's key prompt; the game server applies it
 // as the hero jumps.
 constexpr uint32_t CONTENT_SET_SKILL_UPDRAFT = 18, CONTENT_SET_UPDRAFT_STATUS_KEY = 19;
+// Fury: a boon whose status key (49) shows the Warrior's ornament about
+// the HUD's orb; the game peer applies it to the hero made a Warrior.
+constexpr uint32_t CONTENT_SET_SKILL_FURY = 19, CONTENT_SET_FURY_STATUS_KEY = 49;
 // The hero's active quest and the story a guest may follow instead, with
 // their titles.
 constexpr uint32_t CONTENT_SET_QUEST_MILL = 950, CONTENT_SET_QUEST_FENS = 951;

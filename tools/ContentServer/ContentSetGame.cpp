@@ -359,6 +359,7 @@ void FillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records) {
         {CONTENT_SET_SKILL_WEAKNESS, u"Weakness", CONTENT_SET_ICON_BLEEDING, 2, 0},
         {CONTENT_SET_SKILL_VULNERABILITY, u"Vulnerability", CONTENT_SET_ICON_BLEEDING, 2, 1},
         {CONTENT_SET_SKILL_UPDRAFT, u"Updraft", CONTENT_SET_ICON_REGENERATION, 0, 0},
+        {CONTENT_SET_SKILL_FURY, u"Fury", CONTENT_SET_ICON_MIGHT, 0, 0},
     };
     for (const BuffSkill& buff : BUFFS) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
@@ -366,8 +367,9 @@ void FillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records) {
         records[buff.id] = record;
         SetIconSlot(pack, record + SKILL_ICON_FILE, buff.icon);
         const uint32_t block = pack->AddBytes(CombatSchema::BUFF_BYTES);
-        pack->SetU32(block + CombatSchema::BUFF_STATUS_KEY,
-                     buff.id == CONTENT_SET_SKILL_UPDRAFT ? CONTENT_SET_UPDRAFT_STATUS_KEY : 59);
+        pack->SetU32(block + CombatSchema::BUFF_STATUS_KEY, buff.id == CONTENT_SET_SKILL_UPDRAFT ? CONTENT_SET_UPDRAFT_STATUS_KEY
+                                                            : buff.id == CONTENT_SET_SKILL_FURY  ? CONTENT_SET_FURY_STATUS_KEY
+                                                                                                 : 59);
         pack->SetU32(block + CombatSchema::BUFF_CATEGORY, buff.category);
         pack->SetU32(block + CombatSchema::BUFF_STACKING, buff.stacking);
         pack->SetLocalSlot(record + SKILL_BUFF, block);

@@ -331,12 +331,15 @@ inline std::vector<uint8_t> MapGenCharDetailFile(const char* skeletonName, const
 // The model file of a skeleton, its mesh, the slot colours and the clips.
 // `texture[slot]` is the texture file of each slot's material; soundScript,
 // when given, is the audio script the model names; blitId, when not 0, the
-// model's run-time texture the materials draw instead of their files.
+// model's run-time texture the materials draw instead of their files;
+// materialFile, when not 0, the material file every slot draws with (else
+// the slot's own, MAIN_CHAR_MATERIAL_FIRST_ID + slot).
 inline std::vector<uint8_t> MapGenCharModelFile(const char* name, const std::vector<MapGenBone>& bones,
                                                 const MapGenCharMesh& mesh, const float colours[MAIN_CHAR_SLOTS][3],
                                                 const uint32_t texture[MAIN_CHAR_SLOTS],
                                                 const std::vector<MapGenClip>& clips,
-                                                const char16_t* soundScript = nullptr, uint64_t blitId = 0) {
+                                                const char16_t* soundScript = nullptr, uint64_t blitId = 0,
+                                                uint32_t materialFile = 0) {
     using namespace mapgenchar;
     CModelFileBuilder builder(PACK_BITNESS_32);
     CModelFileBuilder* b = &builder;
@@ -457,7 +460,7 @@ inline std::vector<uint8_t> MapGenCharModelFile(const char* name, const std::vec
         auto* material = b->New<ModelMaterialDataV65>();
         material->token = Token64(SLOT_NAMES[slot]).Bits();
         material->materialId = slot + 1;
-        material->filename = b->Wide(MapGenArtName(MAIN_CHAR_MATERIAL_FIRST_ID + slot).text);
+        material->filename = b->Wide(MapGenArtName(materialFile ? materialFile : MAIN_CHAR_MATERIAL_FIRST_ID + slot).text);
         material->sortOrder = 10;
         material->texCoordCount = 1;
         material->textures = Records<ModelTextureDataV65>(b, &material->texturesCount, 1);

@@ -46,6 +46,7 @@
 #include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenCharArt.h"
 #include "tools/MapGen/MapGenFonts.h"
+#include "tools/MapGen/MapGenHudOrnaments.h"
 #include "tools/MapGen/MapGenLookup.h"
 #include "tools/MapGen/MapGenObjects.h"
 #include "tools/MapGen/MapGenPropArt.h"
@@ -695,6 +696,7 @@ int main(int argc, char** argv) {
         MapGenWriteTerrainArt(argv[1], HALF) && MapGenWritePropArt(argv[1]) && MapGenWriteRiverArt(argv[1]) &&
         MapGenWriteObjectModels(argv[1]) && MapGenWriteLookup(argv[1]) &&
         MapGenWriteFonts(argv[1]) && MapGenWriteUiArt(argv[1]) && MapGenWriteVideoArt(argv[1]) &&
-        MapGenWriteWorldMapArt(argv[1]);
+        MapGenWriteWorldMapArt(argv[1]) &&
+        MapGenWriteHudOrnaments(argv[1]);
     return written ? 0 : 1;
 }

@@ -186,19 +186,22 @@ bool CtlModel::GetBoneScreenPoint(uint64_t bone, Coord2f* point) const {
     Coord3f position;
     if (!m_model->GetWorldBonePositionByToken(bone, &position))
         return false;
-    const uint32_t parent = FrameGetParent(m_frameId);
-    *point = FrameScreenToLocal(parent, Coord2f{position.x, position.y});
+    // The model stands in the frame's coordinates (see Place).
+    const Coord2f screen = FrameLocalToScreen(m_frameId, Coord2f{position.x, position.y});
+    *point = FrameScreenToLocal(FrameGetParent(m_frameId), screen);
     return true;
 }
 
-// The models stand in screen units at the frame's origin, moved by the
-// offset; a transform equal to the model's own is not written again, so
-// that an idle control does not mark its models for another animate pass.
+// The frame system draws a frame's models from the frame's origin (its
+// view is moved there, scroll included), so a model stands at the offset in
+// the frame's own coordinates: adding the frame's screen place again would
+// draw it twice as far from the screen's corner. A transform equal to the
+// model's own is not written again, so that an idle control does not mark
+// its models for another animate pass.
 void CtlModel::Place() {
     if (!m_model && !m_fading)
         return;
-    const Coord2f origin = FrameLocalToScreen(m_frameId, Coord2f{0, 0});
-    const Coord3f position{m_offset.x + origin.x, m_offset.y + origin.y, m_offset.z};
+    const Coord3f position = m_offset;
     Matrix43 transform;
     MathMatrixFromEulerScale(&transform, m_rotation, m_scale, position);
     PlaceOne(m_model, transform);

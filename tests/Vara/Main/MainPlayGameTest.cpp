@@ -153,7 +153,7 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
     const std::string& out = ScriptedGamePlay();
     std::string missing;
     EXPECT_TRUE(GameLinesInOrder(out,
-                        {"Vl2: the game content is loaded: 19 skills\n",
+                        {"Vl2: the game content is loaded: 20 skills\n",
                          "vl2-login-server: the hero's skill bar, an item, the container's lootable and PvP game state 3 sent\n",
                          "Vl2: agent 51 (Wolf) selected\n",
                          "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
@@ -701,6 +701,48 @@ TEST(MainPlayGameTest, TheTourDodgesJumpsTurnsRunsOnAndWalksToAClickedPoint) {
     EXPECT_NE(out.find("Vl2: the character dodges (form 0, direction 0)\n", jump), std::string::npos) << out;
     EXPECT_EQ(GameLineCount(out, "Vl2: the character dodges ("), 2u) << out;
     EXPECT_EQ(GameLineCount(out, "Vl2: the character jumps\n"), 1u) << out;
+}
+
+// The tour's /ornament takes the hero's profession mechanic through the
+// states that give the HUD an ornament: as each state comes, the HUD names
+// the state's model once both its controls (behind and in front of the
+// bars) have loaded it and play its sequences; state 0 has none. /fury
+// makes the hero a Warrior under a boon of status key 49, which shows the
+// Warrior's ornament; /calm makes it a Ranger again, without one.
+TEST(MainPlayGameTest, TheMechanicsStatesAndStatusKey49BringTheirOrnamentsAboutTheOrb) {
+    const std::string& out = ScriptedGamePlay();
+    std::vector<std::string> lines;
+    const std::pair<unsigned, const char*> states[] = {{10, "0x8FFAC"}, {11, "0x8FFB1"}, {12, "0x91498"},
+                                                       {13, "0x8FFB2"}, {14, "0x8FFB3"}, {16, "0x93CAF"},
+                                                       {5, "0xBEBD7"}};
+    for (const auto& [state, model] : states) {
+        lines.push_back("vl2-login-server: the hero's profession mechanic enters state " + std::to_string(state) +
+                        " (360)\n");
+        lines.push_back(std::string("; the ornament ") + model + " behind and in front of the bars\n");
+    }
+    lines.push_back("vl2-login-server: the hero's profession mechanic enters state 0 (360)\n");
+    lines.push_back("vl2-login-server: the hero fights on as a Warrior (157, profession 2) under Fury (536): its status "
+                    "key 49\n");
+    lines.push_back("; the ornament 0x9B8B0 behind and in front of the bars\n");
+    lines.push_back("vl2-login-server: Fury taken off the hero (539), a Ranger again (157, profession 4)\n");
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out, lines, &missing)) << missing << "\n" << out;
+    // Between state 0 and Fury, and after Fury, the HUD names none.
+    const size_t none = out.find("the hero's profession mechanic enters state 0 (360)\n");
+    const size_t fury = out.find("under Fury (536)");
+    const size_t calm = out.find("Fury taken off the hero (539)");
+    ASSERT_NE(none, std::string::npos) << out;
+    ASSERT_NE(calm, std::string::npos) << out;
+    const size_t hudAfterNone = out.find("Vl2: the HUD: ", none);
+    ASSERT_LT(hudAfterNone, fury) << out;
+    EXPECT_EQ(out.substr(hudAfterNone, out.find('\n', hudAfterNone) - hudAfterNone).find("the ornament"),
+              std::string::npos)
+        << out;
+    const size_t hudAfterCalm = out.find("Vl2: the HUD: ", calm);
+    ASSERT_NE(hudAfterCalm, std::string::npos) << out;
+    EXPECT_EQ(out.substr(hudAfterCalm, out.find('\n', hudAfterCalm) - hudAfterCalm).find("the ornament"),
+              std::string::npos)
+        << out;
 }
 
 // The game server drops the first game connection at the hero's third move:

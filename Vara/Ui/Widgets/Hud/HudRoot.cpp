@@ -19,6 +19,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsExperienceBar.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsSelfMeters.h"
 #include "Vara/Ui/Widgets/Hud/HudKeyPrompt.h"
+#include "Vara/Ui/Widgets/Hud/HudOrnaments.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/Ui/Widgets/Hud/HudSide.h"
 #include "Vara/Ui/Widgets/Skillbar/SbCombatStance.h"
@@ -73,15 +74,15 @@ CharClient::CCharacter* HudGetCharacter() {
 
 uint32_t HudOrnamentModel(uint32_t kind, uint32_t profession, bool keyed) {
     switch (kind) {
-    case 5: return 0xBEBD7;
-    case 10: return 0x8FFAC;
-    case 11: return 0x8FFB1;
-    case 12: return 0x91498;
-    case 13: return 0x8FFB2;
-    case 14: return 0x8FFB3;
+    case 5: return HUD_ORNAMENT_MODEL_STATE_5;
+    case 10: return HUD_ORNAMENT_MODEL_STATE_10;
+    case 11: return HUD_ORNAMENT_MODEL_STATE_11;
+    case 12: return HUD_ORNAMENT_MODEL_STATE_12;
+    case 13: return HUD_ORNAMENT_MODEL_STATE_13;
+    case 14: return HUD_ORNAMENT_MODEL_STATE_14;
     case 15: return 0;
-    case 16: return 0x93CAF;
-    default: return profession == HUD_ORNAMENT_PROFESSION_KEYED && keyed ? 0x9B8B0 : 0;
+    case 16: return HUD_ORNAMENT_MODEL_STATE_16;
+    default: return profession == HUD_ORNAMENT_PROFESSION_KEYED && keyed ? uint32_t{HUD_ORNAMENT_MODEL_KEYED} : 0u;
     }
 }
 
@@ -168,6 +169,10 @@ void CHudRoot::Models(bool create) {
     }
 }
 
+uint32_t CHudRoot::GetOrnamentModel() const {
+    return Child(HUD_CHILD_MODEL_BACK) ? HudOrnamentModel(m_ornamentKind, m_profession, m_ornamentKeyed) : 0;
+}
+
 void CHudRoot::UpdateModels() {
     const CharClient::CProfession* mechanic = m_character ? m_character->GetProfession() : nullptr;
     const uint32_t kind = mechanic ? mechanic->GetState() : HUD_ORNAMENT_KIND_NONE;
@@ -194,7 +199,7 @@ void CHudRoot::UpdateModels() {
         FileConvertIdToPath(file, 0, name);
         model->SetModelFile(ModelIsShutDown() ? nullptr : name);
         ModelAnimPlayDesc play{};
-        play.token = Token64(code == HUD_CHILD_MODEL_BACK ? "back" : "front").Bits();
+        play.token = Token64(code == HUD_CHILD_MODEL_BACK ? HUD_ORNAMENT_SEQUENCE_BACK : HUD_ORNAMENT_SEQUENCE_FRONT).Bits();
         play.speed = 1.0f;
         play.duration = -1.0f;  // looping
         play.startOffset = code == HUD_CHILD_MODEL_BACK ? -1.0f : 0.0f;

@@ -88,6 +88,9 @@ public:
     CharClient::CCharacter* GetCharacter() const { return m_character; }
     uint32_t GetBreakBarValue() const { return m_breakBar; }
     uint32_t GetProfession() const { return m_profession; }
+    // The ornament model file the model children were last given (0 for
+    // none, and without the children).
+    uint32_t GetOrnamentModel() const;
     // Binds the character (nothing when it is the bound one).
     void Bind(CharClient::CCharacter* character);
     // Hands the hosted panels the bound character's agent.

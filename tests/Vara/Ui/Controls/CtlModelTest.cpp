@@ -112,10 +112,12 @@ TEST_F(CtlModelTest, ALoadedModelJoinsTheInterfaceSceneAtTheFrameAndTellsItsOwne
     EXPECT_TRUE(ModelSceneHolds(m_scene, model->GetRenderModel()));
     // The value waiting for the load reached the model.
     EXPECT_FLOAT_EQ(model->GetAnimationRate(), 0.5f);
-    const Coord2f origin = FrameLocalToScreen(m_frame, Coord2f{0, 0});
+    // At the offset in the frame's coordinates: the frame's content is drawn
+    // from the frame's origin (100, 200 on the screen), which is not added
+    // a second time.
     const Matrix43 m = Transform(model);
-    EXPECT_FLOAT_EQ(m.m[0][3], origin.x + 10);
-    EXPECT_FLOAT_EQ(m.m[1][3], origin.y + 20);
+    EXPECT_FLOAT_EQ(m.m[0][3], 10);
+    EXPECT_FLOAT_EQ(m.m[1][3], 20);
     EXPECT_FLOAT_EQ(m.m[2][3], 30);
     // Drawn as the frame's content on the current model's layer.
     FrameUpdate(0.02f, 0, 0);
@@ -124,7 +126,7 @@ TEST_F(CtlModelTest, ALoadedModelJoinsTheInterfaceSceneAtTheFrameAndTellsItsOwne
     EXPECT_EQ(models[0], model->GetRenderModel());
 }
 
-TEST_F(CtlModelTest, ScaleReplacesAtOnceAFrameMoveOnTheNextUpdateAndNothingUnchangedIsRewritten) {
+TEST_F(CtlModelTest, ScaleReplacesAtOnceAFrameMoveRewritesNothingAndNothingUnchangedIsRewritten) {
     IModel* model = Load();
     ASSERT_TRUE(model);
     FrameUpdate(0.02f, 0, 0);
@@ -139,15 +141,13 @@ TEST_F(CtlModelTest, ScaleReplacesAtOnceAFrameMoveOnTheNextUpdateAndNothingUncha
     EXPECT_EQ(m_control->GetPlacementWrites(), placed + 1);
     EXPECT_FLOAT_EQ(Transform(model).m[0][0], 2);
 
+    // The model moves with its frame's content: its own transform stays.
     const float x = Transform(model).m[0][3];
     FrameSetPosSize(m_frame, Coord2f{150, 200}, Coord2f{300, 300});
+    FrameUpdate(0.02f, 0, 0);
+    FrameUpdate(0.02f, 0, 0);
     EXPECT_FLOAT_EQ(Transform(model).m[0][3], x);
-    // The update places the frame after its frames' updates: the model
-    // follows in the one after.
-    FrameUpdate(0.02f, 0, 0);
-    FrameUpdate(0.02f, 0, 0);
-    EXPECT_FLOAT_EQ(Transform(model).m[0][3], FrameLocalToScreen(m_frame, Coord2f{0, 0}).x);
-    EXPECT_EQ(m_control->GetPlacementWrites(), placed + 2);
+    EXPECT_EQ(m_control->GetPlacementWrites(), placed + 1);
 }
 
 TEST_F(CtlModelTest, ASecondFileDuringAFadeKeepsTheFadingModelUntilItsTweenEnds) {
