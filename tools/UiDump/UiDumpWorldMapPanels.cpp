@@ -336,7 +336,7 @@ void WindowButtonsPages() {
     const Coord2f screen = FrameGetScreenSize();
     const uint32_t row = FrameCreate(FrameGetRootId(), 16, BUTTONS_CODE, Ui::WorldMap::WmWindowButtonsProc, nullptr);
     const Coord2f size = FrameGetNativeSize(row);
-    FrameSetPosSize(row, {screen.x - size.x - 4, 4}, size);
+    FrameSetPosSize(row, {screen.x - size.x - 4, screen.y - size.y - 4}, size);
     Run(0.1f);
     Step("the window buttons in the top-right corner: quit, leave the full screen, minimise");
     const uint32_t minimise = FrameGetChild(row, Ui::WorldMap::WM_WINDOW_BUTTON_MINIMISE);
