@@ -11,6 +11,7 @@ file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Va
 if(VARA_MAIN_TESTS)
   add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
                  ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetWvw.cpp
                  ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp
                  ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenComposite.cpp
                  ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenGuild.cpp
@@ -105,6 +106,7 @@ add_executable(vl2-content-server ${CMAKE_SOURCE_DIR}/tools/ContentServer/Conten
                ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
                ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp
                ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp
+               ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetWvw.cpp
                ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenComposite.cpp
                ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenGuild.cpp
                ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenStarter.cpp

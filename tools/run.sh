@@ -257,6 +257,10 @@ rename="${VL_RUN_RENAME-$rename_default}"
 # VL_RUN_GROUP_FINDING=N: the game server offers group finding for the map
 # at the hero's move N (the contacts dialog opens on its group-finding page).
 [ -z "${VL_RUN_GROUP_FINDING:-}" ] || login_args+=(--group-finding-at-move "$VL_RUN_GROUP_FINDING")
+# VL_RUN_MAP_ID=43: the game server puts the player on the content's
+# battlefield (a world-versus-world map on the same ground) instead of the
+# coast (10): the map info frame shows its participation and track bars.
+[ -z "${VL_RUN_MAP_ID:-}" ] || login_args+=(--map "$VL_RUN_MAP_ID")
 # In the marked region the game server gives the hero seven of the mode's
 # orbs, which its HUD counts.
 [ "${VL_CONTENT_MARKED_REGION:-}" != 1 ] || login_args+=(--orbs 7)

@@ -30,6 +30,8 @@
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextWrite.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/MapInfo/MiFrame.h"
+#include "Vara/Ui/Widgets/MapInfo/MiProgressBar.h"
 #include "tests/Peers/ContentServerPeer.h"
 #include "tools/DataGen/DataGenCinematics.h"
 #include "tools/DataGen/DataGenRewards.h"
@@ -517,6 +519,13 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_LABEL_COAST, u"Saltmarsh Coast"},
     {CONTENT_SET_TEXT_LABEL_FENS, u"Fenwatch"},
     {CONTENT_SET_TEXT_LABEL_HEIGHTS, u"Greyhold Heights"},
+    // The battlefield and its map info frame: its title, the participation
+    // and track bars and the tier reached (the match's timer is 49119).
+    {CONTENT_SET_TEXT_WVW_MAP, u"Ashen Battlefield"},
+    {Ui::MapInfo::MI_FRAME_TEXT_WVW, u"World War"},
+    {Ui::MapInfo::MI_BAR_TEXT_PARTICIPATION, u"Participation"},
+    {Ui::MapInfo::MI_BAR_TEXT_TRACK, u"War Track"},
+    {Ui::MapInfo::MI_BAR_TEXT_TIER, u"Tier reached: "},
     {CONTENT_SET_TEXT_POI_LIGHTHOUSE, u"Tidewatch Lighthouse"},
     {CONTENT_SET_TEXT_POI_QUARRY, u"Old Quarry"},
     {CONTENT_SET_TEXT_SECTOR_QUAY, u"Coast Quay"},
@@ -1028,10 +1037,13 @@ bool SetWritePack(IPackFile* pack, std::string* out) {
 
 bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile>* extra) {
     const uint32_t mapFile = FileConvertPathToId(MS_DEFAULT_MAP_FILE_NAME, nullptr);
-    const PackMapMetadataMap maps[] = {{CONTENT_SET_PLAY_MAP_ID, CONTENT_SET_PLAY_MAP_TYPE}};
+    // The battlefield plays on the same ground.
+    const PackMapMetadataMap maps[] = {{CONTENT_SET_PLAY_MAP_ID, CONTENT_SET_PLAY_MAP_TYPE},
+                                       {CONTENT_SET_WVW_MAP_ID, CONTENT_SET_WVW_MAP_TYPE}};
     TArray<uint8_t> metadata, table;
-    const MapFileTableEntry entries[] = {{CONTENT_SET_PLAY_MAP_ID, mapFile, CONTENT_SET_PLAY_MAP_NAME_TEXT}};
-    if (mapBytes.empty() || !ContentWriteMapMetadata(maps, 1, &metadata) || !MapFileTableWrite(entries, 1, &table))
+    const MapFileTableEntry entries[] = {{CONTENT_SET_PLAY_MAP_ID, mapFile, CONTENT_SET_PLAY_MAP_NAME_TEXT},
+                                         {CONTENT_SET_WVW_MAP_ID, mapFile, CONTENT_SET_TEXT_WVW_MAP}};
+    if (mapBytes.empty() || !ContentWriteMapMetadata(maps, 2, &metadata) || !MapFileTableWrite(entries, 2, &table))
         return false;
     const auto text = [](const TArray<uint8_t>& bytes) {
         return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Count());

@@ -324,6 +324,22 @@ void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileI
 // (after ContentSetFillItems); its record's offset.
 constexpr uint32_t CONTENT_SET_REWARD_TRACK_COAST = 1;
 uint32_t ContentSetFillRewardTrack(CContentPackBuilder* pack, uint32_t global);
+// The battlefield: a world-versus-world map (type 9, in the map table on
+// the played map's file), the WvW definition with the participation tiers
+// the map info frame's bar climbs (100, 250 and 400 of 500) and the reward
+// track of the WvW slot (tiers at 10, 30 and 60 points); their offsets.
+constexpr uint32_t CONTENT_SET_WVW_MAP_ID = 43;
+constexpr uint8_t CONTENT_SET_WVW_MAP_TYPE = 9;
+constexpr uint32_t CONTENT_SET_WVW_DEF_TYPE = 62;
+constexpr uint32_t CONTENT_SET_TEXT_WVW_MAP = 641460;
+constexpr uint32_t CONTENT_SET_REWARD_TRACK_WVW = 2;
+constexpr uint32_t CONTENT_SET_WVW_PARTICIPATION_TIERS = 3;
+constexpr float CONTENT_SET_WVW_PARTICIPATION[CONTENT_SET_WVW_PARTICIPATION_TIERS] = {100, 250, 400};
+constexpr float CONTENT_SET_WVW_PARTICIPATION_MAX = 500;
+struct ContentSetWvwRecords {
+    uint32_t map = 0, def = 0, track = 0;
+};
+ContentSetWvwRecords ContentSetFillWvw(CContentPackBuilder* pack, uint32_t global);
 // The files of folder/content that the map plays (vl2-mapgen's sound
 // content) and the screens before play show (vl2-cinegen's), each named by its file id in decimal, as extra files of a
 // build; a folder without them adds none. False when a name is not a file id

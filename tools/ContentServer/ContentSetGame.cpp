@@ -586,6 +586,8 @@ void FillSkills(CContentPackBuilder* pack) {
     FillInstruments(pack, global);
     FillAudioDefs(pack, global);
     FillPlayMap(pack, global);
+    // The battlefield, a world-versus-world map beside it.
+    ContentSetFillWvw(pack, global);
     FillEmotes(pack, global);
     FillAccount(pack, global);
     FillSectors(pack, global);

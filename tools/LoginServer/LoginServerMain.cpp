@@ -4,7 +4,7 @@
 //   vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]
 //                    [--refuse-join ERROR] [--map-cinematic ID] [--drop-at-move N]
 //                    [--world-time HH:MM] [--config-file FILE] [--refuse-uploads N]
-//                    [--group-finding-at-move N]
+//                    [--group-finding-at-move N] [--map ID]
 //
 // The account's password is read from the file that VL_ACCOUNT_PASSWORD_FILE
 // names (never from the command line); the variable is dropped once read.
@@ -53,7 +53,8 @@
 // two items in its overflow. With --name-change 1 the hero holds a
 // name-change contract; with --appearance-kits 1 an appearance kit and a
 // random-appearance ticket. With --orbs N the hero holds N orbs (at most
-// 999), which the marked region's HUD counts. With --drop-at-move the
+// 999), which the marked region's HUD counts. With --map ID the game
+// server puts the player on map ID (10 without). With --drop-at-move the
 // game server drops the first game connection at the hero's move N (the
 // client then plays from character selection again and joins anew). With
 // --world-time the game server's world clock stands at HH:MM (24-hour, a
@@ -139,6 +140,7 @@ struct ServerOptions {
     unsigned nameChange = 0;
     unsigned appearanceKits = 0;
     unsigned orbs = 0;
+    unsigned mapId = 0;
     unsigned guildInvitation = 0;
     unsigned dropAtMove = 0;
     unsigned groupFindingAtMove = 0;
@@ -244,6 +246,12 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (*end || value > 999)
                 return false;
             options->orbs = static_cast<unsigned>(value);
+        } else if (!strcmp(argv[i], "--map")) {
+            char* end = nullptr;
+            const unsigned long value = strtoul(argv[i + 1], &end, 10);
+            if (*end || !value || value > 0xFFFF)
+                return false;
+            options->mapId = static_cast<unsigned>(value);
         } else if (!strcmp(argv[i], "--overflow")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
@@ -804,6 +812,8 @@ int main(int argc, char** argv) {
     game.nameChange = options.nameChange != 0;
     game.appearanceKits = options.appearanceKits != 0;
     game.orbs = options.orbs;
+    if (options.mapId)
+        game.mapId = options.mapId;
     game.dropAtMove = options.dropAtMove;
     game.groupFindingAtMove = options.groupFindingAtMove;
     game.worldClockMs = options.worldClockMs;

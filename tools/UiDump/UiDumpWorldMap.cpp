@@ -270,6 +270,7 @@ void UiDumpWorldMapRun() {
     TimeSetOverride(nullptr, nullptr);
     PropContextSet(nullptr);
     PropContextDestroy(props);
+    UiDumpWorldMapPanelsRun();
 }
 
 namespace {

@@ -9,6 +9,13 @@
 
 void UiDumpWorldMapRun();
 
+// The rest of --world-map, over the content set's own records: a point of
+// interest's tooltip whose distance follows the hero, the coast's name
+// with its completion and its reward track's rewards left, the map info
+// anchor and its frame, the frame on the battlefield (a WvW map) with its
+// participation and track bars, and the window buttons clicked one by one.
+void UiDumpWorldMapPanelsRun();
+
 // vl2-ui-dump --world-map-render: the map's floor drawn from its zoom
 // planes over the generated continent's three maps on two floors (every
 // page one colour), two of the maps revealed: open at level 0, far out at

@@ -1810,7 +1810,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     std::string missing;
     EXPECT_NE(MainTestMissingFrom(out,
                           {"Vl2: drawing on the null graphics device (1920x1080)\n",
-                           "Vl2: the content's map table names 1 map\n",
+                           "Vl2: the content's map table names 2 maps\n",
                            // Linux has neither a keyboard display manager nor a lighting library.
                            "Vl2: the keyboard display and the hardware lighting are absent\n",
                            "Vl2: the game's texts are in English\n",

@@ -1,7 +1,10 @@
 // vl2-ui-dump --world-map prints the world map's frame tree through its
 // opening, a floor step, a drag, a ping and a stroke, the marker filter,
 // the zoom bar and the marker popup, then the meters and the redirect
-// dialog, exactly as the golden text has it; the lines that show them at
+// dialog, both tooltips (a point of interest's distance following the
+// hero, the coast's completion and rewards), the map info anchor and frame,
+// the frame's bars on the battlefield and the window buttons, exactly as
+// the golden text has it; the lines that show them at
 // work are checked on their own too, so that a golden taken again cannot
 // quietly accept a map that sends nothing.
 
@@ -29,6 +32,19 @@ TEST(UiDumpWorldMap, PrintsTheGoldenTextForTheMapDrivenAsAPlayerDrivesIt) {
              "text=\"2 / 5\"",
              "the chat's line: \"You will be moved in 1 minute.\"\n== ten seconds on",
              "request 305: leave the instance now",
+             "text=\"Tidewatch Lighthouse\"",
+             "text=\"160 units\"",
+             "text=\"117 units\"",
+             "text=\"Next reward\"",
+             "text=\"<c=#FFFFFF>Megaphone</c>\"",
+             "text=\"Season Track: tier 1\"",
+             "the content's WvW definition: 3 participation tiers, up to 400 of 500",
+             "text=\"Participation\"",
+             "text=\"Tier reached: 100\"",
+             "text=\"War Track\"",
+             "the window buttons minimise the game's window\n"
+             "the window buttons leave the full screen: mode 2, metric 25 cleared\n"
+             "the window buttons ask the prompt manager to quit",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
     // The minute's warning goes once.
