@@ -131,6 +131,8 @@ TEST_F(GldBankTest, CoinChecksAnswerTheFirstCodeThatApplies) {
         {1, 401, 4, BANK_WITHDRAW_TOO_FEW_COINS},
         {1, 300, 4, BANK_WITHDRAW_OK},  // the wallet exactly at its limit
         {1, 301, 4, BANK_WITHDRAW_WALLET_FULL},
+        // Wallet plus amount would wrap 64 bits and look small.
+        {2, UINT64_MAX - 10, 4, BANK_WITHDRAW_WALLET_FULL},
     };
     for (const auto& w : withdrawals)
         EXPECT_EQ(m_session.GetWithdrawCoinsResult(w.bag, w.coins, w.currency), w.code) << w.coins << " from " << w.bag;
