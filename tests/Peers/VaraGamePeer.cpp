@@ -1485,6 +1485,24 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                      .Packed(1)
                                      .Bytes() +
                                  MsgPeerWriter(703).Packed(GAME_PEER_ENTRY_VOTE).Packed(CONTENT_SET_ENTRY_FEN_STORY).Packed(3).Bytes());
+                } else if (m.Text(0) == u"/gullrace" || m.Text(0) == u"/gullfinish") {
+                    // The gull race: its leaderboard named (19) and its
+                    // offer (22, value 0: the prompt with Join), or the race
+                    // run to its end (18, value 2).
+                    if (m.Text(0) == u"/gullrace") {
+                        Say("the gull race offered with its leaderboard " +
+                            std::to_string(CONTENT_SET_LEADERBOARD_GULL_RACE) + " (19, 22)");
+                        session.Send(MsgPeerWriter(19).Packed(CONTENT_SET_LEADERBOARD_GULL_RACE).Bytes() +
+                                     MsgPeerWriter(22).Byte(0).Bytes());
+                    } else {
+                        Say("the gull race run to its end (18, value 2)");
+                        session.Send(MsgPeerWriter(18).Byte(2).Bytes());
+                    }
+                } else if (m.Text(0) == u"/unlocks") {
+                    // A skin (463) and a dye (172) unlocked for the hero.
+                    Say("the Harbour Coat skin and the Sky Blue dye unlocked (463, 172)");
+                    session.Send(MsgPeerWriter(463).Word(CONTENT_SET_SKIN_HARBOUR_COAT).Bytes() +
+                                 MsgPeerWriter(172).Word(CONTENT_SET_DYE_SKY_BLUE).Bytes());
                 } else if (m.Text(0) == u"/delvane") {
                     // A Delvane's entrance: an offer of group 7 with its one
                     // entry, without key or level (the launcher's).

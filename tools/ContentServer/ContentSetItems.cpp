@@ -17,6 +17,8 @@ namespace {
 uint32_t s_peltRecord = 0, s_megaphoneRecord = 0, s_keyRecord = 0;
 }  // namespace
 
+uint32_t ContentSetPeltRecord() { return s_peltRecord; }
+
 void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId) {
     char16_t name[FILE_ID_PATH_CHARS];
     FileConvertIdToPath(fileId, 0, name);

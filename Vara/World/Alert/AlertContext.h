@@ -38,6 +38,9 @@ uint32_t AlertGroupOfType(uint32_t type);
 constexpr uint32_t ALERT_TYPE_ACHIEVEMENT_PROGRESS = 0;
 constexpr uint32_t ALERT_TYPE_ACHIEVEMENT_UNLOCK = 1;
 constexpr uint32_t ALERT_TYPE_SERVER_TEXTS = 2;
+constexpr uint32_t ALERT_TYPE_DYE = 4;
+constexpr uint32_t ALERT_TYPE_EVENT = 6;
+constexpr uint32_t ALERT_TYPE_SKIN = 27;
 constexpr uint32_t ALERT_TYPE_CHAT_NOTICE = 5;  // also the WvW notices
 constexpr uint32_t ALERT_TYPE_SECTOR = 9;
 constexpr uint32_t ALERT_TYPE_LEVEL = 13;

@@ -36,6 +36,8 @@ uint32_t RecordU32(const void* record, uint32_t offset) {
 
 // The first level restriction keeps the early achievements quiet.
 constexpr uint32_t RESTRICTION_ACHIEVEMENT_ALERTS = 0;
+// Dye and skin unlocks stay quiet under restriction 43.
+constexpr uint32_t RESTRICTION_UNLOCK_ALERTS = 43;
 constexpr uint32_t ACHIEVEMENT_KIND_ITEM_SET = 1;
 
 }  // namespace
@@ -139,8 +141,13 @@ void CSources::FollowPlayer(CharClient::CPlayer* player) {
         m_player->GetTaskMgr().UnregisterNotify(&m_taskListener);
         m_player->GetAccountBonusMgr().UnregisterNotify(&m_accountBonusListener);
     }
+    if (m_dyes)
+        m_dyes->UnregisterNotify(&m_dyeListener);
+    m_dyes = nullptr;
     m_player = player;
     if (m_player) {
+        m_dyes = &m_player->GetDyeMgr();
+        m_dyes->RegisterNotify(&m_dyeListener);
         m_player->GetAchievementMgr().AddNotify(&m_achievementListener);
         m_player->GetTaskMgr().RegisterNotify(&m_taskListener);
         m_player->GetAccountBonusMgr().RegisterNotify(&m_accountBonusListener);
@@ -337,6 +344,35 @@ void CSources::CWardrobeListener::OnOutfitUnlocked(CharClient::CWardrobeMgr*, ui
     CAlert alert(ALERT_TYPE_OUTFIT);
     alert.SetRecord(outfit).SetText(RecordName(outfit));
     m_owner->m_alerts->AddAlert(alert);
+}
+
+void CSources::CWardrobeListener::OnSkinUnlocked(CharClient::CWardrobeMgr*, uint32_t skinId) {
+    if (CharClient::CharClientControlledLevelRestricted(RESTRICTION_UNLOCK_ALERTS))
+        return;
+    const void* skin = skinId ? ContentContext()->FindByDataId(CharClient::CONTENT_TYPE_SKIN_DEF, skinId) : nullptr;
+    if (!DATA_CHECK_OK(skin, "skin %u: skinDef", skinId))
+        return;
+    CAlert alert(ALERT_TYPE_SKIN);
+    alert.SetRecord(skin).SetText(RecordName(skin));
+    m_owner->m_alerts->AddAlert(alert);
+}
+
+void CSources::CDyeListener::OnDyeUnlocked(uint32_t dyeId) {
+    if (CharClient::CharClientControlledLevelRestricted(RESTRICTION_UNLOCK_ALERTS))
+        return;
+    const void* dye = ContentContext()->FindByDataId(CharClient::CONTENT_TYPE_DYE_DEF, dyeId);
+    if (!DATA_CHECK_OK(dye, "dye %u: dyeDef", dyeId))
+        return;
+    CAlert alert(ALERT_TYPE_DYE);
+    alert.SetRecord(dye).SetText(RecordName(dye));
+    m_owner->m_alerts->AddAlert(alert);
+}
+
+void CSources::CDyeListener::OnDyeMgrDestroyed(CharClient::CDyeMgr* manager) {
+    if (manager == m_owner->m_dyes) {
+        m_owner->m_dyes = nullptr;
+        manager->UnregisterNotify(this);
+    }
 }
 
 void CSources::CWardrobeListener::OnWardrobeMgrDestroyed(CharClient::CWardrobeMgr* wardrobe) {

@@ -6,8 +6,10 @@
 // controlled player's achievement manager (a tier of an item-set
 // achievement reached, type 0) and task manager (a task completed, type
 // 29), moved to each new controlled player, and
-// the controlled character's wardrobe (a glider skin unlocked, type 10; an
-// outfit unlocked, type 18) and core stats (a level reached above the one
+// the controlled player's dyes (a dye unlocked, type 4) and the controlled
+// character's wardrobe (a glider skin unlocked, type 10; an outfit
+// unlocked, type 18; a skin unlocked, type 27; dyes and skins not while
+// level restriction 43 holds) and core stats (a level reached above the one
 // held, type 13 with the level), moved to each new controlled character. Also
 // the character context's server notices (a record of two values, a text
 // and a key, type 31; a text list, type 2, with the announcement definition or else
@@ -24,6 +26,7 @@
 
 #include "Vara/Char/Cli/CharCliAccountBonus.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliTask.h"
@@ -194,7 +197,18 @@ private:
         explicit CWardrobeListener(CSources* owner) : m_owner(owner) {}
         void OnGliderSkinUnlocked(CharClient::CWardrobeMgr*, uint32_t gliderSkinId) override;
         void OnOutfitUnlocked(CharClient::CWardrobeMgr*, uint32_t outfitId) override;
+        void OnSkinUnlocked(CharClient::CWardrobeMgr*, uint32_t skinId) override;
         void OnWardrobeMgrDestroyed(CharClient::CWardrobeMgr* wardrobe) override;
+
+    private:
+        CSources* m_owner;
+    };
+
+    class CDyeListener final : public CharClient::IDyeMgrNotify {
+    public:
+        explicit CDyeListener(CSources* owner) : m_owner(owner) {}
+        void OnDyeUnlocked(uint32_t dyeId) override;
+        void OnDyeMgrDestroyed(CharClient::CDyeMgr* manager) override;
 
     private:
         CSources* m_owner;
@@ -223,12 +237,14 @@ private:
     CWvwListener m_wvwListener{this};
     CPortalListener m_portalListener{this};
     CWardrobeListener m_wardrobeListener{this};
+    CDyeListener m_dyeListener{this};
     CCoreStatsListener m_coreStatsListener{this};
     CContext* m_alerts;
     SectorClient::CContext* m_sectors = nullptr;
     PointOfInterestClient::CContext* m_points = nullptr;
     CharClient::CContext* m_characters = nullptr;
     CharClient::CPlayer* m_player = nullptr;
+    CharClient::CDyeMgr* m_dyes = nullptr;
     CharClient::CWardrobeMgr* m_wardrobe = nullptr;
     CharClient::CCoreStats* m_coreStats = nullptr;
     PvpVaraClient::CContext* m_pvp = nullptr;
