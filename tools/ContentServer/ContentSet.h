@@ -317,6 +317,9 @@ bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
 void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global);
 // The pelt's record offset once the items are filled (0 before).
 uint32_t ContentSetPeltRecord();
+// The gull race's leaderboard, its reward and mastery achievement (after
+// the items).
+void ContentSetFillAdventureLeaderboard(CContentPackBuilder* pack, uint32_t global);
 void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId);
 // The played map's reward track (CONTENT_SET_REWARD_TRACK_COAST): four
 // tiers handing out the pelt, the megaphone, the pelt and the chest key

@@ -203,12 +203,24 @@ void AdvPage::OnDestroy() {
     m_counting = false;
 }
 
+// The prompt lays its body and buttons over the last 210 units of its
+// content (the content's margins): the leaderboard stands above them.
+constexpr float ADV_PAGE_PROMPT_OVERLAP = 210;
+
 void AdvPage::OnMeasure(FrameMeasureRecord* record) {
     // Without a leaderboard the page takes no room.
-    if (m_layout.NodeCount() && FrameGetChild(m_frameId, ADV_PAGE_CHILD_LEADERBOARD))
-        *record->nativeSize = m_layout.Measure(Coord2f{record->maxWidth, record->maxHeight});
-    else
+    if (m_layout.NodeCount() && FrameGetChild(m_frameId, ADV_PAGE_CHILD_LEADERBOARD)) {
+        const Coord2f size = m_layout.Measure(Coord2f{record->maxWidth, record->maxHeight});
+        *record->nativeSize = Coord2f{size.x, size.y + ADV_PAGE_PROMPT_OVERLAP};
+    } else {
         *record->nativeSize = Coord2f{0, 0};
+    }
+}
+
+void AdvPage::OnArrange(FrameArrangeRecord* record) {
+    Rect2f rect = record->content;
+    rect.y0 = std::min(rect.y1, rect.y0 + ADV_PAGE_PROMPT_OVERLAP);
+    m_layout.Arrange(rect);
 }
 
 void AdvPage::SetAdventure(const void* def) {

@@ -88,6 +88,7 @@ public:
     void OnCreate(void* createParam) override;
     void OnDestroy() override;
     void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
     void BuildLayout(CtlWidgetLayout* layout) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 

@@ -158,12 +158,15 @@ void LbEntry::Setup(LbClient::CLeaderboard* leaderboard, PortalClient::CLeader* 
 
 void LbEntry::OnMeasure(FrameMeasureRecord* record) {
     const uint32_t row = FrameGetChildCode(m_frameId);
-    float available = record->maxWidth - LB_ENTRY_PAD, height = 0;
+    // A limit of 0 is none (the list measures its rows so).
+    const float maxWidth = record->maxWidth > 0 ? record->maxWidth : SIZE_LIMIT;
+    const float maxHeight = record->maxHeight > 0 ? record->maxHeight : SIZE_LIMIT;
+    float available = maxWidth - LB_ENTRY_PAD, height = 0;
     for (uint32_t code = LB_ENTRY_CHILD_RANK; code < LB_ENTRY_CHILD_CELLS_END; ++code) {
         const uint32_t cell = FrameGetChild(m_frameId, code);
         if (!cell)
             continue;
-        const Coord2f size = FrameMeasure(cell, Coord2f{std::max(0.0f, available), record->maxHeight});
+        const Coord2f size = FrameMeasure(cell, Coord2f{std::max(1.0f, available), maxHeight});
         const float width = size.x + LB_ENTRY_CELL_PAD;
         available -= width;
         height = std::max(height, size.y);
@@ -175,7 +178,7 @@ void LbEntry::OnMeasure(FrameMeasureRecord* record) {
     float width = LB_ENTRY_PAD;
     for (uint32_t code = LB_ENTRY_CHILD_RANK; code < LB_ENTRY_CHILD_CELLS_END; ++code)
         width += m_grid ? m_grid->GetColumnWidth(code) : 0;
-    width = std::min(std::max(width, LB_ENTRY_MIN_WIDTH), record->maxWidth);
+    width = std::min(std::max(width, LB_ENTRY_MIN_WIDTH), maxWidth);
     *record->nativeSize = Coord2f{width, m_grid ? m_grid->GetRowHeight(row) : height};
 }
 
@@ -184,7 +187,7 @@ void LbEntry::Place(uint32_t code, const Rect2f& column, bool left) {
     if (!cell)
         return;
     const Rect2f inner{column.x0 + 2, column.y0, column.x1 - 2, column.y1};
-    const Coord2f size = FrameMeasure(cell, Coord2f{std::max(0.0f, inner.x1 - inner.x0), inner.y1 - inner.y0});
+    const Coord2f size = FrameMeasure(cell, Coord2f{std::max(1.0f, inner.x1 - inner.x0), SIZE_LIMIT});
     if (m_grid) {
         m_grid->SetColumnWidth(code, size.x + LB_ENTRY_CELL_PAD);
         m_grid->SetRowHeight(FrameGetChildCode(m_frameId),

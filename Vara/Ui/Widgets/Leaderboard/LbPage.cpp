@@ -61,7 +61,9 @@ void LbPage::OnCreate(void*) {
 void LbPage::OnDestroy() {
     // The rows go first: they leave the grid as they go.
     FrameDestroyIfValid(FrameGetChild(m_frameId, LB_PAGE_CHILD_ROWS));
-    if (m_context)
+    // The context does not say when it goes; one the thread no longer
+    // holds is gone.
+    if (m_context && m_context == LbClient::LbClientContext())
         m_context->RemoveNotify(this);
     m_context = nullptr;
     m_leaderboard = nullptr;

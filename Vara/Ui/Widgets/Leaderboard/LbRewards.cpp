@@ -83,7 +83,7 @@ bool LbTierEarned(const LbClient::CLeaderboard* leaderboard, const uint8_t* boar
 }
 
 void LbRewards::BuildLayout(CtlWidgetLayout* layout) {
-    layout->BeginRowPlaced(1, 1, true);
+    layout->BeginRowPlaced(1, 0, true);
     layout->AddFramePlaced(LB_REWARDS_CHILD_LIST, 1, 0, true);
     layout->End();
 }
