@@ -1499,10 +1499,23 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         session.Send(MsgPeerWriter(18).Byte(2).Bytes());
                     }
                 } else if (m.Text(0) == u"/unlocks") {
-                    // A skin (463) and a dye (172) unlocked for the hero.
-                    Say("the Harbour Coat skin and the Sky Blue dye unlocked (463, 172)");
+                    // A skin (463) and a dye (172) unlocked for the hero,
+                    // and a world event (591, key 7) completed at gold
+                    // participation (byte A 3), won (byte B 1), with 250
+                    // coins and nothing else (587).
+                    Say("the Harbour Coat skin and the Sky Blue dye unlocked (463, 172); the smugglers' event "
+                        "completed with 250 coins (591, 587)");
                     session.Send(MsgPeerWriter(463).Word(CONTENT_SET_SKIN_HARBOUR_COAT).Bytes() +
-                                 MsgPeerWriter(172).Word(CONTENT_SET_DYE_SKY_BLUE).Bytes());
+                                 MsgPeerWriter(172).Word(CONTENT_SET_DYE_SKY_BLUE).Bytes() +
+                                 MsgPeerWriter(591)
+                                     .Packed(7)
+                                     .String(u"Drive off the smugglers")
+                                     .String(u"")
+                                     .Byte(0)
+                                     .Word(0)
+                                     .Packed(0)
+                                     .Bytes() +
+                                 MsgPeerWriter(587).Packed(7).Packed(250).Byte(0).Byte(0).Byte(3).Byte(1).Bytes());
                 } else if (m.Text(0) == u"/delvane") {
                     // A Delvane's entrance: an offer of group 7 with its one
                     // entry, without key or level (the launcher's).

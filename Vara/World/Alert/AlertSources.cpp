@@ -110,6 +110,8 @@ void CSources::Join() {
         m_wvw->RegisterNotify(&m_wvwListener);
     if (!m_portal && (m_portal = PortalClientContextGet()))
         m_portal->RegisterChannelNotify(&m_portalListener);
+    if (!m_events && (m_events = EventClientContext()))
+        m_events->RegisterNotify(&m_eventListener);
 }
 
 // The wardrobe registration goes with the controlled character.
@@ -178,6 +180,9 @@ void CSources::Leave() {
     if (m_portal && m_portal == PortalClientContextGet())
         m_portal->UnregisterChannelNotify(&m_portalListener);
     m_portal = nullptr;
+    if (m_events && m_events == EventClientContext())
+        m_events->UnregisterNotify(&m_eventListener);
+    m_events = nullptr;
 }
 
 void CSources::CSectorListener::OnCurrentSectorChanged(const void* sectorDef) {
@@ -355,6 +360,22 @@ void CSources::CWardrobeListener::OnSkinUnlocked(CharClient::CWardrobeMgr*, uint
     CAlert alert(ALERT_TYPE_SKIN);
     alert.SetRecord(skin).SetText(RecordName(skin));
     m_owner->m_alerts->AddAlert(alert);
+}
+
+void CSources::CEventListener::OnEventRewards(uint32_t key, const EventClient::CEventRewards& rewards) {
+    const EventClient::CEvent* event = m_owner->m_events ? m_owner->m_events->FindEvent(key) : nullptr;
+    CAlert alert(ALERT_TYPE_EVENT);
+    alert.SetText(event ? event->GetDisplayName() : u"").SetValues(rewards.byteA, rewards.byteB != 0, 0);
+    alert.SetAmount(rewards.value);
+    m_owner->m_alerts->AddAlert(alert);
+}
+
+// Every listener leaves while the events go.
+void CSources::CEventListener::OnEventsReset() {
+    if (EventClient::CContext* events = m_owner->m_events) {
+        m_owner->m_events = nullptr;
+        events->UnregisterNotify(this);
+    }
 }
 
 void CSources::CDyeListener::OnDyeUnlocked(uint32_t dyeId) {

@@ -20,7 +20,9 @@
 // the value 0-4), and the portal's party invitations of the player (type
 // 11: the inviting party's leader as its text, value 0 set for a party, and
 // the party's channel name as its first line, the handle its answer looks
-// the party up by). Each source is joined once; a source that goes first is
+// the party up by), and the world events' rewards (an event completed, type
+// 6: its name, the participation level from byte A (0-3), the outcome from
+// byte B, the coins from the reward's value). Each source is joined once; a source that goes first is
 // let go; an unlock whose record the content lacks, a PvP reason or WvW
 // value past 4 announces nothing.
 
@@ -32,6 +34,7 @@
 #include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Pvp/PvpCliTeam.h"
 #include "Vara/World/Sector/SctCliContext.h"
@@ -204,6 +207,16 @@ private:
         CSources* m_owner;
     };
 
+    class CEventListener final : public EventClient::IEventBroadcastNotify {
+    public:
+        explicit CEventListener(CSources* owner) : m_owner(owner) {}
+        void OnEventRewards(uint32_t key, const EventClient::CEventRewards& rewards) override;
+        void OnEventsReset() override;
+
+    private:
+        CSources* m_owner;
+    };
+
     class CDyeListener final : public CharClient::IDyeMgrNotify {
     public:
         explicit CDyeListener(CSources* owner) : m_owner(owner) {}
@@ -238,6 +251,7 @@ private:
     CPortalListener m_portalListener{this};
     CWardrobeListener m_wardrobeListener{this};
     CDyeListener m_dyeListener{this};
+    CEventListener m_eventListener{this};
     CCoreStatsListener m_coreStatsListener{this};
     CContext* m_alerts;
     SectorClient::CContext* m_sectors = nullptr;
@@ -250,6 +264,7 @@ private:
     PvpVaraClient::CContext* m_pvp = nullptr;
     WvwClient::CContext* m_wvw = nullptr;
     PortalClient::CContext* m_portal = nullptr;
+    EventClient::CContext* m_events = nullptr;
 };
 
 }  // namespace Alert
