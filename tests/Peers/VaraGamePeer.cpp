@@ -2,6 +2,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/StrGuid.h"
+#include "Engine/Text/TextApi.h"
 
 #include <algorithm>
 #include <bit>
@@ -1504,7 +1505,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  MsgPeerWriter(172).Word(CONTENT_SET_DYE_SKY_BLUE).Bytes() +
                                  MsgPeerWriter(591)
                                      .Packed(7)
-                                     .String(u"Drive off the smugglers")
+                                     .String(TextEncodeStr(CONTENT_SET_TEXT_EVENT_SMUGGLERS).words)
                                      .String(u"")
                                      .Byte(0)
                                      .Word(0)

@@ -602,6 +602,7 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_GULL_TIME, u"Time"},
     {CONTENT_SET_TEXT_GULL_LAPS, u"Laps"},
     {CONTENT_SET_TEXT_GULL_TIER, u"A reward of the gull race"},
+    {CONTENT_SET_TEXT_EVENT_SMUGGLERS, u"Drive off the smugglers"},
     {556370, u"%str1%%%"},
     // The adventure prompt's join and accept.
     {47124, u"Join"},
