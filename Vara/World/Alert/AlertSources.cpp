@@ -4,6 +4,8 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Text/TextDecode.h"
 #include "Vara/Char/CharConstRules.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -183,6 +185,11 @@ void CSources::Leave() {
     if (m_events && m_events == EventClientContext())
         m_events->UnregisterNotify(&m_eventListener);
     m_events = nullptr;
+    for (unsigned i = 0; i < m_pendingEvents.Count(); ++i) {
+        TextDecodeCancel(&CSources::OnEventNameDecoded, m_pendingEvents[i]);
+        MemDelete(m_pendingEvents[i]);
+    }
+    m_pendingEvents.Clear();
 }
 
 void CSources::CSectorListener::OnCurrentSectorChanged(const void* sectorDef) {
@@ -362,12 +369,36 @@ void CSources::CWardrobeListener::OnSkinUnlocked(CharClient::CWardrobeMgr*, uint
     m_owner->m_alerts->AddAlert(alert);
 }
 
+void CSources::AddEventAlert(const CPendingEvent& event, const char16_t* name) {
+    CAlert alert(ALERT_TYPE_EVENT);
+    alert.SetText(name).SetValues(event.level, event.outcome, 0).SetAmount(event.coins);
+    m_alerts->AddAlert(alert);
+}
+
+void CSources::OnEventNameDecoded(void* param, const char16_t* text) {
+    auto* pending = static_cast<CPendingEvent*>(param);
+    CSources* owner = pending->owner;
+    for (unsigned i = 0; i < owner->m_pendingEvents.Count(); ++i)
+        if (owner->m_pendingEvents[i] == pending) {
+            owner->m_pendingEvents.RemoveAt(i);
+            break;
+        }
+    owner->AddEventAlert(*pending, text);
+    MemDelete(pending);
+}
+
 void CSources::CEventListener::OnEventRewards(uint32_t key, const EventClient::CEventRewards& rewards) {
     const EventClient::CEvent* event = m_owner->m_events ? m_owner->m_events->FindEvent(key) : nullptr;
-    CAlert alert(ALERT_TYPE_EVENT);
-    alert.SetText(event ? event->GetDisplayName() : u"").SetValues(rewards.byteA, rewards.byteB != 0, 0);
-    alert.SetAmount(rewards.value);
-    m_owner->m_alerts->AddAlert(alert);
+    const char16_t* name = event ? event->GetDisplayName() : nullptr;
+    const CPendingEvent completed{m_owner, rewards.byteA, rewards.byteB != 0 ? 1u : 0u, rewards.value};
+    if (!name || !name[0]) {
+        m_owner->AddEventAlert(completed, u"");
+        return;
+    }
+    // The name is coded: the alert comes once it is decoded (it may be at once).
+    auto* pending = MemNew<CPendingEvent>(WldMemCategory(), completed);
+    m_owner->m_pendingEvents.Add(pending);
+    TextDecodeAsync(TextCoded{name}, &CSources::OnEventNameDecoded, pending);
 }
 
 // Every listener leaves while the events go.

@@ -22,10 +22,12 @@
 // the party's channel name as its first line, the handle its answer looks
 // the party up by), and the world events' rewards (an event completed, type
 // 6: its name, the participation level from byte A (0-3), the outcome from
-// byte B, the coins from the reward's value). Each source is joined once; a source that goes first is
+// byte B, the coins from the reward's value; raised once the event's coded
+// name is decoded). Each source is joined once; a source that goes first is
 // let go; an unlock whose record the content lacks, a PvP reason or WvW
 // value past 4 announces nothing.
 
+#include "Core/Collections/Array.h"
 #include "Vara/Char/Cli/CharCliAccountBonus.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
@@ -265,6 +267,15 @@ private:
     WvwClient::CContext* m_wvw = nullptr;
     PortalClient::CContext* m_portal = nullptr;
     EventClient::CContext* m_events = nullptr;
+    // Completed events whose names are being decoded; their alerts come
+    // with the decoded name.
+    struct CPendingEvent {
+        CSources* owner;
+        uint32_t level, outcome, coins;
+    };
+    static void OnEventNameDecoded(void* param, const char16_t* text);
+    void AddEventAlert(const CPendingEvent& event, const char16_t* name);
+    TArray<CPendingEvent*> m_pendingEvents;
 };
 
 }  // namespace Alert
