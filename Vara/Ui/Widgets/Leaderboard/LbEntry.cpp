@@ -22,10 +22,10 @@ namespace CS = ContentSchema;
 namespace {
 
 constexpr uint32_t STYLE_HEADER = 2352, STYLE_VALUE = 2864, STYLE_NAME = 560;
-constexpr int32_t FONT = 6;
+constexpr int32_t LB_CELL_FONT = 6;
 // The mark on the local client's row: a check cut from the status art.
-constexpr uint32_t ICON_ART = 197012;
-constexpr Rect2f ICON_RECT{8, 14, 24, 22};
+constexpr uint32_t LB_MARK_ART = 197012;
+constexpr Rect2f LB_MARK_RECT{8, 14, 24, 22};
 
 std::u16string LbEntryKept(TextCoded coded) { return coded.words ? std::u16string(coded.words) : std::u16string(); }
 
@@ -63,7 +63,7 @@ uint32_t LbEntry::Text(uint32_t code, uint32_t style, const char16_t* coded, boo
     if (!text)
         return 0;
     FrameSetMouseInput(text, 0);
-    CtlTextSetFont(text, FONT);
+    CtlTextSetFont(text, LB_CELL_FONT);
     if (coded)
         CtlTextSetCodedText(text, coded);
     if (grey)
@@ -149,7 +149,7 @@ void LbEntry::Setup(LbClient::CLeaderboard* leaderboard, PortalClient::CLeader* 
     const uint32_t status = leaderboard->GetValue();
     if (own && (status == 1 || status == 2))
         if (auto* icon = CtlInstanceCreateChild<SimpleImage>(m_frameId, 304, LB_ENTRY_CHILD_ICON, nullptr)) {
-            icon->SetImage(CtlArtFileName(ICON_ART).chars, Coord2f{32, 32}, ICON_RECT);
+            icon->SetImage(CtlArtFileName(LB_MARK_ART).chars, Coord2f{32, 32}, LB_MARK_RECT);
             icon->SetColor(LB_ENTRY_ICON_COLOR);
         }
     FrameInvalidateMeasure(m_frameId);
