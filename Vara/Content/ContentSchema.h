@@ -875,14 +875,40 @@ constexpr uint32_t DYNCAM_CURVE_TYPE = 4;
 constexpr uint32_t DYNCAM_CURVE_FLOATS = 16;
 constexpr uint32_t DYNCAM_CURVE_BYTES = 44;
 // A leaderboard definition (type 197, found by Guid or data id): its ladder
-// type (0 a personal board, 1 and 3 group boards) and its entries of 32
-// bytes, each beginning with its Guid (a counter objective names one).
+// type (0 a personal board, 1 and 3 group boards), its entries (the
+// boards) of 32 bytes, each beginning with its Guid (a counter objective
+// names one), its description text (0: none) and its value columns.
 constexpr uint32_t CONTENT_TYPE_LEADERBOARD = 197;
 constexpr uint32_t LEADERBOARD_DEF_LADDER_TYPE = RECORD_HEADER_BYTES;      // u32
 constexpr uint32_t LEADERBOARD_DEF_ENTRIES = RECORD_HEADER_BYTES + 4;      // slot: entries
 constexpr uint32_t LEADERBOARD_DEF_ENTRY_COUNT = RECORD_HEADER_BYTES + 8;  // u32
-constexpr uint32_t LEADERBOARD_DEF_BYTES = RECORD_HEADER_BYTES + 12;
+constexpr uint32_t LEADERBOARD_DEF_DESCRIPTION = RECORD_HEADER_BYTES + 12;      // u32 text id
+constexpr uint32_t LEADERBOARD_DEF_COMPONENTS = RECORD_HEADER_BYTES + 16;       // slot: components
+constexpr uint32_t LEADERBOARD_DEF_COMPONENT_COUNT = RECORD_HEADER_BYTES + 20;  // u32
+constexpr uint32_t LEADERBOARD_DEF_BYTES = RECORD_HEADER_BYTES + 24;
+// A board: its Guid, its name (text id), its ranking mode (1: percentile
+// ranks) and its reward tiers.
+constexpr uint32_t LEADERBOARD_ENTRY_NAME = 16;        // u32 text id
+constexpr uint32_t LEADERBOARD_ENTRY_RANKING = 20;     // u32
+constexpr uint32_t LEADERBOARD_ENTRY_TIERS = 24;       // slot: tiers
+constexpr uint32_t LEADERBOARD_ENTRY_TIER_COUNT = 28;  // u32
 constexpr uint32_t LEADERBOARD_ENTRY_BYTES = 32;
+// A value column: its name (text id) and its value format (0 integer, 1
+// real, 2 percentage, 3 elapsed time, 4 date).
+constexpr uint32_t LEADERBOARD_COMPONENT_NAME = 0;  // u32 text id
+constexpr uint32_t LEADERBOARD_COMPONENT_TYPE = 4;  // u32
+constexpr uint32_t LEADERBOARD_COMPONENT_BYTES = 8;
+// A reward tier of a board: its Guid, what earns it (kind 0 a percentile,
+// a float; 1 a rank, an i32; 2 a value of the first column), its icon
+// (art file id, 0 none) and tooltip, and its reward (content type and data
+// id; type 0: none).
+constexpr uint32_t LEADERBOARD_TIER_KIND = 16;          // u32
+constexpr uint32_t LEADERBOARD_TIER_THRESHOLD = 20;     // u32 / i32 / f32
+constexpr uint32_t LEADERBOARD_TIER_ICON = 24;          // u32 art file id
+constexpr uint32_t LEADERBOARD_TIER_TOOLTIP = 28;       // u32 text id
+constexpr uint32_t LEADERBOARD_TIER_REWARD_TYPE = 32;   // u32 content type
+constexpr uint32_t LEADERBOARD_TIER_REWARD_ID = 36;     // u32 data id
+constexpr uint32_t LEADERBOARD_TIER_BYTES = 40;
 // A reward coordinator (type 278, found by data id): its entries of 20
 // bytes, each with the points it adds (signed, word 1), its name text (word
 // 2), its kind (word 3; kind 1 is a tier) and its quality (word 4: the

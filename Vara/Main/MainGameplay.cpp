@@ -77,6 +77,8 @@
 #include "Vara/World/Move/MvCliContext.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
@@ -671,6 +673,10 @@ CGameplayEnvs& Envs() {
 
 // The controlled player's adventure: a value of 0 or 1 the server sends
 // for it opens the adventure prompt in that mode (an offer, a timed choice).
+// The adventure prompt's dialog slot and the end value of a finished run.
+constexpr uint32_t MAIN_GAMEPLAY_ADVENTURE_SLOT = 65;
+constexpr uint8_t MAIN_ADVENTURE_FINISHED = 2;
+
 class CMainAdventureWatch final : public CharClient::IAdventureMgrNotify {
 public:
     ~CMainAdventureWatch() { Follow(nullptr); }
@@ -692,9 +698,24 @@ private:
         ConsoleLine(CONSOLE_OUT, "Vl2: the adventure prompt opens (mode %u)", value);
         GameplaySceneEvent(GameplayEvent{GP_EVENT_ADVENTURE_STARTED, value, 0, 0, nullptr});
     }
-    // Value 1 closes the prompt (its page hears it too).
+    // Value 1 closes the prompt (its page hears it too); an adventure run
+    // to its end (value 2) shows its leaderboard through the dialog manager.
     void OnAdventureEnded(uint8_t value) override {
         ConsoleLine(CONSOLE_OUT, "Vl2: the adventure ends (value %u)", value);
+        if (value != MAIN_ADVENTURE_FINISHED || !m_adventures)
+            return;
+        Content::CContext* content = ContentContext();
+        const void* def = content && m_adventures->GetLeaderboard()
+                              ? content->FindByDataId(ContentSchema::CONTENT_TYPE_LEADERBOARD,
+                                                      m_adventures->GetLeaderboard())
+                              : nullptr;
+        if (!def)
+            return;
+        ScnDialogArgs args;
+        args.a = reinterpret_cast<uintptr_t>(def);
+        const bool opened = Ui::DialogManagerGet()->Open(MAIN_GAMEPLAY_ADVENTURE_SLOT, args);
+        ConsoleLine(CONSOLE_OUT, "Vl2: the adventure's leaderboard %s (dialog 51, mode 2)",
+                    opened ? "opens" : "did not open");
     }
     void OnAdventureMgrDestroyed() override {
         if (m_adventures)
@@ -2253,6 +2274,13 @@ void MainGameplayInstall() {
         };
         ScnDialogSetHooks(dialogHooks);
         ScnDialogKindSetPanel(Ui::UNLOCK_OPEN_SLOT, Ui::UnlockPanel());
+        // The adventure's leaderboard as a dialog (dialog 51): the adventure
+        // prompt in its dialog mode (close only) over the definition.
+        {
+            ScnDialogPanel adventure;
+            adventure.createPrompt = Ui::AdvPromptOpenDialog;
+            ScnDialogKindSetPanel(MAIN_GAMEPLAY_ADVENTURE_SLOT, adventure);
+        }
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_KENNEL_SLOT, ScnDialogPanel{Ui::KenDialogProc});
         ScnDialogKindSetPanel(Ui::KEN_RENAME_OPEN_SLOT, ScnDialogPanel{Ui::KenPetRenameProc});
         // The notice of a companion the server unlocked (dialog 7).

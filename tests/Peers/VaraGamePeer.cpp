@@ -2,6 +2,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/StrGuid.h"
+#include "Engine/Text/TextApi.h"
 
 #include <algorithm>
 #include <bit>
@@ -82,6 +83,7 @@ constexpr uint16_t CLI_SET_WAYPOINT = 119;
 constexpr uint16_t CLI_INSTANCE_JOIN = 225;
 // The Delvane hub's adjustment: the scale, a team option and reference.
 constexpr uint16_t CLI_HUB_ADJUST = 224;
+constexpr uint16_t CLI_ADVENTURE_JOIN = 27;
 // The hero's missiles: their speed, slow enough to be seen on the way, and
 // about how high above its feet they leave.
 constexpr float GAME_PEER_MISSILE_SPEED = 100.0f;
@@ -1508,6 +1510,31 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                      .Packed(1)
                                      .Bytes() +
                                  MsgPeerWriter(703).Packed(GAME_PEER_ENTRY_VOTE).Packed(CONTENT_SET_ENTRY_FEN_STORY).Packed(3).Bytes());
+                } else if (m.Text(0) == u"/gullrace") {
+                    // The gull race: its leaderboard named (19) and its
+                    // offer (22, value 0: the prompt with Join).
+                    Say("the gull race offered with its leaderboard " +
+                        std::to_string(CONTENT_SET_LEADERBOARD_GULL_RACE) + " (19, 22)");
+                    session.Send(MsgPeerWriter(19).Packed(CONTENT_SET_LEADERBOARD_GULL_RACE).Bytes() +
+                                 MsgPeerWriter(22).Byte(0).Bytes());
+                } else if (m.Text(0) == u"/unlocks") {
+                    // A skin (463) and a dye (172) unlocked for the hero,
+                    // and a world event (591, key 7) completed at gold
+                    // participation (byte A 3), won (byte B 1), with 250
+                    // coins and nothing else (587).
+                    Say("the Harbour Coat skin and the Sky Blue dye unlocked (463, 172); the smugglers' event "
+                        "completed with 250 coins (591, 587)");
+                    session.Send(MsgPeerWriter(463).Word(CONTENT_SET_SKIN_HARBOUR_COAT).Bytes() +
+                                 MsgPeerWriter(172).Word(CONTENT_SET_DYE_SKY_BLUE).Bytes() +
+                                 MsgPeerWriter(591)
+                                     .Packed(7)
+                                     .String(TextEncodeStr(CONTENT_SET_TEXT_EVENT_SMUGGLERS).words)
+                                     .String(u"")
+                                     .Byte(0)
+                                     .Word(0)
+                                     .Packed(0)
+                                     .Bytes() +
+                                 MsgPeerWriter(587).Packed(7).Packed(250).Byte(0).Byte(0).Byte(3).Byte(1).Bytes());
                 } else if (m.Text(0) == u"/delvane") {
                     // A Delvane's entrance: an offer of group 7 with its one
                     // entry, without key or level (the launcher's).
@@ -1896,6 +1923,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the harbour fair's announcement sent, its line naming the quay (305)");
                     session.Send(MsgPeerWriter(305).Packed(CONTENT_SET_ANNOUNCEMENT).Byte(1).String(u"the quay").Bytes());
                 }
+                break;
+            case CLI_ADVENTURE_JOIN:
+                // The player joins the offered race: it is run to its end
+                // at once (18, value 2).
+                Say("the client joins the adventure (27): the gull race run to its end (18, value 2)");
+                session.Send(MsgPeerWriter(18).Byte(2).Bytes());
                 break;
             case CLI_HUB_ADJUST:
                 Say("the client has the Delvane hub lead to scale " + std::to_string(m.U(0)) + " with team " +

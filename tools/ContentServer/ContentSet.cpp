@@ -620,6 +620,21 @@ constexpr SetText SET_TEXTS[] = {
     {631484, u"below you"},
     {46957, u"%str1%"},
     {47152, u"%str1%"},
+    // The gull race's leaderboard: its description, boards, columns and
+    // tiers, and the table's texts (a percentile, the rank and name columns).
+    {CONTENT_SET_TEXT_GULL_DESCRIPTION, u"Race the gulls around the harbour buoys."},
+    {CONTENT_SET_TEXT_GULL_FASTEST, u"Fastest"},
+    {CONTENT_SET_TEXT_GULL_WEEK, u"This Week"},
+    {CONTENT_SET_TEXT_GULL_TIME, u"Time"},
+    {CONTENT_SET_TEXT_GULL_LAPS, u"Laps"},
+    {CONTENT_SET_TEXT_GULL_TIER, u"A reward of the gull race"},
+    {CONTENT_SET_TEXT_EVENT_SMUGGLERS, u"Drive off the smugglers"},
+    {556370, u"%str1%%%"},
+    // The adventure prompt's join and accept.
+    {47124, u"Join"},
+    {47622, u"Accept"},
+    {614586, u"Rank"},
+    {614034, u"Name"},
     // The instance join dialog: its header over several entries and its
     // buttons.
     {180314, u"Choose an instance to enter:"},

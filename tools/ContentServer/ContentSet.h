@@ -221,6 +221,21 @@ constexpr uint32_t CONTENT_SET_PORTRAIT_REX = 0x71C10, CONTENT_SET_PORTRAIT_FANG
 // The item-set achievement whose tier the game peer completes ("Harbour
 // Collection", one tier).
 constexpr uint32_t CONTENT_SET_ACHIEVEMENT_HARBOUR = 1;
+// The gull race's leaderboard (definition 2, a personal board): two boards
+// ("Fastest" with a mastery reward and an item tier, "This Week" with an
+// item tier), two columns (time and laps), the reward definition whose
+// guaranteed item is a pelt and which links the mastery achievement.
+constexpr uint32_t CONTENT_SET_LEADERBOARD_GULL_RACE = 2;
+constexpr uint32_t CONTENT_SET_REWARD_GULL_MASTERY = 40;
+constexpr uint32_t CONTENT_SET_ACHIEVEMENT_GULL_MASTER = 2;
+constexpr uint32_t CONTENT_SET_TEXT_GULL_DESCRIPTION = 641500, CONTENT_SET_TEXT_GULL_FASTEST = 641501,
+                   CONTENT_SET_TEXT_GULL_WEEK = 641502, CONTENT_SET_TEXT_GULL_TIME = 641503,
+                   CONTENT_SET_TEXT_GULL_LAPS = 641504, CONTENT_SET_TEXT_GULL_TIER = 641505;
+// What the game peer unlocks for the hero: the "Harbour Coat" skin (type
+// 5) and the "Sky Blue" dye (type 8).
+constexpr uint32_t CONTENT_SET_SKIN_HARBOUR_COAT = 1, CONTENT_SET_DYE_SKY_BLUE = 1;
+// The world event the game peer completes, by its name's text.
+constexpr uint32_t CONTENT_SET_TEXT_EVENT_SMUGGLERS = 641506;
 // The player's lives in the retro mode: a counter (progress definition,
 // content type 38) of lifetime 4 under the fixed GUID the mode HUD's
 // counter reads; the game peer gives the hero three.
@@ -318,6 +333,11 @@ bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
 // its recipe, and a file id's name as the archive knows it for a record's
 // icon slot.
 void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global);
+// The pelt's record offset once the items are filled (0 before).
+uint32_t ContentSetPeltRecord();
+// The gull race's leaderboard, its reward and mastery achievement (after
+// the items).
+void ContentSetFillAdventureLeaderboard(CContentPackBuilder* pack, uint32_t global);
 void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId);
 // The played map's reward track (CONTENT_SET_REWARD_TRACK_COAST): four
 // tiers handing out the pelt, the megaphone, the pelt and the chest key

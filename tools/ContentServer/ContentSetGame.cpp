@@ -17,11 +17,14 @@
 #include "Services/Token/Token.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
+#include "Vara/Char/Cli/CharCliReward.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
@@ -429,6 +432,24 @@ void FillAchievements(CContentPackBuilder* pack, uint32_t global) {
     ContentSetIconSlot(pack, record + CharAchieveSchema::ICON, HARBOUR_ACHIEVEMENT_ICON);
 }
 
+// The skin and the dye the game peer unlocks: the skin with its icon (the
+// skin card's art) and rarity, the dye with the swatch flag bit 2.
+constexpr uint32_t HARBOUR_COAT_ICON = 197010;
+void FillUnlocks(CContentPackBuilder* pack, uint32_t global) {
+    using namespace ContentSchema;
+    pack->SetStandardTypeInfo(CharClient::CONTENT_TYPE_SKIN_DEF);
+    pack->SetStandardTypeInfo(CharClient::CONTENT_TYPE_DYE_DEF);
+    const uint32_t skin = pack->RecordOffset(pack->AddStandardRecord(CharClient::CONTENT_TYPE_SKIN_DEF, global,
+                                                                     nullptr, 0, CONTENT_SET_SKIN_HARBOUR_COAT,
+                                                                     u"Harbour Coat", nullptr, UNLOCK_RECORD_BYTES));
+    ContentSetIconSlot(pack, skin + UNLOCK_ICON_FILE, HARBOUR_COAT_ICON);
+    pack->SetU32(skin + UNLOCK_RARITY, 3);
+    const uint32_t dye = pack->RecordOffset(pack->AddStandardRecord(
+        CharClient::CONTENT_TYPE_DYE_DEF, global, nullptr, 0, CONTENT_SET_DYE_SKY_BLUE, u"Sky Blue", nullptr,
+        DYE_RECORD_BYTES));
+    pack->SetU32(dye + DYE_FLAGS, 0x4);
+}
+
 // The retro mode's lives: a counter of lifetime 4, at most 99.
 void FillLives(CContentPackBuilder* pack, uint32_t global) {
     namespace PS = CharProgressSchema;
@@ -594,6 +615,8 @@ void FillSkills(CContentPackBuilder* pack) {
     FillMapLayers(pack, global);
     FillCompanions(pack, global);
     FillAchievements(pack, global);
+    ContentSetFillAdventureLeaderboard(pack, global);
+    FillUnlocks(pack, global);
     FillLives(pack, global);
     // The achievement-point reward tiers and what they grant.
     DataGenFillRewardTiers(pack, global);

@@ -1,11 +1,13 @@
 // The game content's items (ContentSet.h): the trophy the game server
 // gives the player and its recipe, the megaphone, and a chest that opens
-// in a window with its key.
+// in a window with its key; the gull race's leaderboard and its rewards.
 
 #include <cstring>
 #include <utility>
 
 #include "Services/File3/FileId.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliReward.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
@@ -16,6 +18,8 @@ namespace {
 // The items the Coast's reward track hands out, as this build placed them.
 uint32_t s_peltRecord = 0, s_megaphoneRecord = 0, s_keyRecord = 0;
 }  // namespace
+
+uint32_t ContentSetPeltRecord() { return s_peltRecord; }
 
 void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId) {
     char16_t name[FILE_ID_PATH_CHARS];
@@ -218,4 +222,78 @@ uint32_t ContentSetFillRewardTrack(CContentPackBuilder* pack, uint32_t global) {
     pack->SetLocalSlot(track + RTS::TIERS, tiers);
     pack->SetU32(track + RTS::TIER_COUNT, TIERS);
     return track;
+}
+
+// The gull race's leaderboard: its definition (type 197, data id 2, its
+// Guid ending in type 197 and id 2) with a description, two columns and two
+// boards; the first board's first tier (rank 1) is the mastery reward (type
+// 277: a pelt, linking the mastery achievement "Gull Race Master"), its
+// second (rank 10) and the second board's tier (top 50 %) a pelt itself.
+void ContentSetFillAdventureLeaderboard(CContentPackBuilder* pack, uint32_t global) {
+    using namespace ContentSchema;
+    namespace RS = CharClient::CharRewardSchema;
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_ACHIEVEMENT);
+    pack->SetStandardTypeInfo(CONTENT_TYPE_LEADERBOARD);
+    const uint32_t master = pack->RecordOffset(pack->AddStandardRecord(
+        Content::CONTENT_TYPE_ACHIEVEMENT, global, nullptr, 0, CONTENT_SET_ACHIEVEMENT_GULL_MASTER,
+        u"Gull Race Master", nullptr, CharAchieveSchema::RECORD_BYTES));
+    pack->SetU32(master + CharAchieveSchema::FLAGS, CharAchieveSchema::FLAG_MASTERY);
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_REWARD);
+    const uint32_t reward = pack->RecordOffset(pack->AddStandardRecord(
+        Content::CONTENT_TYPE_REWARD, global, nullptr, 0, CONTENT_SET_REWARD_GULL_MASTERY, u"Rewards.Gull Race Master",
+        nullptr, RS::REWARD_DEF_LISTED_BYTES));
+    const uint32_t items = pack->AddBytes(4), linked = pack->AddBytes(4);
+    pack->SetLocalSlot(items, ContentSetPeltRecord());
+    pack->SetLocalSlot(reward + RS::REWARD_DEF_ITEMS, items);
+    pack->SetU32(reward + RS::REWARD_DEF_ITEM_COUNT, 1);
+    pack->SetLocalSlot(linked, master);
+    pack->SetLocalSlot(reward + RS::REWARD_DEF_LINKED, linked);
+    pack->SetU32(reward + RS::REWARD_DEF_LINKED_COUNT, 1);
+
+    Guid guid = {};
+    reinterpret_cast<uint8_t*>(&guid)[11] = static_cast<uint8_t>(CONTENT_TYPE_LEADERBOARD);
+    reinterpret_cast<uint8_t*>(&guid)[15] = static_cast<uint8_t>(CONTENT_SET_LEADERBOARD_GULL_RACE);
+    const uint32_t def = pack->RecordOffset(pack->AddStandardRecord(CONTENT_TYPE_LEADERBOARD, global, &guid, 0,
+                                                                    CONTENT_SET_LEADERBOARD_GULL_RACE,
+                                                                    u"The Gull Race", nullptr, LEADERBOARD_DEF_BYTES));
+    pack->SetU32(def + LEADERBOARD_DEF_DESCRIPTION, CONTENT_SET_TEXT_GULL_DESCRIPTION);
+    const uint32_t components = pack->AddBytes(2 * LEADERBOARD_COMPONENT_BYTES);
+    pack->SetU32(components + LEADERBOARD_COMPONENT_NAME, CONTENT_SET_TEXT_GULL_TIME);
+    pack->SetU32(components + LEADERBOARD_COMPONENT_TYPE, 3);
+    pack->SetU32(components + LEADERBOARD_COMPONENT_BYTES + LEADERBOARD_COMPONENT_NAME, CONTENT_SET_TEXT_GULL_LAPS);
+    pack->SetLocalSlot(def + LEADERBOARD_DEF_COMPONENTS, components);
+    pack->SetU32(def + LEADERBOARD_DEF_COMPONENT_COUNT, 2);
+    const uint32_t boards = pack->AddBytes(2 * LEADERBOARD_ENTRY_BYTES);
+    const uint32_t tiers = pack->AddBytes(3 * LEADERBOARD_TIER_BYTES);
+    struct Tier {
+        uint32_t board, kind, threshold, type, id;
+    } const tierRows[] = {
+        {0, 1, 1, Content::CONTENT_TYPE_REWARD, CONTENT_SET_REWARD_GULL_MASTERY},
+        {0, 1, 10, 25, CONTENT_SET_ITEM_PELT},
+        {1, 0, 0x42480000 /* 50.0f */, 25, CONTENT_SET_ITEM_PELT},
+    };
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t tier = tiers + i * LEADERBOARD_TIER_BYTES;
+        Guid tierId = guid;
+        reinterpret_cast<uint8_t*>(&tierId)[0] = static_cast<uint8_t>(0x70 + i);
+        pack->SetGuid(tier, tierId);
+        pack->SetU32(tier + LEADERBOARD_TIER_KIND, tierRows[i].kind);
+        pack->SetU32(tier + LEADERBOARD_TIER_THRESHOLD, tierRows[i].threshold);
+        pack->SetU32(tier + LEADERBOARD_TIER_TOOLTIP, CONTENT_SET_TEXT_GULL_TIER);
+        pack->SetU32(tier + LEADERBOARD_TIER_REWARD_TYPE, tierRows[i].type);
+        pack->SetU32(tier + LEADERBOARD_TIER_REWARD_ID, tierRows[i].id);
+    }
+    for (uint32_t b = 0; b < 2; ++b) {
+        const uint32_t board = boards + b * LEADERBOARD_ENTRY_BYTES;
+        Guid boardId = guid;
+        if (b)
+            reinterpret_cast<uint8_t*>(&boardId)[0] = 0x60;
+        pack->SetGuid(board, boardId);
+        pack->SetU32(board + LEADERBOARD_ENTRY_NAME, b ? CONTENT_SET_TEXT_GULL_WEEK : CONTENT_SET_TEXT_GULL_FASTEST);
+        pack->SetU32(board + LEADERBOARD_ENTRY_RANKING, b);
+        pack->SetLocalSlot(board + LEADERBOARD_ENTRY_TIERS, tiers + (b ? 2 : 0) * LEADERBOARD_TIER_BYTES);
+        pack->SetU32(board + LEADERBOARD_ENTRY_TIER_COUNT, b ? 1 : 2);
+    }
+    pack->SetLocalSlot(def + LEADERBOARD_DEF_ENTRIES, boards);
+    pack->SetU32(def + LEADERBOARD_DEF_ENTRY_COUNT, 2);
 }

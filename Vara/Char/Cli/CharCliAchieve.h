@@ -38,6 +38,7 @@ constexpr uint32_t ICON = LINKED + 4;                                     // slo
 constexpr uint32_t RECORD_BYTES = ICON + 4;
 constexpr uint32_t FLAG_UNTOUCHED_CHECK = 0x2;  // bit 1
 constexpr uint32_t FLAG_NEXT_CANDIDATE = 0x4;   // bit 2
+constexpr uint32_t FLAG_MASTERY = 0x100;        // bit 8: a mastery achievement
 constexpr uint32_t TIER_THRESHOLD = 0;
 constexpr uint32_t TIER_COUNT_VALUE = 4;
 constexpr uint32_t TIER_POINTS = 8;

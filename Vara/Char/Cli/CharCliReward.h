@@ -186,6 +186,15 @@ constexpr uint32_t COORDINATOR_ART_FIRST = 781339, COORDINATOR_ART_SECOND = 7813
 constexpr uint32_t REWARD_DEF_SUB_TYPE = 36;    // u32
 constexpr uint32_t REWARD_DEF_SUB_OBJECT = 40;  // slot: sub-object
 constexpr uint32_t REWARD_DEF_BYTES = 44;
+// What a leaderboard's reward tile reads past them: the share of the
+// level's coin reward (percent), the guaranteed items (item definition
+// slots) and the linked records (achievements among them).
+constexpr uint32_t REWARD_DEF_COIN_PERCENT = 44;   // u32
+constexpr uint32_t REWARD_DEF_ITEMS = 48;          // slot: item definition slots
+constexpr uint32_t REWARD_DEF_ITEM_COUNT = 52;     // u32
+constexpr uint32_t REWARD_DEF_LINKED = 56;         // slot: record slots
+constexpr uint32_t REWARD_DEF_LINKED_COUNT = 60;   // u32
+constexpr uint32_t REWARD_DEF_LISTED_BYTES = 64;
 constexpr uint32_t REWARD_ART_PRIMARY = 0;      // u32 file id
 constexpr uint32_t REWARD_ART_SECONDARY = 4;    // u32 file id
 constexpr uint32_t REWARD_ART_BYTES = 8;

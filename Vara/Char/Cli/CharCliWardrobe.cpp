@@ -23,7 +23,14 @@ namespace {
 // the records the rest of the wardrobe reads come from the game's content.
 class CDatabaseWardrobeContent final : public IWardrobeContent {
 public:
-    bool FindSkin(uint32_t, WardrobeSkinDef*) override { return false; }
+    // A skin the content holds, without armour details.
+    bool FindSkin(uint32_t id, WardrobeSkinDef* out) override {
+        if (!id || !CharCollectionContentHas(CONTENT_TYPE_SKIN_DEF, id))
+            return false;
+        *out = WardrobeSkinDef{};
+        out->id = id;
+        return true;
+    }
     const WardrobeOutfitDef* FindOutfit(uint32_t) override { return nullptr; }
     bool HasGliderSkin(uint32_t id) override { return id && CharCollectionContentHas(CONTENT_TYPE_GLIDER_SKIN_DEF, id); }
     bool HasMailCarrier(uint32_t id) override { return id && CharCollectionContentHas(CONTENT_TYPE_MAIL_CARRIER_DEF, id); }

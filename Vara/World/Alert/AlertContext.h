@@ -38,6 +38,9 @@ uint32_t AlertGroupOfType(uint32_t type);
 constexpr uint32_t ALERT_TYPE_ACHIEVEMENT_PROGRESS = 0;
 constexpr uint32_t ALERT_TYPE_ACHIEVEMENT_UNLOCK = 1;
 constexpr uint32_t ALERT_TYPE_SERVER_TEXTS = 2;
+constexpr uint32_t ALERT_TYPE_DYE = 4;
+constexpr uint32_t ALERT_TYPE_EVENT = 6;
+constexpr uint32_t ALERT_TYPE_SKIN = 27;
 constexpr uint32_t ALERT_TYPE_CHAT_NOTICE = 5;  // also the WvW notices
 constexpr uint32_t ALERT_TYPE_SECTOR = 9;
 constexpr uint32_t ALERT_TYPE_LEVEL = 13;
@@ -73,6 +76,8 @@ public:
     CAlert& SetRecord(const void* record) { m_record = record; return *this; }
     CAlert& SetText(const char16_t* text) { m_text.Assign(text ? text : u""); return *this; }
     CAlert& SetValues(uint32_t a, uint32_t b, uint32_t c) { m_values[0] = a, m_values[1] = b, m_values[2] = c; return *this; }
+    // A reward amount the type carries (an event's completion: its coins).
+    CAlert& SetAmount(uint32_t amount) { m_amount = amount; return *this; }
     CAlert& AddCodedText(uint32_t textId);
     // Past ALERT_LINES_MAX lines the rest are dropped.
     CAlert& AddLine(const char16_t* line);
@@ -81,6 +86,7 @@ public:
     const void* GetRecord() const { return m_record; }
     const char16_t* GetText() const { return m_text.Str(); }
     uint32_t GetValue(unsigned index) const { return index < 3 ? m_values[index] : 0; }
+    uint32_t GetAmount() const { return m_amount; }
     uint32_t GetCodedTextCount() const { return m_codedCount; }
     uint32_t GetCodedText(unsigned index) const { return index < m_codedCount ? m_coded[index] : 0; }
     uint32_t GetLineCount() const { return m_lineCount; }
@@ -97,6 +103,7 @@ private:
     const void* m_record = nullptr;
     TString<char16_t> m_text;
     uint32_t m_values[3] = {};
+    uint32_t m_amount = 0;
     uint32_t m_coded[ALERT_CODED_TEXTS_MAX] = {};
     uint32_t m_codedCount = 0;
     TString<char16_t> m_lines[ALERT_LINES_MAX];

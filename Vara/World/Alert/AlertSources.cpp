@@ -4,6 +4,8 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Text/TextDecode.h"
 #include "Vara/Char/CharConstRules.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -36,6 +38,8 @@ uint32_t RecordU32(const void* record, uint32_t offset) {
 
 // The first level restriction keeps the early achievements quiet.
 constexpr uint32_t RESTRICTION_ACHIEVEMENT_ALERTS = 0;
+// Dye and skin unlocks stay quiet under restriction 43.
+constexpr uint32_t RESTRICTION_UNLOCK_ALERTS = 43;
 constexpr uint32_t ACHIEVEMENT_KIND_ITEM_SET = 1;
 
 }  // namespace
@@ -108,6 +112,8 @@ void CSources::Join() {
         m_wvw->RegisterNotify(&m_wvwListener);
     if (!m_portal && (m_portal = PortalClientContextGet()))
         m_portal->RegisterChannelNotify(&m_portalListener);
+    if (!m_events && (m_events = EventClientContext()))
+        m_events->RegisterNotify(&m_eventListener);
 }
 
 // The wardrobe registration goes with the controlled character.
@@ -139,8 +145,13 @@ void CSources::FollowPlayer(CharClient::CPlayer* player) {
         m_player->GetTaskMgr().UnregisterNotify(&m_taskListener);
         m_player->GetAccountBonusMgr().UnregisterNotify(&m_accountBonusListener);
     }
+    if (m_dyes)
+        m_dyes->UnregisterNotify(&m_dyeListener);
+    m_dyes = nullptr;
     m_player = player;
     if (m_player) {
+        m_dyes = &m_player->GetDyeMgr();
+        m_dyes->RegisterNotify(&m_dyeListener);
         m_player->GetAchievementMgr().AddNotify(&m_achievementListener);
         m_player->GetTaskMgr().RegisterNotify(&m_taskListener);
         m_player->GetAccountBonusMgr().RegisterNotify(&m_accountBonusListener);
@@ -171,6 +182,14 @@ void CSources::Leave() {
     if (m_portal && m_portal == PortalClientContextGet())
         m_portal->UnregisterChannelNotify(&m_portalListener);
     m_portal = nullptr;
+    if (m_events && m_events == EventClientContext())
+        m_events->UnregisterNotify(&m_eventListener);
+    m_events = nullptr;
+    for (unsigned i = 0; i < m_pendingEvents.Count(); ++i) {
+        TextDecodeCancel(&CSources::OnEventNameDecoded, m_pendingEvents[i]);
+        MemDelete(m_pendingEvents[i]);
+    }
+    m_pendingEvents.Clear();
 }
 
 void CSources::CSectorListener::OnCurrentSectorChanged(const void* sectorDef) {
@@ -337,6 +356,75 @@ void CSources::CWardrobeListener::OnOutfitUnlocked(CharClient::CWardrobeMgr*, ui
     CAlert alert(ALERT_TYPE_OUTFIT);
     alert.SetRecord(outfit).SetText(RecordName(outfit));
     m_owner->m_alerts->AddAlert(alert);
+}
+
+void CSources::CWardrobeListener::OnSkinUnlocked(CharClient::CWardrobeMgr*, uint32_t skinId) {
+    if (CharClient::CharClientControlledLevelRestricted(RESTRICTION_UNLOCK_ALERTS))
+        return;
+    const void* skin = skinId ? ContentContext()->FindByDataId(CharClient::CONTENT_TYPE_SKIN_DEF, skinId) : nullptr;
+    if (!DATA_CHECK_OK(skin, "skin %u: skinDef", skinId))
+        return;
+    CAlert alert(ALERT_TYPE_SKIN);
+    alert.SetRecord(skin).SetText(RecordName(skin));
+    m_owner->m_alerts->AddAlert(alert);
+}
+
+void CSources::AddEventAlert(const CPendingEvent& event, const char16_t* name) {
+    CAlert alert(ALERT_TYPE_EVENT);
+    alert.SetText(name).SetValues(event.level, event.outcome, 0).SetAmount(event.coins);
+    m_alerts->AddAlert(alert);
+}
+
+void CSources::OnEventNameDecoded(void* param, const char16_t* text) {
+    auto* pending = static_cast<CPendingEvent*>(param);
+    CSources* owner = pending->owner;
+    for (unsigned i = 0; i < owner->m_pendingEvents.Count(); ++i)
+        if (owner->m_pendingEvents[i] == pending) {
+            owner->m_pendingEvents.RemoveAt(i);
+            break;
+        }
+    owner->AddEventAlert(*pending, text);
+    MemDelete(pending);
+}
+
+void CSources::CEventListener::OnEventRewards(uint32_t key, const EventClient::CEventRewards& rewards) {
+    const EventClient::CEvent* event = m_owner->m_events ? m_owner->m_events->FindEvent(key) : nullptr;
+    const char16_t* name = event ? event->GetDisplayName() : nullptr;
+    const CPendingEvent completed{m_owner, rewards.byteA, rewards.byteB != 0 ? 1u : 0u, rewards.value};
+    if (!name || !name[0]) {
+        m_owner->AddEventAlert(completed, u"");
+        return;
+    }
+    // The name is coded: the alert comes once it is decoded (it may be at once).
+    auto* pending = MemNew<CPendingEvent>(WldMemCategory(), completed);
+    m_owner->m_pendingEvents.Add(pending);
+    TextDecodeAsync(TextCoded{name}, &CSources::OnEventNameDecoded, pending);
+}
+
+// Every listener leaves while the events go.
+void CSources::CEventListener::OnEventsReset() {
+    if (EventClient::CContext* events = m_owner->m_events) {
+        m_owner->m_events = nullptr;
+        events->UnregisterNotify(this);
+    }
+}
+
+void CSources::CDyeListener::OnDyeUnlocked(uint32_t dyeId) {
+    if (CharClient::CharClientControlledLevelRestricted(RESTRICTION_UNLOCK_ALERTS))
+        return;
+    const void* dye = ContentContext()->FindByDataId(CharClient::CONTENT_TYPE_DYE_DEF, dyeId);
+    if (!DATA_CHECK_OK(dye, "dye %u: dyeDef", dyeId))
+        return;
+    CAlert alert(ALERT_TYPE_DYE);
+    alert.SetRecord(dye).SetText(RecordName(dye));
+    m_owner->m_alerts->AddAlert(alert);
+}
+
+void CSources::CDyeListener::OnDyeMgrDestroyed(CharClient::CDyeMgr* manager) {
+    if (manager == m_owner->m_dyes) {
+        m_owner->m_dyes = nullptr;
+        manager->UnregisterNotify(this);
+    }
 }
 
 void CSources::CWardrobeListener::OnWardrobeMgrDestroyed(CharClient::CWardrobeMgr* wardrobe) {

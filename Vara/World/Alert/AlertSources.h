@@ -6,8 +6,10 @@
 // controlled player's achievement manager (a tier of an item-set
 // achievement reached, type 0) and task manager (a task completed, type
 // 29), moved to each new controlled player, and
-// the controlled character's wardrobe (a glider skin unlocked, type 10; an
-// outfit unlocked, type 18) and core stats (a level reached above the one
+// the controlled player's dyes (a dye unlocked, type 4) and the controlled
+// character's wardrobe (a glider skin unlocked, type 10; an outfit
+// unlocked, type 18; a skin unlocked, type 27; dyes and skins not while
+// level restriction 43 holds) and core stats (a level reached above the one
 // held, type 13 with the level), moved to each new controlled character. Also
 // the character context's server notices (a record of two values, a text
 // and a key, type 31; a text list, type 2, with the announcement definition or else
@@ -18,17 +20,23 @@
 // the value 0-4), and the portal's party invitations of the player (type
 // 11: the inviting party's leader as its text, value 0 set for a party, and
 // the party's channel name as its first line, the handle its answer looks
-// the party up by). Each source is joined once; a source that goes first is
+// the party up by), and the world events' rewards (an event completed, type
+// 6: its name, the participation level from byte A (0-3), the outcome from
+// byte B, the coins from the reward's value; raised once the event's coded
+// name is decoded). Each source is joined once; a source that goes first is
 // let go; an unlock whose record the content lacks, a PvP reason or WvW
 // value past 4 announces nothing.
 
+#include "Core/Collections/Array.h"
 #include "Vara/Char/Cli/CharCliAccountBonus.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Pvp/PvpCliTeam.h"
 #include "Vara/World/Sector/SctCliContext.h"
@@ -194,7 +202,28 @@ private:
         explicit CWardrobeListener(CSources* owner) : m_owner(owner) {}
         void OnGliderSkinUnlocked(CharClient::CWardrobeMgr*, uint32_t gliderSkinId) override;
         void OnOutfitUnlocked(CharClient::CWardrobeMgr*, uint32_t outfitId) override;
+        void OnSkinUnlocked(CharClient::CWardrobeMgr*, uint32_t skinId) override;
         void OnWardrobeMgrDestroyed(CharClient::CWardrobeMgr* wardrobe) override;
+
+    private:
+        CSources* m_owner;
+    };
+
+    class CEventListener final : public EventClient::IEventBroadcastNotify {
+    public:
+        explicit CEventListener(CSources* owner) : m_owner(owner) {}
+        void OnEventRewards(uint32_t key, const EventClient::CEventRewards& rewards) override;
+        void OnEventsReset() override;
+
+    private:
+        CSources* m_owner;
+    };
+
+    class CDyeListener final : public CharClient::IDyeMgrNotify {
+    public:
+        explicit CDyeListener(CSources* owner) : m_owner(owner) {}
+        void OnDyeUnlocked(uint32_t dyeId) override;
+        void OnDyeMgrDestroyed(CharClient::CDyeMgr* manager) override;
 
     private:
         CSources* m_owner;
@@ -223,17 +252,30 @@ private:
     CWvwListener m_wvwListener{this};
     CPortalListener m_portalListener{this};
     CWardrobeListener m_wardrobeListener{this};
+    CDyeListener m_dyeListener{this};
+    CEventListener m_eventListener{this};
     CCoreStatsListener m_coreStatsListener{this};
     CContext* m_alerts;
     SectorClient::CContext* m_sectors = nullptr;
     PointOfInterestClient::CContext* m_points = nullptr;
     CharClient::CContext* m_characters = nullptr;
     CharClient::CPlayer* m_player = nullptr;
+    CharClient::CDyeMgr* m_dyes = nullptr;
     CharClient::CWardrobeMgr* m_wardrobe = nullptr;
     CharClient::CCoreStats* m_coreStats = nullptr;
     PvpVaraClient::CContext* m_pvp = nullptr;
     WvwClient::CContext* m_wvw = nullptr;
     PortalClient::CContext* m_portal = nullptr;
+    EventClient::CContext* m_events = nullptr;
+    // Completed events whose names are being decoded; their alerts come
+    // with the decoded name.
+    struct CPendingEvent {
+        CSources* owner;
+        uint32_t level, outcome, coins;
+    };
+    static void OnEventNameDecoded(void* param, const char16_t* text);
+    void AddEventAlert(const CPendingEvent& event, const char16_t* name);
+    TArray<CPendingEvent*> m_pendingEvents;
 };
 
 }  // namespace Alert

@@ -588,6 +588,24 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The player's "/unlocks": a skin and a dye unlocked and a world event
+    // completed with coins raise their cards; "/gullrace" offers the race
+    // over its leaderboard, the tour's Join (27) has the race run to its end,
+    // and its leaderboard opens through the dialog manager (mode 2).
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the client sends the command /unlocks (176)\n",
+                                   "Vl2: alert 12 added: type 27, group 3, \"Harbour Coat\"\n",
+                                   "Vl2: alert 13 added: type 4, group 3, \"Sky Blue\"\n",
+                                   "Vl2: alert 14 added: type 6, group 3, ",
+                                   "vl2-login-server: the gull race offered with its leaderboard 2 (19, 22)\n",
+                                   "Vl2: the adventure prompt opens (mode 0)\n",
+                                   "vl2-login-server: the client joins the adventure (27): the gull race run to its end "
+                                   "(18, value 2)\n",
+                                   "Vl2: the adventure ends (value 2)\n",
+                                   "Vl2: the adventure's leaderboard opens (dialog 51, mode 2)\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The lighthouse revealed after the achievement: a second card.
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"Vl2: alert 8 added: type 0, group 3, \"Harbour Collection\"\n",

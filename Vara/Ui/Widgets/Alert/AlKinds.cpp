@@ -15,6 +15,7 @@
 #include "Vara/Ui/Services/AchievementManager/AchManager.h"
 #include "Vara/Ui/Services/DyeManager/DyeManager.h"
 #include "Vara/Ui/Widgets/Alert/AlInt.h"
+#include "Vara/Ui/Widgets/Common/Meter/MoneyMeter.h"
 #include "Vara/World/Item/ItemConst.h"
 #include "Vara/World/Poi/PoiSchema.h"
 
@@ -167,6 +168,7 @@ public:
         layout->BeginColumn(0);
         layout->AddFrame(AL_KIND_CHILD_HEADER, 0x114);
         layout->AddFrame(AL_KIND_CHILD_NAME, 0x114);
+        layout->AddFrame(AL_KIND_CHILD_COINS, 0x114);
         layout->End();
     }
 
@@ -254,6 +256,14 @@ public:
                                         : alert->GetValue(1) != 0 ? AL_TEXT_EVENT_SUCCESS
                                                                   : AL_TEXT_EVENT_FAILURE);
                 SetLine(m_frameId, AL_KIND_CHILD_HEADER, text.Data());
+                // The coins the event gave, on a meter of their own.
+                FrameDestroyIfValid(FrameGetChild(m_frameId, AL_KIND_CHILD_COINS));
+                if (const uint32_t coins = alert->GetAmount())
+                    if (const uint32_t meter = FrameCreate(m_frameId, 0x230, AL_KIND_CHILD_COINS, MoneyMeterProc, nullptr)) {
+                        if (auto* money = static_cast<MoneyMeter*>(FrameGetInstance(meter)))
+                            money->SetAmount(coins);
+                        FrameSetDepth(meter, 1);
+                    }
                 break;
             }
             case AL_TYPE_MAGIC_FIND:

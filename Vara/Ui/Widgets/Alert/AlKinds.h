@@ -39,6 +39,8 @@ uint32_t AlExperienceReasonOf(const Alert::CAlert& alert);
 
 // Child codes of a kind's two lines.
 constexpr uint32_t AL_KIND_CHILD_HEADER = 0, AL_KIND_CHILD_NAME = 1;
+// An event completion's coins (a money meter).
+constexpr uint32_t AL_KIND_CHILD_COINS = 2;
 
 // Texts the kinds name.
 constexpr uint32_t AL_TEXT_ACHIEVEMENT_DONE = 18943;

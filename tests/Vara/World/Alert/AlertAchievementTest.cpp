@@ -44,7 +44,14 @@ private:
 // glider skin 3 ("Kite") and outfit 31 ("Pilgrim").
 class CAlertWardrobeContent final : public CharClient::IWardrobeContent {
 public:
-    bool FindSkin(uint32_t, CharClient::WardrobeSkinDef*) override { return false; }
+    // Skins 2 and 3, of which the content holds 2 ("Harbour Coat").
+    bool FindSkin(uint32_t id, CharClient::WardrobeSkinDef* out) override {
+        if (id != 2 && id != 3)
+            return false;
+        *out = CharClient::WardrobeSkinDef{};
+        out->id = id;
+        return true;
+    }
     const CharClient::WardrobeOutfitDef* FindOutfit(uint32_t id) override {
         for (const CharClient::WardrobeOutfitDef& outfit : m_outfits)
             if (outfit.id == id)
@@ -98,8 +105,13 @@ protected:
         category(21, 0x20, {achievement(6, 0)});
         category(22, 0x80, {achievement(7, 0)});
         achievement(8, 0);
-        for (uint32_t type : {CharClient::CONTENT_TYPE_GLIDER_SKIN_DEF, CharClient::CONTENT_TYPE_OUTFIT_DEF})
+        for (uint32_t type : {CharClient::CONTENT_TYPE_GLIDER_SKIN_DEF, CharClient::CONTENT_TYPE_OUTFIT_DEF,
+                              CharClient::CONTENT_TYPE_SKIN_DEF, CharClient::CONTENT_TYPE_DYE_DEF})
             m_content.pack.SetStandardTypeInfo(type);
+        m_content.Record(CharClient::CONTENT_TYPE_SKIN_DEF, 2, ContentSchema::RECORD_HEADER_BYTES, nullptr,
+                         u"Harbour Coat");
+        m_content.Record(CharClient::CONTENT_TYPE_SKIN_DEF, 3, ContentSchema::RECORD_HEADER_BYTES);
+        m_content.Record(CharClient::CONTENT_TYPE_DYE_DEF, 4, ContentSchema::RECORD_HEADER_BYTES, nullptr, u"Sky Blue");
         m_content.Record(CharClient::CONTENT_TYPE_GLIDER_SKIN_DEF, 3, ContentSchema::RECORD_HEADER_BYTES, nullptr,
                          u"Kite");
         m_content.Record(CharClient::CONTENT_TYPE_OUTFIT_DEF, 31, ContentSchema::RECORD_HEADER_BYTES, nullptr,
@@ -208,6 +220,27 @@ TEST_F(AlertAchievement, TheControlledCharactersWardrobeAnnouncesGliderSkinsAndO
     ASSERT_TRUE(next->GetWardrobeMgr().UnlockOutfit(31));
     EXPECT_EQ(m_lines.Take(), std::vector<std::string>{"added type 18 Pilgrim 0 0"});
     EXPECT_EQ(m_alerts.GetAlertCount(3), 2u);
+}
+
+// A skin unlocked in the controlled character's wardrobe (type 27) and a
+// dye unlocked for the controlled player (type 4) announce their records
+// while the context is active; a skin the wardrobe does not know is
+// announced as none and makes no alert.
+TEST_F(AlertAchievement, UnlockedSkinsAndDyesAreAnnouncedWithTheirRecords) {
+    CharClient::CWardrobeMgr& wardrobe = Context()->GetControlledCharacter()->GetWardrobeMgr();
+    CharClient::CDyeMgr& dyes = Context()->GetControlledPlayer()->GetDyeMgr();
+    ASSERT_TRUE(wardrobe.UnlockSkin(2));  // not active yet
+    m_alerts.Activate();
+    ASSERT_TRUE(wardrobe.UnlockSkin(2));
+    ASSERT_TRUE(dyes.UnlockDye(4));
+    const unsigned checks = DataCheckGetFailures();
+    ASSERT_TRUE(wardrobe.UnlockSkin(1));  // the content has it as a bit, the wardrobe knows no such skin
+    EXPECT_EQ(DataCheckGetFailures(), checks + 1);
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"added type 27 Harbour Coat 0 0", "added type 4 Sky Blue 0 0"}));
+    EXPECT_EQ(m_alerts.GetAlertCount(3), 2u);
+    m_alerts.Deactivate();
+    ASSERT_TRUE(dyes.UnlockDye(4));
+    EXPECT_TRUE(m_lines.Take().empty());
 }
 
 // A level reached above the one held announces the level (type 13, with

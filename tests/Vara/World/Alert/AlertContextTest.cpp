@@ -298,4 +298,26 @@ TEST_F(AlertSourcesTest, PvpStatsAndTheWvwStateOfTheMapAreAnnouncedWhileActive) 
     EXPECT_TRUE(m_recorder.Take().empty());
 }
 
+// A world event's rewards (587) for an event the context holds (591)
+// complete it: the participation level from byte A, the outcome from byte
+// B, the coins from the reward's value; rewards of an unknown event, or
+// before activation, announce nothing.
+TEST_F(AlertSourcesTest, AnEventsRewardsAnnounceItsCompletionWithItsCoins) {
+    const auto add = [](uint32_t key) {
+        return MsgPeerWriter(591).Packed(key).String(u"").String(u"").Byte(0).Word(0).Packed(0).Bytes();
+    };
+    const auto rewards = [](uint32_t key, uint32_t coins, uint8_t level, uint8_t outcome) {
+        return MsgPeerWriter(587).Packed(key).Packed(coins).Byte(0).Byte(0).Byte(level).Byte(outcome).Bytes();
+    };
+    ASSERT_TRUE(Feed(add(7) + rewards(7, 10, 1, 0)));  // not active yet
+    m_alerts.Activate();
+    ASSERT_TRUE(Feed(rewards(7, 250, 3, 1) + rewards(8, 99, 2, 1)));  // 8: no such event
+    EXPECT_EQ(m_recorder.Take(), std::vector<std::string>{"added type 6"});
+    ASSERT_EQ(m_alerts.GetAlertCount(3), 1u);
+    const CAlert* completed = m_alerts.GetAlert(3, 0);
+    EXPECT_EQ(completed->GetValue(0), 3u);
+    EXPECT_EQ(completed->GetValue(1), 1u);
+    EXPECT_EQ(completed->GetAmount(), 250u);
+}
+
 }  // namespace
