@@ -7,6 +7,9 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
+#include "Core/Basics/Str.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/World/Wvw/WvwConst.h"
 #include "Vara/World/Frame/WldContext.h"
 
 namespace GuildClient {
@@ -117,6 +120,31 @@ uint32_t CBankSession::GetItemQuantity(uint32_t bag, uint32_t slot) const {
 const char16_t* CBankSession::GetBagCustomName(uint32_t bag) const {
     const Bag* found = FindBag(bag);
     return found ? found->name : u"";
+}
+
+TextCoded CBankSession::GetBagName(uint32_t bag) const {
+    const Bag* found = FindBag(bag);
+    if (!found)
+        return TextEncodeStr(BANK_TEXT_NO_BAG);
+    // An upgrade without a name text still shows something.
+    const uint32_t defaultText = found->def && found->def->nameText ? found->def->nameText : BANK_TEXT_NO_BAG;
+    const char16_t* custom = found->name;
+    if (!custom[0])
+        return TextEncodeStr(defaultText);
+    const uint32_t number = StrToUnsigned(custom, nullptr, 0);
+    const void* world = number ? WvwConstFindWorldRecord(number) : nullptr;
+    const char16_t* worldName = world ? WvwConstWorldRecordName(world) : nullptr;
+    TextCoded name;
+    if (worldName && worldName[0] && TextValidateLiteral(worldName))
+        name = TextEncodeStrWithParams(BANK_TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{worldName})});
+    else if (number)
+        name = TextEncodeStrWithParams(BANK_TEXT_WORLD_NUMBER, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, number)});
+    else if (TextValidateLiteral(custom))
+        name = TextEncodeStrWithParams(BANK_TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{custom})});
+    else  // characters text cannot carry: the upgrade's name alone
+        return TextEncodeStr(defaultText);
+    return TextAppendStrWithParams(TextAppendStr(TextEncodeStr(defaultText), BANK_TEXT_NAME_SEPARATOR),
+                                   BANK_TEXT_CUSTOM_NAME, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, name)});
 }
 
 const char16_t* CBankSession::GetBagNote(uint32_t bag) const {

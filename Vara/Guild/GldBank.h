@@ -14,6 +14,7 @@
 #include "Core/Basics/StrGuid.h"
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
+#include "Engine/Text/TextFormat.h"
 
 namespace GuildClient {
 
@@ -24,6 +25,12 @@ constexpr uint32_t BANK_CURRENCY_COINS = 4;
 constexpr uint32_t BANK_LOCATION_INVENTORY = 3;
 constexpr uint64_t BANK_WALLET_COIN_LIMIT = 2000000000;
 constexpr uint32_t BANK_EVENT_TYPES = 11;
+// The texts of a bag's shown name.
+constexpr uint32_t BANK_TEXT_NO_BAG = 49800;
+constexpr uint32_t BANK_TEXT_WORLD_NUMBER = 49780;
+constexpr uint32_t BANK_TEXT_LITERAL = 49787;
+constexpr uint32_t BANK_TEXT_NAME_SEPARATOR = 49785;
+constexpr uint32_t BANK_TEXT_CUSTOM_NAME = 288610;
 // A bag with this flag takes no deposits; the client sets the second one
 // for the fixed store upgrade's bags.
 constexpr uint32_t BANK_BAG_FLAG_NO_DEPOSITS = 0x1;
@@ -167,6 +174,10 @@ public:
     uint32_t GetItemId(uint32_t bag, uint32_t slot) const;  // 0 when empty
     uint32_t GetItemQuantity(uint32_t bag, uint32_t slot) const;
     const char16_t* GetBagCustomName(uint32_t bag) const;
+    // The bag's shown name as coded text (a scratch result): its upgrade's
+    // name, followed by the custom name when it has one. A custom name that
+    // is a number names the world of that shard id.
+    TextCoded GetBagName(uint32_t bag) const;
     const char16_t* GetBagNote(uint32_t bag) const;
     uint32_t GetSessionKind() const { return m_kind; }
     bool IsFinalized() const { return m_finalized; }

@@ -246,6 +246,30 @@ bool CMissionMgr::SetTypeTime(uint32_t type, uint32_t seconds) {
     return true;
 }
 
+bool CMissionMgr::SetWeeklyRecord(uint32_t type, uint32_t time, uint32_t count) {
+    DATA_CHECK(type < GUILD_MISSION_TYPES, false, "guild mission weekly record of type %u", type);
+    m_weekly[type] = {time, count};
+    return true;
+}
+
+bool CMissionMgr::InSameWeek(uint32_t a, uint32_t b) {
+    // 2001-01-01 was a Monday: day d since then is weekday (d + 1) % 7,
+    // Sunday being 0, so its week began on day d - (d + 1) % 7.
+    const auto weekStart = [](uint32_t seconds) {
+        const int64_t day = seconds / 86400;
+        return day - (day + 1) % 7;
+    };
+    return weekStart(a) == weekStart(b);
+}
+
+uint32_t CMissionMgr::GetWeeklyCount(uint32_t type) const { return GetWeeklyCount(type, TimeGetSecondsSince2001Utc()); }
+
+uint32_t CMissionMgr::GetWeeklyCount(uint32_t type, uint32_t now) const {
+    if (type >= GUILD_MISSION_TYPES || !InSameWeek(m_weekly[type].time, now))
+        return 0;
+    return m_weekly[type].count + 1;
+}
+
 const MissionRecord* CMissionMgr::MissionInSlot(uint32_t slot) const {
     for (const MissionRecord* mission : m_missions)
         if (mission && mission->slot == slot)

@@ -67,6 +67,9 @@ public:
                            uint32_t keyLow, uint32_t keyHigh);
     // Message 663: the type's end time is now + seconds (false past the types).
     bool SetTypeTime(uint32_t type, uint32_t seconds);
+    // The type's weekly record: when its count was last set (seconds since
+    // 2001, UTC) and the count (false past the types).
+    bool SetWeeklyRecord(uint32_t type, uint32_t time, uint32_t count);
 
     // The requests: a start needs a slot below the settings' slots; a stop
     // and a selection need permission 20 and a slot the targets name, a stop
@@ -82,6 +85,12 @@ public:
     unsigned CountActiveMissions() const;
     int32_t GetMissionSlot(uint32_t type) const;
     int64_t GetMissionEndTime(uint32_t type) const;
+    // The weekly record's count plus one while its time lies in the week of
+    // now (weeks begin on Sunday, 00:00 UTC), else 0; 0 past the types.
+    uint32_t GetWeeklyCount(uint32_t type) const;
+    uint32_t GetWeeklyCount(uint32_t type, uint32_t now) const;
+    // Whether two times (seconds since 2001, UTC) lie in the same week.
+    static bool InSameWeek(uint32_t a, uint32_t b);
     uint32_t GetTargetCount(uint32_t type) const;
     uint32_t GetTargetValue(uint32_t type, uint32_t index) const;
     // Bit i: target i of the type has its progress flag.
@@ -104,6 +113,11 @@ private:
 
     CGuild* m_guild;
     int64_t m_endTimes[GUILD_MISSION_TYPES];
+    struct WeeklyRecord {
+        uint32_t time = 0;
+        uint32_t count = 0;
+    };
+    WeeklyRecord m_weekly[GUILD_MISSION_TYPES];
     MissionRecord* m_missions[GUILD_MISSION_TYPES] = {};
     TArray<uint64_t> m_rewards;
     TArray<uint32_t> m_cooldowns;

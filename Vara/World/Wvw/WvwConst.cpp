@@ -254,16 +254,20 @@ uint64_t WvwConstGetExperienceForRank(uint32_t rank, uint32_t table) {
 
 Guid WvwConstGetWorldGuid(uint32_t worldId) { return WvwRecordGuid(WvwFindWorldRecord(worldId)); }
 
-Guid WvwConstMergePlaylistGuid() { return WvwGuidOfWords(0x7DC, 0x7DC, 0x7DC, 0x7DC); }
+const void* WvwConstFindWorldRecord(uint32_t worldId) { return WvwFindWorldRecord(worldId); }
 
-CWvwLegacyWorld::CWvwLegacyWorld(const void* worldRecord) : m_guid(WvwRecordGuid(worldRecord)), m_record(worldRecord) {}
-
-const char16_t* CWvwLegacyWorld::GetWorldName() const {
-    const uint32_t slot = ProgressContentU32(m_record, ContentSchema::RECORD_NAME);
+const char16_t* WvwConstWorldRecordName(const void* worldRecord) {
+    const uint32_t slot = worldRecord ? ProgressContentU32(worldRecord, ContentSchema::RECORD_NAME) : 0;
     const uint8_t* name = slot ? ContentArenaRange(slot, 4) : nullptr;
     const char16_t* text = name ? ContentArenaText(BytesLoadLe32(name)) : nullptr;
     return text ? text : u"";
 }
+
+Guid WvwConstMergePlaylistGuid() { return WvwGuidOfWords(0x7DC, 0x7DC, 0x7DC, 0x7DC); }
+
+CWvwLegacyWorld::CWvwLegacyWorld(const void* worldRecord) : m_guid(WvwRecordGuid(worldRecord)), m_record(worldRecord) {}
+
+const char16_t* CWvwLegacyWorld::GetWorldName() const { return WvwConstWorldRecordName(m_record); }
 
 uint32_t CWvwLegacyWorld::GetRegion() const {
     const uint32_t region = GetWorldId() / 1000;

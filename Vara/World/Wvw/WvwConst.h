@@ -123,6 +123,11 @@ uint64_t WvwConstGetExperienceForRank(uint32_t rank, uint32_t table);
 
 // The Guid of the world record of the id; zero for 0 or an unknown id.
 Guid WvwConstGetWorldGuid(uint32_t worldId);
+// The first world record whose world (shard) id is the id; null for 0 or an
+// unknown id.
+const void* WvwConstFindWorldRecord(uint32_t worldId);
+// A world record's name, the empty string when it has none.
+const char16_t* WvwConstWorldRecordName(const void* worldRecord);
 // The playlist under which merged worlds resolve.
 Guid WvwConstMergePlaylistGuid();
 

@@ -900,6 +900,31 @@ TEST(GldProgressTest, AValueCountsWithinItsDayMonthOrMissionGeneration) {
             << c.lifetime << " " << c.published << " " << c.now;
 }
 
+// Weeks begin on Sunday at 00:00 UTC (2026-03-01 was a Sunday).
+TEST(GldMissionWeekTest, AWeeklyCountHoldsUntilTheNextSundayMidnight) {
+    GuildClient::CMissionMgr missions(nullptr);
+    ASSERT_TRUE(missions.SetWeeklyRecord(3, At(2026, 3, 1, 0, 0), 4));
+    ASSERT_TRUE(missions.SetWeeklyRecord(16, At(2026, 2, 28, 23, 59), 4));
+    EXPECT_FALSE(missions.SetWeeklyRecord(17, At(2026, 3, 1, 0, 0), 4));
+    const struct {
+        uint32_t type, now, count;
+    } cases[] = {
+        {3, At(2026, 3, 1, 0, 0), 5},     // the week's first minute
+        {3, At(2026, 3, 7, 23, 59), 5},   // its last
+        {3, At(2026, 3, 8, 0, 0), 0},     // the next Sunday
+        {3, At(2026, 2, 28, 23, 59), 0},  // the Saturday before
+        {16, At(2026, 2, 22, 0, 0), 5},
+        {16, At(2026, 3, 1, 0, 0), 0},
+        {0, At(2026, 3, 1, 0, 0), 0},  // never set
+        {17, At(2026, 3, 1, 0, 0), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(missions.GetWeeklyCount(c.type, c.now), c.count) << c.type << " " << c.now;
+    // 2001-01-01 was a Monday: its week began on Sunday 2000-12-31.
+    EXPECT_TRUE(GuildClient::CMissionMgr::InSameWeek(0, At(2001, 1, 6, 23, 59)));
+    EXPECT_FALSE(GuildClient::CMissionMgr::InSameWeek(0, At(2001, 1, 7, 0, 0)));
+}
+
 TEST_F(GldGuildTest, ProgressValuesChangeReachTheirTargetAndTheBlocksTakeOver) {
     StandardGuild();
     CGuild* guild = Listen();

@@ -29,6 +29,8 @@ Guid NightWatch() {
     return id;
 }
 
+constexpr uint32_t VAULT_BAG_TEXT = 5000;  // the bags' upgrade's name
+
 class GlUiGuildGolden : public GlUiArtGoldenTest {
 protected:
     static constexpr uint32_t W = 1000, H = 740;
@@ -50,7 +52,9 @@ protected:
                      {GDM_TEXT_EDIT_MOTD, u"Edit message"}, {GDB_TEXT_TITLE, u"Guild Vault"},
                      {GDB_TEXT_TAB_VAULT, u"Vault"},      {GDB_TEXT_TAB_LOG, u"Log"},
                      {GDB_TEXT_COINS, u"%num1% coins"},   {GDB_TEXT_DEPOSIT, u"Deposit 100"},
-                     {GDB_TEXT_WITHDRAW, u"Withdraw 100"}, {GDB_TEXT_SENT, u"Request sent: %num1% coins."}};
+                     {GDB_TEXT_WITHDRAW, u"Withdraw 100"}, {GDB_TEXT_SENT, u"Request sent: %num1% coins."},
+                     {VAULT_BAG_TEXT, u"Guild Chest"},    {GuildClient::BANK_TEXT_NAME_SEPARATOR, u": "},
+                     {GuildClient::BANK_TEXT_CUSTOM_NAME, u"%str1%"}};
         for (const auto& t : texts)
             m_strings.Set(0, t.id, t.text);
         m_guilds = GuildClientContext();
@@ -96,6 +100,7 @@ TEST_F(GlUiGuildGolden, TheOverviewAndTheVault) {
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-guild-overview"));
 
     m_bag.maxCoins = 100000;
+    m_bag.nameText = VAULT_BAG_TEXT;
     GuildClient::CBankSession* session = m_guilds->OpenBankSession(true);
     ASSERT_TRUE(session);
     session->AddBag(1, &m_bag, u"Ore for the forge", 0);

@@ -50,26 +50,10 @@ CBankSession* GdbOpenSession() {
     return guilds ? guilds->GetBankSession() : nullptr;
 }
 
-TArray<char16_t> GdbLiteral(const char16_t* text) {
-    TArray<char16_t> coded;
-    if (text && text[0] && TextValidateLiteral(text))
-        TextSetBufferStrWithParams(&coded, GDM_TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{text})});
-    else
-        TextSetBufferStr(&coded, GDB_TEXT_NONE);
-    return coded;
-}
-
-// A bag's shown name: the name the server gave it, else its upgrade's text.
+// A bag's shown name, as the session words it.
 TArray<char16_t> GdbBagName(const CBankSession* session, uint32_t bag) {
-    const char16_t* custom = session->GetBagCustomName(bag);
-    if (custom && custom[0])
-        return GdbLiteral(custom);
-    const GuildClient::BankBagDef* def = session->GetBagUpgrade(bag);
     TArray<char16_t> coded;
-    if (def && def->nameText)
-        TextSetBufferStr(&coded, def->nameText);
-    else  // an upgrade without a name: the bag's number
-        TextSetBufferStrWithParams(&coded, GDB_TEXT_BAG, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, bag)});
+    TextAppendCodedToBuffer(&coded, session->GetBagName(bag));
     return coded;
 }
 

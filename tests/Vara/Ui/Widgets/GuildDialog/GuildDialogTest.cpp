@@ -29,6 +29,8 @@
 namespace GuildDialogTestFile {
 
 using namespace Ui;
+
+constexpr uint32_t VAULT_BAG_TEXT = 5000;  // the bags' upgrade's name
 using GuildClient::BankRequest;
 
 Guid GuildId(uint8_t n) {
@@ -67,6 +69,9 @@ protected:
         m_strings.Set(0, GDB_TEXT_WEEKLY_LIMIT, u"weekly limit");
         m_strings.Set(0, GDB_TEXT_UNKNOWN_USER, u"Someone");
         m_strings.Set(0, GDB_TEXT_NONE, u"-");
+        m_strings.Set(0, VAULT_BAG_TEXT, u"Vault");
+        m_strings.Set(0, GuildClient::BANK_TEXT_NAME_SEPARATOR, u": ");
+        m_strings.Set(0, GuildClient::BANK_TEXT_CUSTOM_NAME, u"%str1%");
         for (uint32_t type = 0; type < GDB_LOG_EVENT_TYPES; ++type)
             m_strings.Set(0, GDB_TEXT_EVENT_FIRST + type, u"%str1% %str5% in %str3%");
         m_guilds = GuildClientContext();
@@ -115,6 +120,7 @@ protected:
     // scene opens it.
     GuildClient::CBankSession* OpenVault() {
         m_bag.maxCoins = 10000;
+        m_bag.nameText = VAULT_BAG_TEXT;
         GuildClient::CBankSession* session = m_guilds->OpenBankSession(true);
         EXPECT_TRUE(session);
         if (!session)
@@ -188,7 +194,7 @@ TEST_F(GuildDialogTest, TheVaultListsTheBagsAPlayerMayUse) {
     ASSERT_EQ(GdbVaultRowCount(VaultPage()), 2u);
     EXPECT_EQ(GdbVaultRowBag(VaultPage(), 0), 1u);
     EXPECT_EQ(GdbVaultRowBag(VaultPage(), 1), 3u);
-    EXPECT_EQ(Decoded(RowChild(0, GDB_ROW_NAME)), "Ore");
+    EXPECT_EQ(Decoded(RowChild(0, GDB_ROW_NAME)), "Vault: Ore");
     EXPECT_EQ(Decoded(RowChild(0, GDB_ROW_COINS)), "2,500 coins");
     session->SetBagCoins(1, 2600);
     EXPECT_EQ(Decoded(RowChild(0, GDB_ROW_COINS)), "2,600 coins");
@@ -272,9 +278,9 @@ TEST_F(GuildDialogTest, TheLogListsTheNewestEventFirst) {
     Settle();
     const uint32_t log = FrameGetChild(Page(GUILD_BANK_DIALOG_ID), 0);
     ASSERT_EQ(GdbLogLineCount(log), 3u);
-    EXPECT_EQ(Decoded(FrameGetChild(log, 0)), "Someone 30 coins in Ore");
-    EXPECT_EQ(Decoded(FrameGetChild(log, 1)), "Someone 20 coins in Ore");
-    EXPECT_EQ(Decoded(FrameGetChild(log, 2)), "Someone 10 coins in Ore");
+    EXPECT_EQ(Decoded(FrameGetChild(log, 0)), "Someone 30 coins in Vault: Ore");
+    EXPECT_EQ(Decoded(FrameGetChild(log, 1)), "Someone 20 coins in Vault: Ore");
+    EXPECT_EQ(Decoded(FrameGetChild(log, 2)), "Someone 10 coins in Vault: Ore");
 }
 
 // ---- the guild server's donation and upgrade dialogs ----
