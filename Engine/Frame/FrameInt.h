@@ -73,6 +73,9 @@ struct Frame {
     TList<Frame> childList;
     TList<Frame> depthList;
     int32_t depth = 0;
+    // A child of this frame was looked up by code: answers about its
+    // children may stand in the code cache (FrameRelation.cpp).
+    bool codeAsked = false;
     TLink<Frame> childLink;
     TLink<Frame> depthLink;
     TLink<Frame> popupLink;  // in the pop-up stacking list

@@ -186,7 +186,9 @@ void FrameRelationEnterCode(Frame* frame) {
 void FrameRelationUnlink(Frame* frame) {
     ASSERT(!s_popups.GetLink(frame)->IsLinked());
     CodeCacheForget(CodeKey(frame->parent, frame->childCode));
-    CodeCacheForgetParent(frame->frameId);
+    // Only a frame whose children were looked up can have answers cached.
+    if (frame->codeAsked)
+        CodeCacheForgetParent(frame->frameId);
     // Another child with the same code is found from now on.
     if (frame->sameCodePrev) {
         frame->sameCodePrev->sameCodeNext = frame->sameCodeNext;
@@ -226,8 +228,9 @@ uint32_t FrameGetChild(uint32_t frameId, uint32_t childCode) {
     CodeCacheSlot& slot = CodeCacheSlotOf(key);
     if (slot.key == key)
         return slot.frameId;
-    const Frame* parent = frameId ? FrameFromId(frameId) : FrameGetRoot();
+    Frame* parent = frameId ? FrameFromId(frameId) : FrameGetRoot();
     Frame* const* entry = s_codeTable.Get(CodeKey(parent, childCode));
+    parent->codeAsked = true;
     slot.key = key;
     slot.frameId = entry ? (*entry)->frameId : 0;
     return slot.frameId;

@@ -36,11 +36,23 @@ constexpr uint32_t s_monthStr2[13] = {TEXT_MAX_TEXT_STRS, 48332, 49207, 47595, 4
 constexpr uint32_t MS_PER_HOUR = 3600000;
 constexpr uint32_t MS_PER_MINUTE = 60000;
 
-// A number as literal text ("%u" or "%02u" or "%03u").
+// A number as literal text, in decimal with leading zeros to at least the
+// width ("%u", "%02u" or "%03u"). Written digit by digit: clocks are made
+// every second.
 struct Digits {
     Digits(uint32_t value, unsigned width) {
-        const char16_t* format = width == 3 ? u"%03u" : width == 2 ? u"%02u" : u"%u";
-        StrPrintf(text, sizeof text / sizeof text[0], format, value);
+        char16_t reversed[10];
+        unsigned n = 0;
+        do {
+            reversed[n++] = static_cast<char16_t>(u'0' + value % 10);
+            value /= 10;
+        } while (value);
+        unsigned at = 0;
+        for (; n + at < width; ++at)
+            text[at] = u'0';
+        while (n)
+            text[at++] = reversed[--n];
+        text[at] = 0;
     }
     TextLiteral Literal() const { return TextLiteral(text); }
     char16_t text[12];

@@ -29,6 +29,7 @@
 #include "Engine/Event/Evt.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
@@ -120,6 +121,11 @@ void QaStep(void*, const View::ViewStepArgs& args) {
         qa->Advance(args.ms);
 }
 
+// The frame's scratch texts go back to the text engine's pool, after the
+// interface and the input bindings have made theirs: each encoding of the
+// next frame takes a recycled buffer instead of a new one.
+void TextPurgeStep(void*, const View::ViewStepArgs&) { TextFrameEnd(); }
+
 // The textures' queued operations, loads and reloads, which want the
 // device's prepare access: this program leaves the access there all frame.
 void TextureStep(void*, const View::ViewStepArgs&) {
@@ -144,6 +150,7 @@ constexpr StepFill STEP_FILLS[] = {
     {View::STEP_MARKER, MarkerStep},
     {View::STEP_MAP_LAYOUT, MapLayoutStep},
     {View::STEP_INPUT_BINDING, InputBindingStep},
+    {View::STEP_TEXT_PURGE, TextPurgeStep},
     {View::STEP_TEXTURE, TextureStep},
     {View::STEP_LFG, LfgStep},
     {View::STEP_QUALITY_ASSURANCE, QaStep},

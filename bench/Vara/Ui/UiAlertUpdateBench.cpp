@@ -1,5 +1,6 @@
-// The update tray's per-frame step of its ten line records (each line's
-// critically damped spring toward its place, 25 apart, and its age test),
+// The update tray's per-frame step of its ten line records (the spring's
+// factors for the frame, then each line's critically damped spring toward
+// its place, 25 apart, and its age test),
 // against a plain loop that moves ten floats a fixed share toward their
 // targets (floor: the least a frame of ten sliding lines costs). The ratio
 // is printed after the run.
@@ -23,10 +24,15 @@ void UpdateLines(benchmark::State& state) {
                 line = Ui::AlTrayUpdateLine{};
         now += 16;
         unsigned aged = 0;
+        // As the tray's step: the spring's factors once a frame, then the lines.
+        Ui::AlUpdateSpring spring = Ui::AlUpdateSpringFor(Ui::AL_UPDATE_SMOOTHING, DT);
+        benchmark::DoNotOptimize(spring);
         for (unsigned i = 0; i < LINES; ++i) {
             lines[i].target = static_cast<float>(i) * Ui::AL_UPDATE_SPACING;
-            Ui::AlUpdateLineStep(&lines[i], DT);
-            aged += static_cast<float>(now - lines[i].startMs) / 1000.0f > Ui::AL_UPDATE_LIFE_SECONDS;
+            if (lines[i].smoothing != spring.smoothing)
+                spring = Ui::AlUpdateSpringFor(lines[i].smoothing, DT);
+            Ui::AlUpdateLineStep(&lines[i], spring);
+            aged += Ui::AlUpdateLineAged(lines[i], now);
         }
         benchmark::DoNotOptimize(lines);
         benchmark::DoNotOptimize(aged);

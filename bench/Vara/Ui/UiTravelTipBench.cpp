@@ -44,6 +44,9 @@ void CountdownTip(benchmark::State& state) {
         s_now = DEADLINE - 3600 + (s_now + 1) % 3601;
         DlgInstanceTravelTipText(&text);
         benchmark::DoNotOptimize(text.Data());
+        // The client's frame ends after the tip is renewed: the clock's
+        // scratch texts go back to the pool.
+        TextFrameEnd();
     }
 }
 

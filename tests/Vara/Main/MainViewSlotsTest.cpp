@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Text/TextApi.h"
 #include "Vara/Main/MainViewSlots.h"
 #include "Vara/World/Alert/AlertContext.h"
 #include "Vara/View/ViewContext.h"
@@ -158,4 +159,30 @@ TEST_F(MainViewSlotsTest, TheAlertsFollowTheirSourcesFromTheWorldsEntryToTheGame
     EXPECT_EQ(alerts->GetAlertCount(5), 0u);
     slot.fn(slot.self, View::LIFE_STOP);
     EXPECT_FALSE(alerts->IsInitialized());
+}
+
+// The texts encoded in a frame are scratch of that frame: the view's frame
+// hands them back to the pool (sixteen kept), so the next frame's encodings
+// reuse them instead of taking new ones for good.
+TEST_F(MainViewSlotsTest, TheFramesScratchTextsGoBackToThePool) {
+    unsigned used = 0, free = 0;
+    auto encodeTwenty = [] {
+        for (uint32_t i = 0; i < 20; ++i)
+            TextEncodeStr(100 + i);
+    };
+    encodeTwenty();
+    Frame();
+    TextScratchGetCounts(&used, &free);
+    EXPECT_GE(used, 20u);
+
+    MainViewSlotsInstall();
+    Frame();
+    TextScratchGetCounts(&used, &free);
+    EXPECT_EQ(used, 0u);
+    EXPECT_EQ(free, 16u);
+    encodeTwenty();
+    Frame();
+    TextScratchGetCounts(&used, &free);
+    EXPECT_EQ(used, 0u);
+    EXPECT_EQ(free, 16u);
 }

@@ -269,14 +269,14 @@ void AlTrayAnnouncement::OnFrameMsg(uint32_t msgId, void* in, void*) {
 
 // ---- update ----
 
-void AlUpdateLineStep(AlTrayUpdateLine* line, float dt) {
-    const float omega = 2.0f / line->smoothing;
-    const float x = omega * dt;
-    const float e = 1.0f / (1.0f + x + 0.5f * x * x + x * x * x / 6.0f);
-    const float c = line->offset - line->target;
-    const float t = (line->velocity + omega * c) * dt;
-    line->velocity = (line->velocity - omega * t) * e;
-    line->offset = line->target + (c + t) * e;
+AlUpdateSpring AlUpdateSpringFor(float smoothing, float dt) {
+    AlUpdateSpring spring;
+    spring.smoothing = smoothing;
+    spring.dt = dt;
+    spring.omega = 2.0f / smoothing;
+    const float x = spring.omega * dt;
+    spring.e = 1.0f / (1.0f + x + 0.5f * x * x + x * x * x / 6.0f);
+    return spring;
 }
 
 void AlTrayUpdate::Added(void* owner, const Alert::CAlert* alert) {
@@ -354,14 +354,18 @@ void AlTrayUpdate::AddLine(const Alert::CAlert& alert) {
 
 void AlTrayUpdate::Step(float dt, uint32_t nowMs) {
     bool arrange = false;
+    // Every line starts with the same smoothing: the factors are made once a frame.
+    AlUpdateSpring spring = AlUpdateSpringFor(AL_UPDATE_SMOOTHING, dt);
     for (unsigned i = 0; i < m_lines.Count(); ++i) {
         AlTrayUpdateLine& line = m_lines[i];
         if (line.fading)
             continue;
         line.target = static_cast<float>(i) * AL_UPDATE_SPACING;
-        AlUpdateLineStep(&line, dt);
+        if (line.smoothing != spring.smoothing)
+            spring = AlUpdateSpringFor(line.smoothing, dt);
+        AlUpdateLineStep(&line, spring);
         const uint32_t frame = FrameGetChild(m_frameId, line.childCode);
-        if (static_cast<float>(nowMs - line.startMs) / 1000.0f > AL_UPDATE_LIFE_SECONDS || i >= AL_UPDATE_LINES_SHOWN) {
+        if (AlUpdateLineAged(line, nowMs) || i >= AL_UPDATE_LINES_SHOWN) {
             line.fading = 1;
             if (frame)
                 FrameTweenOpacity(frame, 1.0f, 0.0f, AL_UPDATE_FADE_SECONDS, FADE_DESTROYS);

@@ -58,9 +58,36 @@ struct AlTrayUpdateLine {
     uint32_t fading = 0;
 };
 
-// One critically damped spring step of the line toward its target; true
-// when its offset moved by more than 0.1 from where the frame stands.
-void AlUpdateLineStep(AlTrayUpdateLine* line, float dt);
+// The critically damped spring's factors for one frame: omega = 2 / smoothing
+// and e = 1 / (1 + x + x^2 / 2 + x^3 / 6) with x = omega * dt. They depend
+// only on the smoothing and the frame's dt, so the lines that share a
+// smoothing share them.
+struct AlUpdateSpring {
+    float smoothing = 0, dt = 0, omega = 0, e = 0;
+};
+AlUpdateSpring AlUpdateSpringFor(float smoothing, float dt);
+
+// One spring step of the line toward its target with the frame's factors
+// (made for the line's smoothing).
+inline void AlUpdateLineStep(AlTrayUpdateLine* line, const AlUpdateSpring& spring) {
+    const float c = line->offset - line->target;
+    const float t = (line->velocity + spring.omega * c) * spring.dt;
+    line->velocity = (line->velocity - spring.omega * t) * spring.e;
+    line->offset = line->target + (c + t) * spring.e;
+}
+
+// One spring step for a single line.
+inline void AlUpdateLineStep(AlTrayUpdateLine* line, float dt) {
+    AlUpdateLineStep(line, AlUpdateSpringFor(line->smoothing, dt));
+}
+
+// The line has shown for longer than its life: (now - start) / 1000 above
+// the life in seconds. The elapsed milliseconds are whole, so this is the
+// same as more than 5000 of them.
+inline bool AlUpdateLineAged(const AlTrayUpdateLine& line, uint32_t nowMs) {
+    static_assert(AL_UPDATE_LIFE_SECONDS == 5.0f);
+    return nowMs - line.startMs > 5000u;
+}
 
 class AlTrayBanner final : public CtlInstanceBase {
 public:

@@ -106,6 +106,33 @@ TEST_F(AlertTrayTest, ALoneUpdateLineFadesAfterFiveSeconds) {
     EXPECT_TRUE(tray->Lines()[0].fading);
 }
 
+// The frame's spring factors are shared only by lines of one smoothing: a
+// line with its own smoothing moves as it would alone.
+TEST_F(AlertTrayTest, UpdateLinesOfAnotherSmoothingGetTheirOwnSpring) {
+    MakeTray(AlTrayUpdateProc);
+    Add(AL_TYPE_SECTOR, u"Quay");
+    Add(AL_TYPE_SECTOR, u"Dock");
+    Add(AL_TYPE_SECTOR, u"Pier");
+    auto* tray = Tray<AlTrayUpdate>();
+    auto& lines = const_cast<TArray<AlTrayUpdateLine>&>(tray->Lines());
+    lines[1].smoothing = 1.0f;
+    AlTrayUpdateLine alone[3] = {lines[0], lines[1], lines[2]};
+    AlTrayUpdateLine shared = lines[1];
+    shared.smoothing = AL_UPDATE_SMOOTHING;
+    shared.target = 25.0f;
+    AlUpdateLineStep(&shared, 0.05f);
+    for (unsigned i = 0; i < 3; ++i) {
+        alone[i].target = 25.0f * static_cast<float>(i);
+        AlUpdateLineStep(&alone[i], 0.05f);
+    }
+    tray->Step(0.05f, lines[0].startMs);
+    for (unsigned i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i].offset, alone[i].offset) << i;
+        EXPECT_EQ(lines[i].velocity, alone[i].velocity) << i;
+    }
+    EXPECT_NE(lines[1].velocity, shared.velocity);
+}
+
 // Type 28 is filed into the update group without a line: dismissed unshown,
 // logged once.
 TEST_F(AlertTrayTest, TheTextlessUpdateTypeIsDismissedUnshown) {
