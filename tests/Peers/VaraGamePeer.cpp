@@ -1750,6 +1750,19 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 Say("the client applies upgrade " + std::to_string(m.U(1)) + " to item " + std::to_string(m.U(0)) +
                     " in its slot " + std::to_string(m.U(2)) + " (77)");
                 break;
+            case 317: {
+                // A bug report's piece: the subject (0), the description
+                // (1), the account line (3), the screenshot's name (4)
+                // and the world state (5, its last piece final).
+                static const char* const kinds[] = {"subject", "description", "text", "account line",
+                                                    "screenshot", "world state"};
+                const uint32_t kind = m.U(0);
+                const std::string text = Utf8(m.Text(1));
+                Say(std::string("the client's bug report: its ") + (kind < 6 ? kinds[kind] : "unknown piece") +
+                    (kind == 4 || kind == 3 ? " \"" + text + "\"" : ", " + std::to_string(m.Text(1).size()) + " characters") +
+                    (m.U(2) ? ", the last piece" : "") + " (317)");
+                break;
+            }
             case 65:
                 Say("the client puts bag " + std::to_string(m.U(0)) + " into bag slot " + std::to_string(m.U(1)) +
                     " (65)");
