@@ -124,7 +124,8 @@ add_executable(vl2-login-server ${CMAKE_SOURCE_DIR}/tools/LoginServer/LoginServe
                ${CMAKE_SOURCE_DIR}/tests/Peers/VaraNetPeer.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/VaraCharScript.cpp
                ${CMAKE_SOURCE_DIR}/tests/Peers/VaraGamePeer.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/VaraGamePlayAnswers.cpp
                ${CMAKE_SOURCE_DIR}/tests/Peers/PortalStoreAnswers.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/PortalPvpAnswers.cpp
-               ${CMAKE_SOURCE_DIR}/tests/Peers/PortalLadderAnswers.cpp)
+               ${CMAKE_SOURCE_DIR}/tests/Peers/PortalLadderAnswers.cpp
+               ${CMAKE_SOURCE_DIR}/tests/Peers/HttpPeer.cpp)
 target_link_libraries(vl2-login-server PRIVATE vara_main svc_portal pugixml::pugixml OpenSSL::SSL OpenSSL::Crypto
                       PkgConfig::LZ4)
 

@@ -280,14 +280,15 @@ VL_ACCOUNT_PASSWORD_FILE="$password_file" "$build/vl2-login-server" --account "$
   --trust "$work/portal-authority.pem" --seconds "$server_seconds" --config-file "$data/account-options" \
   "${login_args[@]}" >"$work/login" 2>&3 &
 login_pid=$!
-portal="" portal_name="" login="" keys="" game=""
+portal="" portal_name="" login="" keys="" game="" upload=""
 for _ in $(seq 1 100); do
-  if [ "$(wc -l <"$work/login" 2>/dev/null || echo 0)" -ge 5 ]; then
+  if [ "$(wc -l <"$work/login" 2>/dev/null || echo 0)" -ge 6 ]; then
     portal_name="$(sed -n 's/^portal-name //p' "$work/login")"
     portal="$(sed -n 's/^portal //p' "$work/login")"
     login="$(sed -n 's/^login //p' "$work/login")"
     keys="$(sed -n 's/^keys //p' "$work/login")"
     game="$(sed -n 's/^game //p' "$work/login")"
+    upload="$(sed -n 's/^upload //p' "$work/login")"
     break
   fi
   kill -0 "$login_pid" 2>/dev/null || break
@@ -298,6 +299,9 @@ if [ -z "$portal" ] || [ -z "$login" ] || [ -z "$keys" ] || [ -z "$game" ]; then
   exit 1
 fi
 export VL_NET_KEY_PARAMS="$keys" VL_PORTAL_NAME="$portal_name" VL_PORTAL_TRUST_FILE="$work/portal-authority.pem"
+# The support dialog's bug reports send their screenshots to the account
+# service's upload server.
+export VL_BUG_UPLOAD_SERVER="$upload"
 
 # On a desktop the launcher window shows the patching and the login and
 # stays until the player closes it; without a display the progress goes to

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -2050,10 +2051,31 @@ COfferPrompts s_offerPrompts;
 bool s_offerPromptsListening = false;
 
 // The quality-assurance context's support request (the chat's support
-// commands) opens the support dialog.
+// commands) opens the support dialog. A bug report's screenshot goes to the
+// upload server the run's configuration names in VL_BUG_UPLOAD_SERVER
+// ("host" or "host:port"); without one the report goes without it.
 class CSupportHost final : public QaClient::IQaHost {
 public:
     bool OpenSupportDialog() override { return Ui::DialogManagerGet()->Open(DLG_SUPPORT_SLOT); }
+    const char16_t* GetUploadHost() override { return (Configure(), m_host); }
+    uint16_t GetUploadPort() override { return (Configure(), m_port); }
+
+private:
+    void Configure() {
+        if (m_configured)
+            return;
+        m_configured = true;
+        char16_t text[2 * QaClient::BUG_UPLOAD_HOST_MAX_CHARS] = {};
+        const unsigned length = EnvGetVariable(u"VL_BUG_UPLOAD_SERVER", std::size(text), text);
+        if (!length)
+            return;
+        if (length >= std::size(text) || !QaClient::BugParseUploadServer(text, m_host, &m_port))
+            LogPrintfA(LOG_ERROR, "support: VL_BUG_UPLOAD_SERVER is not a host name with an optional port: "
+                                  "reports go without their screenshots");
+    }
+    char16_t m_host[QaClient::BUG_UPLOAD_HOST_MAX_CHARS + 1] = {};
+    uint16_t m_port = 80;
+    bool m_configured = false;
 };
 CSupportHost s_supportHost;
 

@@ -133,6 +133,8 @@ constexpr uint32_t GAME_PEER_INFUSION_SLOT = 6, GAME_PEER_SATCHEL_SLOT = 7;
 // their bag slots (location 1).
 constexpr uint32_t GAME_PEER_CHEST_ITEM = 5073, GAME_PEER_CHEST_KEY_ITEM = 5074;
 constexpr uint32_t GAME_PEER_CHEST_SLOT = 8, GAME_PEER_CHEST_KEY_SLOT = 9;
+// The bag slots the overflow's two items go to when the client takes them.
+constexpr uint32_t GAME_PEER_OVERFLOW_BAG_SLOT = 12;
 constexpr uint32_t GAME_PEER_SWAP_RECHARGE_MS = 5000;
 // The session requests read by id: the map loader's answers (282: the map
 // failed, 284: the map is in), languages (285), the language settings.
@@ -315,6 +317,8 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         s[65] = {packed, packed};
         // An item used (78: the item, the alternative use).
         s[78] = {packed, byte};
+        // The overflow's items taken into the bags (71).
+        s[71] = {};
         // Leaving the map instance now (the redirect dialog's first button),
         // and the instance's exit to the last public map (227).
         s[305] = {};
@@ -888,6 +892,22 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     bool dropAsked = false;
     // The hero's inventory (208, 209) went: the overflow's or the chest's.
     bool heroInventorySent = false;
+    // Two items in the hero's overflow (at the start with the option, or on
+    // "/overflow"), until the client takes them.
+    bool overflowHeld = false;
+    const auto sendOverflow = [&] {
+        Say("the hero's inventory with two items in its overflow sent (208, 209, 721, 204)");
+        std::string overflow;
+        if (!std::exchange(heroInventorySent, true))
+            overflow = MsgPeerWriter(208).Packed(HERO_AGENT).Bytes() + MsgPeerWriter(209).Packed(HERO_AGENT).Bytes();
+        for (uint8_t slot = 0; slot < 2; ++slot)
+            overflow += MsgPeerWriter(721).Packed(GAME_PEER_OVERFLOW_ITEM + slot)
+                            .Packed(GAME_PEER_ITEM_DEF).Byte(0).Packed(1).Byte(0).Bytes() +
+                        MsgPeerWriter(204).Packed(HERO_AGENT).Packed(GAME_PEER_OVERFLOW_ITEM + slot)
+                            .Byte(0).Byte(slot).Bytes();
+        session.Send(overflow);
+        overflowHeld = true;
+    };
     // The hero's active weapon set once its weapons came (0 before).
     uint8_t heroWeaponSet = 0;
     // The starter chest is on the hero (sent and not taken off).
@@ -1312,20 +1332,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         Say("the player's flag 0 sent");
                         session.Send(MsgPeerWriter(325).Byte(1).Bytes());
                     }
-                    if (m_options.overflow) {
-                        Say("the hero's inventory with two items in its overflow sent (208, 209, 721, 204)");
-                        std::string overflow;
-                        if (!std::exchange(heroInventorySent, true))
-                            overflow = MsgPeerWriter(208).Packed(HERO_AGENT).Bytes() +
-                                       MsgPeerWriter(209).Packed(HERO_AGENT).Bytes();
-                        for (uint8_t slot = 0; slot < 2; ++slot)
-                            overflow += MsgPeerWriter(721).Packed(GAME_PEER_OVERFLOW_ITEM + slot)
-                                            .Packed(GAME_PEER_ITEM_DEF).Byte(0).Packed(1).Byte(0).Bytes() +
-                                        MsgPeerWriter(204).Packed(HERO_AGENT).Packed(GAME_PEER_OVERFLOW_ITEM + slot)
-                                            .Byte(0).Byte(slot).Bytes();
-                        session.Send(overflow);
-                        heroInventorySent = true;
-                    }
+                    if (m_options.overflow)
+                        sendOverflow();
                     if (m_options.mail) {
                         Say("a letter from Ilsa with two Wolf Pelts and 50 coins sent (746, 747, 749)");
                         std::string letter;
@@ -1629,6 +1637,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                      .Bytes());
                 } else if (m.Text(0) == u"/drop") {
                     dropAsked = true;
+                } else if (m.Text(0) == u"/overflow" && !overflowHeld) {
+                    sendOverflow();
                 } else if (m.Text(0) == u"/chest") {
                     // The player opened the Traveller's Chest: the server
                     // asks for its window (212: four slots, the pelt and the
@@ -1802,6 +1812,31 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case 77:
                 Say("the client applies upgrade " + std::to_string(m.U(1)) + " to item " + std::to_string(m.U(0)) +
                     " in its slot " + std::to_string(m.U(2)) + " (77)");
+                break;
+            case 317: {
+                // A bug report's piece: the subject (0), the description
+                // (1), the account line (3), the screenshot's name (4)
+                // and the world state (5, its last piece final).
+                static const char* const kinds[] = {"subject", "description", "text", "account line",
+                                                    "screenshot", "world state"};
+                const uint32_t kind = m.U(0);
+                const std::string text = Utf8(m.Text(1));
+                Say(std::string("the client's bug report: its ") + (kind < 6 ? kinds[kind] : "unknown piece") +
+                    (kind == 4 || kind == 3 ? " \"" + text + "\"" : ", " + std::to_string(m.Text(1).size()) + " characters") +
+                    (m.U(2) ? ", the last piece" : "") + " (317)");
+                break;
+            }
+            case 71:
+                // The overflow's items go into the bags' free slots.
+                Say("the client takes the overflow's items (71)");
+                if (std::exchange(overflowHeld, false)) {
+                    Say("the overflow's two items put into the hero's bags (202)");
+                    std::string taken;
+                    for (uint32_t slot = 0; slot < 2; ++slot)
+                        taken += MsgPeerWriter(202).Packed(HERO_AGENT).Packed(GAME_PEER_OVERFLOW_ITEM + slot).Byte(1)
+                                     .Packed(GAME_PEER_OVERFLOW_BAG_SLOT + slot).Bytes();
+                    session.Send(taken);
+                }
                 break;
             case 65:
                 Say("the client puts bag " + std::to_string(m.U(0)) + " into bag slot " + std::to_string(m.U(1)) +

@@ -16,6 +16,7 @@
 //   login 127.0.0.1:<port>
 //   keys <the login server's key-exchange block in hexadecimal>
 //   game 127.0.0.1:<port>
+//   upload 127.0.0.1:<port>
 // and serves until SIGTERM or SIGINT, or S seconds (default 600).
 //
 // The portal checks the name and the password (or a stored password token it
@@ -98,6 +99,7 @@
 #include "Core/Basics/StrGuid.h"
 #include "Core/Platform/Common/Time.h"
 #include "Services/Base64/Base64.h"
+#include "tests/Peers/HttpPeer.h"
 #include "tests/Peers/PortalPeer.h"
 #include "tests/Peers/VaraAccountConfig.h"
 #include "tests/Peers/PortalLadderAnswers.h"
@@ -1049,8 +1051,32 @@ int main(int argc, char** argv) {
         session.Send(LoginPeerAccountReply(m.U(0), login.AccountNow(), known ? 0 : SERVER_ERROR_BAD_CREDENTIALS));
     });
 
-    printf("portal-name %s\nportal 127.0.0.1:%u\nlogin 127.0.0.1:%u\nkeys %s\ngame 127.0.0.1:%u\n", SERVER_PORTAL_HOST,
-           portal.Port(), login.Port(), ServerHex(MsgPeerKeyParams()).c_str(), gamePeer.Port());
+    // The bug-report service's screenshot upload server: each request's
+    // chunk is taken and the upload named (the client carries the name to
+    // the next request and then to the game server's report).
+    CHttpPeer upload;
+    if (!upload.Valid()) {
+        fprintf(stderr, "vl2-login-server: the upload server could not listen\n");
+        return 1;
+    }
+    std::atomic<unsigned> uploads{0};
+    upload.SetAnswerProc([&uploads](const std::string& head, const std::string& body) {
+        const std::string line = head.substr(0, head.find("\r\n"));
+        // The first request of an upload names no identifier yet.
+        const bool first = line.find("/screenshot/post//") != std::string::npos;
+        const unsigned n = first ? ++uploads : uploads.load();
+        const std::string identifier = "shot-" + std::to_string(n);
+        fprintf(stderr, "vl2-login-server: the upload server takes %s with %zu bytes: screenshot %s\n", line.c_str(),
+                body.size(), identifier.c_str());
+        HttpPeerRoute route;
+        route.headers = {"VL2-Screenshot-Identifier: " + identifier};
+        return route;
+    });
+
+    printf("portal-name %s\nportal 127.0.0.1:%u\nlogin 127.0.0.1:%u\nkeys %s\ngame 127.0.0.1:%u\n"
+           "upload 127.0.0.1:%u\n",
+           SERVER_PORTAL_HOST, portal.Port(), login.Port(), ServerHex(MsgPeerKeyParams()).c_str(), gamePeer.Port(),
+           upload.Port());
     fflush(stdout);
 
     timespec now;

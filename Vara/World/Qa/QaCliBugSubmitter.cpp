@@ -139,6 +139,39 @@ bool CBugSubmitter::TakeAnswer(IoSocket* socket, IoSocketNotifyData* data) {
     return SendFirstChunk(socket);
 }
 
+bool BugParseUploadServer(const char16_t* text, char16_t (&host)[BUG_UPLOAD_HOST_MAX_CHARS + 1], uint16_t* port) {
+    host[0] = 0;
+    *port = 80;
+    if (!text)
+        return false;
+    unsigned length = 0;
+    for (; text[length] && text[length] != u':'; ++length) {
+        const char16_t c = text[length];
+        const bool ok = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+                        c == u'.' || c == u'-';
+        if (!ok || length >= BUG_UPLOAD_HOST_MAX_CHARS) {
+            host[0] = 0;
+            return false;
+        }
+        host[length] = c;
+    }
+    host[length] = 0;
+    if (!length)
+        return false;
+    if (text[length] == u':') {
+        uint32_t value = 0;
+        const char16_t* digit = text + length + 1;
+        for (; *digit >= u'0' && *digit <= u'9' && value <= 65535; ++digit)
+            value = value * 10 + static_cast<uint32_t>(*digit - u'0');
+        if (*digit || digit == text + length + 1 || !value || value > 65535) {
+            host[0] = 0;
+            return false;
+        }
+        *port = static_cast<uint16_t>(value);
+    }
+    return true;
+}
+
 BugAnswer BugReadAnswer(const char* bytes, size_t count, char (&identifier)[BUG_IDENTIFIER_MAX_CHARS + 1]) {
     identifier[0] = 0;
     const char* begin = bytes;

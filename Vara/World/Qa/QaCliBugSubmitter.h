@@ -52,6 +52,13 @@ protected:
     ~IBugReportNotify() = default;
 };
 
+// The upload server as configuration names it: "host" or "host:port"
+// (port 80 when none is given). The host goes into the request's Host line,
+// so only a host name or address of [A-Za-z0-9.-] is taken; false (host
+// empty, port 80) for anything else.
+constexpr uint32_t BUG_UPLOAD_HOST_MAX_CHARS = 253;
+bool BugParseUploadServer(const char16_t* text, char16_t (&host)[BUG_UPLOAD_HOST_MAX_CHARS + 1], uint16_t* port);
+
 class CBugSubmitter {
 public:
     // The upload server's host name (or address text) and port.

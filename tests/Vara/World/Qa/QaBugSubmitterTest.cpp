@@ -174,3 +174,45 @@ TEST(QaBugSubmitterAnswer, NothingOrAFewBytesYetIsAnIncompleteAnswer) {
 }
 
 }  // namespace
+
+TEST(QaBugSubmitterUploadServer, TheConfiguredServerIsAHostNameAndAnOptionalPort) {
+    struct Case {
+        const char16_t* text;
+        bool ok;
+        std::u16string host;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {u"127.0.0.1:40123", true, u"127.0.0.1", 40123},
+        {u"shots.example-host.test", true, u"shots.example-host.test", 80},
+        {u"host:65535", true, u"host", 65535},
+        {u"", false, u"", 80},
+        {nullptr, false, u"", 80},
+        {u":8080", false, u"", 80},
+        {u"host:", false, u"", 80},
+        {u"host:0", false, u"", 80},
+        {u"host:65536", false, u"", 80},
+        {u"host:80x", false, u"", 80},
+        {u"host:99999999999", false, u"", 80},
+        // A Host line with more in it than a host.
+        {u"host\r\nX-Injected: 1", false, u"", 80},
+        {u"a b", false, u"", 80},
+        {u"host/path", false, u"", 80},
+    };
+    for (const Case& c : cases) {
+        char16_t host[QaClient::BUG_UPLOAD_HOST_MAX_CHARS + 1] = u"stale";
+        uint16_t port = 1;
+        EXPECT_EQ(QaClient::BugParseUploadServer(c.text, host, &port), c.ok);
+        EXPECT_EQ(std::u16string(host), c.host);
+        EXPECT_EQ(port, c.port);
+    }
+    // A host longer than a host name can be.
+    const std::u16string longHost(QaClient::BUG_UPLOAD_HOST_MAX_CHARS + 1, u'a');
+    char16_t host[QaClient::BUG_UPLOAD_HOST_MAX_CHARS + 1];
+    uint16_t port = 0;
+    EXPECT_FALSE(QaClient::BugParseUploadServer(longHost.c_str(), host, &port));
+    EXPECT_EQ(host[0], u'\0');
+    const std::u16string longest(QaClient::BUG_UPLOAD_HOST_MAX_CHARS, u'a');
+    EXPECT_TRUE(QaClient::BugParseUploadServer(longest.c_str(), host, &port));
+    EXPECT_EQ(std::u16string(host), longest);
+}
