@@ -9,7 +9,10 @@
 // character's skill bar holds. Then the hero takes two weapon sets: the
 // swap button shows ready, a click swaps (the server answers with the other
 // set and the swap's recharge), and the button counts the recharge down;
-// last, a gathering's bar fills up to its harvest.
+// then a gathering's bar fills up to its harvest. Last, the hero goes
+// downed (the bar takes the downed skills and the four downed skills show
+// above it) and is revived, and the unlock notice of a marked record opens
+// as the scene dialog manager opens it.
 
 #include "tools/UiDump/UiDumpSkillbar.h"
 
@@ -28,6 +31,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdRoot.h"
@@ -40,7 +44,10 @@
 #include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpSegment.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpSkillTiming.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Widgets/Downed/DwnSkillbar.h"
 #include "Vara/Ui/Widgets/ToolTip/TtSkill.h"
+#include "Vara/Ui/Widgets/Unlock/Unlock.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Input/IbContext.h"
 #include "tests/Vara/Char/CharTestAgents.h"
@@ -65,6 +72,10 @@ constexpr TextEntry TEXTS[] = {
     {SkillContent::BOLT_FACT_TEXT, u"Range"},
     {SkillContent::BOLT_FACT_TEXT + 1, u"Hidden"},
     {SkillContent::BOLT_FACT_TEXT + 2, u"Unblockable"},
+    {UNLOCK_TEXT_TITLE, u"Unlocked"},
+    {UNLOCK_TEXT_BODY, u"Something new awaits."},
+    {UNLOCK_TEXT_ACCEPT, u"Show me"},
+    {UNLOCK_TEXT_CLOSE, u"Close"},
 };
 
 constexpr uint32_t MOUSE_LEFT = 0, MOUSE_RIGHT = 2, MOD_CTRL = 2;
@@ -209,6 +220,50 @@ void PrintCast(const UiSkillbarScene& scene) {
     PrintArt(scene.cast);
 }
 
+// The downed skills above the bar: each slot's bar slot, skill and looks.
+void PrintDowned(const UiSkillbarScene& scene) {
+    if (!scene.downed) {
+        std::printf("no downed skills\n");
+        return;
+    }
+    for (uint32_t i = 0; i < DWN_SKILLBAR_SLOTS; ++i) {
+        const CSkillbarSlot* cell = SkillbarSlotGet(FrameGetChild(scene.downed, i));
+        const CharClient::CSkillbar* bar = cell && cell->GetCharacter() ? cell->GetCharacter()->GetSkillbar() : nullptr;
+        const void* skill = bar ? bar->GetSlotSkillDef(cell->GetSlot()) : nullptr;
+        const SkillImage* image = cell ? cell->GetImage() : nullptr;
+        const Rect2f r = FrameGetScreenRect(FrameGetChild(scene.downed, i));
+        std::printf("downed skill %u: bar slot %u, skill %u, image flags 0x%x, %s, at (%g,%g)-(%g,%g)\n", i,
+                    cell ? cell->GetSlot() : 0, skill ? CharClient::SkillGetId(skill) : 0, image ? image->GetFlags() : 0,
+                    FrameTestStyles(FrameGetChild(scene.downed, i), SKILLBAR_SLOT_STYLE_DOWNED_SKILLBAR) ? "downed style"
+                                                                                                   : "plain style",
+                    r.x0, r.y0, r.x1, r.y1);
+    }
+}
+
+// The unlock notice: whether dialog 82 counts as open, the record shown
+// and which of its children stand where.
+void PrintUnlock(const UiSkillbarScene& scene) {
+    const uint32_t page = scene.unlock ? CtlDialogGetPageFrame(scene.unlock) : 0;
+    const CUnlockNotice* notice = page ? static_cast<CUnlockNotice*>(FrameGetInstance(page)) : nullptr;
+    std::printf("dialog 82: %s\n", DialogManagerGet()->IsDialogOpen(UNLOCK_DIALOG) ? "open" : "closed");
+    if (!notice) {
+        std::printf("no unlock notice\n");
+        return;
+    }
+    std::printf("the unlock notice shows record %u\n",
+                notice->GetContent() == UiSkillbarSceneMarkedRecord() ? UI_SKILLBAR_SCENE_MARKED : 0);
+    static const char* const NAMES[] = {"title", "icon", "attention", "body", "first button", "second button"};
+    for (uint32_t code = UNLOCK_CHILD_TITLE; code <= UNLOCK_CHILD_CLOSE; ++code) {
+        const uint32_t child = FrameGetChild(page, code);
+        if (!child) {
+            std::printf("  %s: none\n", NAMES[code]);
+            continue;
+        }
+        const Rect2f r = FrameGetScreenRect(child);
+        std::printf("  %s at (%g,%g)-(%g,%g)\n", NAMES[code], r.x0, r.y0, r.x1, r.y1);
+    }
+}
+
 }  // namespace
 
 void UiDumpSkillbarRun() {
@@ -228,7 +283,10 @@ void UiDumpSkillbarRun() {
         return;
     }
     SkillContent::CArchive content;
-    if (!content.Open(folder) || !content.Load()) {
+    UiSkillbarSceneAddMarkedContent();
+    const bool loaded = content.Open(folder) && content.Load();
+    SkillContent::g_moreContent = nullptr;
+    if (!loaded) {
         std::printf("the skill content did not load\n");
         client.Stop();
         return;
@@ -378,6 +436,36 @@ void UiDumpSkillbarRun() {
         Run(1.0f);
     }
     UiSkillbarSceneDisarmHero(hero);
+
+    // Downed: the bar's slots take the downed palette's skill, and the
+    // downed manager's four downed skills stand above the bar.
+    Feed(client, UiSkillbarSceneLearnDowned(), "the downed skill");
+    if (!UiSkillbarSceneDownHero(&scene, hero))
+        std::printf("the hero did not go downed\n");
+    Run(0.5f);
+    Step("the hero downed: the downed skill in the bar's slots, the four downed skills above the bar");
+    PrintBar(scene, hero);
+    PrintDowned(scene);
+    PrintArt(scene.downed);
+    if (!UiSkillbarSceneReviveHero(&scene))
+        std::printf("the hero was not revived\n");
+    Run(0.05f);
+    Step("the hero revived: its own skills back in the bar, the downed skills gone");
+    PrintBar(scene, hero);
+    PrintDowned(scene);
+
+    // A content unlock of a marked record: the notice (dialog 82).
+    if (!UiSkillbarSceneOpenUnlock(&scene, UiSkillbarSceneMarkedRecord()))
+        std::printf("the unlock notice did not open\n");
+    Run(0.5f);
+    Step("the unlock notice of a marked record: its title, the marker's icon with its burst, the body and two "
+         "buttons");
+    PrintUnlock(scene);
+    PrintArt(scene.unlock);
+    UiSkillbarSceneCloseUnlock(&scene);
+    Run(0.05f);
+    Step("the notice closed: dialog 82 no longer held");
+    PrintUnlock(scene);
 
     UiSkillbarSceneDestroy(&scene);
     FrameUpdate(0, 0, 0);

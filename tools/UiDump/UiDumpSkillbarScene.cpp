@@ -10,8 +10,15 @@
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Ui/Widgets/Skillbar/SbRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Widgets/Downed/DwnSkillbar.h"
+#include "Vara/Ui/Widgets/Unlock/Unlock.h"
 #include "tests/Peers/MsgPeer.h"
+#include "tools/ContentServer/ContentSet.h"
 #include "tests/Peers/VaraGameProfessions.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 
 using namespace Ui;
@@ -129,4 +136,80 @@ void UiSkillbarSceneDestroy(UiSkillbarScene* scene) {
 uint32_t UiSkillbarSceneSlot(const UiSkillbarScene& scene, uint32_t position) {
     const uint32_t row = position < 5 ? scene.weapons : scene.utilities;
     return FrameGetChild(row, SKILLBAR_ROOT_FIRST_SLOT_CHILD + position);
+}
+
+// ---- the downed state ----
+
+namespace {
+
+constexpr uint32_t DOWNED_CODE = 42, UNLOCK_CODE = 43;
+// The agent events (agent event messages, kind 0x10) of going downed and
+// of the revival.
+constexpr uint8_t EVENT_DOWNED = 38, EVENT_REVIVED = 58;
+
+}  // namespace
+
+std::string UiSkillbarSceneLearnDowned() {
+    return MsgPeerWriter(442).Packed(SkillContent::DOWNED).Packed(Hero().playerId).Bytes();
+}
+
+bool UiSkillbarSceneDownHero(UiSkillbarScene* scene, CharClient::CCharacter* hero) {
+    uint8_t event[12] = {EVENT_DOWNED};
+    if (!chartest::PostEvent(Hero().agentId, 0x10, event, sizeof event) || !hero->IsDowned())
+        return false;
+    // The downed manager's child: the downed skills of the character, above
+    // the bar.
+    uint32_t agent = Hero().agentId;
+    scene->downed = FrameCreate(scene->page, 0x10, DOWNED_CODE, DwnSkillbarProc, &agent);
+    const Coord2f size = FrameGetSize(scene->page);
+    const float above = FrameGetRect(scene->cast).y0;
+    FrameSetPosSize(scene->downed, Coord2f{size.x / 2 - DWN_SKILLBAR_WIDTH / 2, above},
+                    Coord2f{DWN_SKILLBAR_WIDTH, DWN_SKILLBAR_HEIGHT});
+    return scene->downed != 0;
+}
+
+bool UiSkillbarSceneReviveHero(UiSkillbarScene* scene) {
+    uint8_t event[2] = {EVENT_REVIVED, 0};
+    FrameDestroyIfValid(scene->downed);
+    scene->downed = 0;
+    return chartest::PostEvent(Hero().agentId, 0x10, event, sizeof event);
+}
+
+// ---- the unlock notice ----
+
+void UiSkillbarSceneAddMarkedContent() {
+    SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
+        pack.SetStandardTypeInfo(UNLOCK_CONTENT_TYPE_MARKED);
+        const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+            UNLOCK_CONTENT_TYPE_MARKED, global, nullptr, 0, UI_SKILLBAR_SCENE_MARKED, nullptr, nullptr,
+            UNLOCK_MARKED_MARKER + UNLOCK_MARKER_BYTES));
+        const uint32_t marker = pack.AddBytes(UNLOCK_MARKER_BYTES);
+        pack.SetTextSlot(marker + UNLOCK_MARKER_ICON, CtlArtFileName(CONTENT_SET_ICON_PELT).chars);
+        pack.SetLocalSlot(record + UNLOCK_MARKED_MARKER, marker);
+    };
+}
+
+const void* UiSkillbarSceneMarkedRecord() {
+    return ContentContext() ? ContentContext()->FindByDataId(UNLOCK_CONTENT_TYPE_MARKED, UI_SKILLBAR_SCENE_MARKED)
+                            : nullptr;
+}
+
+uint32_t UiSkillbarSceneOpenUnlock(UiSkillbarScene* scene, const void* content) {
+    const ScnDialogPanel panel = UnlockPanel();
+    FrameDestroyIfValid(scene->unlock);
+    scene->unlock = CtlDialogCreate(scene->page, 0x14, UNLOCK_CODE, 0, panel.proc, nullptr);
+    if (!scene->unlock)
+        return 0;
+    const Coord2f size = FrameGetSize(scene->page);
+    Rect2f area{0, 0, size.x, size.y};
+    FrameMarginsParams params{};
+    FrameSetMargins(scene->unlock, 2, &area, &params);
+    if (const uint32_t page = CtlDialogGetPageFrame(scene->unlock))
+        panel.pageOp(page, 1, reinterpret_cast<uintptr_t>(content), 0);
+    return scene->unlock;
+}
+
+void UiSkillbarSceneCloseUnlock(UiSkillbarScene* scene) {
+    FrameDestroyIfValid(scene->unlock);
+    scene->unlock = 0;
 }

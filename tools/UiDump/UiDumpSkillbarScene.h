@@ -20,6 +20,8 @@ struct UiSkillbarScene {
     uint32_t weapons = 0, utilities = 0;
     uint32_t cast = 0;
     uint32_t swap = 0;
+    uint32_t downed = 0;  // the downed skills, while the hero is downed
+    uint32_t unlock = 0;  // the unlock notice's dialog
 };
 
 constexpr uint32_t UI_SKILLBAR_SCENE_BOLT_SLOT = 3;
@@ -52,3 +54,23 @@ UiSkillbarScene UiSkillbarSceneBuild(uint32_t parent, CharClient::CCharacter* he
 void UiSkillbarSceneDestroy(UiSkillbarScene* scene);
 // The slot frame at a bar position of the row that holds it.
 uint32_t UiSkillbarSceneSlot(const UiSkillbarScene& scene, uint32_t position);
+
+// The downed state: the server has the hero learn the downed skill (442),
+// then its agent goes downed (the bar takes the downed palette's skills)
+// and the downed manager raises the four downed skills above the bar, as
+// the gameplay scene's does. Revive gives the hero its own skills back
+// and takes the downed skills away.
+std::string UiSkillbarSceneLearnDowned();
+bool UiSkillbarSceneDownHero(UiSkillbarScene* scene, CharClient::CCharacter* hero);
+bool UiSkillbarSceneReviveHero(UiSkillbarScene* scene);
+
+// The unlock notice (dialog 82) of a marked record, opened on the page as
+// the scene dialog manager opens it for a content unlock: a dialog of the
+// notice's panel, centred in the area, handed the record.
+constexpr uint32_t UI_SKILLBAR_SCENE_MARKED = 5;
+// Adds the marked record (content type 121, its marker's icon the pelt's
+// of the interface art) to the skill content; set before the content loads.
+void UiSkillbarSceneAddMarkedContent();
+const void* UiSkillbarSceneMarkedRecord();
+uint32_t UiSkillbarSceneOpenUnlock(UiSkillbarScene* scene, const void* content);
+void UiSkillbarSceneCloseUnlock(UiSkillbarScene* scene);

@@ -7,7 +7,8 @@
 // execute, its channel part half filled; a charge bar half way through its
 // second stage; a gathering bar half way to its harvest; the weapon swap
 // button ready beside the weapon row, then half way through the swap's
-// recharge after its click.
+// recharge after its click; the hero downed, its four downed skills above
+// the bar; the unlock notice of a marked record over the bar.
 
 #include <filesystem>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "Vara/Ui/Widgets/SkillProgress/SkpSegment.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbWeaponSwap.h"
+#include "Vara/Ui/Widgets/Unlock/Unlock.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Input/IbContext.h"
 #include "tests/Support/TestRandom.h"
@@ -55,12 +57,16 @@ protected:
             {SkillContent::BOLT_NAME_TEXT, u"Bolt"}, {SkillContent::BOLT_DESCRIPTION_TEXT, u"A bolt of force."},
             {SkillContent::BOLT_FACT_TEXT, u"Range"}, {SkillContent::BOLT_FACT_TEXT + 1, u"Hidden"},
             {SkillContent::BOLT_FACT_TEXT + 2, u"Unblockable"},
+            {Ui::UNLOCK_TEXT_TITLE, u"Unlocked"}, {Ui::UNLOCK_TEXT_BODY, u"Something new awaits."},
+            {Ui::UNLOCK_TEXT_ACCEPT, u"Show me"}, {Ui::UNLOCK_TEXT_CLOSE, u"Close"},
         };
         for (const auto& t : TEXTS)
             m_strings.Set(0, t.id, t.text);
         m_folder = TestMakeTempFolder("vl-skillbar-page");
-        ASSERT_TRUE(m_content.Open(m_folder));
-        ASSERT_TRUE(m_content.Load());
+        UiSkillbarSceneAddMarkedContent();
+        const bool loaded = m_content.Open(m_folder) && m_content.Load();
+        SkillContent::g_moreContent = nullptr;
+        ASSERT_TRUE(loaded);
         InputBinding::InputBindingContext()->ReloadActions();
         chartest::CreateChar(UiSkillbarSceneHeroAgent(), UiSkillbarSceneHeroKey());
         ASSERT_TRUE(Feed(UiSkillbarSceneMessages()));
@@ -259,6 +265,24 @@ TEST_F(GlUiSkillbarPageGolden, TheSwapButtonIsReadyThenCountsTheSwapsRechargeAft
     EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-swap-recharging"));
     UiSkillbarSceneDestroy(&m_scene);
     UiSkillbarSceneDisarmHero(hero);
+}
+
+TEST_F(GlUiSkillbarPageGolden, DownedTheBarHoldsTheDownedSkillsAndFourDownedSkillsStandAboveIt) {
+    Run(0.5f);
+    ASSERT_TRUE(Feed(UiSkillbarSceneLearnDowned()));
+    ASSERT_TRUE(UiSkillbarSceneDownHero(&m_scene, hero));
+    Run(0.5f);
+    ASSERT_TRUE(m_scene.downed);
+    EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-downed"));
+}
+
+TEST_F(GlUiSkillbarPageGolden, TheUnlockNoticeOfAMarkedRecordOverTheBar) {
+    TestRandomStartup();  // the burst's spin
+    Run(0.5f);
+    ASSERT_NE(UiSkillbarSceneMarkedRecord(), nullptr);
+    ASSERT_TRUE(UiSkillbarSceneOpenUnlock(&m_scene, UiSkillbarSceneMarkedRecord()));
+    Run(0.5f);
+    EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-unlock"));
 }
 
 }  // namespace

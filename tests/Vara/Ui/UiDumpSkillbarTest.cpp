@@ -60,6 +60,27 @@ TEST(UiDumpSkillbar, PrintsTheGoldenTextForTheBarPlayedByThePointerAndTheServer)
     EXPECT_NE(section("the swap recharged").find("the swap button: art 2, tooltip 48364, shown, enabled; weapon set 5"),
               std::string::npos);
     EXPECT_NE(section("a gathering half way").find("the gathering bar: filling, 0.5"), std::string::npos);
+    // Downed: every slot of the bar holds the downed skill (8), and the four
+    // downed skills (bar slots 5 to 8, the downed style) stand above the
+    // bar; revived, the hero's own skills come back and the downed skills go.
+    const std::string downed = section("the hero downed");
+    EXPECT_NE(downed.find("slot 1: skill 8"), std::string::npos);
+    EXPECT_NE(downed.find("slot 3: skill 8"), std::string::npos);
+    for (const char* line : {"downed skill 0: bar slot 5, skill 8", "downed skill 3: bar slot 8, skill 8"})
+        EXPECT_NE(downed.find(line), std::string::npos) << line;
+    EXPECT_EQ(downed.find("plain style"), std::string::npos);
+    const std::string revived = section("the hero revived");
+    EXPECT_NE(revived.find("slot 1: skill 1"), std::string::npos);
+    EXPECT_NE(revived.find("slot 3: skill 2"), std::string::npos);
+    EXPECT_NE(revived.find("no downed skills"), std::string::npos);
+    // The unlock notice holds dialog 82 open while it lives, with every
+    // child of a marked record.
+    const std::string notice = section("the unlock notice");
+    EXPECT_NE(notice.find("dialog 82: open\nthe unlock notice shows record 5"), std::string::npos);
+    for (const char* child : {"\n  title at", "\n  icon at", "\n  attention at", "\n  body at", "\n  first button at",
+                              "\n  second button at"})
+        EXPECT_NE(notice.find(child), std::string::npos) << child;
+    EXPECT_NE(section("the notice closed").find("dialog 82: closed"), std::string::npos);
 
     std::ifstream golden(VL_UI_DUMP_SKILLBAR_GOLDEN);
     ASSERT_TRUE(golden) << VL_UI_DUMP_SKILLBAR_GOLDEN;
