@@ -512,7 +512,7 @@ bool CBankSession::SetItem(uint32_t bag, uint32_t slot, uint32_t itemId, uint32_
                 if (found->items[i].slot < 256)
                     found->slotAt[found->items[i].slot] = int16_t(i);
         }
-        Notify(&IBankSessionNotify::OnBagItemChanged, bag, slot);
+        NotifyItemChanged(bag, slot);
         return true;
     }
     if (!itemId)
@@ -520,7 +520,7 @@ bool CBankSession::SetItem(uint32_t bag, uint32_t slot, uint32_t itemId, uint32_
     if (slot < 256)
         found->slotAt[slot] = int16_t(found->items.Count());
     found->items.Add({slot, itemId, quantity});
-    Notify(&IBankSessionNotify::OnBagItemChanged, bag, slot);
+    NotifyItemChanged(bag, slot);
     return true;
 }
 

@@ -275,6 +275,13 @@ private:
             for (IBankSessionNotify* listener : m_listeners)
                 (listener->*method)(this, args...);
     }
+    // The server fills a bag slot by slot: a plain call per listener, not
+    // one through a member pointer.
+    void NotifyItemChanged(uint32_t bag, uint32_t slot) {
+        if (m_finalized)
+            for (IBankSessionNotify* listener : m_listeners)
+                listener->OnBagItemChanged(this, bag, slot);
+    }
 
     IBankHost* m_host;
     Guid m_guildId;
