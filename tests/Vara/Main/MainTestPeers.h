@@ -179,10 +179,11 @@ public:
                 for (std::string line; std::getline(in, line);)
                     if (line.find(' ') != std::string::npos)
                         values[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
-                return values.size() >= 5;
+                return values.size() >= 6;
             },
             30000);
-        EXPECT_EQ(values.size(), 5u) << MainTestReadFile(linesPath);
+        // portal, login, game, keys, portal-name and upload.
+        EXPECT_EQ(values.size(), 6u) << MainTestReadFile(linesPath);
         m_portal = values["portal"];
         m_login = values["login"];
         m_game = values["game"];
