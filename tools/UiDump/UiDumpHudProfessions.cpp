@@ -33,6 +33,8 @@
 #include "Vara/Content/ContentConfig.h"
 #include "Vara/Content/ContentValue.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsExperienceBar.h"
+#include "Vara/Ui/Widgets/Common/FlyTo/FlyTo.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionReckoner.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
@@ -210,6 +212,25 @@ void UiDumpHudProfessionsRun() {
     Key(EVENT_KEY_UP, INPUT_KEY_F1);
     Run(0.1f);
     Step("the swap key released during the swap's cooldown: the refusal in the chat");
+
+    // The experience bar under the Ranger: two gains handed out in pieces fly
+    // as sparks from the screen's middle to the fill, and the bar heads only
+    // for what has landed.
+    const uint32_t experience = FrameCreate(scene, 0, 40, AsExperienceBarProc, nullptr);
+    FrameSetPosSize(experience, Coord2f{0, 700}, Coord2f{AS_EXPERIENCE_WIDTH, AS_EXPERIENCE_HEIGHT});
+    FrameSendMsg(experience, AS_EXPERIENCE_BAR_MSG_SET_CHARACTER,
+                 CharClientContext()->CharacterGet(AgentOf(AS_PROFESSION_RANGER)), nullptr);
+    auto* bar = static_cast<CAsExperienceBar*>(FrameGetInstance(experience));
+    bar->ReceivePiece(nullptr, 0, 40);
+    bar->ReceivePiece(nullptr, 0, 60);
+    for (int i = 0; i < 4; ++i) {
+        Ui::FlyToManagerGet()->Advance(0.05f);
+        Run(0.05f);
+    }
+    std::printf("-- experience bar: %u sparks carrying %u in flight, heading for %u\n", bar->GetFlyingCount(),
+                bar->GetFlyingTotal(), bar->TargetAmount());
+    Step("the experience bar: a gain in flight to its fill");
+    FrameDestroy(experience);
 
     FrameDestroy(scene);
     FrameUpdate(0, 0, 0);

@@ -422,10 +422,12 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
     EXPECT_NE(out.find("vl2-login-server: received 163"), std::string::npos) << out;
     // The Wolf is within the interaction's reach at the camera's zoom:
     // the interact key's attack on it reaches the server as a command of
-    // the hero.
+    // the hero; a click on the interact prompt after it asks for the same
+    // attack (the peer names each message only the first time).
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"Vl2: agent 51 (Wolf) selected\n", "Vl2: interact with agent 51 (attack)\n",
-                                   "vl2-login-server: received 18 (a command of the hero)\n"},
+                                   "vl2-login-server: received 18 (a command of the hero)\n",
+                                   "Vl2: interact with agent 51 (attack)\n"},
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;

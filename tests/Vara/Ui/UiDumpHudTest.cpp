@@ -82,6 +82,8 @@ TEST(UiDumpHud, PrintsTheGoldenTextForTheDownedWidgetsAndTheNineProfessionsDispl
              "files 198127",  // the Ranger's pet frame, once the pet is out
              "text=\"31%\"",  // 62 of the doubled maximum of 100
              "the chat gets text 48175\n== the swap key released",
+             // Two gains fly to the experience bar as sparks; the bar waits for them.
+             "-- experience bar: 2 sparks carrying 100 in flight, heading for 0\n== the experience bar",
              // The HUD tray: the prompt's kinds, the countdown, the survey.
              "an item on the ground: art 0x305C3, wipe state 1, text \"Pick up Wolf Pelt \"",
              "no words for: nothing: art 0x0, wipe state 3, text \"\"",
