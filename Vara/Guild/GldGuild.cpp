@@ -543,6 +543,16 @@ bool CGuild::SendRequest218() {
 
 // ---- The upgrade requests ----
 
+// An upgrade request: the guild, its own request id and the one number.
+bool CGuild::SendUpgradeRequest(uint32_t id, uint32_t value) {
+    GuildRequest request;
+    request.id = id;
+    request.groupId = m_groupId;
+    request.requestId = m_host->NextRequestId();
+    request.value = value;
+    return GldSendRequest(request);
+}
+
 namespace {
 
 enum : uint32_t {
@@ -583,12 +593,7 @@ bool CGuild::CanActivateTechItem(const UpgradeDef* techItem) const {
 bool CGuild::ActivateTechItem(const UpgradeDef* techItem) {
     if (!CanActivateTechItem(techItem))
         return false;
-    GuildRequest request;
-    request.id = GUILD_REQUEST_ACTIVATE_TECH_ITEM;
-    request.groupId = m_groupId;
-    request.requestId = m_host->NextRequestId();
-    request.value = techItem->id;
-    return GldSendRequest(request);
+    return SendUpgradeRequest(GUILD_REQUEST_ACTIVATE_TECH_ITEM, techItem->id);
 }
 
 uint64_t CGuild::GetBoostCost(const QueuedUpgrade* queued, uint64_t nowMs) const {
@@ -620,12 +625,7 @@ bool CGuild::CanBoostUpgradeTime(const QueuedUpgrade* queued, uint64_t nowMs) co
 bool CGuild::BoostUpgradeTime(const QueuedUpgrade* queued, uint64_t nowMs) {
     if (!CanBoostUpgradeTime(queued, nowMs))
         return false;
-    GuildRequest request;
-    request.id = GUILD_REQUEST_BOOST_UPGRADE;
-    request.groupId = m_groupId;
-    request.requestId = m_host->NextRequestId();
-    request.value = queued->uniqueId;
-    return GldSendRequest(request);
+    return SendUpgradeRequest(GUILD_REQUEST_BOOST_UPGRADE, queued->uniqueId);
 }
 
 bool CGuild::CanQueueUpgrade(const UpgradeDef* upgrade, uint32_t* reason) const {
@@ -669,12 +669,7 @@ bool CGuild::CraftUpgrade(const UpgradeDef* output) {
                output ? output->id : 0);
     if (!CanQueueUpgrade(output, nullptr))
         return false;
-    GuildRequest request;
-    request.id = GUILD_REQUEST_CRAFT_UPGRADE;
-    request.groupId = m_groupId;
-    request.requestId = m_host->NextRequestId();
-    request.value = output->schematicId;
-    return GldSendRequest(request);
+    return SendUpgradeRequest(GUILD_REQUEST_CRAFT_UPGRADE, output->schematicId);
 }
 
 bool CGuild::BuyUpgrade(uint32_t upgradeId) {
@@ -682,12 +677,7 @@ bool CGuild::BuyUpgrade(uint32_t upgradeId) {
     DATA_CHECK(upgrade, false, "guild: upgrade %u is not in the content", upgradeId);
     if (!CanUpgrade(upgrade))
         return false;
-    GuildRequest request;
-    request.id = GUILD_REQUEST_BUY_UPGRADE;
-    request.groupId = m_groupId;
-    request.requestId = m_host->NextRequestId();
-    request.value = upgradeId;
-    return GldSendRequest(request);
+    return SendUpgradeRequest(GUILD_REQUEST_BUY_UPGRADE, upgradeId);
 }
 
 void CGuild::ShowMotd(bool force) {

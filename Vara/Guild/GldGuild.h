@@ -205,6 +205,7 @@ public:
     void OnRoleAppData(CPlRole* role, const uint8_t* bytes, uint32_t count);
 
 private:
+    bool SendUpgradeRequest(uint32_t id, uint32_t value);
     static constexpr uint32_t FLAG_MOTD_SHOWN = 0x1;
     static constexpr uint32_t FLAG_APP_DATA_COMPLETE = 0x2;
     static constexpr uint32_t FLAG_HALL_REFRESH_PENDING = 0x4;
