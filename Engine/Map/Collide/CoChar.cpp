@@ -908,6 +908,17 @@ void CColliderChar::Step(float, uint32_t) {
     Coord3f normal;
     CCollider* ground = nullptr;
     const CharSupport support = CheckSupport(&normal, &ground, &m_groundHit);
+    // Nothing under the feet because the ground there is still being read:
+    // the character keeps its place until it is in, rather than falling
+    // through the terrain it is meant to stand on.
+    if (support == CHAR_UNSUPPORTED && GetScene()->IsGroundPendingAt(GetFeetPosition())) {
+        m_velocity = {0, 0, 0};
+        m_unsupportedSteps = 0;
+        m_grounded = false;
+        SyncBody();
+        ReportChanges();
+        return;
+    }
     m_grounded = support != CHAR_UNSUPPORTED;
     // Standing on a moving platform makes the character its rider; ground
     // of any other kind, or none, ends the ride.

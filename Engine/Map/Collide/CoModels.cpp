@@ -396,6 +396,25 @@ void CCollideScene::OnBlockArrived() {
     }
 }
 
+bool CCollideScene::IsGroundPendingAt(const Coord3f& gamePoint) const {
+    if (!m_terrainWaiting.Count())
+        return false;
+    auto* terrain = m_map ? dynamic_cast<CTrnTerrain*>(m_map->GetModule(MAP_MODULE_TERRAIN)) : nullptr;
+    if (!terrain)
+        return false;
+    const MapRect rect = terrain->GetRect();
+    const float fx = std::floor((gamePoint.x - rect.x0) / TRN_CHUNK_WORLD);
+    const float fy = std::floor((rect.y1 - gamePoint.y) / TRN_CHUNK_WORLD);
+    const Coord2u dims = terrain->GetChunkDims();
+    if (!(fx >= 0 && fy >= 0 && fx < static_cast<float>(dims.x) && fy < static_cast<float>(dims.y)))
+        return false;
+    const uint32_t cx = static_cast<uint32_t>(fx), cy = static_cast<uint32_t>(fy);
+    for (const Coord2u chunk : m_terrainWaiting)
+        if (chunk.x == cx && chunk.y == cy)
+            return true;
+    return false;
+}
+
 void CCollideScene::StopBlockListening() {
     if (m_blockSource)
         m_blockSource->RemoveListener(this);

@@ -251,6 +251,9 @@ public:
     // Clamps a physics point into the map bounds; true when it was outside.
     bool ClampToMapBounds(Coord3f* point) const;
     bool IsInsideMapBounds(const CoPoint& point) const;
+    // True while the terrain chunk under the game point (x, y) is in the
+    // load rectangle but still waits for its block's heights.
+    bool IsGroundPendingAt(const Coord3f& gamePoint) const;
     // limits[30] and limits[31] of the record are the two limits.
     void SetLimits(const float* limits);
     bool IsWithinPositionLimit(const Coord3f& gamePoint) const;

@@ -12,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Map/Collide/CoChar.h"
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoQuery.h"
 #include "Engine/Map/Block/Block.h"
@@ -341,76 +342,132 @@ TEST_F(CollideSceneTest, SleepingCollidersAreNotSteppedAndReleaseComesAfterWhatW
 
 }  // namespace
 
-TEST_F(CollideSceneTest, TerrainOfAStreamedMapGetsItsModelsAsItsBlocksArrive) {
-    // A project-1 map of two blocks (8 x 4 chunks) whose heights live only in
-    // the block files under the art root: the scene loads without waiting for
-    // them and makes each chunk's model once its block is in.
-    const std::string art = m_root + "/art/";
-    setenv("ArtRoot", art.c_str(), 1);
-    ArtRootReset();
-    maptest::TerrainFixture fixture(256, 128);
-    PackMapTerrainV14 terrain = fixture.Chunk();
-    std::vector<std::u16string> names;
-    for (uint32_t x = 0; x < 2; ++x) {
+// A project-1 map of two blocks (8 x 4 chunks) whose heights live only in
+// the block files under the art root: the scene loads without waiting for
+// them and makes each chunk's model once its block is in.
+struct StreamedTerrainMap {
+    CMap* map = nullptr;
+    CBlockContext* blocks = nullptr;
+    CCollideScene* scene = nullptr;
+    std::vector<Coord2u> solid;  // the chunks that collide
+
+    StreamedTerrainMap(const std::string& root, float (*height)(int, int)) {
+        const std::string art = root + "/art/";
+        setenv("ArtRoot", art.c_str(), 1);
+        ArtRootReset();
+        maptest::TerrainFixture fixture(256, 128, height);
+        PackMapTerrainV14 terrain = fixture.Chunk();
+        std::vector<std::u16string> names;
+        for (uint32_t x = 0; x < 2; ++x) {
+            TArray<uint8_t> bytes;
+            EXPECT_TRUE(BlockFileWriteTerrain(terrain, x, 0, 1, 1, &bytes));
+            const std::string name = "s/Blocks/s_block_000" + std::to_string(x) + "_0000.tblock";
+            std::filesystem::create_directories(art + "s/Blocks");
+            FILE* file = std::fopen((art + name).c_str(), "wb");
+            if (!file) {
+                ADD_FAILURE() << name;
+                return;
+            }
+            EXPECT_EQ(std::fwrite(bytes.Data(), 1, bytes.Count(), file), bytes.Count());
+            std::fclose(file);
+            names.emplace_back(name.begin(), name.end());
+        }
+        terrain.heightMapCount = 0;
+        terrain.heightMapArray = nullptr;
+        CMapWriter writer(1, 1);
+        MapParam params = {{0, 0, 2 * BLOCK_SIZE, BLOCK_SIZE}, 0, {}};
+        writer.WriteParams(params);
+        PackMapBlockRecord records[2] = {{names[0].c_str()}, {names[1].c_str()}};
+        writer.WriteBlocks({{2, 1}, 2, records});
+        writer.WriteTerrain(terrain);
         TArray<uint8_t> bytes;
-        ASSERT_TRUE(BlockFileWriteTerrain(terrain, x, 0, 1, 1, &bytes));
-        const std::string name = "s/Blocks/s_block_000" + std::to_string(x) + "_0000.tblock";
-        std::filesystem::create_directories(art + "s/Blocks");
-        FILE* file = std::fopen((art + name).c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        ASSERT_EQ(std::fwrite(bytes.Data(), 1, bytes.Count(), file), bytes.Count());
-        std::fclose(file);
-        names.emplace_back(name.begin(), name.end());
-    }
-    terrain.heightMapCount = 0;
-    terrain.heightMapArray = nullptr;
-    CMapWriter writer(1, 1);
-    MapParam params = {{0, 0, 2 * BLOCK_SIZE, BLOCK_SIZE}, 0, {}};
-    writer.WriteParams(params);
-    PackMapBlockRecord records[2] = {{names[0].c_str()}, {names[1].c_str()}};
-    writer.WriteBlocks({{2, 1}, 2, records});
-    writer.WriteTerrain(terrain);
-    TArray<uint8_t> bytes;
-    writer.WriteToBuffer(&bytes);
+        writer.WriteToBuffer(&bytes);
 
-    maptest::RegisterTestModules();
-    CMap* map = MapCreate(u"s.map", maptest::Identity(), 1, 1);
-    map->SetModuleCount(MapModulesGetMaxId());
-    IPackFile* pack = PackFileCreate(0, bytes.Count(), bytes.Data());
-    ASSERT_NE(pack, nullptr);
-    MapPrepareChunks(pack, 1, u"s.map");
-    const MapModuleLoadArgs args = {{MAP_DEFAULT_DIMS, MAP_DEFAULT_DIMS}, {}, MAP_LOAD_FLAG_BLOCK_CHUNKS};
-    map->SetModule(MAP_MODULE_PARAMS, MapParamsLoad(map, args, pack));
-    auto* blocks = static_cast<CBlockContext*>(BlockModuleLoad(map, args, pack));
-    map->SetModule(MAP_MODULE_BLOCK, blocks);
-    map->SetModule(MAP_MODULE_TERRAIN, TrnTerrainLoad(map, args, pack));
-    auto* scene = static_cast<CCollideScene*>(CollideModuleCreate(map, args, pack));
-    pack->Release();
+        maptest::RegisterTestModules();
+        map = MapCreate(u"s.map", maptest::Identity(), 1, 1);
+        map->SetModuleCount(MapModulesGetMaxId());
+        IPackFile* pack = PackFileCreate(0, bytes.Count(), bytes.Data());
+        if (!pack) {
+            ADD_FAILURE() << "no pack";
+            return;
+        }
+        MapPrepareChunks(pack, 1, u"s.map");
+        const MapModuleLoadArgs args = {{MAP_DEFAULT_DIMS, MAP_DEFAULT_DIMS}, {}, MAP_LOAD_FLAG_BLOCK_CHUNKS};
+        map->SetModule(MAP_MODULE_PARAMS, MapParamsLoad(map, args, pack));
+        blocks = static_cast<CBlockContext*>(BlockModuleLoad(map, args, pack));
+        map->SetModule(MAP_MODULE_BLOCK, blocks);
+        map->SetModule(MAP_MODULE_TERRAIN, TrnTerrainLoad(map, args, pack));
+        scene = static_cast<CCollideScene*>(CollideModuleCreate(map, args, pack));
+        pack->Release();
+        if (!scene)
+            return;
+        auto* trn = static_cast<CTrnTerrain*>(map->GetModule(MAP_MODULE_TERRAIN));
+        for (uint32_t cy = 0; cy < 4; ++cy)
+            for (uint32_t cx = 0; cx < 8; ++cx)
+                if (!trn->TestChunkFlags({cx, cy}, 0x4))  // tiles without collision
+                    solid.push_back({cx, cy});
+    }
+    ~StreamedTerrainMap() {
+        if (scene)
+            CollideModuleDestroy(scene);
+        if (map)
+            MapDestroy(map);
+        unsetenv("ArtRoot");
+        ArtRootReset();
+    }
+    // Focuses the blocks until every colliding chunk has its model.
+    bool LoadAll() {
+        return TestWaitUntil([&] {
+            blocks->UpdateFocus({BLOCK_SIZE, BLOCK_SIZE / 2, 0});
+            return scene->GetEntityCount() == solid.size();
+        });
+    }
+    static Coord3f ChunkCentre(Coord2u chunk) {
+        return {(static_cast<float>(chunk.x) + 0.5f) * TRN_CHUNK_WORLD,
+                BLOCK_SIZE - (static_cast<float>(chunk.y) + 0.5f) * TRN_CHUNK_WORLD, 0};
+    }
+};
+
+TEST_F(CollideSceneTest, TerrainOfAStreamedMapGetsItsModelsAsItsBlocksArrive) {
+    StreamedTerrainMap streamed(m_root, maptest::HillHeight);
+    CCollideScene* scene = streamed.scene;
     ASSERT_NE(scene, nullptr);
-    auto* trn = static_cast<CTrnTerrain*>(map->GetModule(MAP_MODULE_TERRAIN));
-    std::vector<Coord2u> solid;
-    for (uint32_t cy = 0; cy < 4; ++cy)
-        for (uint32_t cx = 0; cx < 8; ++cx)
-            if (!trn->TestChunkFlags({cx, cy}, 0x4))  // tiles without collision
-                solid.push_back({cx, cy});
-    ASSERT_FALSE(solid.empty());
-    EXPECT_LE(scene->GetEntityCount(), solid.size());
+    ASSERT_FALSE(streamed.solid.empty());
+    EXPECT_LE(scene->GetEntityCount(), streamed.solid.size());
+    EXPECT_TRUE(scene->IsGroundPendingAt(StreamedTerrainMap::ChunkCentre(streamed.solid[0])));
 
-    blocks->UpdateFocus({BLOCK_SIZE, BLOCK_SIZE / 2, 0});
-    EXPECT_TRUE(TestWaitUntil([&] {
-        blocks->UpdateFocus({BLOCK_SIZE, BLOCK_SIZE / 2, 0});
-        return scene->GetEntityCount() == solid.size();
-    }));
+    EXPECT_TRUE(streamed.LoadAll());
     // The ground is there to stand on over every chunk that collides.
-    for (const Coord2u chunk : solid) {
-        const float x = (static_cast<float>(chunk.x) + 0.5f) * TRN_CHUNK_WORLD;
-        const float y = BLOCK_SIZE - (static_cast<float>(chunk.y) + 0.5f) * TRN_CHUNK_WORLD;
+    for (const Coord2u chunk : streamed.solid) {
+        const Coord3f centre = StreamedTerrainMap::ChunkCentre(chunk);
         MapCollideHit hit = {};
-        EXPECT_TRUE(scene->SegmentQuery({x, y, -100000}, {x, y, 100000}, 0xFFFFFFFFu, &hit)) << chunk.x << ","
-                                                                                            << chunk.y;
+        EXPECT_TRUE(scene->SegmentQuery({centre.x, centre.y, -100000}, {centre.x, centre.y, 100000}, 0xFFFFFFFFu,
+                                        &hit))
+            << chunk.x << "," << chunk.y;
+        EXPECT_FALSE(scene->IsGroundPendingAt(centre)) << chunk.x << "," << chunk.y;
     }
-    CollideModuleDestroy(scene);
-    MapDestroy(map);
-    unsetenv("ArtRoot");
-    ArtRootReset();
+}
+
+TEST_F(CollideSceneTest, ACharacterPlacedBeforeItsGroundIsReadStandsOnItOnceItArrives) {
+    // Flat ground at -200 (up is toward smaller z), well above the water.
+    StreamedTerrainMap streamed(m_root, [](int, int) { return -200.0f; });
+    CCollideScene* scene = streamed.scene;
+    ASSERT_NE(scene, nullptr);
+    ASSERT_FALSE(streamed.solid.empty());
+    const Coord3f centre = StreamedTerrainMap::ChunkCentre(streamed.solid[0]);
+    ASSERT_TRUE(scene->IsGroundPendingAt(centre));
+    CColliderChar* character = CColliderChar::Create(scene, 0, {centre.x, centre.y, -200, 0}, 64, 16, 50, nullptr);
+    ASSERT_NE(character, nullptr);
+    character->EnterScene();
+    // Steps before the ground is in: no falling through where it will be.
+    scene->AdvanceSteps(1.0f);
+    EXPECT_NEAR(character->GetFeetPosition().z, -200, 1);
+    EXPECT_NEAR(character->GetFeetPosition().x, centre.x, 1);
+
+    ASSERT_TRUE(streamed.LoadAll());
+    scene->AdvanceSteps(1.0f);
+    const Coord3f feet = character->GetFeetPosition();
+    EXPECT_NEAR(feet.z, -200, 4);
+    EXPECT_EQ(character->GetMovementState(), 0u);  // on the ground
+    character->Release();
 }
