@@ -399,12 +399,19 @@ TEST(MainWindowTest, TheWindowFollowsResizesMinimisingMaximisingAndAltEnterAndEn
               std::string::npos)
         << run.Out().substr(from);
     EXPECT_TRUE(TestWaitUntil([&] { return XWindowSize(window) == std::make_pair(1600, 1000); }, 20000));
+    // Each size's first frame shown before the next change: the client tells
+    // only the first frame shown at a new size, so a change before it would
+    // come back to the size it told last and say nothing.
+    EXPECT_NE(run.WaitFor("Vl2: a frame of 1600x1000 is presented\n", from), std::string::npos)
+        << run.Out().substr(from);
     from = run.Out().size();
     altEnter();
     EXPECT_NE(run.WaitFor("Vl2: the window is 1600x900: the interface is laid out at 1600x900\n", from),
               std::string::npos)
         << run.Out().substr(from);
     EXPECT_TRUE(TestWaitUntil([&] { return XWindowSize(window) == std::make_pair(1600, 900); }, 20000));
+    EXPECT_NE(run.WaitFor("Vl2: a frame of 1600x900 is presented\n", from), std::string::npos)
+        << run.Out().substr(from);
     // The maximise box: full screen as well, drawn whole; the pointer is
     // no one's afterwards.
     from = run.Out().size();
