@@ -3,11 +3,12 @@
 #include "Vara/Ui/Widgets/Leaderboard/LbInt.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Const/ConstTime.h"
@@ -28,8 +29,8 @@ std::u16string Coded(const TArray<char16_t>& coded) { return coded.Data() ? std:
 
 // Unix seconds as the interface's file time (100 ns since 1601).
 FileTime FromUnixSeconds(int64_t seconds) {
-    constexpr int64_t EPOCH_DIFFERENCE = 11644473600;
-    return static_cast<FileTime>(std::max<int64_t>(0, seconds + EPOCH_DIFFERENCE)) * 10000000ull;
+    constexpr int64_t UNIX_SECONDS = static_cast<int64_t>(TIME_FILETIME_UNIX / TIME_TICKS_PER_SECOND);
+    return static_cast<FileTime>(std::max<int64_t>(0, seconds + UNIX_SECONDS)) * TIME_TICKS_PER_SECOND;
 }
 
 }  // namespace
@@ -90,12 +91,9 @@ const uint8_t* LbComponent(const void* def, unsigned index) {
 std::u16string LbIntFormatReal(double value) {
     if (!std::isfinite(value))
         value = 0;
-    char digits[48];
-    std::snprintf(digits, sizeof digits, "%.1f", value);
-    std::u16string out;
-    for (const char* c = digits; *c; ++c)
-        out += static_cast<char16_t>(*c);
-    return out;
+    char16_t digits[48];
+    StrPrintf(digits, 48, u"%.1f", value);
+    return digits;
 }
 
 std::u16string LbIntFormatValue(uint32_t type, int64_t value, double real, bool millis) {
