@@ -344,18 +344,14 @@ void CSources::CWardrobeListener::OnGliderSkinUnlocked(CharClient::CWardrobeMgr*
         ContentContext()->FindByDataId(CharClient::CONTENT_TYPE_GLIDER_SKIN_DEF, gliderSkinId);
     if (!DATA_CHECK_OK(gliderSkin, "glider skin %u: gliderSkinDef", gliderSkinId))
         return;
-    CAlert alert(ALERT_TYPE_GLIDER_SKIN);
-    alert.SetRecord(gliderSkin).SetText(RecordName(gliderSkin));
-    m_owner->m_alerts->AddAlert(alert);
+    m_owner->AddRecordAlert(ALERT_TYPE_GLIDER_SKIN, gliderSkin);
 }
 
 void CSources::CWardrobeListener::OnOutfitUnlocked(CharClient::CWardrobeMgr*, uint32_t outfitId) {
     const void* outfit = ContentContext()->FindByDataId(CharClient::CONTENT_TYPE_OUTFIT_DEF, outfitId);
     if (!DATA_CHECK_OK(outfit, "outfit %u: outfitDef", outfitId))
         return;
-    CAlert alert(ALERT_TYPE_OUTFIT);
-    alert.SetRecord(outfit).SetText(RecordName(outfit));
-    m_owner->m_alerts->AddAlert(alert);
+    m_owner->AddRecordAlert(ALERT_TYPE_OUTFIT, outfit);
 }
 
 void CSources::CWardrobeListener::OnSkinUnlocked(CharClient::CWardrobeMgr*, uint32_t skinId) {
@@ -364,9 +360,13 @@ void CSources::CWardrobeListener::OnSkinUnlocked(CharClient::CWardrobeMgr*, uint
     const void* skin = skinId ? ContentContext()->FindByDataId(CharClient::CONTENT_TYPE_SKIN_DEF, skinId) : nullptr;
     if (!DATA_CHECK_OK(skin, "skin %u: skinDef", skinId))
         return;
-    CAlert alert(ALERT_TYPE_SKIN);
-    alert.SetRecord(skin).SetText(RecordName(skin));
-    m_owner->m_alerts->AddAlert(alert);
+    m_owner->AddRecordAlert(ALERT_TYPE_SKIN, skin);
+}
+
+void CSources::AddRecordAlert(uint32_t type, const void* record) {
+    CAlert alert(type);
+    alert.SetRecord(record).SetText(RecordName(record));
+    m_alerts->AddAlert(alert);
 }
 
 void CSources::AddEventAlert(const CPendingEvent& event, const char16_t* name) {
@@ -415,9 +415,7 @@ void CSources::CDyeListener::OnDyeUnlocked(uint32_t dyeId) {
     const void* dye = ContentContext()->FindByDataId(CharClient::CONTENT_TYPE_DYE_DEF, dyeId);
     if (!DATA_CHECK_OK(dye, "dye %u: dyeDef", dyeId))
         return;
-    CAlert alert(ALERT_TYPE_DYE);
-    alert.SetRecord(dye).SetText(RecordName(dye));
-    m_owner->m_alerts->AddAlert(alert);
+    m_owner->AddRecordAlert(ALERT_TYPE_DYE, dye);
 }
 
 void CSources::CDyeListener::OnDyeMgrDestroyed(CharClient::CDyeMgr* manager) {

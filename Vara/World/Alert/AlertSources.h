@@ -274,6 +274,8 @@ private:
         uint32_t level, outcome, coins;
     };
     static void OnEventNameDecoded(void* param, const char16_t* text);
+    // An unlock of a content record: the card names the record.
+    void AddRecordAlert(uint32_t type, const void* record);
     void AddEventAlert(const CPendingEvent& event, const char16_t* name);
     TArray<CPendingEvent*> m_pendingEvents;
 };
