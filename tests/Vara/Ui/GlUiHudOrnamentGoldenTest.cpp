@@ -7,6 +7,7 @@
 // and its "front" sequence in front of them (four sparks over the orb's
 // rim). A second shot a second later shows both turned.
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "Vara/Ui/Widgets/Hud/HudOrnaments.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
 #include "tests/Peers/MsgPeer.h"
+#include "tests/Support/TestTimeScale.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
@@ -148,7 +150,24 @@ protected:
 TEST_F(GlUiHudOrnamentGolden, TheMechanicsStateShowsItsOrnamentBehindAndInFrontOfTheBars) {
     m_hud = FrameCreate(FrameGetRootId(), 0, 23, HudRootProc, nullptr);
     FrameSetPosSize(m_hud, Coord2f{0, 0}, Coord2f{480, 140});
+    // The models load on the job threads: on a busy machine that takes
+    // longer than any fixed number of frames, so frames run (at no time
+    // passing) until both are in and no texture is still loading.
     Run(20, 0.0f);
+    const auto loaded = [&] {
+        for (uint32_t code : {HUD_CHILD_MODEL_BACK, HUD_CHILD_MODEL_FRONT}) {
+            const CtlModel* model = Model(code);
+            if (!model || !model->GetModel() || !model->GetModel()->IsLoaded())
+                return false;
+        }
+        return GrTex2dGetPendingLoadCount() == 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(30000));
+    while (!loaded() && std::chrono::steady_clock::now() < deadline) {
+        Run(1, 0.0f);
+        usleep(2000);
+    }
+    Run(5, 0.0f);
     for (uint32_t code : {HUD_CHILD_MODEL_BACK, HUD_CHILD_MODEL_FRONT}) {
         const CtlModel* model = Model(code);
         ASSERT_NE(model, nullptr) << "child " << code;
