@@ -64,6 +64,13 @@ double WindowDifferentShare(const TestImage& a, const TestImage& b, int toleranc
 // The share of a standing world's pixels that may change between two of
 // its frames: the characters' idle, the grass and the trees in the wind.
 constexpr double WINDOW_MOVING_SHARE = 0.2;
+// The world's picture at the close against its golden: besides what moves,
+// the chat's lines (which fade by the clock), the selected agent's target
+// frame and the servers' markers come in and go at times the servers' clock
+// sets, not the frames', so on a busy machine the close catches some of
+// them (up to a fifth of the small picture). A stale, undrawn or shifted
+// frame differs in most of it.
+constexpr double WINDOW_WORLD_GOLDEN_SHARE = 0.3;
 // The HUD's band at the bottom of a 1024 x 768 frame, and the share of it
 // where the world moves behind the bar.
 constexpr int WINDOW_HUD_HEIGHT = 150;
@@ -302,7 +309,7 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
         // how far it came in the frame the picture is taken of depends on
         // how long the frames took (up to 0.3% of the picture at load 50).
         {"/road-load.png", "/vl2-window-load.png", 0.005},
-        {"/road.png", "/vl2-window-world.png", WINDOW_MOVING_SHARE},
+        {"/road.png", "/vl2-window-world.png", WINDOW_WORLD_GOLDEN_SHARE},
     };
     for (const auto& g : goldens) {
         TestImage picture;
@@ -310,7 +317,7 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
         EXPECT_EQ(picture.width, 1024) << g.file;
         EXPECT_TRUE(TestMatchesGolden(picture.Downscale(4), std::string(VL_MAIN_GOLDENS) + g.golden, 3, g.share,
                                       std::string("/tmp/vl-") + (g.golden + 1)))
-            << g.file;
+            << g.file << "\n" << out;
     }
     // The combat HUD along the bottom at the frame's own size: the bar's
     // art, the two skill-bar halves about the health orb and endurance arc,
