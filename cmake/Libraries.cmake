@@ -1247,7 +1247,8 @@ vl_assemble_shaders(vara_ui UI_SHADER Vara/Ui/Controls/CtlShaderData.h "Assembli
     MASK_WIPE_PS=${VARA_UI_SHADER_DIR}/UiMaskWipePs.psh
     OVERLAY_WIPE_PS=${VARA_UI_SHADER_DIR}/UiOverlayWipePs.psh
     MASKS_WIPE_PS=${VARA_UI_SHADER_DIR}/UiMasksWipePs.psh
-    REVEAL_PS=${VARA_UI_SHADER_DIR}/UiRevealPs.psh)
+    REVEAL_PS=${VARA_UI_SHADER_DIR}/UiRevealPs.psh
+    LEVEL_PS=${VARA_UI_SHADER_DIR}/UiLevelPs.psh)
 # Every form of vl2-ui-dump against its golden text; the team colour
 # tests read the records vl2-datagen writes.
 if(TARGET vara_ui_tests)

@@ -19,6 +19,7 @@
 #include "Vara/Ui/Services/WorldMapManagers/WmDataManager.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Main/MainChat.h"
+#include "Vara/Ui/Widgets/Common/TaskRegionIcon/TaskRegionIcon.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
 #include "Vara/Ui/Widgets/Dialog/DlgWaypointConfirmation.h"
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
@@ -372,6 +373,15 @@ public:
         if (hall)
             return guild && CharClient::CharRequestPointOfInterestValue(*character, poiId, guild->GetGroupId());
         return CharClient::CharRequestPointOfInterest(*character, poiId);
+    }
+    // The compass's markers are the marker context's; a task's marker names
+    // its task, whose progress the controlled player keeps.
+    bool GetTaskRegionProgress(const void* handle, int32_t* progress) override {
+        const auto* marker = static_cast<const MarkerClient::CMarker*>(handle);
+        if (!marker || !marker->IsTaskSubRegionMarker())
+            return false;
+        *progress = Ui::TaskRegionIconReadProgress(marker->GetTaskSubRegionId());
+        return true;
     }
     const char16_t* GetPlayerName(uint32_t agentId) override {
         CharClient::CContext* characters = CharClientContext();

@@ -54,7 +54,7 @@ constexpr KindShader KIND_SHADERS[SHADER_KINDS] = {
     {UI_SHADER_PLAIN_PS, false},     {UI_SHADER_TINT_PS, true},       {UI_SHADER_FILL_PS, true},
     {UI_SHADER_MASK_PS, false},      {UI_SHADER_MASK_GREY_PS, true},  {UI_SHADER_MASK_WIPE_PS, true},
     {UI_SHADER_OVERLAY_WIPE_PS, true}, {UI_SHADER_MASKS_WIPE_PS, true}, {UI_SHADER_REVEAL_PS, true},
-    {UI_SHADER_FADE_PS, true},
+    {UI_SHADER_LEVEL_PS, true},      {UI_SHADER_FADE_PS, true},
 };
 
 // The material file's interface look: sorted with the interface, blended by
@@ -240,6 +240,7 @@ CtlMaterialShaderKind MaterialShaderKind(uint32_t shader) {
         case 2:
             return shader == 10   ? ShaderKind::MASK_WIPE
                    : shader == 37 ? ShaderKind::MASK_GREY
+                   : shader == 21 ? ShaderKind::LEVEL
                    : shader == 24 ? ShaderKind::FADE
                                   : ShaderKind::MASK;
         case 3: return shader == 40 ? ShaderKind::REVEAL : ShaderKind::OVERLAY_WIPE;

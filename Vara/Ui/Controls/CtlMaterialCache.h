@@ -48,6 +48,9 @@ enum class CtlMaterialShaderKind : uint8_t {
     // 1 - p.y: the list background's reveal of the shares of its picture
     // that its list covers (shader 40)
     REVEAL,
+    // t0 through t1's alpha, whole up to the height p.x from its bottom and
+    // faint above it: an icon filled to its progress (shader 21)
+    LEVEL,
     // t0 drawn toward t1 by the fade constant's x (shader 24), blended by
     // its alpha over what is drawn already, without depth: an area laid on
     // the ground shows wherever the ground under it is drawn.

@@ -5,8 +5,12 @@
 // with the view cone turned to the camera's heading (north-east), another
 // player's dot east of it, a shrine to the west and a ping's mark to the
 // south drawn by its item frame.
+// gl-ui-compass-tasks: three task regions around the hero, their icons
+// filled to their tasks' progress (none, half) and the complete icon.
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "Core/Platform/Common/Time.h"
 
@@ -58,6 +62,14 @@ public:
     // North-east on the continent, whose y grows southward (by default).
     float GetCameraHeading() override { return heading; }
     float heading = -0.7853982f;
+    // The markers that stand for task regions, with their tasks' progress.
+    bool GetTaskRegionProgress(const void* marker, int32_t* progress) override {
+        for (const auto& [handle, value] : taskProgress)
+            if (handle == marker)
+                return *progress = value, true;
+        return false;
+    }
+    std::vector<std::pair<const void*, int32_t>> taskProgress;
 
     WorldMapData map{};
     WorldMapDataFloor floor{};
@@ -184,6 +196,38 @@ TEST_F(GlUiCompassItemsGolden, MarkersOutsideArePinnedToTheTurnedCompasssRimWith
     CompassManager()->SetZoom(1);
     CompassManager()->SetRotate(0);
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-compass-edge"));
+}
+
+TEST_F(GlUiCompassItemsGolden, TaskRegionsFillWithTheirTasksProgress) {
+    m_game.controlled = 1;
+    m_game.facing = {0.0f, 1.0f};
+    m_game.characters[1] = {{0, 0, 0}, {0, true, 0}, true};
+    static const int handles[3] = {};
+    const int32_t progress[3] = {0, 50, 100};
+    for (unsigned i = 0; i < 3; ++i) {
+        WmmMarkerInfo info;
+        info.hasDef = true;
+        info.def.iconFileId = 197911;
+        info.coordType = 1;
+        info.position = {-240.0f + 240.0f * i, 160, 0};
+        info.floor = 1;
+        m_game.markers[&handles[i]] = info;
+        m_env.taskProgress.emplace_back(&handles[i], progress[i]);
+    }
+    TimeSetOverride(StillClockMs, nullptr);
+    WmmContext* model = m_env.model;
+    model->Start();
+    CompassManager()->SetZoom(2);
+    CompassManager()->SetRotate(0);
+    m_compass = FrameCreate(FrameGetRootId(), 0, 11, CompassProc, nullptr);
+    FrameSetPosSize(m_compass, {130, 50}, {220, 220});
+    for (int i = 0; i < 40; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    model->Advance(0.0f);
+    GlUiGeneratedArt::Settle();
+    const TestImage frame = GlUiRenderFrame();
+    CompassManager()->SetZoom(1);
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-compass-tasks"));
 }
 
 }  // namespace

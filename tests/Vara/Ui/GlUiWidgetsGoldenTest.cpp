@@ -8,10 +8,10 @@
 // texel a unit. Below: the empty slot (clear: the blue shows), the slot of
 // a definition without an icon (magenta) under its bevelled overlay, which
 // reaches 5 past the slot; a green square framed by the gold slot
-// highlight outside it; the three task icons (filling, filling, the ticked
-// complete icon). Then the entry highlight's bar, the standard border's
-// light outline, and at the bottom the plate as a nine-slice with a faint
-// steady glow at the right.
+// highlight outside it; the three task icons (filled to a quarter, to
+// about half, and the ticked complete icon). Then the entry highlight's
+// bar, the standard border's light outline, and at the bottom the plate
+// as a nine-slice with a faint steady glow at the right.
 
 #include <cstdlib>
 #include <string>

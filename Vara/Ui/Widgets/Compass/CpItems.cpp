@@ -13,6 +13,7 @@
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Widgets/Common/TaskRegionIcon/TaskRegionIcon.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
 #include "Vara/World/Gadget/GdCliContext.h"
@@ -249,7 +250,9 @@ bool CCpMarker::IsIconShown() const {
         return false;
     const auto* item = static_cast<const WmmMarker*>(m_model);
     const CWmmQuad* quad = m_model->GetRendererModel(m_renderManager->AsRenderer());
-    if (!quad || !quad->IsVisible() || !quad->GetOpacity() || !quad->GetTextureFileId())
+    int32_t progress = 0;
+    if (!quad || !quad->IsVisible() || !quad->GetOpacity() ||
+        (!quad->GetTextureFileId() && !ItemEnv().GetTaskRegionProgress(item->GetMarker(), &progress)))
         return false;
     if (item->GetInfo().markerType == CP_MARKER_TYPE_DISTANT) {
         const auto* marker = static_cast<const MarkerClient::CMarker*>(item->GetMarker());
@@ -268,6 +271,15 @@ void CCpMarker::DrawContent(void* in) {
         return;
     const CWmmQuad* quad = m_model->GetRendererModel(m_renderManager->AsRenderer());
     const uint32_t alpha = ((quad->GetColor() >> 24) * quad->GetOpacity() + 127) / 255;
+    // A task region shows how far its task has come, over the whole item.
+    int32_t progress = 0;
+    if (ItemEnv().GetTaskRegionProgress(static_cast<const WmmMarker*>(m_model)->GetMarker(), &progress)) {
+        const Rect2f& rect = ItemContentRect(in);
+        TaskRegionIconDraw(m_frameId, TASK_REGION_ICON_LARGE,
+                           TaskRegionIconParams{rect.x1 - rect.x0, rect.y1 - rect.y0,
+                                                (alpha << 24) | (quad->GetColor() & 0xFFFFFF), progress});
+        return;
+    }
     const float angle = -m_model->GetRotation(m_renderManager->AsRenderer()) + m_renderManager->GetDrawnRotation();
     AddItemIcon(m_frameId, ITEM_ICON_LAYER, ItemContentRect(in), (alpha << 24) | (quad->GetColor() & 0xFFFFFF),
             quad->GetTextureFileId(), {CP_MARKER_ICON_SIZE, CP_MARKER_ICON_SIZE}, angle);

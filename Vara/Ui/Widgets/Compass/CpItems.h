@@ -83,6 +83,13 @@ public:
     // The name of the gadget of that agent (empty: none known); by default
     // the gadget context's.
     virtual TextCoded GetGadgetName(uint32_t agentId);
+    // A marker that stands for a task region: the task's progress as the
+    // controlled player has it (a percentage, 0 when none); false for any
+    // other marker.
+    virtual bool GetTaskRegionProgress(const void* marker, int32_t* progress) {
+        (void)marker, (void)progress;
+        return false;
+    }
 
 protected:
     ~ICpItemEnv() = default;

@@ -24,6 +24,7 @@
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
+#include "Vara/Ui/Widgets/Common/TaskRegionIcon/TaskRegionIcon.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
@@ -196,8 +197,14 @@ public:
     std::vector<PortalClient::ISquadNotify*> squadWatchers;
     std::map<uint32_t, const char16_t*> playerNames;
     std::map<uint32_t, uint32_t> gadgetNames;  // agent: name text
+    bool GetTaskRegionProgress(const void* marker, int32_t* progress) override {
+        const auto found = taskProgress.find(marker);
+        return found != taskProgress.end() && (*progress = found->second, true);
+    }
+
     const void* poiDef = nullptr;
     std::vector<const void*> travels;
+    std::map<const void*, int32_t> taskProgress;  // marker: its task's progress
     WorldMapData map{};
     WorldMapDataFloor floor{};
     WorldMapDataContinent continent{};
@@ -547,6 +554,60 @@ TEST_F(CpItemsTest, ThePlayersViewConeIsLeftOutWhileTheCompassTurns) {
 // pointer (a second release replaces it), whose entry asks to join that
 // commander's squad. The player's own tag and a plain agent marker open
 // nothing, nor does the right button.
+// A task's marker shows the task region icon filling with the task's
+// progress (its own icon file left aside, or none at all), the complete
+// icon at 100; any other marker its icon.
+TEST_F(CpItemsTest, ATaskRegionsMarkerShowsItsTasksProgressAndOtherMarkersTheirIcon) {
+    const auto marker = [](float x, uint32_t icon) {
+        WmmMarkerInfo info;
+        info.hasDef = true;
+        info.def.iconFileId = icon;
+        info.coordType = 1;
+        info.position = {x, 0, 0};
+        info.floor = 1;
+        return info;
+    };
+    const int handles[3] = {};
+    game.markers[&handles[0]] = marker(80, 777);
+    game.markers[&handles[1]] = marker(-80, 0);
+    game.markers[&handles[2]] = marker(0, 778);
+    m_env.taskProgress[&handles[0]] = 0;
+    m_env.taskProgress[&handles[1]] = 50;
+    m_env.model->Start();
+    CCompass* compass = Open();
+    uint32_t frames[3];
+    for (int i = 0; i < 3; ++i) {
+        frames[i] = compass->GetManager()->GetItemFrame(m_env.model->FindMarker(&handles[i]));
+        ASSERT_TRUE(frames[i]) << i;
+    }
+    const auto pieces = [](uint32_t frame) {
+        uint32_t count = 0;
+        const CtlArtPiece* first = CtlArtGetPieces(frame, &count);
+        return std::vector<CtlArtPiece>(first, first + count);
+    };
+    const struct {
+        int32_t progress;
+        uint32_t kind, file;
+    } cases[] = {{0, TASK_REGION_ICON_FILL_SHADER, 349086}, {99, TASK_REGION_ICON_FILL_SHADER, 349086},
+                 {100, 2, 129816}, {-20, TASK_REGION_ICON_FILL_SHADER, 349086}};
+    for (const auto& c : cases) {
+        m_env.taskProgress[&handles[0]] = c.progress;
+        Run(0.1f);
+        FrameRender();
+        const std::vector<CtlArtPiece> drawn = pieces(frames[0]);
+        ASSERT_EQ(drawn.size(), 1u) << c.progress;
+        EXPECT_EQ(drawn[0].kind, c.kind) << c.progress;
+        EXPECT_EQ(drawn[0].files[0], c.file) << c.progress;
+        const Coord2f size = FrameGetSize(frames[0]);
+        EXPECT_FLOAT_EQ(drawn[0].rect.x1 - drawn[0].rect.x0, size.x) << c.progress;
+        EXPECT_FLOAT_EQ(drawn[0].rect.y1 - drawn[0].rect.y0, size.y) << c.progress;
+    }
+    const std::vector<CtlArtPiece> iconless = pieces(frames[1]);
+    ASSERT_EQ(iconless.size(), 1u);
+    EXPECT_EQ(iconless[0].files[1], 129817u);
+    EXPECT_EQ(Drawn(frames[2]), std::vector<uint32_t>{778});
+}
+
 TEST_F(CpItemsTest, AnotherPlayersCommanderTagOpensTheCommanderMenuOnTheLeftRelease) {
     m_strings.Set(0, Ui::CM_COMMANDER_TEXT, u"Join squad");
     static std::vector<uint32_t> joined;
