@@ -546,14 +546,6 @@ TEST_F(CpItemsTest, ThePlayersViewConeIsLeftOutWhileTheCompassTurns) {
     EXPECT_EQ(Count(Drawn(frame), CP_VIEW_CONE_ART), 0u);
 }
 
-// An item frame without its item (a server-announced item its factory
-// could not read) stays inert: switched on it neither redraws nor takes
-// input, and the miss is logged once.
-// Only another player's commander's tag takes the pointer; the left
-// button's release on it opens the commander menu as its child beside the
-// pointer (a second release replaces it), whose entry asks to join that
-// commander's squad. The player's own tag and a plain agent marker open
-// nothing, nor does the right button.
 // A task's marker shows the task region icon filling with the task's
 // progress (its own icon file left aside, or none at all), the complete
 // icon at 100; any other marker its icon.
@@ -608,6 +600,11 @@ TEST_F(CpItemsTest, ATaskRegionsMarkerShowsItsTasksProgressAndOtherMarkersTheirI
     EXPECT_EQ(Drawn(frames[2]), std::vector<uint32_t>{778});
 }
 
+// Only another player's commander's tag takes the pointer; the left
+// button's release on it opens the commander menu as its child beside the
+// pointer (a second release replaces it), whose entry asks to join that
+// commander's squad. The player's own tag and a plain agent marker open
+// nothing, nor does the right button.
 TEST_F(CpItemsTest, AnotherPlayersCommanderTagOpensTheCommanderMenuOnTheLeftRelease) {
     m_strings.Set(0, Ui::CM_COMMANDER_TEXT, u"Join squad");
     static std::vector<uint32_t> joined;
@@ -746,6 +743,9 @@ TEST_F(CpItemsTest, CommanderTagsFollowThePlayersSquadAndTheOwnCommandersTagsLig
     EXPECT_TRUE(m_env.squadWatchers.empty());
 }
 
+// An item frame without its item (a server-announced item its factory
+// could not read) stays inert: switched on it neither redraws nor takes
+// input, and the miss is logged once.
 TEST_F(CpItemsTest, AnItemFrameWithoutItsItemStaysInert) {
     const unsigned failures = DataCheckGetFailures();
     Ui::WorldMapManagers::WmItemCreateParam wrong{nullptr, nullptr};
