@@ -78,6 +78,7 @@ constexpr UiAlertsText TEXTS[] = {
     {ADV_TEXT_COUNTDOWN, u"%str1% (%str2%)"},
     {46818, u"%str2%:%str3%"},
     {49787, u"%str1%"},
+    {49780, u"%num1%"},
     {AL_TEXT_UNLOCK_ACHIEVEMENT, u"Achievement"},
     {302892, u"Finisher"},
     {313657, u"Mail carrier"},
@@ -93,7 +94,7 @@ const char* const CAPTIONS[] = {
     "a banner of the server's record, fading in over the page",
     "the red feedback line under three yellow update lines, the newest on top",
     "the unlock cards: a dye's tinted swatch, a skin and a glider with their icons, revealed",
-    "the progress cards: an event succeeded, a point of interest, a skill challenge",
+    "the progress cards: an event succeeded with its coins, a point of interest, a skill challenge",
     "the award cards: a PvP rank, a magic find bonus and a task",
     "a party's invitation, its accept and decline buttons",
     "the level announcement with the trait points to spend and its open button",
@@ -383,7 +384,12 @@ UiAlertsScene UiDumpAlertsFile::Build(UiAlertsState state) {
             break;
         case UI_ALERTS_PROGRESS_CARDS:
             Tray(page, 1, AlRewardProgressTrayProc, cards, cardsSize);
-            Add(AL_TYPE_EVENT, u"Drive off the smugglers", 3, 1, 250);
+            {
+                // A gold participation in a success that paid its coins.
+                Alert::CAlert event(AL_TYPE_EVENT);
+                event.SetText(u"Drive off the smugglers").SetValues(3, 1, 0).SetAmount(250);
+                Alert::AlertContextGet()->AddAlert(event);
+            }
             Add(AL_TYPE_POINT_OF_INTEREST, u"Tidewatch Tower");
             Add(AL_TYPE_SKILL_CHALLENGE, u"");
             break;
