@@ -294,7 +294,7 @@ void LbRewardTier::Setup(const void* def, const uint8_t* tier, bool earned) {
             if (const uint32_t coins = LbRewardCoins(rewardDef, stats->GetLevel()))
                 if (auto* meter = CtlInstanceCreateChild<Meter>(m_frameId, 0, LB_TIER_CHILD_COINS, nullptr)) {
                     meter->SetMeter(LB_TIER_COINS_METER, 0, coins, 0, nullptr);
-                    meter->SetTooltip(LbTierKept(TextEncodeStr(LB_TIER_TEXT_COINS)).c_str());
+                    meter->SetTooltip(LbTierKept(TextEncodeStr(LB_TEXT_COINS)).c_str());
                 }
     }
     if (const void* achievement = LbTierAchievement(tier)) {

@@ -39,8 +39,8 @@ constexpr uint32_t LB_TIER_ACHIEVEMENT_ART = 197020, LB_TIER_ACHIEVEMENT_HOVER_A
 constexpr float LB_TIER_ACHIEVEMENT_SIDE = 24;
 constexpr uint32_t LB_TIER_ATTENTION_STYLE = 0x20400;
 constexpr int LB_TIER_ATTENTION_DEPTH = -2;
-// The coins' meter: its type and its label.
-constexpr uint32_t LB_TIER_COINS_METER = 12, LB_TIER_TEXT_COINS = 47597;
+// The coins' meter type (its label is LB_TEXT_COINS).
+constexpr uint32_t LB_TIER_COINS_METER = 12;
 // The achievement button opens the hero dialog at its achievements tab.
 constexpr uint32_t LB_TIER_DIALOG_HERO = 30, LB_TIER_HERO_TAB_ACHIEVEMENTS = 7;
 // The reward references a tile shows: an item, a reward definition, or a
