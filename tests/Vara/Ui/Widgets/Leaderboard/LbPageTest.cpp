@@ -28,6 +28,7 @@
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Ui/Widgets/Adventure/Adventure.h"
 #include "Engine/Controls/CtlBtn.h"
+#include "Vara/Ui/Services/AchievementManager/AchManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Common/HorizontalList/HorizontalList.h"
 #include "Vara/Ui/Widgets/Common/Meter/Meter.h"
@@ -387,10 +388,13 @@ TEST_F(LbPageTest, RewardTilesShowCoinsTheAchievementButtonAndTheBurst) {
     // The button's press: the achievements tab of the hero dialog.
     LbRewardTier* first = tile(0);
     ASSERT_NE(first, nullptr);
+    CDialogManager* dialogs = DialogManagerGet();
+    const int32_t tab = dialogs->GetDialogValue(DIALOG_VALUE_HERO_TAB);
     FrameNotify(FrameGetChild(first->m_frameId, LB_TIER_CHILD_ACHIEVEMENT), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
-    if (CDialogManager* dialogs = DialogManagerGet()) {
-        EXPECT_EQ(dialogs->GetDialogValue(DIALOG_VALUE_HERO_TAB), static_cast<int32_t>(LB_TIER_HERO_TAB_ACHIEVEMENTS));
-    }
+    EXPECT_EQ(dialogs->GetDialogValue(DIALOG_VALUE_HERO_TAB), static_cast<int32_t>(LB_TIER_HERO_TAB_ACHIEVEMENTS));
+    // The process's services keep no trace of the press for later tests.
+    dialogs->SetDialogValue(DIALOG_VALUE_HERO_TAB, tab);
+    AchievementUiManager()->ClearSelection();
     // Earned: the mark, the teal tint and the burst, standing on the item.
     const uint8_t* tier = LbTier(LbBoard(Def(), 2), 0);
     first->Setup(Def(), tier, true);
