@@ -629,6 +629,12 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_GULL_LAPS, u"Laps"},
     {CONTENT_SET_TEXT_GULL_TIER, u"A reward of the gull race"},
     {CONTENT_SET_TEXT_EVENT_SMUGGLERS, u"Drive off the smugglers"},
+    // The reward-progress cards' headers: an event's outcome, a skin, a dye.
+    {49515, u"Event succeeded"},
+    {49116, u"Event failed"},
+    {48028, u"Took no part"},
+    {300335, u"Skin"},
+    {300340, u"Dye"},
     {556370, u"%str1%%%"},
     // The adventure prompt's join and accept.
     {47124, u"Join"},

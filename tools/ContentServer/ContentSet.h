@@ -226,6 +226,8 @@ constexpr uint32_t CONTENT_SET_ACHIEVEMENT_HARBOUR = 1;
 // item tier), two columns (time and laps), the reward definition whose
 // guaranteed item is a pelt and which links the mastery achievement.
 constexpr uint32_t CONTENT_SET_LEADERBOARD_GULL_RACE = 2;
+// The gull race mastery reward's share of the level's coin reward (percent).
+constexpr uint32_t CONTENT_SET_GULL_MASTERY_COIN_PERCENT = 10;
 constexpr uint32_t CONTENT_SET_REWARD_GULL_MASTERY = 40;
 constexpr uint32_t CONTENT_SET_ACHIEVEMENT_GULL_MASTER = 2;
 constexpr uint32_t CONTENT_SET_TEXT_GULL_DESCRIPTION = 641500, CONTENT_SET_TEXT_GULL_FASTEST = 641501,

@@ -227,7 +227,8 @@ uint32_t ContentSetFillRewardTrack(CContentPackBuilder* pack, uint32_t global) {
 // The gull race's leaderboard: its definition (type 197, data id 2, its
 // Guid ending in type 197 and id 2) with a description, two columns and two
 // boards; the first board's first tier (rank 1) is the mastery reward (type
-// 277: a pelt, linking the mastery achievement "Gull Race Master"), its
+// 277: a pelt and a tenth of the level's coin reward, linking the mastery
+// achievement "Gull Race Master"), its
 // second (rank 10) and the second board's tier (top 50 %) a pelt itself.
 void ContentSetFillAdventureLeaderboard(CContentPackBuilder* pack, uint32_t global) {
     using namespace ContentSchema;
@@ -246,6 +247,7 @@ void ContentSetFillAdventureLeaderboard(CContentPackBuilder* pack, uint32_t glob
     pack->SetLocalSlot(items, ContentSetPeltRecord());
     pack->SetLocalSlot(reward + RS::REWARD_DEF_ITEMS, items);
     pack->SetU32(reward + RS::REWARD_DEF_ITEM_COUNT, 1);
+    pack->SetU32(reward + RS::REWARD_DEF_COIN_PERCENT, CONTENT_SET_GULL_MASTERY_COIN_PERCENT);
     pack->SetLocalSlot(linked, master);
     pack->SetLocalSlot(reward + RS::REWARD_DEF_LINKED, linked);
     pack->SetU32(reward + RS::REWARD_DEF_LINKED_COUNT, 1);

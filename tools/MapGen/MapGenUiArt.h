@@ -1354,6 +1354,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     // swatch's two shapes, white so that the dye's colour tints them.
     for (uint32_t id = 197010; id <= 197016; ++id)
         pieces.push_back({id, 64, 64, L::ICON});
+    // The leaderboard reward tile's achievement button, and under the pointer.
+    pieces.push_back({197020, 64, 64, L::ICON});
+    pieces.push_back({197021, 64, 64, L::BUTTON_HOVER});
     for (uint32_t packed : {0x010309F8u, 0x010309F9u})
         pieces.push_back({MapGenUiPacked(packed), 32, 32, L::WHITE});
     // The held rewards' chest (and under the pointer), the default kind's pair.

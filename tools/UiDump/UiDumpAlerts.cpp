@@ -37,6 +37,7 @@ void PrintHeld() {
 
 void UiDumpAlertsRun() {
     TextStartup();
+    UiAlertsStartup();
     PropContext* props = PropContextCreate(0);
     PropContextSet(props);
     size_t count = 0;

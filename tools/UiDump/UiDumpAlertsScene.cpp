@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <string>
 
+#include <unistd.h>
+
 #include "Core/Basics/Bytes.h"
 #include "Core/Common/Prop.h"
 #include "Core/Common/Random.h"
@@ -26,6 +28,7 @@
 #include "Vara/Ui/Widgets/Alert/AlTray.h"
 #include "Vara/Ui/Widgets/Announcement/Announcement.h"
 #include "Vara/Ui/Widgets/Credits/Credits.h"
+#include "Vara/Ui/Widgets/Leaderboard/LbInt.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliReward.h"
@@ -33,6 +36,10 @@
 #include "Vara/Ui/Services/DyeManager/DyeManager.h"
 #include "Services/File3/FileId.h"
 #include "Vara/World/Alert/AlertContext.h"
+#include "Vara/World/Leaderboard/LbCliContext.h"
+#include "tests/Vara/Content/ContentTestArchive.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
+#include "tools/ContentServer/ContentSet.h"
 
 namespace UiDumpAlertsFile {
 
@@ -78,6 +85,15 @@ constexpr UiAlertsText TEXTS[] = {
     {ADV_TEXT_COUNTDOWN, u"%str1% (%str2%)"},
     {46818, u"%str2%:%str3%"},
     {49787, u"%str1%"},
+    {49780, u"%num1%"},
+    {LB_TEXT_PERCENT, u"%str1%%%"},
+    {LB_TEXT_RANK, u"Rank"},
+    {LB_TEXT_NAME, u"Name"},
+    {CONTENT_SET_TEXT_GULL_DESCRIPTION, u"Race the gulls around the harbour buoys."},
+    {CONTENT_SET_TEXT_GULL_FASTEST, u"Fastest"},
+    {CONTENT_SET_TEXT_GULL_WEEK, u"This Week"},
+    {CONTENT_SET_TEXT_GULL_TIME, u"Time"},
+    {CONTENT_SET_TEXT_GULL_LAPS, u"Laps"},
     {AL_TEXT_UNLOCK_ACHIEVEMENT, u"Achievement"},
     {302892, u"Finisher"},
     {313657, u"Mail carrier"},
@@ -93,7 +109,7 @@ const char* const CAPTIONS[] = {
     "a banner of the server's record, fading in over the page",
     "the red feedback line under three yellow update lines, the newest on top",
     "the unlock cards: a dye's tinted swatch, a skin and a glider with their icons, revealed",
-    "the progress cards: an event succeeded, a point of interest, a skill challenge",
+    "the progress cards: an event succeeded with its coins, a point of interest, a skill challenge",
     "the award cards: a PvP rank, a magic find bonus and a task",
     "a party's invitation, its accept and decline buttons",
     "the level announcement with the trait points to spend and its open button",
@@ -304,6 +320,38 @@ void DueNotifications() {
     AlRecurringSetSources(sources);
 }
 
+// The adventure states' content: the gull race's leaderboard and the
+// items its tiers name, written to a pack in a folder of its own and loaded
+// with the state; gone with it.
+constexpr uint32_t LEADERBOARD_PACK = 7142;
+CTestContentArchive g_leaderboardContent;
+std::string g_leaderboardFolder;
+
+const void* LoadLeaderboard() {
+    char folder[] = "/tmp/vl2-ui-dump-alerts-XXXXXX";
+    if (!mkdtemp(folder))
+        return nullptr;
+    g_leaderboardFolder = folder;
+    CContentPackBuilder pack(0);
+    const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    (void)pack.AddBytes(8);  // a slot at offset 0 reads as none
+    ContentSetFillItems(&pack, global);
+    ContentSetFillAdventureLeaderboard(&pack, global);
+    if (!g_leaderboardContent.Open(g_leaderboardFolder + "/Leaderboard.dat") ||
+        !g_leaderboardContent.Write(LEADERBOARD_PACK, pack) || !CTestContentArchive::Load(LEADERBOARD_PACK))
+        return nullptr;
+    return ContentContext()->FindByDataId(ContentSchema::CONTENT_TYPE_LEADERBOARD, CONTENT_SET_LEADERBOARD_GULL_RACE);
+}
+
+void UnloadLeaderboard() {
+    if (g_leaderboardFolder.empty())
+        return;
+    g_leaderboardContent.Close();
+    unlink((g_leaderboardFolder + "/Leaderboard.dat").c_str());
+    rmdir(g_leaderboardFolder.c_str());
+    g_leaderboardFolder.clear();
+}
+
 uint32_t Tray(uint32_t page, uint32_t code, FrameProc proc, Coord2f pos, Coord2f size, void* param = nullptr) {
     const uint32_t tray = FrameCreate(page, 0, code, proc, param);
     FrameSetPosSize(tray, pos, size);
@@ -328,6 +376,12 @@ const char* UiAlertsStateCaption(UiAlertsState state) {
 }
 
 UiAlertsScene UiAlertsSceneBuild(UiAlertsState state) { return UiDumpAlertsFile::Build(state); }
+
+void UiAlertsStartup() {
+    ContentTestStartup();
+    static const bool started = (LbCliContextStartup(), true);
+    (void)started;
+}
 
 UiAlertsScene UiDumpAlertsFile::Build(UiAlertsState state) {
     UiAlertsScene scene;
@@ -383,7 +437,12 @@ UiAlertsScene UiDumpAlertsFile::Build(UiAlertsState state) {
             break;
         case UI_ALERTS_PROGRESS_CARDS:
             Tray(page, 1, AlRewardProgressTrayProc, cards, cardsSize);
-            Add(AL_TYPE_EVENT, u"Drive off the smugglers", 3, 1, 250);
+            {
+                // A gold participation in a success, its experience held back, that paid its coins.
+                Alert::CAlert event(AL_TYPE_EVENT);
+                event.SetText(u"Drive off the smugglers").SetValues(3, 1, 250).SetAmount(250);
+                Alert::AlertContextGet()->AddAlert(event);
+            }
             Add(AL_TYPE_POINT_OF_INTEREST, u"Tidewatch Tower");
             Add(AL_TYPE_SKILL_CHALLENGE, u"");
             break;
@@ -436,7 +495,7 @@ UiAlertsScene UiDumpAlertsFile::Build(UiAlertsState state) {
         case UI_ALERTS_ADVENTURE_OFFER:
         case UI_ALERTS_ADVENTURE_TIMED:
         case UI_ALERTS_ADVENTURE_DIALOG:
-            AdvPromptOpen(page, 1, state - UI_ALERTS_ADVENTURE_OFFER, u"The Gull Race");
+            AdvPromptOpen(page, 1, state - UI_ALERTS_ADVENTURE_OFFER, nullptr, LoadLeaderboard());
             // It centres itself on the screen, beside the page.
             break;
         case UI_ALERTS_STATES:
@@ -470,6 +529,7 @@ void UiAlertsSceneDestroy(UiAlertsScene* scene) {
         UiDumpAlertsFile::g_randomLent = false;
     }
     Alert::AlertContextGet()->Shutdown();
+    UiDumpAlertsFile::UnloadLeaderboard();
     FrameSetTweenClock(nullptr);
     TimeSetOverride(nullptr, nullptr);
 }

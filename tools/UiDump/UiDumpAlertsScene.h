@@ -10,7 +10,8 @@
 // its visual beside two lines over its band; three held rewards' chests in
 // their row, the newest at the right; two recurring
 // notification icons; the adventure prompt in its three modes (an offer,
-// a timed choice counting down, the dialog's); the other unlock cards
+// a timed choice counting down, the dialog's) over the gull race's
+// leaderboard as the content server writes it; the other unlock cards
 // (an achievement, a finisher, a mail carrier; a minipet, an outfit, a
 // reward track), each with its record's icon. vl2-ui-dump --alerts prints
 // each state;
@@ -52,6 +53,9 @@ struct UiAlertsScene {
     uint32_t page = 0;
 };
 
+// Registers the content and leaderboard contexts the adventure states
+// read; before the caller's property context is made.
+void UiAlertsStartup();
 // A short name of the state ("banner", ...) and what it shows.
 const char* UiAlertsStateName(UiAlertsState state);
 const char* UiAlertsStateCaption(UiAlertsState state);

@@ -81,7 +81,11 @@ TEST_F(GlUiAlertsGolden, BannerUpdatesFeedbackAndCards) {
 
 class GlUiAlertsStates : public GlUiArtGoldenTest, public testing::WithParamInterface<UiAlertsState> {
 protected:
+    // The adventure prompt stands over its leaderboard: a larger screen.
+    static bool Adventure() { return GetParam() >= UI_ALERTS_ADVENTURE_OFFER && GetParam() <= UI_ALERTS_ADVENTURE_DIALOG; }
+    Coord2u DeviceSize() const override { return Adventure() ? Coord2u{720, 560} : GlUiArtGoldenTest::DeviceSize(); }
     void SetUp() override {
+        UiAlertsStartup();
         GlUiArtGoldenTest::SetUp();
         if (!m_started)
             return;
@@ -101,7 +105,8 @@ TEST_P(GlUiAlertsStates, MatchesItsGolden) {
     UiAlertsRun(1.5f);
     GlUiGeneratedArt::Settle();
     const std::string name = std::string("gl-ui-alerts-") + UiAlertsStateName(state);
-    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), name.c_str())) << UiAlertsStateCaption(state);
+    const Coord2u size = DeviceSize();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(size.x, size.y), name.c_str())) << UiAlertsStateCaption(state);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, GlUiAlertsStates,

@@ -5,7 +5,8 @@
 // description, the two boards' tabs (the first a mastery tab, "1/1" once
 // the player holds the mastery), the table's header over its divider
 // before the portal's standings arrive, and the first board's two reward
-// tiles, each a pelt in its slot.
+// tiles, each a pelt in its slot: the mastery reward's with its coins at
+// level 50 and the button of its achievement at the slot's corner.
 
 #include <string>
 
@@ -67,6 +68,7 @@ protected:
         ASSERT_TRUE(CTestContentArchive::Load(LB_GOLDEN_PACK));
         CharClient::CCharacter* hero = JoinLocalPlayer(1, 50);
         ASSERT_NE(hero, nullptr);
+        ASSERT_TRUE(hero->CreateCoreStats()->SetLevel(50));
         ASSERT_TRUE(hero->GetPlayer()->GetAchievementMgr().SetDoneBit(CONTENT_SET_ACHIEVEMENT_GULL_MASTER));
         s_lbTweenMs = 1000;
         FrameSetTweenClock([] { return s_lbTweenMs; });

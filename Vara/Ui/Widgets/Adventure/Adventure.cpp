@@ -44,14 +44,6 @@ CharClient::CPlayer* AdvControlledPlayer() {
     return context ? context->GetControlledPlayer() : nullptr;
 }
 
-// The record's own name, or null.
-const char16_t* AdvRecordName(const void* record) {
-    const uint8_t* slot = record ? ContentArenaRange(ContentArenaOffsetOf(record) + ContentSchema::RECORD_NAME, 4)
-                                 : nullptr;
-    const uint8_t* name = slot ? ContentArenaRange(BytesLoadLe32(slot), 4) : nullptr;
-    return name ? ContentArenaText(BytesLoadLe32(name)) : nullptr;
-}
-
 // The current adventure's leaderboard definition, or null.
 const void* AdvCurrentDefinition() {
     CharClient::CAdventureMgr* adventures = ControlledAdventures();
@@ -156,7 +148,7 @@ uint32_t AdvPromptOpen(uint32_t parentId, uint32_t childCode, uint32_t mode, con
     if (!def && mode != ADV_MODE_DIALOG)
         def = AdvCurrentDefinition();
     if (!name && def)
-        name = AdvRecordName(def);
+        name = LbRecordName(def);
     if (!name && mode != ADV_MODE_DIALOG)
         if (CharClient::CAdventureMgr* adventures = ControlledAdventures())
             name = adventures->GetAdventureName();

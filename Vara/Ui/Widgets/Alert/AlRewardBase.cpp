@@ -157,8 +157,15 @@ void AlAlertRewardBase::Step(float dt) {
         FrameSetOpacity(icon, 1 - std::clamp(Pulse(m_progress), 0.0f, 1.0f));
 }
 
+// The card's size, taller when its title and its kind's lines need more
+// than the card's height beside the icon (an event's wrapped name over its
+// coin meter in a large font): what the kind shows is never cut off.
 void AlAlertRewardBase::OnMeasure(FrameMeasureRecord* record) {
-    *record->nativeSize = Coord2f{AL_CARD_WIDTH, AL_CARD_HEIGHT};
+    const Coord2f limit{AL_CARD_WIDTH - AL_CARD_TEXT_LEFT - AL_CARD_TEXT_INSET, 0};
+    float need = AL_CARD_TEXT_INSET;
+    for (uint32_t child : {AL_CARD_CHILD_TITLE, AL_CARD_CHILD_KIND})
+        need += FrameMeasureOrZero(FrameGetChild(m_frameId, child), limit).y;
+    *record->nativeSize = Coord2f{AL_CARD_WIDTH, std::max(AL_CARD_HEIGHT, std::ceil(need))};
 }
 
 void AlAlertRewardBase::OnArrange(FrameArrangeRecord* record) {
@@ -180,7 +187,7 @@ void AlAlertRewardBase::OnArrange(FrameArrangeRecord* record) {
     };
     place(AL_CARD_CHILD_ICON, f);
     place(AL_CARD_CHILD_SHADOW, 0.95f);
-    Rect2f text{69, r.y0, r.x1 - 5.0f, r.y1 - 5.0f};
+    Rect2f text{AL_CARD_TEXT_LEFT, r.y0, r.x1 - AL_CARD_TEXT_INSET, r.y1 - AL_CARD_TEXT_INSET};
     if (const uint32_t title = FrameGetChild(m_frameId, AL_CARD_CHILD_TITLE))
         FrameSetMargins(title, 276, &text, nullptr);
     if (const uint32_t kind = FrameGetChild(m_frameId, AL_CARD_CHILD_KIND))

@@ -52,6 +52,8 @@ enum AlCardChild : uint32_t {
 // Card art: 512 x 128, the region (240, 28)-(512, 92) on the card.
 constexpr uint32_t AL_CARD_ART = 0x2FEF1, AL_CARD_ART_HOVER = 0x2FEF2;
 constexpr float AL_CARD_WIDTH = 272.0f, AL_CARD_HEIGHT = 64.0f;
+// The title and the kind stand right of the icon, inset from the top and right.
+constexpr float AL_CARD_TEXT_LEFT = 69.0f, AL_CARD_TEXT_INSET = 5.0f;
 constexpr float AL_CARD_RELEASE_SECONDS = 1.5f, AL_CARD_REVEAL_SECONDS = 0.6f;
 constexpr uint32_t AL_REASON_NONE = 19;
 

@@ -12,6 +12,8 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Const/ConstTime.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/UiConst.h"
 
 namespace Ui {
@@ -122,6 +124,13 @@ std::u16string LbIntFormatValue(uint32_t type, int64_t value, double real, bool 
             DATA_CHECK_OK(false, "No valid case for switch variable 'component.type' (%u)", type);
             return u"";
     }
+}
+
+const char16_t* LbRecordName(const void* record) {
+    const uint8_t* slot = record ? ContentArenaRange(ContentArenaOffsetOf(record) + ContentSchema::RECORD_NAME, 4)
+                                 : nullptr;
+    const uint8_t* name = slot && BytesLoadLe32(slot) ? ContentArenaRange(BytesLoadLe32(slot), 4) : nullptr;
+    return name ? ContentArenaText(BytesLoadLe32(name)) : nullptr;
 }
 
 }  // namespace Ui

@@ -44,6 +44,9 @@ unsigned LbComponentCount(const void* def);
 const uint8_t* LbComponent(const void* def, unsigned index);
 uint32_t LbDefU32(const void* def, uint32_t offset);
 uint32_t LbPartU32(const uint8_t* part, uint32_t offset);
+// A content record's own name (a literal the content keeps in its name
+// record), or null.
+const char16_t* LbRecordName(const void* record);
 
 // A value in the column format (coded text); millis asks a time for its
 // millisecond part even when that is zero. An unknown type reports

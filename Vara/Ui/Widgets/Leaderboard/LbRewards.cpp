@@ -3,20 +3,33 @@
 #include "Vara/Ui/Widgets/Leaderboard/LbRewards.h"
 
 #include <bit>
+#include <cmath>
 #include <string>
 
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/CharConst.h"
+#include "Vara/Char/CharMiscRules.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliReward.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlBtnIcon.h"
 #include "Vara/Ui/Controls/CtlStatusIcon.h"
+#include "Vara/Ui/Services/AchievementManager/AchManager.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
 #include "Vara/Ui/Widgets/Common/HorizontalList/HorizontalList.h"
 #include "Vara/Ui/Widgets/Common/ItemImage/ItemDefImage.h"
+#include "Vara/Ui/Widgets/Common/Meter/Meter.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/Leaderboard/LbInt.h"
 #include "Vara/World/Leaderboard/LbCliContext.h"
@@ -67,6 +80,29 @@ const void* LbTierItem(const uint8_t* tier) {
     const void* item = slot ? CharClient::ProgressContentSlot(slot, 0) : nullptr;
     DATA_CHECK_OK(item, "itemDef != nullptr");
     return item;
+}
+
+uint32_t LbRewardCoins(const void* rewardDef, uint32_t level) {
+    if (!rewardDef)
+        return 0;
+    if (!DATA_CHECK_OK(level <= CHAR_MAX_LEVEL_PLAYER, "playerEarnedLevel <= CHAR_MAX_LEVEL_PLAYER"))
+        level = CHAR_MAX_LEVEL_PLAYER;
+    const float share = static_cast<float>(CharClient::ProgressContentU32(rewardDef, RS::REWARD_DEF_COIN_PERCENT)) / 100;
+    const float coins = ConstCharContentExperience(level, level, share);
+    return coins > 0 ? static_cast<uint32_t>(std::lround(coins)) : 0;
+}
+
+const void* LbTierAchievement(const uint8_t* tier) {
+    if (LbPartU32(tier, CS::LEADERBOARD_TIER_REWARD_TYPE) != LB_REWARD_DEF)
+        return nullptr;
+    const void* def = LbTierRewardDef(tier);
+    for (unsigned i = 0, n = def ? CharClient::ProgressContentCount(def, RS::REWARD_DEF_LINKED_COUNT) : 0; i < n; ++i) {
+        const void* slot = CharClient::ProgressContentElement(def, RS::REWARD_DEF_LINKED, i, 4);
+        const void* linked = slot ? CharClient::ProgressContentSlot(slot, 0, CharAchieveSchema::RECORD_BYTES) : nullptr;
+        if (linked && CharClient::ProgressContentU32(linked, CS::RECORD_TYPE) == Content::CONTENT_TYPE_ACHIEVEMENT)
+            return linked;
+    }
+    return nullptr;
 }
 
 bool LbTierEarned(const LbClient::CLeaderboard* leaderboard, const uint8_t* board, const uint8_t* tier) {
@@ -158,6 +194,8 @@ void LbRewardTier::BuildLayout(CtlWidgetLayout* layout) {
     layout->End();
     layout->AddSpacePlaced(4, 1, 0);
     layout->AddFramePlaced(LB_TIER_CHILD_SLOT, 1, 0, true)->SetDims(Coord2f{SLOT_SIZE, SLOT_SIZE}, CTL_DIMS_FIXED);
+    if (FrameGetChild(m_frameId, LB_TIER_CHILD_COINS))
+        layout->AddFramePlaced(LB_TIER_CHILD_COINS, 1, 0, true)->SetInsets(0, 0, 0, 4);
     layout->AddSpacePlaced(4, 1, 0);
     layout->End();
 }
@@ -170,6 +208,38 @@ void LbRewardTier::OnArrange(FrameArrangeRecord* record) {
         const Rect2f r = FrameGetRect(slot);
         const float inset = (SLOT_SIZE - SLOT_INNER) / 2;
         FrameSetRect(item, Rect2f{r.x0 + inset, r.y0 + inset, r.x1 - inset, r.y1 - inset});
+        // The burst stands on the item's middle.
+        AttentionAnimationSetPos(m_frameId, LB_TIER_CHILD_ATTENTION, Coord2f{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2});
+    }
+    // The achievement's button in the slot's top right corner (y points up).
+    if (const uint32_t button = FrameGetChild(m_frameId, LB_TIER_CHILD_ACHIEVEMENT); button && slot) {
+        const Rect2f r = FrameGetRect(slot);
+        FrameSetRect(button, Rect2f{r.x1 - LB_TIER_ACHIEVEMENT_SIDE / 2, r.y1 - LB_TIER_ACHIEVEMENT_SIDE / 2,
+                                    r.x1 + LB_TIER_ACHIEVEMENT_SIDE / 2, r.y1 + LB_TIER_ACHIEVEMENT_SIDE / 2});
+    }
+}
+
+void LbRewardTier::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId != FRAME_MSG_NOTIFY)
+        return;
+    auto* record = static_cast<FrameNotifyRecord*>(in);
+    if (record->childCode == LB_TIER_CHILD_ACHIEVEMENT && record->notifyId == CTL_BTN_NOTIFY_CLICKED) {
+        record->handled = 1;
+        OpenAchievement();
+    }
+}
+
+// The hero dialog at its achievements tab, on the reward's achievement; a
+// dialog already open only changes its selection.
+void LbRewardTier::OpenAchievement() const {
+    const void* achievement = m_tier ? LbTierAchievement(m_tier) : nullptr;
+    if (!achievement)
+        return;
+    AchievementUiManager()->SelectAchievementById(CharClient::ProgressContentU32(achievement, CS::RECORD_DATA_ID));
+    if (CDialogManager* dialogs = DialogManagerGet()) {
+        dialogs->SetDialogValue(DIALOG_VALUE_HERO_TAB, LB_TIER_HERO_TAB_ACHIEVEMENTS);
+        if (!dialogs->IsDialogOpen(LB_TIER_DIALOG_HERO))
+            dialogs->Toggle(LB_TIER_DIALOG_HERO);
     }
 }
 
@@ -213,6 +283,32 @@ void LbRewardTier::Setup(const void* def, const uint8_t* tier, bool earned) {
                 controller->SetDef(item, nullptr);
                 FrameSetDepth(image, 0);
             }
+    // What a reward definition adds: its coins at the character's level and
+    // the achievement it belongs to.
+    for (uint32_t code : {LB_TIER_CHILD_COINS, LB_TIER_CHILD_ACHIEVEMENT, LB_TIER_CHILD_ATTENTION})
+        FrameDestroyIfValid(FrameGetChild(m_frameId, code));
+    if (const void* rewardDef = LbTierRewardDef(tier)) {
+        const CharClient::CCharacter* character = CharClientControlled();
+        const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
+        if (DATA_CHECK_OK(stats, "character != nullptr"))
+            if (const uint32_t coins = LbRewardCoins(rewardDef, stats->GetLevel()))
+                if (auto* meter = CtlInstanceCreateChild<Meter>(m_frameId, 0, LB_TIER_CHILD_COINS, nullptr)) {
+                    meter->SetMeter(LB_TIER_COINS_METER, 0, coins, 0, nullptr);
+                    meter->SetTooltip(LbTierKept(TextEncodeStr(LB_TEXT_COINS)).c_str());
+                }
+    }
+    if (const void* achievement = LbTierAchievement(tier)) {
+        const CtlArtName normal = CtlArtFileName(LB_TIER_ACHIEVEMENT_ART),
+                         hover = CtlArtFileName(LB_TIER_ACHIEVEMENT_HOVER_ART);
+        CtlBtnIconSet icons{64, 64, 0, 0, 64, 64, normal.chars, hover.chars, nullptr, nullptr};
+        if (const uint32_t button = FrameCreate(m_frameId, 0, LB_TIER_CHILD_ACHIEVEMENT, CtlBtnIconProc, &icons)) {
+            FrameSetDepth(button, 1);
+            const char16_t* name = LbRecordName(achievement);
+            CtlBtnIconSetToolTipText(button, UiLiteral(name && name[0] ? name : u" ").Data());
+        }
+    }
+    if (earned)
+        AttentionAnimationCreate(m_frameId, LB_TIER_CHILD_ATTENTION, LB_TIER_ATTENTION_STYLE, LB_TIER_ATTENTION_DEPTH);
     if (auto* header = SimpleImageGet(FrameGetChild(m_frameId, LB_TIER_CHILD_HEADER))) {
         header->SetColor(earned ? LB_TIER_EARNED_COLOR : LB_TIER_PLAIN_COLOR);
         header->SetTooltip(label.c_str());

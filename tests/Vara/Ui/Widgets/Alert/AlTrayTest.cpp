@@ -6,6 +6,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Ui/Services/Experience/Experience.h"
+#include "Vara/Ui/Widgets/Alert/AlKinds.h"
 #include "tests/Vara/Ui/Widgets/Alert/AlTestSupport.h"
 
 namespace Ui {
@@ -156,6 +157,34 @@ TEST_F(AlertTrayTest, APressedCardGoesAtOnce) {
     EXPECT_TRUE(Dismissed(id));
     EXPECT_FALSE(queue->GetFrame(id));
     EXPECT_EQ(m_listener.dismissed.size(), 1u);
+}
+
+// An event whose long name wraps, over its coin meter: the card grows to
+// hold them, and the meter stands inside the card (y points up); a short
+// card keeps its own height.
+TEST_F(AlertTrayTest, AnEventsCoinMeterStaysInsideItsCard) {
+    m_strings.Set(0, 49515, u"Event succeeded");
+    m_strings.Set(0, 49780, u"%num1%");
+    MakeTray(AlRewardProgressTrayProc, Coord2f{AL_CARD_WIDTH, 400});
+    Alert::CAlert event(AL_TYPE_EVENT);
+    event.SetText(u"Drive the smugglers off the old quay and out of the harbour before the tide turns")
+        .SetValues(3, 1, 0)
+        .SetAmount(250);
+    ASSERT_TRUE(Alerts().AddAlert(event));
+    const uint32_t task = Add(AL_TYPE_TASK, u"Clear the quay");
+    Steps(20);
+    FrameQueue* queue = Tray<AlRewardProgressTray>()->Queue();
+    const uint32_t card = queue->GetFrame(event.GetId());
+    ASSERT_TRUE(card);
+    const uint32_t kind = FrameGetChild(card, AL_CARD_CHILD_KIND);
+    const uint32_t meter = FrameGetChild(kind, AL_KIND_CHILD_COINS);
+    ASSERT_TRUE(meter);
+    const Rect2f c = FrameGetRect(card), m = FrameGetRect(meter);
+    EXPECT_GT(c.y1 - c.y0, AL_CARD_HEIGHT);
+    EXPECT_GE(m.y0, c.y0);
+    EXPECT_LE(m.y1, c.y1);
+    const Rect2f t = FrameGetRect(queue->GetFrame(task));
+    EXPECT_FLOAT_EQ(t.y1 - t.y0, AL_CARD_HEIGHT);
 }
 
 // A card the queue lets go after its time dismisses its alert.

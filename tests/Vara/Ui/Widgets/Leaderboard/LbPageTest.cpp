@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Common/Random.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
 #include "Engine/Controls/CtlFrameList.h"
@@ -18,12 +19,19 @@
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliReward.h"
+#include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Char/CharConst.h"
+#include "Vara/Const/ConstTable.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Ui/Widgets/Adventure/Adventure.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Vara/Ui/Services/AchievementManager/AchManager.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Common/HorizontalList/HorizontalList.h"
+#include "Vara/Ui/Widgets/Common/Meter/Meter.h"
 #include "Vara/Ui/Widgets/Leaderboard/LbEntry.h"
 #include "Vara/Ui/Widgets/Leaderboard/LbInt.h"
 #include "Vara/Ui/Widgets/Leaderboard/LbPage.h"
@@ -113,6 +121,7 @@ constexpr uint32_t LB_TEXT_BOARD_FIRST = 700, LB_TEXT_COLUMN_FIRST = 710, LB_TEX
 // done), 7 is flagged but of kind 1, 8 is of kind 0 without the flag.
 constexpr uint32_t LB_MASTERY_DONE = 5, LB_MASTERY_OPEN = 6, LB_KIND_ONE = 7, LB_PLAIN = 8;
 constexpr unsigned LB_COLUMNS = 7;
+constexpr uint32_t LB_COIN_PERCENT = 10, LB_HERO_LEVEL = 40;
 
 class LbPageTest : public CharCliLocalOn<UiCtlTest> {
 protected:
@@ -124,6 +133,11 @@ protected:
         (void)started;
         ContentTestStartup();
         CharCliLocalOn<UiCtlTest>::SetUp();
+        // An earned tile's burst draws from the thread's random state.
+        RandomMinStdInit(&m_random.minStd, 1);
+        RandomMwcInit(&m_random.mwc, 0x1F123BB5, 0x159A55E5);
+        m_savedRandom = PropContextGet()->slots[PROP_SLOT_RANDOM];
+        PropContextGet()->slots[PROP_SLOT_RANDOM] = &m_random;
         ASSERT_TRUE(m_archive.Open(m_root + "/Lb.dat"));
         CContentPackBuilder pack(0);
         for (uint32_t type : {0u, 25u, Content::CONTENT_TYPE_REWARD, CS::CONTENT_TYPE_LEADERBOARD})
@@ -146,8 +160,9 @@ protected:
             pack.SetU32(achievements[i] + AS::KIND, deeds[i].kind);
             pack.SetU32(achievements[i] + AS::FLAGS, deeds[i].flags);
         }
-        const auto reward = [&](uint32_t id, std::vector<uint32_t> linked) {
+        const auto reward = [&](uint32_t id, std::vector<uint32_t> linked, uint32_t coinPercent) {
             const uint32_t at = record(Content::CONTENT_TYPE_REWARD, id, RS::REWARD_DEF_LISTED_BYTES);
+            pack.SetU32(at + RS::REWARD_DEF_COIN_PERCENT, coinPercent);
             const uint32_t items = pack.AddBytes(4);
             pack.SetLocalSlot(items, item);
             pack.SetLocalSlot(at + RS::REWARD_DEF_ITEMS, items);
@@ -158,8 +173,8 @@ protected:
             pack.SetLocalSlot(at + RS::REWARD_DEF_LINKED, links);
             pack.SetU32(at + RS::REWARD_DEF_LINKED_COUNT, static_cast<uint32_t>(linked.size()));
         };
-        reward(LB_REWARD_MASTERY, {achievements[0], achievements[1], achievements[2], achievements[3]});
-        reward(LB_REWARD_PLAIN, {achievements[3]});
+        reward(LB_REWARD_MASTERY, {achievements[0], achievements[1], achievements[2], achievements[3]}, LB_COIN_PERCENT);
+        reward(LB_REWARD_PLAIN, {achievements[3]}, 0);
         const uint32_t def = record(CS::CONTENT_TYPE_LEADERBOARD, LB_DEF, CS::LEADERBOARD_DEF_BYTES);
         pack.SetU32(def + CS::LEADERBOARD_DEF_DESCRIPTION, LB_TEXT_DESCRIPTION);
         // Seven columns, of which a row shows five.
@@ -212,11 +227,13 @@ protected:
             m_strings.Set(0, LB_TEXT_COLUMN_FIRST + i, u"C" + std::u16string(1, static_cast<char16_t>(u'1' + i)));
         m_hero = JoinLocalPlayer(1, 40);
         ASSERT_NE(m_hero, nullptr);
+        ASSERT_TRUE(m_hero->CreateCoreStats()->SetLevel(LB_HERO_LEVEL));
         FrameSetPosSize(m_parent, Coord2f{0, 0}, Coord2f{1024, 768});
     }
     void TearDown() override {
         FrameDestroyIfValid(m_prompt);
         Update();
+        PropContextGet()->slots[PROP_SLOT_RANDOM] = m_savedRandom;
         TextSetSource(nullptr);
         CharCliLocalOn<UiCtlTest>::TearDown();
         ContentReleaseCommon();
@@ -236,6 +253,15 @@ protected:
             CtlTextGetPlainText(frame, &text);
         return text.Count() ? std::u16string(text.Data()) : std::u16string();
     }
+    std::u16string Number(uint32_t n) {
+        TArray<char16_t> text;
+        TextSetBufferStrWithParams(&text, LB_TEXT_NUMBER, {TextParam::Number(1, n)});
+        const uint32_t frame = FrameCreate(m_parent, 0, 99, CtlTextProc, nullptr);
+        CtlTextSetCodedText(frame, text.Data());
+        std::u16string out = Text(frame);
+        FrameDestroy(frame);
+        return out;
+    }
     static uint32_t TabContent(LbPage* page, unsigned index) {
         const Tabs* tabs = TabsGet(FrameGetChild(page->m_frameId, LB_PAGE_CHILD_TABS));
         return tabs ? FrameGetChild(tabs->GetTab(index), TAB_BUTTON_CHILD_CONTENT) : 0;
@@ -246,6 +272,8 @@ protected:
 
     CTestContentArchive m_archive;
     CTestStrings m_strings;
+    RandomContext m_random{};
+    void* m_savedRandom = nullptr;
     CharClient::CCharacter* m_hero = nullptr;
     uint32_t m_prompt = 0;
 };
@@ -322,6 +350,73 @@ TEST_F(LbPageTest, EachTabShowsItsBoardsRewardTiles) {
         EXPECT_NE(FrameGetChild(tile->m_frameId, LB_TIER_CHILD_ITEM), 0u) << i;
         EXPECT_FALSE(FrameIsShown(FrameGetChild(tile->m_frameId, LB_TIER_CHILD_EARNED)));
     }
+}
+
+// A tile of a reward definition shows the coins it pays at the hero's
+// level (a tenth of the level's reward here) and the button of the first
+// achievement it links; a definition paying no share shows no meter, and
+// an item no meter and no button. The button opens the hero dialog's
+// achievements tab. An earned tile gets the burst over its item.
+TEST_F(LbPageTest, RewardTilesShowCoinsTheAchievementButtonAndTheBurst) {
+    LbPage* page = Open(ADV_MODE_DIALOG);
+    ASSERT_NE(page, nullptr);
+    const auto tile = [&](uint32_t index) {
+        const uint32_t list = FrameGetChild(Rewards(page)->m_frameId, LB_REWARDS_CHILD_LIST);
+        auto* hlist = static_cast<HorizontalList*>(FrameGetInstance(list));
+        return hlist ? LbRewardTierGet(FrameGetChild(hlist->View()->m_frameId, index)) : nullptr;
+    };
+    const uint32_t levelReward = static_cast<uint32_t>(ConstGetExperienceForContent(LB_HERO_LEVEL + 1) -
+                                                       ConstGetExperienceForContent(LB_HERO_LEVEL));
+    struct Case {
+        unsigned board, index;
+        uint32_t coins;
+        bool button;
+    } const cases[] = {{0, 0, (levelReward + 5) / 10, true}, {0, 1, 0, false}, {2, 0, 0, true}};
+    for (const Case& c : cases) {
+        TabsGet(FrameGetChild(page->m_frameId, LB_PAGE_CHILD_TABS))->Select(static_cast<int32_t>(c.board));
+        Update();
+        LbRewardTier* t = tile(c.index);
+        ASSERT_NE(t, nullptr) << c.board << "/" << c.index;
+        Meter* coins = MeterGet(FrameGetChild(t->m_frameId, LB_TIER_CHILD_COINS));
+        EXPECT_EQ(coins != nullptr, c.coins != 0) << c.board << "/" << c.index;
+        if (coins) {
+            EXPECT_EQ(Text(coins->Text()), Number(c.coins));
+        }
+        EXPECT_EQ(FrameGetChild(t->m_frameId, LB_TIER_CHILD_ACHIEVEMENT) != 0, c.button) << c.board << "/" << c.index;
+        EXPECT_EQ(FrameGetChild(t->m_frameId, LB_TIER_CHILD_ATTENTION), 0u);
+    }
+    // The button's press: the achievements tab of the hero dialog.
+    LbRewardTier* first = tile(0);
+    ASSERT_NE(first, nullptr);
+    CDialogManager* dialogs = DialogManagerGet();
+    const int32_t tab = dialogs->GetDialogValue(DIALOG_VALUE_HERO_TAB);
+    FrameNotify(FrameGetChild(first->m_frameId, LB_TIER_CHILD_ACHIEVEMENT), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(dialogs->GetDialogValue(DIALOG_VALUE_HERO_TAB), static_cast<int32_t>(LB_TIER_HERO_TAB_ACHIEVEMENTS));
+    // The process's services keep no trace of the press for later tests.
+    dialogs->SetDialogValue(DIALOG_VALUE_HERO_TAB, tab);
+    AchievementUiManager()->ClearSelection();
+    // Earned: the mark, the teal tint and the burst, standing on the item.
+    const uint8_t* tier = LbTier(LbBoard(Def(), 2), 0);
+    first->Setup(Def(), tier, true);
+    Update();
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(first->m_frameId, LB_TIER_CHILD_EARNED)));
+    const uint32_t burst = FrameGetChild(first->m_frameId, LB_TIER_CHILD_ATTENTION);
+    ASSERT_NE(burst, 0u);
+    const Rect2f item = FrameGetRect(FrameGetChild(first->m_frameId, LB_TIER_CHILD_ITEM)), at = FrameGetRect(burst);
+    EXPECT_NEAR((at.x0 + at.x1) / 2, (item.x0 + item.x1) / 2, 1);
+    EXPECT_NEAR((at.y0 + at.y1) / 2, (item.y0 + item.y1) / 2, 1);
+}
+
+// The level's coin reward: a character above the highest player level is
+// reported and paid as one of that level; a level without reward pays none.
+TEST_F(LbPageTest, RewardCoinsFollowTheLevel) {
+    const void* reward = ContentContext()->FindByDataId(Content::CONTENT_TYPE_REWARD, LB_REWARD_MASTERY);
+    ASSERT_NE(reward, nullptr);
+    EXPECT_EQ(LbRewardCoins(reward, 0), 0u);
+    EXPECT_EQ(LbRewardCoins(nullptr, 40), 0u);
+    const uint32_t top = LbRewardCoins(reward, CHAR_MAX_LEVEL_PLAYER);
+    EXPECT_GT(top, LbRewardCoins(reward, 40));
+    EXPECT_EQ(LbRewardCoins(reward, CHAR_MAX_LEVEL_PLAYER + 5), top);
 }
 
 // A prompt without a definition has no leaderboard and takes no room.
