@@ -167,6 +167,7 @@
 #include "Vara/Ui/Widgets/QuickLaunch/QlPartySquadPanel.h"
 #include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
 #include "Vara/Ui/Widgets/Hint/HintTray.h"
+#include "Vara/Ui/Widgets/HintsDialog/HintsDialog.h"
 #include "Vara/Ui/Widgets/InteractButton/InteractButton.h"
 #include "Vara/Ui/Widgets/Perf/Perf.h"
 #include "Vara/Ui/Widgets/Survey/SurveyTray.h"
@@ -2328,6 +2329,8 @@ void MainGameplayInstall() {
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{Ui::CntDialogProc, Ui::CntDialogPageOp});
         // The mail window (dialog 56), which the tray's mail button toggles.
         ScnDialogKindSetPanel(Ui::MAIL_DIALOG_SLOT, ScnDialogPanel{Ui::MailDialogProc, Ui::MailDialogPageOp});
+        // The hints dialog (31), which the tray's hints button toggles.
+        ScnDialogKindSetPanel(Ui::HINTS_DIALOG_SLOT, ScnDialogPanel{Ui::HintsDialogProc});
         // The guild window (dialog 25: the tray's guild button, the guild
         // key, the invitation notice) and the guild vault (dialog 22, which
         // the scene opens once the server's bank session is complete).
@@ -2361,6 +2364,7 @@ void MainGameplayUninstall() {
         MainDelvanesUninstall();
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::MAIL_DIALOG_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(Ui::HINTS_DIALOG_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::GUILD_DIALOG_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::GUILD_BANK_DIALOG_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::GUILD_DONATION_DIALOG_SLOT, ScnDialogPanel{});

@@ -1046,6 +1046,8 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         // marks and its information mark.
         {828198, 64, 64, L::ICON},
         {828199, 32, 32, L::CHECK_ON},
+        // The hints dialog's mark of a category or hint seen.
+        {156994, 32, 32, L::CHECK_ON},
         {465780, 32, 32, L::CHECK_OFF},
         {828186, 32, 32, L::DISC},
     };

@@ -85,6 +85,7 @@ constexpr Kind KINDS[] = {
     {42, 25, 0x1214, 0, ASSERT_NEW, NONE, AFTER_MASKS_0, 0},
     {43, 26, 0x1214, 0, ASSERT_NEW, NONE, AFTER_OP1_A, 0},
     {45, 30, 0x1204, 0, REUSE, NONE, AFTER_OP2_IF_A, 0},
+    {47, 31, 0x1204, 0, REUSE, CENTRE, AFTER_NONE, 0},  // the hints dialog
     {48, 32, 0x1214, 0, REUSE, NONE, AFTER_NONE, 0},
     {49, 34, 0x14, 0x30, REUSE, NONE, AFTER_NONE, 0},
     {50, 35, 0x14, 0, ASSERT_NEW, NONE, AFTER_NONE, 0},

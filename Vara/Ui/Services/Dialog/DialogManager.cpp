@@ -564,9 +564,6 @@ bool CDialogManager::OpenChecked(uint32_t slot, const ScnDialogArgs& args) {
             // The hero dialog at its tab 5, open already or not.
             SetDialogValue(DIALOG_VALUE_HERO_TAB, 5);
             return Open(45);
-        case 47:
-            // Dialog 31 is reserved: nothing opens it.
-            return false;
         case 50:
             if (IsDialogOpen(DIALOG_INSTANCE_KICK))
                 return false;

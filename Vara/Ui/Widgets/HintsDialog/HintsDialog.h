@@ -1,8 +1,7 @@
 #pragma once
-// The hints dialog (dialog 31, the page of a CtlDialog of style 0x1204;
-// the dialog manager keeps its slot 47 closed, so nothing in the game
-// opens it yet): every hint
-// the game can show, browsed by category. On the left a search box over
+// The hints dialog (dialog 31, the page of a CtlDialog of style 0x1204
+// that the dialog manager's slot 47 opens: the tray's hints button): every
+// hint the game can show, browsed by category. On the left a search box over
 // the list of categories (with a "new hints" row while the hint context
 // lists hints the player has not looked at), each with a check once all
 // its hints were seen or the share seen so far; on the right the hints of

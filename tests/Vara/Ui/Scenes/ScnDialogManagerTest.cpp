@@ -377,6 +377,7 @@ TEST_F(ScnDialogManagerTest, MoreKindsOpenAtTheirIdsPlacedAndToldAsTheTableSays)
     const Case cases[] = {
         {37, 19, {9}, {1}},  {61, 45, {}, {8}},    {82, 64, {2}, {}},  {89, 71, {}, {}},   {99, 78, {3}, {}},
         {107, 87, {5}, {1}}, {109, 92, {1, 2}, {1}}, {111, 89, {}, {}}, {56, 44, {6}, {}},  {63, 49, {}, {}},
+        {47, 31, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);

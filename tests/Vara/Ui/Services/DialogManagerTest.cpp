@@ -249,7 +249,7 @@ TEST_F(DialogKindsTest, OpenSlotsKeepTheirGuards) {
     };
     const Case cases[] = {
         {14, 0, BOTH},  {15, 1, BOTH},  {20, 5, FREE},  {27, 9, B88},  {32, 13, BOTH}, {42, 25, OWN},
-        {45, 30, B88},  {55, 42, B88},  {56, 44, FREE}, {64, 50, FREE}, {71, 55, OWN},  {72, 56, B88},
+        {45, 30, B88},  {47, 31, B88},  {55, 42, B88},  {56, 44, FREE}, {64, 50, FREE}, {71, 55, OWN},  {72, 56, B88},
         {86, 67, BOTH}, {96, 76, OWN},  {99, 78, B88},  {106, 85, BOTH},
     };
     for (const Case& c : cases) {
@@ -269,9 +269,7 @@ TEST_F(DialogKindsTest, OpenSlotsKeepTheirGuards) {
         Lines();
     }
 
-    // Slot 47 opens nothing; slot 100 only while the blocking dialog is open.
-    EXPECT_FALSE(dialogs->Open(47));
-    EXPECT_EQ(Dialog(31), 0u);
+    // Slot 100 opens only while the blocking dialog is open.
     EXPECT_FALSE(dialogs->Open(100));
     EXPECT_EQ(Dialog(79), 0u);
     dialogs->HoldDialog(Ui::DIALOG_BLOCKING);
@@ -314,10 +312,6 @@ TEST_F(DialogKindsTest, TheNineteenTogglesOpenAndCloseTheirDialogs) {
         EXPECT_TRUE(dialogs->Toggle(id));
         if (id == Ui::DIALOG_OPTIONS || id == Ui::DIALOG_REQUESTED_83) {
             EXPECT_EQ(Lines(), (std::vector<std::string>{"requested " + std::to_string(id)}));
-            continue;
-        }
-        if (id == 31) {
-            EXPECT_FALSE(dialogs->IsDialogOpen(31)) << "reserved";
             continue;
         }
         const uint32_t frame = Dialog(id);
