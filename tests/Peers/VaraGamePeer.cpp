@@ -133,8 +133,11 @@ constexpr uint32_t GAME_PEER_INFUSION_SLOT = 6, GAME_PEER_SATCHEL_SLOT = 7;
 // their bag slots (location 1).
 constexpr uint32_t GAME_PEER_CHEST_ITEM = 5073, GAME_PEER_CHEST_KEY_ITEM = 5074;
 constexpr uint32_t GAME_PEER_CHEST_SLOT = 8, GAME_PEER_CHEST_KEY_SLOT = 9;
-// The bag slots the overflow's two items go to when the client takes them.
-constexpr uint32_t GAME_PEER_OVERFLOW_BAG_SLOT = 12;
+// The bag slots the overflow's two items go to when the client takes them:
+// free slots of the satchel's ten once it is a bag (the kits, the orbs, the
+// timber, the infusion, the chest and its key lie in the others).
+constexpr uint32_t GAME_PEER_OVERFLOW_BAG_SLOTS[2] = {2, 4};
+constexpr uint8_t GAME_PEER_LOCATION_BAGS = 3;
 constexpr uint32_t GAME_PEER_SWAP_RECHARGE_MS = 5000;
 // The session requests read by id: the map loader's answers (282: the map
 // failed, 284: the map is in), languages (285), the language settings.
@@ -1830,17 +1833,27 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 // The overflow's items go into the bags' free slots.
                 Say("the client takes the overflow's items (71)");
                 if (std::exchange(overflowHeld, false)) {
-                    Say("the overflow's two items put into the hero's bags (202)");
+                    // Each item moves (215) from the overflow into a bag slot
+                    // (location 3); an add (202) is refused for an item the
+                    // client holds already.
+                    Say("the overflow's two items moved into the hero's bags (215)");
                     std::string taken;
                     for (uint32_t slot = 0; slot < 2; ++slot)
-                        taken += MsgPeerWriter(202).Packed(HERO_AGENT).Packed(GAME_PEER_OVERFLOW_ITEM + slot).Byte(1)
-                                     .Packed(GAME_PEER_OVERFLOW_BAG_SLOT + slot).Bytes();
+                        taken += MsgPeerWriter(215).Packed(HERO_AGENT).Packed(GAME_PEER_OVERFLOW_ITEM + slot)
+                                     .Byte(GAME_PEER_LOCATION_BAGS).Packed(GAME_PEER_OVERFLOW_BAG_SLOTS[slot]).Bytes();
                     session.Send(taken);
                 }
                 break;
             case 65:
                 Say("the client puts bag " + std::to_string(m.U(0)) + " into bag slot " + std::to_string(m.U(1)) +
                     " (65)");
+                // The satchel goes into that bag slot: its ten slots are
+                // the hero's room for what the overflow holds.
+                if (m.U(0) == GAME_PEER_SATCHEL_ITEM) {
+                    Say("the satchel is the hero's bag " + std::to_string(m.U(1)) + " (226)");
+                    session.Send(MsgPeerWriter(226).Packed(HERO_AGENT).Packed(m.U(1)).Packed(GAME_PEER_SATCHEL_ITEM)
+                                     .Bytes());
+                }
                 break;
             case 103:
                 Say("the client renames the hero with item " + std::to_string(m.U(0)) + " to " + Utf8(m.Text(1)) +

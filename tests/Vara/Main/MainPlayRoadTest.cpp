@@ -578,6 +578,20 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The satchel is the hero's bag (226) when "/overflow" puts two items
+    // into the overflow: its notice and items dialog open, Take All asks
+    // for them (71), the server moves them into the satchel (215), the
+    // emptied overflow's dialog goes and the notice's button closes it.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the satchel is the hero's bag 0 (226)\n",
+                                   "vl2-login-server: the client sends the command /overflow (176)\n",
+                                   "Vl2: the overflow notice opens\n", "Vl2: the overflow's items dialog opens\n",
+                                   "vl2-login-server: the client takes the overflow's items (71)\n",
+                                   "vl2-login-server: the overflow's two items moved into the hero's bags (215)\n",
+                                   "Vl2: the overflow's items dialog closes\n", "Vl2: the overflow notice closes\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The player's "/chest": the chest and its key come to the bags and the
     // server asks for the chest's window; Open uses the chest and the
     // server's results come back to the window.
