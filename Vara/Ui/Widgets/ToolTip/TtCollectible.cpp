@@ -39,7 +39,7 @@ constexpr int32_t CB_FONT_NAME = 21, CB_FONT_TEXT = 22;
 constexpr uint32_t CB_TEXT_NONE = 49789, CB_TEXT_BREAK = 49801;
 constexpr uint32_t CB_ICON_SHADER = 3;
 constexpr Coord2f CB_FRAME_ART{128, 128};
-// The part of the frame art that covers the icon: outfits and finishers
+// The region of the frame art that covers the icon: outfits and finishers
 // have a wider border than the rest.
 constexpr Rect2f CB_FRAME_WIDE{33, 33, 95, 95}, CB_FRAME_NARROW{39, 39, 90, 90};
 // The finisher every character has.
