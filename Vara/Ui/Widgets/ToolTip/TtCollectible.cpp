@@ -24,7 +24,7 @@
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
 #include "Vara/Ui/Widgets/Common/ItemImage/ItemInt.h"
-#include "Vara/Ui/Widgets/Common/WidgetArt.h"
+#include "Vara/Ui/Widgets/ToolTip/TtItemInt.h"
 #include "Vara/World/Commerce/CommerceContext.h"
 #include "Vara/World/Item/ItemConst.h"
 
@@ -37,8 +37,6 @@ using CharClient::CharCliContentWord;
 constexpr uint32_t CB_TEXT_STYLE = 0x30, CB_TEXT_DRAW_FLAGS = 16;
 constexpr int32_t CB_FONT_NAME = 21, CB_FONT_TEXT = 22;
 constexpr uint32_t CB_TEXT_NONE = 49789, CB_TEXT_BREAK = 49801;
-constexpr uint32_t CB_ICON_SHADER = 3;
-constexpr Coord2f CB_FRAME_ART{128, 128};
 // The region of the frame art that covers the icon: outfits and finishers
 // have a wider border than the rest.
 constexpr Rect2f CB_FRAME_WIDE{33, 33, 95, 95}, CB_FRAME_NARROW{39, 39, 90, 90};
@@ -154,7 +152,6 @@ public:
 
     void OnArrange(FrameArrangeRecord* record) override {
         Rect2f area = record->content;
-        m_content = area;
         // The body at the bottom, the name row above it (y grows upward).
         if (const uint32_t body = FrameGetChild(m_frameId, TT_COLLECTIBLE_CHILD_BODY)) {
             FrameMarginsParams params{};
@@ -165,8 +162,7 @@ public:
         const float nameHeight =
             FrameMeasureOrZero(name, Coord2f{std::max(0.0f, area.x1 - area.x0 - TT_COLLECTIBLE_ICON_ROOM), SIZE_LIMIT}).y;
         const float rowHeight = std::max(TT_COLLECTIBLE_ICON_SIZE, nameHeight);
-        m_row = Rect2f{area.x0, area.y0, area.x1, std::min(area.y1, area.y0 + rowHeight)};
-        Rect2f nameRow{m_row.x0 + TT_COLLECTIBLE_ICON_ROOM, m_row.y0, m_row.x1, m_row.y1};
+        Rect2f nameRow{area.x0 + TT_COLLECTIBLE_ICON_ROOM, area.y0, area.x1, std::min(area.y1, area.y0 + rowHeight)};
         if (name) {
             FrameMarginsParams params{};
             FrameSetMargins(name, FRAME_MARGINS_PLACE_LEFT | FRAME_MARGINS_PLACE_CENTER, &nameRow, &params);
@@ -202,7 +198,7 @@ private:
             }
             case TT_COLLECTIBLE_GLIDER_SKIN:
             case TT_COLLECTIBLE_MAIL_CARRIER:
-                TextAppendCodedToBuffer(name, ItemIntRecordName(m_def));
+                TextAppendCodedToBuffer(name, TtItemDefPlainName(m_def));
                 LockedBody(body, m_kind, m_def);
                 return;
             case TT_COLLECTIBLE_MINIPET:
@@ -218,7 +214,7 @@ private:
         if (standard)
             TextEncodeStrToBuffer(name, TT_FINISHER_TEXT_DEFAULT_NAME);
         else
-            TextAppendCodedToBuffer(name, ItemIntRecordName(Referred(m_def)));
+            TextAppendCodedToBuffer(name, TtItemDefPlainName(Referred(m_def)));
         ITtCollectibleEnv& env = TtCollectibleEnv();
         const TtFinisherCharges charges = m_def ? env.FinisherCharges(m_def) : TtFinisherCharges{};
         if (charges.limited)
@@ -239,29 +235,21 @@ private:
     void DrawIcon(const Rect2f& rect) {
         CtlArtBeginContent(m_frameId);
         ASSERTMSG(FrameGetChild(m_frameId, TT_COLLECTIBLE_CHILD_NAME), "nameFrameId");
-        // The icon box at the left, centred on the name row.
-        const float middle = rect.y0 + (m_row.y0 + m_row.y1) * 0.5f - m_content.y0;
+        const uint32_t name = FrameGetChild(m_frameId, TT_COLLECTIBLE_CHILD_NAME);
+        if (!name)
+            return;
+        // The icon box at the left, centred on the name.
+        const Rect2f nameRect = FrameGetRect(name);
+        const float middle = (nameRect.y0 + nameRect.y1) * 0.5f;
         const Rect2f box{rect.x0, middle - TT_COLLECTIBLE_ICON_SIZE * 0.5f, rect.x0 + TT_COLLECTIBLE_ICON_SIZE,
                          middle + TT_COLLECTIBLE_ICON_SIZE * 0.5f};
         const bool wide = m_kind == TT_COLLECTIBLE_OUTFIT || m_kind == TT_COLLECTIBLE_FINISHER;
-        Rect2f border;
-        UiMathRectMapSize(&border, box, CB_FRAME_ART, wide ? CB_FRAME_WIDE : CB_FRAME_NARROW);
-        CtlArtAddFiles(m_frameId, 1, border, 0xFFFFFFFF, 2, {TT_COLLECTIBLE_FRAME_FILE}, CB_FRAME_ART);
-        const char16_t* icon = m_def ? ItemConstRecordText(m_def, ContentSchema::UNLOCK_ICON_FILE) : nullptr;
-        if (!icon || !icon[0])
-            return;
-        FrameContentParams params;
-        params.SetLayer(0);
-        params.SetModelRect(box);
-        params.materialDims = Coord2f{TT_COLLECTIBLE_ICON_SIZE, TT_COLLECTIBLE_ICON_SIZE};
-        params.SetColor(0xFFFFFFFF);
-        params.SetInnerRect(Rect2f{1, 0, 0, 0});
-        WidgetArtAddQuad(m_frameId, &params, CB_ICON_SHADER, &icon, 1);
+        TtDrawFramedIcon(m_frameId, box, TT_COLLECTIBLE_FRAME_FILE, wide ? CB_FRAME_WIDE : CB_FRAME_NARROW,
+                         m_def ? ItemConstRecordText(m_def, ContentSchema::UNLOCK_ICON_FILE) : nullptr);
     }
 
     const TtCollectibleKind m_kind;
     const void* m_def = nullptr;
-    Rect2f m_row{}, m_content{};
 };
 
 template <TtCollectibleKind KIND>

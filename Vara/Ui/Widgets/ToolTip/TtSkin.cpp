@@ -22,7 +22,7 @@
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
 #include "Vara/Ui/Services/SkinDefPool/SkinDefPool.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
-#include "Vara/Ui/Widgets/Common/WidgetArt.h"
+#include "Vara/Ui/Widgets/ToolTip/TtItemInt.h"
 #include "Vara/World/Item/ItemConst.h"
 
 namespace Ui {
@@ -35,7 +35,6 @@ constexpr uint32_t SK_TEXT_COLOR_SPAN = 47773, SK_TEXT_LITERAL = 49787, SK_TEXT_
 // The refusal's colour wrap and its line.
 constexpr uint32_t SK_TEXT_REFUSED = 47297, SK_TEXT_CANNOT_WEAR = 49383;
 constexpr uint32_t SK_REFUSED_WEARER = CHAR_EQUIP_FAIL_WEIGHT | CHAR_EQUIP_FAIL_PROFESSION;
-constexpr uint32_t SK_ICON_SHADER = 3;
 
 class CGameSkinEnv final : public ITtSkinEnv {
 public:
@@ -254,19 +253,8 @@ void TtSkin::DrawIcon(const Rect2f& rect) {
     if (!m_skinDef)
         return;
     const Rect2f box{rect.x0, rect.y1 - TT_SKIN_ICON_SIZE, rect.x0 + TT_SKIN_ICON_SIZE, rect.y1};
-    Rect2f border;
-    UiMathRectMapSize(&border, box, Coord2f{128, 128}, Rect2f{39, 39, 90, 90});
-    CtlArtAddFiles(m_frameId, 1, border, 0xFFFFFFFF, 2, {TT_SKIN_FRAME_FILE}, Coord2f{128, 128});
-    const char16_t* icon = ItemConstRecordText(m_skinDef, ContentSchema::ITEM_ICON_FILE);
-    if (!icon || !icon[0])
-        return;
-    FrameContentParams params;
-    params.SetLayer(0);
-    params.SetModelRect(box);
-    params.materialDims = Coord2f{TT_SKIN_ICON_SIZE, TT_SKIN_ICON_SIZE};
-    params.SetColor(0xFFFFFFFF);
-    params.SetInnerRect(Rect2f{1, 0, 0, 0});
-    WidgetArtAddQuad(m_frameId, &params, SK_ICON_SHADER, &icon, 1);
+    TtDrawFramedIcon(m_frameId, box, TT_SKIN_FRAME_FILE, Rect2f{39, 39, 90, 90},
+                     ItemConstRecordText(m_skinDef, ContentSchema::ITEM_ICON_FILE));
 }
 
 void TtSkin::OnFrameMsg(uint32_t msgId, void* in, void* out) {

@@ -25,6 +25,17 @@ uint32_t Word(const void* record, uint32_t offset) {
     return record ? BytesLoadLe32(static_cast<const uint8_t*>(record) + offset) : 0;
 }
 
+TextCoded RecordName(const void* record) {
+    using namespace ContentSchema;
+    if (const uint32_t text = Word(record, ITEM_NAME_TEXT))
+        return TextEncodeStr(text);
+    const uint32_t nameRecord = Word(record, RECORD_NAME);
+    const char16_t* name =
+        ItemConstRecordText(nameRecord ? ContentArenaRange(nameRecord, NAME_RECORD_BYTES) : nullptr, NAME_TEXT);
+    if (!name || !TextValidateLiteral(name))
+        return TextEncodeStr(ITEM_INT_TEXT_UNNAMED);
+    return TextEncodeStrWithParams(ITEM_INT_TEXT_UNNAMED, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(name))});
+}
 
 // The item tooltip (or the comparison tooltip) over the parameters: the
 // content frame alone with the content flag, else the whole tooltip dialog.
@@ -39,18 +50,6 @@ void OpenItemTooltip(uint32_t frameId, uint32_t childCode, FrameProc proc, ItemT
 
 }  // namespace
 
-TextCoded ItemIntRecordName(const void* record) {
-    using namespace ContentSchema;
-    if (const uint32_t text = Word(record, ITEM_NAME_TEXT))
-        return TextEncodeStr(text);
-    const uint32_t nameRecord = Word(record, RECORD_NAME);
-    const char16_t* name =
-        ItemConstRecordText(nameRecord ? ContentArenaRange(nameRecord, NAME_RECORD_BYTES) : nullptr, NAME_TEXT);
-    if (!name || !TextValidateLiteral(name))
-        return TextEncodeStr(ITEM_INT_TEXT_UNNAMED);
-    return TextEncodeStrWithParams(ITEM_INT_TEXT_UNNAMED, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(name))});
-}
-
 void ItemIntStyleCountText(uint32_t textFrameId) {
     ASSERTMSG(textFrameId, "text");
     CtlTextSetColor(textFrameId, ITEM_INT_COUNT_TEXT_COLOR);
@@ -63,7 +62,7 @@ TextCoded ItemIntDefName(const void* itemDef, const void* skinDef, uint32_t coun
     if (!itemDef || !ItemConstReadDef(itemDef, &def))
         return TextEncodeStr(ITEM_INT_TEXT_UNNAMED);
     const bool hasSkin = skinDef && ItemConstReadDef(skinDef, &skin);
-    return IsTextEncodeItemName(def, hasSkin ? &skin : nullptr, ItemIntRecordName(itemDef), count, TextCoded(), nameFlags);
+    return IsTextEncodeItemName(def, hasSkin ? &skin : nullptr, RecordName(itemDef), count, TextCoded(), nameFlags);
 }
 
 const char16_t* ItemIntDefIcon(const void* itemDef, const void* skinDef) {

@@ -36,8 +36,6 @@ void ItemIntStyleCountText(uint32_t textFrameId);
 
 // The display name of an item definition record (its name text, else its
 // internal name in the unnamed-item text).
-// A record's name: its name text, else its literal name, else none.
-TextCoded ItemIntRecordName(const void* record);
 TextCoded ItemIntDefName(const void* itemDef, const void* skinDef, uint32_t count, uint32_t nameFlags = 0);
 // The icon file name of a definition: the skin's when given, else the item
 // definition's; null for none.
