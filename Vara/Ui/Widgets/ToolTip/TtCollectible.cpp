@@ -34,7 +34,6 @@ namespace {
 
 using CharClient::CharCliContentWord;
 
-constexpr uint32_t CB_TEXT_STYLE = 0x30, CB_TEXT_DRAW_FLAGS = 16;
 constexpr int32_t CB_FONT_NAME = 21, CB_FONT_TEXT = 22;
 constexpr uint32_t CB_TEXT_NONE = 49789, CB_TEXT_BREAK = 49801;
 // The region of the frame art that covers the icon: outfits and finishers
@@ -94,17 +93,6 @@ public:
 CGameCollectibleEnv s_gameEnv;
 ITtCollectibleEnv* s_env = nullptr;
 
-// The text child of the code, made on first use; its font set each time.
-uint32_t CollectibleText(uint32_t parent, uint32_t code, int32_t font) {
-    uint32_t frame = FrameGetChild(parent, code);
-    if (!frame) {
-        frame = FrameCreate(parent, CB_TEXT_STYLE, code, CtlTextProc, nullptr);
-        CtlTextSetDrawFlags(frame, CB_TEXT_DRAW_FLAGS);
-    }
-    CtlTextSetFont(frame, font);
-    return frame;
-}
-
 // Appends the store's hint to the text; with break, a blank line first.
 void AppendHint(TArray<char16_t>* text, const void* def, bool blankLine) {
     const uint32_t hint = TtCollectibleHintText(TtCollectibleEnv().StoreFlags(def));
@@ -135,8 +123,8 @@ public:
         ASSERTMSG(m_def || m_kind == TT_COLLECTIBLE_FINISHER, "createParams->def != NULL");
         TArray<char16_t> name, body;
         Build(&name, &body);
-        CtlTextSetCodedText(CollectibleText(m_frameId, TT_COLLECTIBLE_CHILD_NAME, CB_FONT_NAME), name.Data());
-        CtlTextSetCodedText(CollectibleText(m_frameId, TT_COLLECTIBLE_CHILD_BODY, CB_FONT_TEXT), body.Data());
+        CtlTextSetCodedText(TtTextChild(m_frameId, TT_COLLECTIBLE_CHILD_NAME, CB_FONT_NAME), name.Data());
+        CtlTextSetCodedText(TtTextChild(m_frameId, TT_COLLECTIBLE_CHILD_BODY, CB_FONT_TEXT), body.Data());
         FrameSetMouseInput(m_frameId, 0);
     }
     void OnDestroy() override { CtlArtForget(m_frameId); }

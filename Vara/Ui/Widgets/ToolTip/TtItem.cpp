@@ -312,12 +312,7 @@ uint32_t CItemToolTipFrame::MakeText(uint32_t code, TextCoded text, int32_t font
         FrameDestroyIfValid(frame);
         return 0;
     }
-    if (!frame) {
-        frame = FrameCreate(m_frameId, TT_TEXT_STYLE, code, CtlTextProc, nullptr);
-        CtlTextSetDrawFlags(frame, TT_TEXT_DRAW_FLAGS);
-        FrameSetMouseInput(frame, 0);
-    }
-    CtlTextSetFont(frame, font);
+    frame = TtTextChild(m_frameId, code, font);
     if (color)
         CtlTextSetColor(frame, color);
     CtlTextSetCodedText(frame, text.words);
@@ -695,4 +690,15 @@ void TtDrawFramedIcon(uint32_t frameId, const Rect2f& box, uint32_t frameFile, c
     params.SetColor(0xFFFFFFFF);
     params.SetInnerRect(Rect2f{1, 0, 0, 0});
     Ui::WidgetArtAddQuad(frameId, &params, TT_ICON_SHADER, &icon, 1);
+}
+
+uint32_t TtTextChild(uint32_t parent, uint32_t code, int32_t font) {
+    uint32_t frame = FrameGetChild(parent, code);
+    if (!frame) {
+        frame = FrameCreate(parent, TT_TEXT_STYLE, code, CtlTextProc, nullptr);
+        CtlTextSetDrawFlags(frame, TT_TEXT_DRAW_FLAGS);
+        FrameSetMouseInput(frame, 0);
+    }
+    CtlTextSetFont(frame, font);
+    return frame;
 }

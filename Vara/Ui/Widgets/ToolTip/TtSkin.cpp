@@ -29,7 +29,6 @@ namespace Ui {
 
 namespace {
 
-constexpr uint32_t SK_TEXT_STYLE = 48, SK_TEXT_DRAW_FLAGS = 16;
 constexpr int32_t SK_FONT_NAME = 21, SK_FONT_TEXT = 22;
 constexpr uint32_t SK_TEXT_COLOR_SPAN = 47773, SK_TEXT_LITERAL = 49787, SK_TEXT_NONE = 49789, SK_TEXT_BREAK = 49801;
 // The refusal's colour wrap and its line.
@@ -56,17 +55,6 @@ public:
 
 CGameSkinEnv s_gameSkinEnv;
 ITtSkinEnv* s_skinEnv = nullptr;
-
-uint32_t SkinText(uint32_t parent, uint32_t code, int32_t font) {
-    uint32_t frame = FrameGetChild(parent, code);
-    if (!frame) {
-        frame = FrameCreate(parent, SK_TEXT_STYLE, code, CtlTextProc, nullptr);
-        CtlTextSetDrawFlags(frame, SK_TEXT_DRAW_FLAGS);
-        FrameSetMouseInput(frame, 0);
-    }
-    CtlTextSetFont(frame, font);
-    return frame;
-}
 
 // The skin's name: its name text, else its internal name.
 TextCoded SkinName(const void* skinDef) {
@@ -112,11 +100,11 @@ TtSkin::~TtSkin() { Unregister(); }
 
 void TtSkin::OnCreate(void* createParam) {
     m_options = createParam ? *static_cast<const uint32_t*>(createParam) : 0;
-    SkinText(m_frameId, TT_SKIN_CHILD_NAME, SK_FONT_NAME);
-    const uint32_t achievement = SkinText(m_frameId, TT_SKIN_CHILD_ACHIEVEMENT, SK_FONT_TEXT);
+    TtTextChild(m_frameId, TT_SKIN_CHILD_NAME, SK_FONT_NAME);
+    const uint32_t achievement = TtTextChild(m_frameId, TT_SKIN_CHILD_ACHIEVEMENT, SK_FONT_TEXT);
     CtlTextSetCodedText(achievement, TextEncodeStr(TT_SKIN_TEXT_ACHIEVEMENT).words);
     FrameShow(achievement, false);
-    SkinText(m_frameId, TT_SKIN_CHILD_BODY, SK_FONT_TEXT);
+    TtTextChild(m_frameId, TT_SKIN_CHILD_BODY, SK_FONT_TEXT);
     FrameSetMouseInput(m_frameId, 0);
 }
 
