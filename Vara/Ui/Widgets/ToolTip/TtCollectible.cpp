@@ -42,10 +42,12 @@ constexpr Rect2f CB_FRAME_WIDE{33, 33, 95, 95}, CB_FRAME_NARROW{39, 39, 90, 90};
 // The finisher every character has.
 constexpr uint32_t CB_DEFAULT_FINISHER[4] = {0x9DED9262, 0x40F461FA, 0x30764294, 0x434A7D2F};
 
-// The record a minipet (its item) or a finisher (its named record) refers to.
+// The record a minipet (its item) or a finisher (its named record) refers
+// to, read as an item is: null unless all of an item's fixed part lies in
+// the content arena.
 const void* Referred(const void* def) {
     const uint32_t at = CharCliContentWord(def, ContentSchema::UNLOCK_REFERRED);
-    return at ? ContentArenaRange(at, ContentSchema::RECORD_HEADER_BYTES) : nullptr;
+    return at ? ContentArenaRange(at, ContentSchema::ITEM_RECORD_BYTES) : nullptr;
 }
 
 // The controlled player, or null.
