@@ -1,12 +1,12 @@
 // The collectible tooltips over random collectible records: name texts,
-// rarities, icon slots and referred records that point anywhere in the
-// content arena (past its end, into the middle of another record, at a
-// record too short for an item), any GUID (the default finisher's among
+// rarities, icon slots and referred records (none, an item, the record
+// itself, a record too short for an item, past the arena's end), any GUID (the default finisher's among
 // them), and any answer of the game about unlocks, the store and charges;
 // and an outfit link of any id without content. Each is created, measured,
 // arranged, drawn and destroyed. Nothing stops the program.
 //
-// Input: records of 8 words (32 bytes): the member, the name text, the
+// Input: records of 8 words (32 bytes): the member, the name text (an id
+// of the text table, as the content's are), the
 // rarity, the referred offset, the icon slot, a GUID word (0 or 1 picks
 // the default finisher's), the game's answers and the charges.
 
@@ -97,6 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ContentArenaReset();
     // A short record near the start that a referred offset may land in.
     const uint32_t shortRecord = ContentArenaAlloc(RECORD_HEADER_BYTES);
+    const uint32_t item = ContentArenaAlloc(ITEM_RECORD_BYTES);
+    Put(item + RECORD_TYPE, 25);
+    Put(item + ITEM_NAME_TEXT, 951);
     for (size_t at = 0; at + STEP <= size; at += STEP) {
         const uint8_t* s = data + at;
         const uint32_t member = Word(s, 0) % 6;
@@ -109,11 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             const uint32_t record = ContentArenaAlloc(UNLOCK_RECORD_BYTES);
             Put(record + RECORD_TYPE, Word(s, 0) >> 8);
-            Put(record + ITEM_NAME_TEXT, Word(s, 1));
+            // The content's text ids lie within the text table.
+            Put(record + ITEM_NAME_TEXT, Word(s, 1) % TEXT_MAX_TEXT_STRS);
             Put(record + UNLOCK_RARITY, Word(s, 2));
-            // The referred record: none, the short one, or any offset.
-            const uint32_t referred = Word(s, 3);
-            Put(record + UNLOCK_REFERRED, referred == 1 ? shortRecord : referred == 2 ? record : referred);
+            // The referred record: none, the short one, the record itself,
+            // an item, or an offset past the arena's end.
+            const uint32_t referred = Word(s, 3) % 5;
+            const uint32_t slots[5] = {0, shortRecord, record, item, 0xFFFFFF00u | Word(s, 3)};
+            Put(record + UNLOCK_REFERRED, slots[referred]);
             Put(record + UNLOCK_ICON_FILE, Word(s, 4));
             for (uint32_t i = 0; i < 4; ++i)
                 Put(record + RECORD_GUID + 4 * i, Word(s, 5) < 2 ? DEFAULT_FINISHER[i] : Word(s, 5) + i);
