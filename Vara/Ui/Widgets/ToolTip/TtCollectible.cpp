@@ -172,8 +172,11 @@ private:
     void Build(TArray<char16_t>* name, TArray<char16_t>* body) {
         switch (m_kind) {
             case TT_COLLECTIBLE_OUTFIT: {
-                const uint32_t title = CharCliContentWord(m_def, ContentSchema::ITEM_NAME_TEXT);
-                if (!title) {
+                // Its title text, else its own name (as its chat link shows
+                // it), in the rarity's colour.
+                const bool named = CharCliContentWord(m_def, ContentSchema::ITEM_NAME_TEXT) ||
+                                   CharCliContentWord(m_def, ContentSchema::RECORD_NAME);
+                if (!named) {
                     TextEncodeStrToBuffer(name, TT_OUTFIT_TEXT_UNNAMED);
                 } else {
                     const char16_t* color =
@@ -181,7 +184,7 @@ private:
                     TextEncodeStrWithParamsToBuffer(
                         name, TT_OUTFIT_TEXT_NAME,
                         {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(color ? color : u"#FFFFFF")),
-                         TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1, TextEncodeStr(title))});
+                         TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1, TtItemDefPlainName(m_def))});
                 }
                 LockedBody(body, m_kind, m_def);
                 return;
