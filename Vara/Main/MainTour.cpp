@@ -154,13 +154,13 @@ bool Percent(const char* word, char* out) {
     return true;
 }
 
-// The pointer's place of move and click: X Y, X% Y%, frame PATH, agent ID,
-// chat "TEXT" (a user's name) or link "TEXT" (any link in the chat).
+// The pointer's place of move and click: X Y, X% Y%, frame PATH, agent ID
+// or chat "TEXT".
 bool PointerPlace(const Words& w, unsigned first, MainTourStep* step) {
     if (w.count != first + 2)
         return false;
-    if (!StrCmp(w.word[first], "chat") || !StrCmp(w.word[first], "link")) {
-        step->at = !StrCmp(w.word[first], "chat") ? MainTourAt::CHAT : MainTourAt::LINK;
+    if (!StrCmp(w.word[first], "chat")) {
+        step->at = MainTourAt::CHAT;
         return w.word[first + 1][0] && CopyText(w.word[first + 1], step);
     }
     if (!StrCmp(w.word[first], "frame")) {
@@ -608,18 +608,14 @@ private:
             }
             return Middle(HitCell(frame, rect), width, height, x, y, why);
         }
-        case MainTourAt::CHAT:
-        case MainTourAt::LINK: {
+        case MainTourAt::CHAT: {
             const uint32_t root = UiRootFrame();
             const uint32_t scene = root ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : 0;
             char16_t piece[MAIN_TOUR_TEXT_CHARS];
             StrConvertUtf8ToWide(piece, step.text, MAIN_TOUR_TEXT_CHARS);
-            const bool user = step.at == MainTourAt::CHAT;
             Rect2f rect;
-            if (!scene || !Ui::ChatWindowFindLink(FrameGetChild(scene, GP_CHILD_CHAT), piece,
-                                                  user ? uint32_t{CTL_DATA_LINK_USER} : 0u, &rect)) {
-                StrPrintf(m_why, sizeof m_why, "%s in a chat line holding \"%s\" on the screen",
-                          user ? "a user's name" : "a link", step.text);
+            if (!scene || !Ui::ChatWindowFindUserLink(FrameGetChild(scene, GP_CHILD_CHAT), piece, &rect)) {
+                StrPrintf(m_why, sizeof m_why, "a user's name in a chat line holding \"%s\" on the screen", step.text);
                 *why = m_why;
                 return false;
             }
@@ -841,8 +837,7 @@ private:
             int32_t x = m_x, y = m_y;
             const char* why = "";
             const bool follows =
-                step.at == MainTourAt::CHAT || step.at == MainTourAt::LINK || step.at == MainTourAt::FRAME ||
-                step.at == MainTourAt::CORNER;
+                step.at == MainTourAt::CHAT || step.at == MainTourAt::FRAME || step.at == MainTourAt::CORNER;
             if (follows && m_frame - m_stepFrame < TOUR_FOLLOW_MOST_FRAMES && Place(step, &x, &y, &why) &&
                 (x != m_x || y != m_y)) {
                 PointerTo(x, y);

@@ -98,7 +98,7 @@ enum class MainTourOp : uint8_t {
 };
 
 // Where a pointer step points.
-enum class MainTourAt : uint8_t { PIXEL, SHARE, FRAME, AGENT, CHAT, LINK, MARKER, CORNER, CONTACT };
+enum class MainTourAt : uint8_t { PIXEL, SHARE, FRAME, AGENT, CHAT, MARKER, CORNER, CONTACT };
 
 constexpr unsigned MAIN_TOUR_TEXT_CHARS = 96;
 constexpr unsigned MAIN_TOUR_PATH_DEPTH = 16;

@@ -234,8 +234,6 @@ constexpr uint32_t CONTENT_SET_TEXT_GULL_DESCRIPTION = 641500, CONTENT_SET_TEXT_
 // What the game peer unlocks for the hero: the "Harbour Coat" skin (type
 // 5) and the "Sky Blue" dye (type 8).
 constexpr uint32_t CONTENT_SET_SKIN_HARBOUR_COAT = 1, CONTENT_SET_DYE_SKY_BLUE = 1;
-// The outfit the tour links in the chat: "Harbour Garb" (type 36).
-constexpr uint32_t CONTENT_SET_OUTFIT_HARBOUR_GARB = 1;
 // The world event the game peer completes, by its name's text.
 constexpr uint32_t CONTENT_SET_TEXT_EVENT_SMUGGLERS = 641506;
 // The player's lives in the retro mode: a counter (progress definition,

@@ -433,8 +433,7 @@ void FillAchievements(CContentPackBuilder* pack, uint32_t global) {
 }
 
 // The skin and the dye the game peer unlocks: the skin with its icon (the
-// skin card's art) and rarity, the dye with the swatch flag bit 2; and an
-// outfit.
+// skin card's art) and rarity, the dye with the swatch flag bit 2.
 constexpr uint32_t HARBOUR_COAT_ICON = 197010;
 void FillUnlocks(CContentPackBuilder* pack, uint32_t global) {
     using namespace ContentSchema;
@@ -449,13 +448,6 @@ void FillUnlocks(CContentPackBuilder* pack, uint32_t global) {
         CharClient::CONTENT_TYPE_DYE_DEF, global, nullptr, 0, CONTENT_SET_DYE_SKY_BLUE, u"Sky Blue", nullptr,
         DYE_RECORD_BYTES));
     pack->SetU32(dye + DYE_FLAGS, 0x4);
-    // An outfit a chat line can link, with the coat's icon.
-    pack->SetStandardTypeInfo(CharClient::CONTENT_TYPE_OUTFIT_DEF);
-    const uint32_t outfit = pack->RecordOffset(pack->AddStandardRecord(CharClient::CONTENT_TYPE_OUTFIT_DEF, global,
-                                                                       nullptr, 0, CONTENT_SET_OUTFIT_HARBOUR_GARB,
-                                                                       u"Harbour Garb", nullptr, UNLOCK_RECORD_BYTES));
-    ContentSetIconSlot(pack, outfit + UNLOCK_ICON_FILE, HARBOUR_COAT_ICON);
-    pack->SetU32(outfit + UNLOCK_RARITY, 4);
 }
 
 // The retro mode's lives: a counter of lifetime 4, at most 99.

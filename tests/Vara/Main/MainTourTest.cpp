@@ -55,17 +55,6 @@ TEST(MainTourTest, AMarkerPlaceTakesTheAgentThenTheChildrenBelowItsItem) {
         EXPECT_FALSE(Parse(bad, &steps, &error)) << bad;
 }
 
-TEST(MainTourTest, AChatPlaceFindsAUsersNameALinkPlaceAnyLink) {
-    TArray<MainTourStep> steps;
-    std::string error;
-    ASSERT_TRUE(Parse("click right chat \"by the mill\"\nmove link \"Harbour Garb\"\n", &steps, &error)) << error;
-    ASSERT_EQ(steps.Count(), 2u);
-    EXPECT_EQ(steps[0].at, MainTourAt::CHAT);
-    EXPECT_EQ(steps[1].at, MainTourAt::LINK);
-    EXPECT_STREQ(steps[1].text, "Harbour Garb");
-    EXPECT_FALSE(Parse("move link \"\"\n", &steps, &error));
-}
-
 TEST(MainTourTest, AContactPlaceTakesTheNameThenTheChildrenBelowItsRow) {
     TArray<MainTourStep> steps;
     std::string error;

@@ -202,7 +202,7 @@ bool Inside(const Rect2f& clip, const Coord2f& point) {
 
 }  // namespace
 
-bool ChatLog::FindLink(const char16_t* piece, uint32_t kind, Rect2f* screen) const {
+bool ChatLog::FindUserLink(const char16_t* piece, Rect2f* screen) const {
     if (!piece || !*piece || !m_list || !FrameIsVisible(m_frameId))
         return false;
     // What the player sees of the log: the view's page through its rect.
@@ -218,14 +218,14 @@ bool ChatLog::FindLink(const char16_t* piece, uint32_t kind, Rect2f* screen) con
         TArray<char16_t> text;
         CtlTextGetPlainText(inner, &text);
         const bool holds = Holds(text, piece);
-        // The links of the kind on the screen, the one whose own text holds
-        // the piece first.
+        // The user links on the screen, the one whose own text holds the
+        // piece first.
         bool found = false;
         Rect2f best{};
         for (uint32_t n = 0; n < links->LinkCount(); ++n) {
             const CtlDataLinkObject* object = links->Link(n);
             Rect2f rect;
-            if (!object || (kind && object->Kind() != kind) || !CtlTextDataLinkIsClickable(*object) ||
+            if (!object || object->Kind() != CTL_DATA_LINK_USER || !CtlTextDataLinkIsClickable(*object) ||
                 !CtlTextGetLinkRect(inner, n, &rect))
                 continue;
             rect = FrameLocalToScreenRect(inner, rect);
@@ -294,14 +294,14 @@ void ChatLog::OnFrameMsg(uint32_t msgId, void* in, void* out) {
 
 ChatLog* ChatLogGet(uint32_t frameId) { return frameId ? static_cast<ChatLog*>(FrameGetInstance(frameId)) : nullptr; }
 
-bool ChatWindowFindLink(uint32_t windowFrame, const char16_t* piece, uint32_t kind, Rect2f* screen) {
+bool ChatWindowFindUserLink(uint32_t windowFrame, const char16_t* piece, Rect2f* screen) {
     // The main log takes the pointer whenever it shows; the overlay only
     // while the main log has faded out.
     for (uint32_t code : {CHAT_WINDOW_CHILD_LOG, CHAT_WINDOW_CHILD_OVERLAY}) {
         const uint32_t frame = windowFrame ? FrameGetChild(windowFrame, code) : 0;
         const ChatLog* log = ChatLogGet(frame);
         if (log && FrameGetOpacity(frame) > 0)
-            return log->FindLink(piece, kind, screen);
+            return log->FindUserLink(piece, screen);
     }
     return false;
 }

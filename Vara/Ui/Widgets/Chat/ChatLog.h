@@ -22,7 +22,6 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
-#include "Vara/Ui/Controls/CtlTextDataLink.h"
 
 namespace Ui {
 
@@ -84,10 +83,7 @@ public:
     // log's view whose text holds piece: the first user link whose own
     // text holds it, else the line's first user link. False when no line
     // on the screen holds piece with a user link in its shown part.
-    bool FindUserLink(const char16_t* piece, Rect2f* screen) const { return FindLink(piece, CTL_DATA_LINK_USER, screen); }
-    // The same for the links of a kind (CtlDataLinkKind; 0: any clickable
-    // link).
-    bool FindLink(const char16_t* piece, uint32_t kind, Rect2f* screen) const;
+    bool FindUserLink(const char16_t* piece, Rect2f* screen) const;
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;
@@ -123,12 +119,9 @@ private:
 };
 
 ChatLog* ChatLogGet(uint32_t frameId);
-// FindLink in the chat window's log that is shown: the main log, else the
-// overlay.
-bool ChatWindowFindLink(uint32_t windowFrame, const char16_t* piece, uint32_t kind, Rect2f* screen);
-inline bool ChatWindowFindUserLink(uint32_t windowFrame, const char16_t* piece, Rect2f* screen) {
-    return ChatWindowFindLink(windowFrame, piece, CTL_DATA_LINK_USER, screen);
-}
+// FindUserLink in the chat window's log that is shown: the main log, else
+// the overlay.
+bool ChatWindowFindUserLink(uint32_t windowFrame, const char16_t* piece, Rect2f* screen);
 
 class ChatLogEntry final : public CtlInstanceBase {
 public:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "Core/Basics/Bytes.h"
@@ -146,6 +147,17 @@ TEST_F(TtCollectibleTest, NamesOfEachMember) {
     Open(TtOutfitProc, Collectible(CharClient::CONTENT_TYPE_OUTFIT_DEF, 953));
     EXPECT_EQ(Name().rfind("{49467 s1=\"#", 0), 0u) << Name();
     EXPECT_NE(Name().find("c2=({953})"), std::string::npos) << Name();
+    // Without a title text its own name (as its chat link shows it), else
+    // the untitled text.
+    const void* named = Collectible(CharClient::CONTENT_TYPE_OUTFIT_DEF, 0);
+    const char16_t garb[] = u"Harbour Garb";
+    const uint32_t text = ContentArenaAlloc(sizeof garb), nameRecord = ContentArenaAlloc(NAME_RECORD_BYTES);
+    std::memcpy(ContentArenaRange(text, sizeof garb), garb, sizeof garb);
+    Put(nameRecord + NAME_TEXT, text);
+    Put(ContentArenaOffsetOf(named) + RECORD_NAME, nameRecord);
+    Open(TtOutfitProc, named);
+    EXPECT_EQ(Name().rfind("{49467 s1=\"#", 0), 0u) << Name();
+    EXPECT_NE(Name().find("Harbour Garb"), std::string::npos) << Name();
     Open(TtOutfitProc, Collectible(CharClient::CONTENT_TYPE_OUTFIT_DEF, 0));
     EXPECT_EQ(Name(), "{179817}");
 }
