@@ -254,7 +254,7 @@ public:
 using COutfitTip = TCollectibleTip<TT_COLLECTIBLE_OUTFIT>;
 
 // An outfit link's tooltip content: the outfit tooltip as its only child.
-class COutfitLinkTip final : public CtlInstanceBase {
+class COutfitLinkTip final : public CTtOneChildContent {
 public:
     void OnCreate(void* createParam) override {
         FrameSetMouseInput(m_frameId, 0);
@@ -264,13 +264,6 @@ public:
         params.def = link && content ? content->FindByDataId(CharClient::CONTENT_TYPE_OUTFIT_DEF, link->ObjectId()) : nullptr;
         if (params.def)
             FrameCreate(m_frameId, 0, 0, TtOutfitProc, &params);
-    }
-    void OnMeasure(FrameMeasureRecord* record) override {
-        *record->nativeSize = FrameMeasureOrZero(FrameGetChild(m_frameId, 0), Coord2f{record->maxWidth, record->maxHeight});
-    }
-    void OnArrange(FrameArrangeRecord* record) override {
-        if (const uint32_t child = FrameGetChild(m_frameId, 0))
-            FrameSetPosSize(child, Coord2f{0, 0}, Coord2f{record->width, record->height});
     }
 };
 

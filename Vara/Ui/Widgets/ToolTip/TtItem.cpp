@@ -702,3 +702,12 @@ uint32_t TtTextChild(uint32_t parent, uint32_t code, int32_t font) {
     CtlTextSetFont(frame, font);
     return frame;
 }
+
+void CTtOneChildContent::OnMeasure(FrameMeasureRecord* record) {
+    *record->nativeSize = FrameMeasureOrZero(FrameGetChild(m_frameId, 0), Coord2f{record->maxWidth, record->maxHeight});
+}
+
+void CTtOneChildContent::OnArrange(FrameArrangeRecord* record) {
+    if (const uint32_t child = FrameGetChild(m_frameId, 0))
+        FrameSetPosSize(child, Coord2f{0, 0}, Coord2f{record->width, record->height});
+}

@@ -64,7 +64,7 @@ TextCoded SkinName(const void* skinDef) {
 }
 
 // A skin link's tooltip content: the skin tooltip as its only child.
-class CSkinLinkTip final : public CtlInstanceBase {
+class CSkinLinkTip final : public CTtOneChildContent {
 public:
     void OnCreate(void* createParam) override {
         FrameSetMouseInput(m_frameId, 0);
@@ -77,13 +77,6 @@ public:
             return;
         if (TtSkin* tip = TtSkinGet(FrameCreate(m_frameId, 0, 0, TtSkinProc, nullptr)))
             tip->SetSkin(character, skin);
-    }
-    void OnMeasure(FrameMeasureRecord* record) override {
-        *record->nativeSize = FrameMeasureOrZero(FrameGetChild(m_frameId, 0), Coord2f{record->maxWidth, record->maxHeight});
-    }
-    void OnArrange(FrameArrangeRecord* record) override {
-        if (const uint32_t child = FrameGetChild(m_frameId, 0))
-            FrameSetPosSize(child, Coord2f{0, 0}, Coord2f{record->width, record->height});
     }
 };
 
