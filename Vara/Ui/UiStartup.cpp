@@ -16,6 +16,7 @@
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiInt.h"
 #include "Vara/Ui/UiRoot.h"
+#include "Vara/Ui/Widgets/ToolTip/TtCollectible.h"
 #include "Vara/Ui/Widgets/ToolTip/TtSkin.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Input/IbContext.h"
@@ -153,6 +154,7 @@ void CContext::VaraInitialize() {
     RegisterWithView(ViewNotify(), true);
     CtlUiSetFlagSource(&ControlFlagIsSet);
     CtlUiSetTooltipProc(CTL_DATA_LINK_SKIN, TtSkinLinkProc);
+    CtlUiSetTooltipProc(CTL_DATA_LINK_OUTFIT, TtOutfitLinkProc);
     AddNotify(&s_controlFlags);
     InputBinding::InputBindingContext()->AddNotify(&s_controlBindings);
     m_state |= FLAG_VARA_INITIALIZE;
@@ -181,6 +183,7 @@ void CContext::VaraShutdown() {
     InputBinding::InputBindingContext()->RemoveNotify(&s_controlBindings);
     CtlUiSetFlagSource(nullptr);
     CtlUiSetTooltipProc(CTL_DATA_LINK_SKIN, nullptr);
+    CtlUiSetTooltipProc(CTL_DATA_LINK_OUTFIT, nullptr);
     m_state &= ~FLAG_VARA_INITIALIZE;
     RemovePrefListenerIfDone();
 }

@@ -312,12 +312,7 @@ uint32_t CItemToolTipFrame::MakeText(uint32_t code, TextCoded text, int32_t font
         FrameDestroyIfValid(frame);
         return 0;
     }
-    if (!frame) {
-        frame = FrameCreate(m_frameId, TT_TEXT_STYLE, code, CtlTextProc, nullptr);
-        CtlTextSetDrawFlags(frame, TT_TEXT_DRAW_FLAGS);
-        FrameSetMouseInput(frame, 0);
-    }
-    CtlTextSetFont(frame, font);
+    frame = TtTextChild(m_frameId, code, font);
     if (color)
         CtlTextSetColor(frame, color);
     CtlTextSetCodedText(frame, text.words);
@@ -652,22 +647,11 @@ void CItemToolTipFrame::DrawIcon(const Rect2f& content) {
     const float middle = (nameRect.y0 + nameRect.y1) / 2;
     const Rect2f iconRect{content.x0, middle - TT_ITEM_ICON_SIZE / 2, content.x0 + TT_ITEM_ICON_SIZE,
                           middle + TT_ITEM_ICON_SIZE / 2};
-    // The frame's inner window (39, 39)-(90, 90) of 128 x 128 covers the icon.
-    Rect2f border;
-    Ui::UiMathRectMapSize(&border, iconRect, Coord2f{128, 128}, Rect2f{39, 39, 90, 90});
-    CtlArtAddFiles(m_frameId, 1, border, 0xFFFFFFFF, 2, {TT_ICON_FRAME_FILE}, Coord2f{128, 128});
     const char16_t* icon = m_hasSkin ? ItemConstRecordText(m_skinDef, ContentSchema::ITEM_ICON_FILE) : nullptr;
     if ((!icon || !icon[0]) && m_hasDef)
         icon = ItemConstGetIconFile(m_def);
-    if (!icon || !icon[0])
-        return;
-    FrameContentParams params;
-    params.SetLayer(0);
-    params.SetModelRect(iconRect);
-    params.materialDims = Coord2f{TT_ITEM_ICON_SIZE, TT_ITEM_ICON_SIZE};
-    params.SetColor(0xFFFFFFFF);
-    params.SetInnerRect(Rect2f{1, 0, 0, 0});
-    Ui::WidgetArtAddQuad(m_frameId, &params, TT_ICON_SHADER, &icon, 1);
+    // The frame's inner window (39, 39)-(90, 90) of 128 x 128 covers the icon.
+    TtDrawFramedIcon(m_frameId, iconRect, TT_ICON_FRAME_FILE, Rect2f{39, 39, 90, 90}, icon);
 }
 
 void CItemToolTipFrame::OnFrameMsg(uint32_t msgId, void* in, void* out) {
@@ -691,3 +675,39 @@ void CItemToolTipFrame::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) 
 }
 
 void TtItemProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CItemToolTipFrame>::Proc(hdr, in, out); }
+
+void TtDrawFramedIcon(uint32_t frameId, const Rect2f& box, uint32_t frameFile, const Rect2f& frameInner,
+                      const char16_t* icon) {
+    Rect2f border;
+    Ui::UiMathRectMapSize(&border, box, Coord2f{128, 128}, frameInner);
+    CtlArtAddFiles(frameId, 1, border, 0xFFFFFFFF, 2, {frameFile}, Coord2f{128, 128});
+    if (!icon || !icon[0])
+        return;
+    FrameContentParams params;
+    params.SetLayer(0);
+    params.SetModelRect(box);
+    params.materialDims = Coord2f{box.x1 - box.x0, box.y1 - box.y0};
+    params.SetColor(0xFFFFFFFF);
+    params.SetInnerRect(Rect2f{1, 0, 0, 0});
+    Ui::WidgetArtAddQuad(frameId, &params, TT_ICON_SHADER, &icon, 1);
+}
+
+uint32_t TtTextChild(uint32_t parent, uint32_t code, int32_t font) {
+    uint32_t frame = FrameGetChild(parent, code);
+    if (!frame) {
+        frame = FrameCreate(parent, TT_TEXT_STYLE, code, CtlTextProc, nullptr);
+        CtlTextSetDrawFlags(frame, TT_TEXT_DRAW_FLAGS);
+        FrameSetMouseInput(frame, 0);
+    }
+    CtlTextSetFont(frame, font);
+    return frame;
+}
+
+void CTtOneChildContent::OnMeasure(FrameMeasureRecord* record) {
+    *record->nativeSize = FrameMeasureOrZero(FrameGetChild(m_frameId, 0), Coord2f{record->maxWidth, record->maxHeight});
+}
+
+void CTtOneChildContent::OnArrange(FrameArrangeRecord* record) {
+    if (const uint32_t child = FrameGetChild(m_frameId, 0))
+        FrameSetPosSize(child, Coord2f{0, 0}, Coord2f{record->width, record->height});
+}

@@ -45,6 +45,20 @@ void TtItemTellSizeChanged(uint32_t frameId, Coord2f* last);
 // An item definition record's own name (its name text, else its internal
 // name in the literal text).
 TextCoded TtItemDefPlainName(const void* itemDef);
+// A tooltip content whose only child 0 is the real tooltip (a chat link's):
+// measured by it, and it fills the content.
+class CTtOneChildContent : public CtlInstanceBase {
+public:
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+};
+// A tooltip's text child of the code: made on first use (style 48, draw
+// flags 16, no mouse input), its font set every time.
+uint32_t TtTextChild(uint32_t parent, uint32_t code, int32_t font);
+// A tooltip's icon: the frame art file (128 x 128, its inner rectangle over
+// the box) on layer 1 and the icon file, when named, on layer 0 at the box.
+void TtDrawFramedIcon(uint32_t frameId, const Rect2f& box, uint32_t frameFile, const Rect2f& frameInner,
+                      const char16_t* icon);
 
 class CItemToolTipFrame final : public CCtlController, private ItemClient::IItemNotify {
 public:

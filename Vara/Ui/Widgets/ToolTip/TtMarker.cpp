@@ -15,6 +15,7 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
+#include "Vara/Ui/Widgets/ToolTip/TtItemInt.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Poi/PoiCliContext.h"
@@ -26,7 +27,7 @@ namespace Ui {
 
 namespace {
 
-constexpr uint32_t MK_TEXT_STYLE = 48, MK_TEXT_DRAW_FLAGS = 16;
+constexpr uint32_t MK_TEXT_STYLE = 48;
 constexpr int32_t MK_FONT_TEXT = 22;
 constexpr uint32_t MK_TEXT_LITERAL = 49787;
 constexpr uint32_t MK_CHARACTER_FLAG_REFUSED = 0x20;
@@ -141,12 +142,7 @@ uint32_t MapText(uint32_t parent, uint32_t code, TextCoded text, int32_t font) {
         FrameDestroyIfValid(frame);
         return 0;
     }
-    if (!frame) {
-        frame = FrameCreate(parent, MK_TEXT_STYLE, code, CtlTextProc, nullptr);
-        CtlTextSetDrawFlags(frame, MK_TEXT_DRAW_FLAGS);
-        FrameSetMouseInput(frame, 0);
-    }
-    CtlTextSetFont(frame, font);
+    frame = TtTextChild(parent, code, font);
     CtlTextSetCodedText(frame, text.words);
     return frame;
 }

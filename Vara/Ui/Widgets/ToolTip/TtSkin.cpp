@@ -22,20 +22,18 @@
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
 #include "Vara/Ui/Services/SkinDefPool/SkinDefPool.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
-#include "Vara/Ui/Widgets/Common/WidgetArt.h"
+#include "Vara/Ui/Widgets/ToolTip/TtItemInt.h"
 #include "Vara/World/Item/ItemConst.h"
 
 namespace Ui {
 
 namespace {
 
-constexpr uint32_t SK_TEXT_STYLE = 48, SK_TEXT_DRAW_FLAGS = 16;
 constexpr int32_t SK_FONT_NAME = 21, SK_FONT_TEXT = 22;
 constexpr uint32_t SK_TEXT_COLOR_SPAN = 47773, SK_TEXT_LITERAL = 49787, SK_TEXT_NONE = 49789, SK_TEXT_BREAK = 49801;
 // The refusal's colour wrap and its line.
 constexpr uint32_t SK_TEXT_REFUSED = 47297, SK_TEXT_CANNOT_WEAR = 49383;
 constexpr uint32_t SK_REFUSED_WEARER = CHAR_EQUIP_FAIL_WEIGHT | CHAR_EQUIP_FAIL_PROFESSION;
-constexpr uint32_t SK_ICON_SHADER = 3;
 
 class CGameSkinEnv final : public ITtSkinEnv {
 public:
@@ -58,17 +56,6 @@ public:
 CGameSkinEnv s_gameSkinEnv;
 ITtSkinEnv* s_skinEnv = nullptr;
 
-uint32_t SkinText(uint32_t parent, uint32_t code, int32_t font) {
-    uint32_t frame = FrameGetChild(parent, code);
-    if (!frame) {
-        frame = FrameCreate(parent, SK_TEXT_STYLE, code, CtlTextProc, nullptr);
-        CtlTextSetDrawFlags(frame, SK_TEXT_DRAW_FLAGS);
-        FrameSetMouseInput(frame, 0);
-    }
-    CtlTextSetFont(frame, font);
-    return frame;
-}
-
 // The skin's name: its name text, else its internal name.
 TextCoded SkinName(const void* skinDef) {
     if (const uint32_t id = CharClient::CharCliContentWord(skinDef, ContentSchema::ITEM_NAME_TEXT))
@@ -77,7 +64,7 @@ TextCoded SkinName(const void* skinDef) {
 }
 
 // A skin link's tooltip content: the skin tooltip as its only child.
-class CSkinLinkTip final : public CtlInstanceBase {
+class CSkinLinkTip final : public CTtOneChildContent {
 public:
     void OnCreate(void* createParam) override {
         FrameSetMouseInput(m_frameId, 0);
@@ -90,13 +77,6 @@ public:
             return;
         if (TtSkin* tip = TtSkinGet(FrameCreate(m_frameId, 0, 0, TtSkinProc, nullptr)))
             tip->SetSkin(character, skin);
-    }
-    void OnMeasure(FrameMeasureRecord* record) override {
-        *record->nativeSize = FrameMeasureOrZero(FrameGetChild(m_frameId, 0), Coord2f{record->maxWidth, record->maxHeight});
-    }
-    void OnArrange(FrameArrangeRecord* record) override {
-        if (const uint32_t child = FrameGetChild(m_frameId, 0))
-            FrameSetPosSize(child, Coord2f{0, 0}, Coord2f{record->width, record->height});
     }
 };
 
@@ -113,11 +93,11 @@ TtSkin::~TtSkin() { Unregister(); }
 
 void TtSkin::OnCreate(void* createParam) {
     m_options = createParam ? *static_cast<const uint32_t*>(createParam) : 0;
-    SkinText(m_frameId, TT_SKIN_CHILD_NAME, SK_FONT_NAME);
-    const uint32_t achievement = SkinText(m_frameId, TT_SKIN_CHILD_ACHIEVEMENT, SK_FONT_TEXT);
+    TtTextChild(m_frameId, TT_SKIN_CHILD_NAME, SK_FONT_NAME);
+    const uint32_t achievement = TtTextChild(m_frameId, TT_SKIN_CHILD_ACHIEVEMENT, SK_FONT_TEXT);
     CtlTextSetCodedText(achievement, TextEncodeStr(TT_SKIN_TEXT_ACHIEVEMENT).words);
     FrameShow(achievement, false);
-    SkinText(m_frameId, TT_SKIN_CHILD_BODY, SK_FONT_TEXT);
+    TtTextChild(m_frameId, TT_SKIN_CHILD_BODY, SK_FONT_TEXT);
     FrameSetMouseInput(m_frameId, 0);
 }
 
@@ -254,19 +234,8 @@ void TtSkin::DrawIcon(const Rect2f& rect) {
     if (!m_skinDef)
         return;
     const Rect2f box{rect.x0, rect.y1 - TT_SKIN_ICON_SIZE, rect.x0 + TT_SKIN_ICON_SIZE, rect.y1};
-    Rect2f border;
-    UiMathRectMapSize(&border, box, Coord2f{128, 128}, Rect2f{39, 39, 90, 90});
-    CtlArtAddFiles(m_frameId, 1, border, 0xFFFFFFFF, 2, {TT_SKIN_FRAME_FILE}, Coord2f{128, 128});
-    const char16_t* icon = ItemConstRecordText(m_skinDef, ContentSchema::ITEM_ICON_FILE);
-    if (!icon || !icon[0])
-        return;
-    FrameContentParams params;
-    params.SetLayer(0);
-    params.SetModelRect(box);
-    params.materialDims = Coord2f{TT_SKIN_ICON_SIZE, TT_SKIN_ICON_SIZE};
-    params.SetColor(0xFFFFFFFF);
-    params.SetInnerRect(Rect2f{1, 0, 0, 0});
-    WidgetArtAddQuad(m_frameId, &params, SK_ICON_SHADER, &icon, 1);
+    TtDrawFramedIcon(m_frameId, box, TT_SKIN_FRAME_FILE, Rect2f{39, 39, 90, 90},
+                     ItemConstRecordText(m_skinDef, ContentSchema::ITEM_ICON_FILE));
 }
 
 void TtSkin::OnFrameMsg(uint32_t msgId, void* in, void* out) {
