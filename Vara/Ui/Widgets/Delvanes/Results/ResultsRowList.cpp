@@ -168,6 +168,7 @@ void ResultsRowList::StartReveal(float seconds) {
     m_elapsed = 0;
     m_countdown = 0;
     m_revealDuration = seconds;
+    m_revealing = true;
 }
 
 ResultsRow* ResultsRowList::Row(uint32_t code) const {
@@ -198,6 +199,7 @@ void ResultsRowList::OnBreakdown(const InstanceClient::InstanceBreakdown& breakd
     m_revealedCount = 0;
     m_rowCount = 0;
     m_elapsed = m_countdown = m_revealDuration = 0;
+    m_revealing = false;
     const auto total = [&](unsigned i) { return static_cast<int32_t>(breakdown.totals[i]); };
     char16_t line[LINE_CHARS];
 
@@ -240,7 +242,7 @@ void ResultsRowList::OnBreakdown(const InstanceClient::InstanceBreakdown& breakd
 }
 
 void ResultsRowList::Update(float dt) {
-    if (m_revealedCount >= m_rowCount || m_elapsed >= m_revealDuration)
+    if (!m_revealing || m_revealedCount >= m_rowCount)
         return;
     m_elapsed += dt;
     m_countdown -= dt;
@@ -248,6 +250,13 @@ void ResultsRowList::Update(float dt) {
     if (m_countdown <= 0) {
         m_countdown += interval;
         RevealNext(m_countdown);
+    }
+    // One row an update: on frames longer than the interval the time runs
+    // out first, and the rows still hidden then come in together.
+    if (m_elapsed >= m_revealDuration) {
+        while (m_revealedCount < m_rowCount)
+            RevealNext(interval);
+        m_revealing = false;
     }
 }
 

@@ -57,8 +57,9 @@ public:
     void BuildLayout(CtlWidgetLayout* layout) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
-    // Reveals every row over the seconds given, the first on the next
-    // update; nothing when no row is left to reveal.
+    // Reveals every row over the seconds given, one an update from the
+    // next one on; those still hidden when the time is up show together.
+    // Nothing when no row is left to reveal.
     void StartReveal(float seconds);
 
     uint32_t RowCount() const { return m_rowCount; }
@@ -75,6 +76,7 @@ private:
     uint32_t m_revealedCount = 0;
     float m_elapsed = 0, m_countdown = 0, m_revealDuration = 0;
     uint32_t m_rowCount = 0;
+    bool m_revealing = false;
 };
 
 // The value of an event row: the sum of its values, held within the

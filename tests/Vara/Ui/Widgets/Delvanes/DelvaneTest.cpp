@@ -559,6 +559,21 @@ TEST_F(DelvaneRowsTest, TenRowsAreRevealedOneByOneOverThreeTenthsAtAHundredFrame
     EXPECT_EQ(list->RevealedCount(), 10u);
 }
 
+TEST_F(DelvaneRowsTest, OnFramesLongerThanTheIntervalTheLastRowsComeInTogetherWhenTheTimeIsUp) {
+    ResultsRowList* list = MakeList();
+    ASSERT_NE(list, nullptr);
+    Deliver(Breakdown({{1}, {2}, {3}, {4}, {5}, {6}, {7}}));
+    list->StartReveal(0.3f);
+    for (unsigned frame = 1; frame <= 3; ++frame) {
+        Step(0.09f);
+        EXPECT_EQ(list->RevealedCount(), frame);
+    }
+    Step(0.09f);  // 0.36 s: past the reveal's time
+    EXPECT_EQ(list->RevealedCount(), 10u);
+    for (uint32_t code = 0; code < 10; ++code)
+        EXPECT_TRUE(FrameIsShown(FrameGetChild(m_list, code))) << "row " << code;
+}
+
 TEST_F(DelvaneRowsTest, ASecondBreakdownReplacesTheRowsOfTheFirst) {
     ResultsRowList* list = MakeList();
     ASSERT_NE(list, nullptr);
