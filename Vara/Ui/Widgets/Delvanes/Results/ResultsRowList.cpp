@@ -24,14 +24,6 @@ constexpr uint32_t LABEL_COLOR = 0xFFE8E0C8, VALUE_COLOR = 0xFFFFD700, NEGATIVE_
 constexpr float ROW_INSET = 12;
 constexpr unsigned LINE_CHARS = 128;
 
-void SetWords(uint32_t text, const char16_t* words) {
-    if (!text)
-        return;
-    TArray<char16_t> coded;
-    UiLiteral(&coded, words);
-    CtlTextSetCodedText(text, coded.Data());
-}
-
 void SetCopy(TArray<char16_t>* out, const char16_t* words) {
     out->Clear();
     for (const char16_t* p = words; *p; ++p)
@@ -103,7 +95,7 @@ void ResultsRow::SetLabel(const char16_t* words) {
     if (!words)
         return;
     SetCopy(&m_label, words);
-    SetWords(FrameGetChild(m_frameId, RESULTS_ROW_LABEL), words);
+    DelvaneSetLiteral(FrameGetChild(m_frameId, RESULTS_ROW_LABEL), words);
     FrameInvalidateArrange(m_frameId);
 }
 
@@ -125,7 +117,7 @@ void ResultsRow::ShowValue() {
     char16_t text[32];
     DelvaneSignedText(m_value, text, 32);
     const uint32_t value = FrameGetChild(m_frameId, RESULTS_ROW_VALUE);
-    SetWords(value, text);
+    DelvaneSetLiteral(value, text);
     if (value)
         CtlTextSetColor(value, m_value < 0 ? NEGATIVE_COLOR : VALUE_COLOR);
     FrameInvalidateArrange(m_frameId);

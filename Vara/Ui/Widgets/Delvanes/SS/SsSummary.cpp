@@ -34,21 +34,13 @@ constexpr uint32_t TIMER_TOTAL = 1, TIMER_CHOICE = 2;
 constexpr float FIRST_DELAY = 0.3f;
 constexpr int32_t TOTAL_FONT = 8;
 
-void SetLiteral(uint32_t frame, const char16_t* text) {
-    if (!frame)
-        return;
-    TArray<char16_t> coded;
-    UiLiteral(&coded, text);
-    CtlTextSetCodedText(frame, coded.Data());
-}
-
 uint32_t Text(uint32_t parent, uint32_t styles, uint32_t code, int32_t font, const char16_t* words) {
     const uint32_t text = FrameCreate(parent, styles, code, CtlTextProc, nullptr);
     if (!text)
         return 0;
     FrameSetMouseInput(text, 0);
     CtlTextSetFont(text, font);
-    SetLiteral(text, words);
+    DelvaneSetLiteral(text, words);
     return text;
 }
 
@@ -129,7 +121,7 @@ private:
             m_counting = false;
         char16_t text[32];
         DelvaneSignedText(m_shown, text, 32);
-        SetLiteral(FrameGetChild(m_frameId, SS_TOTAL_LINE), text);
+        DelvaneSetLiteral(FrameGetChild(m_frameId, SS_TOTAL_LINE), text);
     }
 
     InstanceClient::CContext* m_instance = nullptr;
