@@ -213,6 +213,9 @@ UiDelvanesScene UiDelvanesSceneBuild(UiDelvanesState state) {
             live.frames = 30;
         live.instance.DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnBreakdown,
                                                 static_cast<const InstanceClient::InstanceBreakdown&>(breakdown));
+        // Placed again at the size its rows give it, as the game's dialog
+        // manager places a centred dialog by its margins.
+        UiDumpDelvanesFile::Centre(scene.frame);
         break;
     }
     case UI_DELVANES_GEM:

@@ -299,7 +299,7 @@ public:
 
 // ---- the dialog ----
 
-class CSummaryDialog final : public CCtlController, private IOwner, private InstanceClient::IInfiniteDungeonNotify {
+class CSummaryDialog final : public CCtlController, private IOwner {
 public:
     void OnCreate(void*) override {
         Ui::DialogManagerGet()->HoldDialog(DELVANE_SUMMARY_ID);
@@ -315,15 +315,8 @@ public:
         FrameCreate(m_frameId, CHILD_STYLES | FRAME_STYLE_INSTANCE_PRESET, SS_SUMMARY_RESULTS,
                     TCtlInstance<CResultsPanel>::Proc, &param);
         FrameSetMouseInput(m_frameId, MOUSE_INPUT);
-        // Registered after the panels, so it hears the breakdown once
-        // their rows stand.
-        if ((m_instance = InstanceClientContext()))
-            m_instance->AddListener(static_cast<InstanceClient::IInfiniteDungeonNotify*>(this));
     }
     void OnDestroy() override {
-        if (m_instance)
-            m_instance->RemoveListener(static_cast<InstanceClient::IInfiniteDungeonNotify*>(this));
-        m_instance = nullptr;
         if (m_held)
             Ui::DialogManagerGet()->ReleaseDialog(DELVANE_SUMMARY_ID);
         m_held = false;
@@ -338,17 +331,6 @@ public:
 
 private:
     void CloseSummary() override { FrameClose(m_frameId); }
-    // The dialog was placed at its size before the rows came: it takes
-    // their size about the same centre.
-    void OnBreakdown(const InstanceClient::InstanceBreakdown&) override {
-        const uint32_t dialog = FrameGetParent(m_frameId);
-        if (!dialog || !FrameHasClass(dialog, CtlDialogProc))
-            return;
-        const Rect2f r = FrameGetRect(dialog);
-        const Coord2f size = FrameGetNativeSize(dialog);
-        FrameSetPosSize(dialog, Coord2f{(r.x0 + r.x1 - size.x) / 2, (r.y0 + r.y1 - size.y) / 2}, size);
-    }
-    InstanceClient::CContext* m_instance = nullptr;
     bool m_held = false;
 };
 
