@@ -123,8 +123,6 @@ inline void DelvaneEnable(uint32_t frame, bool on) {
         FrameEnable(frame, on);
 }
 
-// A text child shows the panels' own words (nothing for frame 0).
-void DelvaneSetLiteral(uint32_t frame, const char16_t* text);
 // A signed score as the panels write it: "+7", "-7", "0".
 void DelvaneSignedText(int32_t score, char16_t* out, unsigned chars);
 

@@ -88,14 +88,6 @@ int32_t DelvaneScalingFigure(uint32_t scale) {
     return s_sources.scalingFigure ? s_sources.scalingFigure(scale) : 0;
 }
 
-void DelvaneSetLiteral(uint32_t frame, const char16_t* text) {
-    if (!frame)
-        return;
-    TArray<char16_t> coded;
-    UiLiteral(&coded, text);
-    CtlTextSetCodedText(frame, coded.Data());
-}
-
 void DelvaneSignedText(int32_t score, char16_t* out, unsigned chars) {
     const long long magnitude = std::llabs(static_cast<long long>(score));
     if (score > 0)
@@ -196,10 +188,10 @@ public:
     void Refresh() {
         char16_t text[32];
         StrPrintf(text, 32, u"Scale %u", DelvaneRunLevel());
-        DelvaneSetLiteral(FrameGetChild(m_frameId, DELVANE_HUD_LEVEL), text);
+        UiSetLiteralText(FrameGetChild(m_frameId, DELVANE_HUD_LEVEL), text);
         const int32_t score = DelvaneRunScore();
         DelvaneSignedText(score, text, 32);
-        DelvaneSetLiteral(FrameGetChild(m_frameId, DELVANE_HUD_SCORE), text);
+        UiSetLiteralText(FrameGetChild(m_frameId, DELVANE_HUD_SCORE), text);
         SsScoreBarSetTarget(FrameGetChild(m_frameId, DELVANE_HUD_BAR), score);
     }
 
@@ -343,11 +335,11 @@ public:
     void Refresh() {
         const DelvaneSources& sources = DelvaneGetSources();
         const char16_t* name = sources.seasonName ? sources.seasonName() : nullptr;
-        DelvaneSetLiteral(FrameGetChild(m_frameId, BOARD_SEASON),
+        UiSetLiteralText(FrameGetChild(m_frameId, BOARD_SEASON),
                    DelvaneSeasonActive() ? (name ? name : u"Delvane season") : u"No Delvane season is running.");
         char16_t points[64];
         StrPrintf(points, 64, u"Your points: %u", sources.seasonPoints ? sources.seasonPoints() : 0u);
-        DelvaneSetLiteral(FrameGetChild(m_frameId, BOARD_POINTS), points);
+        UiSetLiteralText(FrameGetChild(m_frameId, BOARD_POINTS), points);
     }
 
 private:

@@ -69,16 +69,16 @@ public:
         }
         char16_t text[96];
         StrPrintf(text, 96, u"Scale %u", scale.scale);
-        DelvaneSetLiteral(FrameGetChild(m_frameId, SCL_ENTRY_SCALE), text);
+        UiSetLiteralText(FrameGetChild(m_frameId, SCL_ENTRY_SCALE), text);
         const uint32_t figure = FrameGetChild(m_frameId, SCL_ENTRY_FIGURE);
         if (!completed) {
-            DelvaneSetLiteral(FrameGetChild(m_frameId, SCL_ENTRY_ISLAND), u"Not completed");
+            UiSetLiteralText(FrameGetChild(m_frameId, SCL_ENTRY_ISLAND), u"Not completed");
             DelvaneShow(figure, false);
         } else {
-            DelvaneSetLiteral(FrameGetChild(m_frameId, SCL_ENTRY_ISLAND), scale.island ? scale.island : u"");
+            UiSetLiteralText(FrameGetChild(m_frameId, SCL_ENTRY_ISLAND), scale.island ? scale.island : u"");
             const int32_t value = DelvaneScalingFigure(scale.scale);
             StrPrintf(text, 96, u"Scaling damage %d", value);
-            DelvaneSetLiteral(figure, text);
+            UiSetLiteralText(figure, text);
             DelvaneShow(figure, value != 0);
             const DelvaneSources& sources = DelvaneGetSources();
             uint32_t gambits = sources.gambitCount ? sources.gambitCount(scale.scale) : 0;

@@ -95,7 +95,7 @@ void ResultsRow::SetLabel(const char16_t* words) {
     if (!words)
         return;
     SetCopy(&m_label, words);
-    DelvaneSetLiteral(FrameGetChild(m_frameId, RESULTS_ROW_LABEL), words);
+    UiSetLiteralText(FrameGetChild(m_frameId, RESULTS_ROW_LABEL), words);
     FrameInvalidateArrange(m_frameId);
 }
 
@@ -117,7 +117,7 @@ void ResultsRow::ShowValue() {
     char16_t text[32];
     DelvaneSignedText(m_value, text, 32);
     const uint32_t value = FrameGetChild(m_frameId, RESULTS_ROW_VALUE);
-    DelvaneSetLiteral(value, text);
+    UiSetLiteralText(value, text);
     if (value)
         CtlTextSetColor(value, m_value < 0 ? NEGATIVE_COLOR : VALUE_COLOR);
     FrameInvalidateArrange(m_frameId);

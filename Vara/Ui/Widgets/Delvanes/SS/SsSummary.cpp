@@ -40,7 +40,7 @@ uint32_t Text(uint32_t parent, uint32_t styles, uint32_t code, int32_t font, con
         return 0;
     FrameSetMouseInput(text, 0);
     CtlTextSetFont(text, font);
-    DelvaneSetLiteral(text, words);
+    UiSetLiteralText(text, words);
     return text;
 }
 
@@ -121,7 +121,7 @@ private:
             m_counting = false;
         char16_t text[32];
         DelvaneSignedText(m_shown, text, 32);
-        DelvaneSetLiteral(FrameGetChild(m_frameId, SS_TOTAL_LINE), text);
+        UiSetLiteralText(FrameGetChild(m_frameId, SS_TOTAL_LINE), text);
     }
 
     InstanceClient::CContext* m_instance = nullptr;
