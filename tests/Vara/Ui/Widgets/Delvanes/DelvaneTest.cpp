@@ -618,6 +618,17 @@ TEST_F(DelvaneRowsTest, TheSummaryRevealsTheRowsOfTheBreakdownThatOpenedIt) {
     EXPECT_GE(d.x1, r.x1);
     EXPECT_LE(d.y0, r.y0);
     EXPECT_GE(d.y1, r.y1);
+    // The pointer over the first event's row shows its tooltip; away, it goes.
+    const uint32_t event = FrameGetChild(rows, 1);
+    const Rect2f e = FrameGetScreenRect(event);
+    MoveTo(1000, 700);
+    Tick();
+    MoveTo((e.x0 + e.x1) / 2, (e.y0 + e.y1) / 2);
+    Tick();
+    EXPECT_NE(FrameGetChild(event, RESULTS_ROW_TOOLTIP), 0u);
+    MoveTo(1, 1);
+    Tick();
+    EXPECT_EQ(FrameGetChild(event, RESULTS_ROW_TOOLTIP), 0u);
 }
 
 }  // namespace DelvaneTestFile
