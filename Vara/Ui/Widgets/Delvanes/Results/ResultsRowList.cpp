@@ -22,21 +22,10 @@ constexpr uint32_t TEXT_STYLES = 0x30;
 constexpr int32_t LABEL_FONT = 4, VALUE_FONT = 8;
 constexpr uint32_t LABEL_COLOR = 0xFFE8E0C8, VALUE_COLOR = 0xFFFFD700, NEGATIVE_COLOR = 0xFFFF4040;
 constexpr float ROW_INSET = 12;
-constexpr unsigned LINE_CHARS = 128;
 
 void SetCopy(TArray<char16_t>* out, const char16_t* words) {
     out->Clear();
-    for (const char16_t* p = words; *p; ++p)
-        out->Add(*p);
-    out->Add(u'\0');
-}
-
-void Append(TArray<char16_t>* out, const char16_t* words) {
-    if (out->Count())
-        (*out)[out->Count() - 1] = u'\n';
-    for (const char16_t* p = words; *p; ++p)
-        out->Add(*p);
-    out->Add(u'\0');
+    out->AppendPrintf(u"%s", words);
 }
 
 }  // namespace ResultsFile
@@ -193,28 +182,24 @@ void ResultsRowList::OnBreakdown(const InstanceClient::InstanceBreakdown& breakd
     m_elapsed = m_countdown = m_revealDuration = 0;
     m_revealing = false;
     const auto total = [&](unsigned i) { return static_cast<int32_t>(breakdown.totals[i]); };
-    char16_t line[LINE_CHARS];
-
     if (ResultsRow* row = AddRow()) {
         row->SetLabel(u"Scale score");
         row->SetValue(total(0));
-        StrPrintf(line, LINE_CHARS, u"Scale score: %d\nBefore the scale's bonus: %d", total(0), total(1));
-        row->SetTooltip(line);
+        TArray<char16_t> tooltip;
+        tooltip.AppendPrintf(u"Scale score: %d\nBefore the scale's bonus: %d", total(0), total(1));
+        row->SetTooltip(tooltip.Data());
     }
     for (const InstanceClient::InstanceEventScore& event : breakdown.eventScores) {
         ResultsRow* row = AddRow();
         if (!row)
             continue;
-        char16_t name[LINE_CHARS];
-        StrPrintf(name, LINE_CHARS, u"Event %u", event.first);
-        row->SetLabel(name);
+        TArray<char16_t> name, tooltip;
+        name.AppendPrintf(u"Event %u", event.first);
+        row->SetLabel(name.Data());
         row->SetValue(ResultsEventValue(event.values));
-        TArray<char16_t> tooltip;
-        Append(&tooltip, name);
-        for (unsigned j = 0; j < event.values.Count(); ++j) {
-            StrPrintf(line, LINE_CHARS, u"%u. %d \u00d7 %u", j + 1, static_cast<int32_t>(event.values[j]), event.second);
-            Append(&tooltip, line);
-        }
+        tooltip.AppendPrintf(u"%s", name.Data());
+        for (unsigned j = 0; j < event.values.Count(); ++j)
+            tooltip.AppendPrintf(u"\n%u. %d \u00d7 %u", j + 1, static_cast<int32_t>(event.values[j]), event.second);
         row->SetTooltip(tooltip.Data());
     }
     if (ResultsRow* row = AddRow()) {
