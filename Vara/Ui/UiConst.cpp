@@ -5,6 +5,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
@@ -101,6 +102,14 @@ TArray<char16_t> UiLiteral(const char16_t* text) {
     TArray<char16_t> coded;
     UiLiteral(&coded, text);
     return coded;
+}
+
+void UiSetLiteralText(uint32_t textFrame, const char16_t* text) {
+    if (!textFrame)
+        return;
+    TArray<char16_t> coded;
+    UiLiteral(&coded, text);
+    CtlTextSetCodedText(textFrame, coded.Data());
 }
 
 void UiActionKeyName(uint32_t action, char16_t* out, unsigned chars) {

@@ -19,6 +19,8 @@ constexpr uint32_t UI_TEXT_PARAM_LITERAL = 7;
 // A words-as-they-stand line coded into out (a null text is an empty line).
 void UiLiteral(TArray<char16_t>* out, const char16_t* text);
 TArray<char16_t> UiLiteral(const char16_t* text);
+// A text control shows the words as they stand (nothing for frame 0).
+void UiSetLiteralText(uint32_t textFrame, const char16_t* text);
 // The coded text of a text id.
 TArray<char16_t> UiText(uint32_t textId);
 // The name of the key bound to an input action as a literal the texts take:

@@ -1351,6 +1351,8 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         pieces.push_back({id, 128, 128, L::ICON});
     for (uint32_t id : {197008u, 197009u})
         pieces.push_back({id, 64, 64, L::ICON});
+    // The adventure prompt's mastery tab's backing.
+    pieces.push_back({781299, 128, 64, L::STRIP});
     // The unlocked collections' icons (an achievement, a finisher, a glider
     // skin, a mail carrier, a minipet, an outfit, a skin) and the dye
     // swatch's two shapes, white so that the dye's colour tints them.

@@ -54,7 +54,7 @@ void PrintState(const UiDelvanesScene& scene) {
                 std::printf("marker %u: value %d, %u pips in state %u\n", m, marker.value, marker.pips,
                             marker.pipState);
         }
-    } else if (scene.state == UI_DELVANES_SUMMARY) {
+    } else if (scene.state == UI_DELVANES_SUMMARY || scene.state == UI_DELVANES_SUMMARY_ROWS) {
         SsSummaryState summary{};
         if (SsSummaryGetState(Page(scene.frame), &summary))
             std::printf("summary: total %d shown %d, choice state %u, bar %.2f\n", summary.total, summary.shown,

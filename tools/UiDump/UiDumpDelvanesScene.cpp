@@ -28,7 +28,7 @@ namespace UiDumpDelvanesFile {
 using namespace Ui::Delvanes;
 
 constexpr uint32_t ENTRY = 322, GEMS = 4;
-constexpr float PAGE_W = 480, PAGE_H = 320;
+float PAGE_W = 480, PAGE_H = 320;
 
 struct StateInfo {
     const char* name;
@@ -41,6 +41,7 @@ constexpr StateInfo STATES[UI_DELVANES_STATES] = {
     {"launcher", "the launcher of an entrance's offer: its words, the two modes, the hub's scale 15 of the group's 20"},
     {"hub-adjuster", "the hub adjuster on the hub's scale 15"},
     {"summary", "the score summary of a run of 1250, turned to the season panel"},
+    {"summary-rows", "the score summary of a run of 1250 with its five rows revealed: the scale, two events, bonus, penalty"},
     {"gem", "the gem confirmation: 400 gems of the wallet's 500"},
     {"gem-red", "the gem confirmation: 900 gems, more than the wallet's 500 (red)"},
 };
@@ -82,6 +83,7 @@ struct Live {
     ScnInstanceJoin join{};
     void* savedInstance = nullptr;
     uint32_t extra = 0;
+    int frames = 160;
 };
 Live* s_live = nullptr;
 
@@ -146,8 +148,18 @@ const char* UiDelvanesStateCaption(UiDelvanesState state) {
     return state < UI_DELVANES_STATES ? STATES[state].caption : "?";
 }
 
+void UiDelvanesPageSize(UiDelvanesState state, uint32_t* width, uint32_t* height) {
+    const bool summary = state == UI_DELVANES_SUMMARY || state == UI_DELVANES_SUMMARY_ROWS;
+    *width = summary ? 960 : 480;
+    *height = summary ? 400 : 320;
+}
+
 UiDelvanesScene UiDelvanesSceneBuild(UiDelvanesState state) {
     UiDelvanesScene scene;
+    uint32_t w = 0, h = 0;
+    UiDelvanesPageSize(state, &w, &h);
+    UiDumpDelvanesFile::PAGE_W = static_cast<float>(w);
+    UiDumpDelvanesFile::PAGE_H = static_cast<float>(h);
     scene.state = state;
     UiDumpDelvanesFile::s_live = MemNew<UiDumpDelvanesFile::Live>(MemCategoryGetUI());
     UiDumpDelvanesFile::Live& live = *UiDumpDelvanesFile::s_live;
@@ -182,12 +194,28 @@ UiDelvanesScene UiDelvanesSceneBuild(UiDelvanesState state) {
         scene.frame = Dialog(0x1214, LauncherProc, &live.join, Coord2f{0, 0});
         break;
     case UI_DELVANES_HUB_ADJUSTER: scene.frame = Dialog(0x1214, LchHubAdjusterProc, nullptr, Coord2f{0, 0}); break;
-    case UI_DELVANES_SUMMARY: {
+    case UI_DELVANES_SUMMARY:
+    case UI_DELVANES_SUMMARY_ROWS: {
         scene.frame = Dialog(0x14, SsSummaryDialogProc, nullptr, Coord2f{0, 0});
+        // The breakdown the game peer sends at a run's end: three kills
+        // worth 250 each and one find worth 500, the scale's score, the
+        // bonus, a penalty and the total.
         InstanceClient::InstanceBreakdown breakdown;
-        breakdown.totals[4] = 1250;
+        InstanceClient::InstanceEventScore& kill = breakdown.eventScores.New();
+        kill.first = 1, kill.second = 250;
+        kill.values.Add(3);
+        InstanceClient::InstanceEventScore& find = breakdown.eventScores.New();
+        find.first = 2, find.second = 500;
+        find.values.Add(1);
+        const uint32_t totals[5] = {1250, 750, 500, static_cast<uint32_t>(-250), 1250};
+        std::memcpy(breakdown.totals, totals, sizeof totals);
+        if (state == UI_DELVANES_SUMMARY_ROWS)
+            live.frames = 30;
         live.instance.DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnBreakdown,
                                                 static_cast<const InstanceClient::InstanceBreakdown&>(breakdown));
+        // Placed again at the size its rows give it, as the game's dialog
+        // manager places a centred dialog by its margins.
+        UiDumpDelvanesFile::Centre(scene.frame);
         break;
     }
     case UI_DELVANES_GEM:
@@ -202,7 +230,8 @@ UiDelvanesScene UiDelvanesSceneBuild(UiDelvanesState state) {
 }
 
 void UiDelvanesSceneRun(void (*frame)()) {
-    for (int i = 0; i < 160; ++i) {
+    const int frames = UiDumpDelvanesFile::s_live ? UiDumpDelvanesFile::s_live->frames : 160;
+    for (int i = 0; i < frames; ++i) {
         frame();
         // The HUD's bar aims at the run's score once it stands.
         if (i == 2 && UiDumpDelvanesFile::s_live && UiDumpDelvanesFile::s_live->extra == 0) {

@@ -1,11 +1,12 @@
 #pragma once
 // The Delvane panels and the gem purchase confirmation, one state at a time
-// on a page of 480 x 320 UI units, fed by the panels' sources (a run at
+// on a page of 480 x 320 UI units (the score summary's: 960 x 400), fed by the panels' sources (a run at
 // scale 4 on an island whose best score is 1000, a running season with
 // three thresholds, forty scales) and a wallet of its own: the Delvane
 // dialog on its scale list; the HUD status panel with its score bar at 600
 // past two markers; the HUD button; the launcher of an entrance's offer;
-// the hub adjuster; the score summary once it switched to the season panel;
+// the hub adjuster; the score summary with its rows revealed and once it
+// switched to the season panel;
 // the gem confirmation with a price the wallet holds and with one it does
 // not. vl2-ui-dump --delvanes prints each state; the interface's GL goldens
 // draw them.
@@ -19,6 +20,7 @@ enum UiDelvanesState : uint32_t {
     UI_DELVANES_LAUNCHER,
     UI_DELVANES_HUB_ADJUSTER,
     UI_DELVANES_SUMMARY,
+    UI_DELVANES_SUMMARY_ROWS,
     UI_DELVANES_GEM,
     UI_DELVANES_GEM_RED,
     UI_DELVANES_STATES,
@@ -31,8 +33,11 @@ struct UiDelvanesScene {
 
 const char* UiDelvanesStateName(UiDelvanesState state);
 const char* UiDelvanesStateCaption(UiDelvanesState state);
+// The page the state's panel is centred on, in UI units.
+void UiDelvanesPageSize(UiDelvanesState state, uint32_t* width, uint32_t* height);
 // Opens the state's panel under the root; then the caller lets the frames
-// run (UiDelvanesSceneRun: 8 s of 50-ms frames).
+// run (UiDelvanesSceneRun: 8 s of 50-ms frames, 1.5 s for the summary's
+// rows).
 UiDelvanesScene UiDelvanesSceneBuild(UiDelvanesState state);
 void UiDelvanesSceneRun(void (*frame)());
 void UiDelvanesSceneDestroy(UiDelvanesScene* scene);

@@ -29,6 +29,11 @@ protected:
         UiDelvanesSceneDestroy(&m_scene);
         FrameSetTweenClock(nullptr);
     }
+    Coord2u DeviceSize() const override {
+        uint32_t w = 0, h = 0;
+        UiDelvanesPageSize(GetParam(), &w, &h);
+        return Coord2u{w, h};
+    }
     UiDelvanesScene m_scene;
 };
 
@@ -43,13 +48,15 @@ TEST_P(GlUiDelvanesGolden, MatchesItsGolden) {
         FrameUpdate(0.05f, 0, 0);
     });
     GlUiGeneratedArt::Settle();
-    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), (std::string("gl-ui-delvanes-") + UiDelvanesStateName(state)).c_str()));
+    uint32_t w = 0, h = 0;
+    UiDelvanesPageSize(state, &w, &h);
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(w, h), (std::string("gl-ui-delvanes-") + UiDelvanesStateName(state)).c_str()));
 }
 
 INSTANTIATE_TEST_SUITE_P(States, GlUiDelvanesGolden,
                          ::testing::Values(UI_DELVANES_DIALOG_SCALES, UI_DELVANES_HUD_STATUS, UI_DELVANES_HUD_BUTTON,
                                            UI_DELVANES_LAUNCHER, UI_DELVANES_HUB_ADJUSTER, UI_DELVANES_SUMMARY,
-                                           UI_DELVANES_GEM, UI_DELVANES_GEM_RED),
+                                           UI_DELVANES_SUMMARY_ROWS,                                           UI_DELVANES_GEM, UI_DELVANES_GEM_RED),
                          [](const ::testing::TestParamInfo<UiDelvanesState>& info) {
                              std::string name = UiDelvanesStateName(info.param);
                              for (char& c : name)

@@ -132,6 +132,19 @@ void AdvLeaderboardTab::BuildLayout(CtlWidgetLayout* layout) {
     layout->End();
 }
 
+void AdvLeaderboardTab::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId != FRAME_MSG_CONTENT || !in)
+        return;
+    // The backing fills whatever rectangle the tab is given.
+    CtlArtBeginContent(m_frameId);
+    FrameContentParams params;
+    params.SetLayer(0);
+    params.SetModelRect(static_cast<const FrameContentRecord*>(in)->rect);
+    params.materialDims = Coord2f{128, 64};
+    const uint32_t file = ADV_MASTERY_TAB_ART;
+    CtlArtAddQuad(m_frameId, &params, 2, &file, 1);
+}
+
 void AdvLeaderboardTabProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<AdvLeaderboardTab>::Proc(hdr, in, out);
 }

@@ -39,6 +39,8 @@ constexpr uint32_t ADV_MODE_OFFER = 0, ADV_MODE_TIMED = 1, ADV_MODE_DIALOG = 2;
 constexpr uint32_t ADV_TAB_COLOR = 0xFFFFAA19;
 constexpr uint32_t ADV_TEXT_NUMBER = 49780, ADV_TEXT_LITERAL = 49787;
 constexpr uint32_t ADV_MASTERY_ICON = 605392;
+// The mastery tab's backing, stretched over the tab.
+constexpr uint32_t ADV_MASTERY_TAB_ART = 781299;
 enum AdvTabChild : uint32_t { ADV_TAB_CHILD_NAME = 0, ADV_TAB_CHILD_ICON = 1, ADV_TAB_CHILD_COUNT = 2 };
 constexpr uint32_t ADV_PAGE_CHILD_LEADERBOARD = 1;
 
@@ -70,6 +72,7 @@ public:
     void SetTab(const uint8_t* board);
     AdvMasteryCount GetCount() const { return m_count; }
     void BuildLayout(CtlWidgetLayout* layout) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
 private:
     AdvMasteryCount m_count;

@@ -47,14 +47,6 @@ void Enable(uint32_t frame, bool on) {
         FrameEnable(frame, on);
 }
 
-void SetLiteral(uint32_t frame, const char16_t* text) {
-    if (!frame)
-        return;
-    TArray<char16_t> coded;
-    UiLiteral(&coded, text);
-    CtlTextSetCodedText(frame, coded.Data());
-}
-
 class CGemPurchase final : public CCtlController, private CharClient::ICurrencyMgrNotify {
 public:
     void OnCreate(void* param) override {
@@ -74,8 +66,8 @@ public:
         for (uint32_t code : {DLG_GEM_DESCRIPTION, DLG_GEM_PRICE_LABEL})
             if (const uint32_t text = FrameCreate(m_frameId, CHILD_STYLES, code, CtlTextProc, nullptr))
                 FrameSetMouseInput(text, 0);
-        SetLiteral(FrameGetChild(m_frameId, DLG_GEM_DESCRIPTION), params && params->description ? params->description : u"");
-        SetLiteral(FrameGetChild(m_frameId, DLG_GEM_PRICE_LABEL), u"Finding the price...");
+        UiSetLiteralText(FrameGetChild(m_frameId, DLG_GEM_DESCRIPTION), params && params->description ? params->description : u"");
+        UiSetLiteralText(FrameGetChild(m_frameId, DLG_GEM_PRICE_LABEL), u"Finding the price...");
         CreateAmount(0);
         Show(FrameGetChild(m_frameId, DLG_GEM_PRICE), false);
         Button(DLG_GEM_CONFIRM, u"Confirm");
@@ -176,7 +168,7 @@ private:
     void SetPrice(uint32_t price) {
         m_price = price;
         m_known = true;
-        SetLiteral(FrameGetChild(m_frameId, DLG_GEM_PRICE_LABEL), u"Price:");
+        UiSetLiteralText(FrameGetChild(m_frameId, DLG_GEM_PRICE_LABEL), u"Price:");
         CreateAmount(price);
         Colour();
         Show(FrameGetChild(m_frameId, DLG_GEM_PRICE), true);

@@ -107,14 +107,6 @@ constexpr uint32_t HUD_FONT = 6;
 constexpr uint32_t WHITE = 0xFFFFFFFF;
 constexpr float DIALOG_WIDTH = 950, DIALOG_HEIGHT = 700;
 
-void SetLiteral(uint32_t frame, const char16_t* text) {
-    if (!frame)
-        return;
-    TArray<char16_t> coded;
-    UiLiteral(&coded, text);
-    CtlTextSetCodedText(frame, coded.Data());
-}
-
 uint32_t CreateText(uint32_t parent, uint32_t styles, uint32_t code, uint32_t font, uint32_t color) {
     const uint32_t text = FrameCreate(parent, styles, code, CtlTextProc, nullptr);
     if (!text)
@@ -196,10 +188,10 @@ public:
     void Refresh() {
         char16_t text[32];
         StrPrintf(text, 32, u"Scale %u", DelvaneRunLevel());
-        SetLiteral(FrameGetChild(m_frameId, DELVANE_HUD_LEVEL), text);
+        UiSetLiteralText(FrameGetChild(m_frameId, DELVANE_HUD_LEVEL), text);
         const int32_t score = DelvaneRunScore();
         DelvaneSignedText(score, text, 32);
-        SetLiteral(FrameGetChild(m_frameId, DELVANE_HUD_SCORE), text);
+        UiSetLiteralText(FrameGetChild(m_frameId, DELVANE_HUD_SCORE), text);
         SsScoreBarSetTarget(FrameGetChild(m_frameId, DELVANE_HUD_BAR), score);
     }
 
@@ -343,11 +335,11 @@ public:
     void Refresh() {
         const DelvaneSources& sources = DelvaneGetSources();
         const char16_t* name = sources.seasonName ? sources.seasonName() : nullptr;
-        SetLiteral(FrameGetChild(m_frameId, BOARD_SEASON),
+        UiSetLiteralText(FrameGetChild(m_frameId, BOARD_SEASON),
                    DelvaneSeasonActive() ? (name ? name : u"Delvane season") : u"No Delvane season is running.");
         char16_t points[64];
         StrPrintf(points, 64, u"Your points: %u", sources.seasonPoints ? sources.seasonPoints() : 0u);
-        SetLiteral(FrameGetChild(m_frameId, BOARD_POINTS), points);
+        UiSetLiteralText(FrameGetChild(m_frameId, BOARD_POINTS), points);
     }
 
 private:

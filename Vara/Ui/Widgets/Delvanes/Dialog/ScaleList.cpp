@@ -23,12 +23,6 @@ constexpr uint32_t ROW_LEFT = 0x114, ROW_CHILD = 0x94, LEFT_SPACE = 0x4;
 constexpr float ICON = 32;
 constexpr uint32_t DONE_COLOR = 0xFF6FD06F, OPEN_COLOR = 0xFF606060, GAMBIT_COLOR = 0xFFB08CF0;
 
-void SetLiteral(uint32_t frame, const char16_t* text) {
-    TArray<char16_t> coded;
-    UiLiteral(&coded, text);
-    CtlTextSetCodedText(frame, coded.Data());
-}
-
 class CSclListEntry final : public CCtlController {
 public:
     void OnCreate(void*) override {
@@ -75,16 +69,16 @@ public:
         }
         char16_t text[96];
         StrPrintf(text, 96, u"Scale %u", scale.scale);
-        SetLiteral(FrameGetChild(m_frameId, SCL_ENTRY_SCALE), text);
+        UiSetLiteralText(FrameGetChild(m_frameId, SCL_ENTRY_SCALE), text);
         const uint32_t figure = FrameGetChild(m_frameId, SCL_ENTRY_FIGURE);
         if (!completed) {
-            SetLiteral(FrameGetChild(m_frameId, SCL_ENTRY_ISLAND), u"Not completed");
+            UiSetLiteralText(FrameGetChild(m_frameId, SCL_ENTRY_ISLAND), u"Not completed");
             DelvaneShow(figure, false);
         } else {
-            SetLiteral(FrameGetChild(m_frameId, SCL_ENTRY_ISLAND), scale.island ? scale.island : u"");
+            UiSetLiteralText(FrameGetChild(m_frameId, SCL_ENTRY_ISLAND), scale.island ? scale.island : u"");
             const int32_t value = DelvaneScalingFigure(scale.scale);
             StrPrintf(text, 96, u"Scaling damage %d", value);
-            SetLiteral(figure, text);
+            UiSetLiteralText(figure, text);
             DelvaneShow(figure, value != 0);
             const DelvaneSources& sources = DelvaneGetSources();
             uint32_t gambits = sources.gambitCount ? sources.gambitCount(scale.scale) : 0;

@@ -35,14 +35,6 @@ constexpr float ROOT_WIDTH = 400, SELECTOR_WIDTH = 350;
 constexpr uint32_t BACKGROUND = 19;
 constexpr uint32_t SLOT_CONTACTS = 27;
 
-void SetLiteral(uint32_t frame, const char16_t* text) {
-    if (!frame)
-        return;
-    TArray<char16_t> coded;
-    UiLiteral(&coded, text);
-    CtlTextSetCodedText(frame, coded.Data());
-}
-
 uint32_t Text(uint32_t parent, uint32_t styles, uint32_t code, int32_t font) {
     const uint32_t text = FrameCreate(parent, styles, code, CtlTextProc, nullptr);
     if (text) {
@@ -115,7 +107,7 @@ class CScaleSelector final : public CtlInstanceBase {
 public:
     void OnCreate(void*) override {
         Text(m_frameId, STYLES, LCH_SEL_HEADER, 3);
-        SetLiteral(FrameGetChild(m_frameId, LCH_SEL_HEADER), u"Choose a scale for a party of 5");
+        UiSetLiteralText(FrameGetChild(m_frameId, LCH_SEL_HEADER), u"Choose a scale for a party of 5");
         FrameCreate(m_frameId, 0x430, LCH_SEL_SCALES, CtlDropListStdProc, nullptr);
         Button(m_frameId, STYLES, LCH_SEL_FIND_GROUP, u"Find a group");
         Text(m_frameId, STYLES, LCH_SEL_PERSONAL, 5);
@@ -174,13 +166,13 @@ public:
         const DelvaneSources& s = DelvaneGetSources();
         char16_t text[96];
         StrPrintf(text, 96, u"Your Delvane level: %u", s.personalLevel ? s.personalLevel() : 0u);
-        SetLiteral(FrameGetChild(m_frameId, LCH_SEL_PERSONAL), text);
+        UiSetLiteralText(FrameGetChild(m_frameId, LCH_SEL_PERSONAL), text);
         const uint32_t own = s.seasonNumber ? s.seasonNumber() : 0;
         m_team = (s.groupHighestSeasonNumber ? s.groupHighestSeasonNumber() : own) + 1;
         StrPrintf(text, 96, u"Season number %u", own + 1);
-        SetLiteral(FrameGetChild(m_frameId, LCH_SEL_SEASON_NUMBER), text);
+        UiSetLiteralText(FrameGetChild(m_frameId, LCH_SEL_SEASON_NUMBER), text);
         StrPrintf(text, 96, u"Team %u", m_team);
-        SetLiteral(FrameGetChild(m_frameId, LCH_SEL_TEAM), text);
+        UiSetLiteralText(FrameGetChild(m_frameId, LCH_SEL_TEAM), text);
         UpdateFigure();
         FrameInvalidateMeasure(m_frameId);
     }
@@ -236,7 +228,7 @@ private:
     void UpdateFigure() {
         char16_t text[64];
         StrPrintf(text, 64, u"Scaling damage %d", -std::abs(DelvaneScalingFigure(m_scale)));
-        SetLiteral(FrameGetChild(m_frameId, LCH_SEL_FIGURE), text);
+        UiSetLiteralText(FrameGetChild(m_frameId, LCH_SEL_FIGURE), text);
     }
 };
 

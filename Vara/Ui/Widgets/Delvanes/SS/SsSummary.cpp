@@ -17,6 +17,7 @@
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/Delvanes/Delvanes.h"
+#include "Vara/Ui/Widgets/Delvanes/Results/ResultsRowList.h"
 #include "Vara/World/Instance/InsCliContext.h"
 
 namespace Ui::Delvanes {
@@ -33,21 +34,13 @@ constexpr uint32_t TIMER_TOTAL = 1, TIMER_CHOICE = 2;
 constexpr float FIRST_DELAY = 0.3f;
 constexpr int32_t TOTAL_FONT = 8;
 
-void SetLiteral(uint32_t frame, const char16_t* text) {
-    if (!frame)
-        return;
-    TArray<char16_t> coded;
-    UiLiteral(&coded, text);
-    CtlTextSetCodedText(frame, coded.Data());
-}
-
 uint32_t Text(uint32_t parent, uint32_t styles, uint32_t code, int32_t font, const char16_t* words) {
     const uint32_t text = FrameCreate(parent, styles, code, CtlTextProc, nullptr);
     if (!text)
         return 0;
     FrameSetMouseInput(text, 0);
     CtlTextSetFont(text, font);
-    SetLiteral(text, words);
+    UiSetLiteralText(text, words);
     return text;
 }
 
@@ -128,7 +121,7 @@ private:
             m_counting = false;
         char16_t text[32];
         DelvaneSignedText(m_shown, text, 32);
-        SetLiteral(FrameGetChild(m_frameId, SS_TOTAL_LINE), text);
+        UiSetLiteralText(FrameGetChild(m_frameId, SS_TOTAL_LINE), text);
     }
 
     InstanceClient::CContext* m_instance = nullptr;
@@ -147,7 +140,12 @@ public:
         if (const uint32_t label = Text(m_frameId, 0x1830, SS_CHOICE_LABEL_1, 0, u"Results"))
             FrameSetDepth(label, 1);
         Text(m_frameId, 0x1830, SS_CHOICE_LABEL_2, 0, u"Season");
-        Text(m_frameId, CHILD_STYLES, SS_CHOICE_FIRST, 4, u"Your run is scored.");
+        // The run's score rows, filled by the breakdown that opened the
+        // summary and revealed when the first panel starts.
+        CtlCreateParam rows{this, 0};
+        if (const uint32_t list = FrameCreate(m_frameId, CHILD_STYLES | FRAME_STYLE_INSTANCE_PRESET, SS_CHOICE_FIRST,
+                                              TCtlInstance<ResultsRowList>::Proc, &rows))
+            FrameSetOpacity(list, 0);
         const DelvaneSources& s = DelvaneGetSources();
         char16_t season[128];
         const char16_t* name = s.seasonName ? s.seasonName() : nullptr;
@@ -165,7 +163,11 @@ public:
         Highlight(1);
         FrameSetTimer(m_frameId, TIMER_CHOICE, SS_TOTAL_DELAY_SECONDS);
     }
-    void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{250, 130}; }
+    void OnMeasure(FrameMeasureRecord* record) override {
+        // The labels, the rows (or the season's line) and the bar.
+        const Coord2f rows = Rows();
+        *record->nativeSize = Coord2f{std::max(250.0f, rows.x + 16), 28 + 4 + rows.y + 34};
+    }
     void OnArrange(FrameArrangeRecord* record) override {
         FrameSetPosSize(FrameGetChild(m_frameId, SS_CHOICE_IMAGE), Coord2f{0, 0}, Coord2f{record->width, record->height});
         const float half = record->width / 2;
@@ -174,8 +176,9 @@ public:
         const float top = record->height - 28;
         FrameSetPosSize(FrameGetChild(m_frameId, SS_CHOICE_LABEL_1), Coord2f{8, top}, Coord2f{half - 8, 24});
         FrameSetPosSize(FrameGetChild(m_frameId, SS_CHOICE_LABEL_2), Coord2f{half, top}, Coord2f{half - 8, 24});
+        const float rows = std::min(Rows().y, std::max(0.0f, top - 4 - 32));
         for (uint32_t code : {SS_CHOICE_FIRST, SS_CHOICE_SEASON})
-            FrameSetPosSize(FrameGetChild(m_frameId, code), Coord2f{8, top - 64}, Coord2f{record->width - 16, 60});
+            FrameSetPosSize(FrameGetChild(m_frameId, code), Coord2f{8, top - 4 - rows}, Coord2f{record->width - 16, rows});
         FrameSetPosSize(FrameGetChild(m_frameId, SS_CHOICE_PROGRESS), Coord2f{8, 8}, Coord2f{record->width - 16, 16});
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
@@ -218,8 +221,12 @@ private:
     void Timer() {
         switch (m_state) {
         case 0:
-            // The first panel starts (it fades in over 0.3 s).
+            // The first panel starts (it fades in over 0.3 s) and its rows
+            // are revealed one by one over the same time.
             FrameTweenOpacity(FrameGetChild(m_frameId, SS_CHOICE_FIRST), 0, 1, FIRST_DELAY, 0);
+            if (const uint32_t list = FrameGetChild(m_frameId, SS_CHOICE_FIRST))
+                if (FrameHasClass(list, TCtlInstance<ResultsRowList>::Proc))
+                    static_cast<ResultsRowList*>(FrameGetInstance(list))->StartReveal(FIRST_DELAY);
             m_state = 1;
             FrameSetTimer(m_frameId, TIMER_CHOICE, FIRST_DELAY);
             break;
@@ -231,6 +238,12 @@ private:
         case 2: Select(2); break;
         default: break;
         }
+    }
+    // The rows' size, at least the season line's.
+    Coord2f Rows() const {
+        const uint32_t list = FrameGetChild(m_frameId, SS_CHOICE_FIRST);
+        const Coord2f n = list ? FrameGetNativeSizeOrZero(list) : Coord2f{0, 0};
+        return Coord2f{n.x, std::max(60.0f, n.y)};
     }
     void Highlight(uint32_t which) {
         CtlTextSetColor(FrameGetChild(m_frameId, SS_CHOICE_LABEL_1), which == 1 ? HIGHLIGHT : PLAIN);
@@ -258,7 +271,11 @@ public:
         if (const uint32_t close = FrameCreate(m_frameId, STYLES, SS_RESULTS_CLOSE, CtlBtnNormalProc, label.Data()))
             FrameSetMouseInput(close, MOUSE_INPUT);
     }
-    void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{270, 200}; }
+    void OnMeasure(FrameMeasureRecord* record) override {
+        const uint32_t choice = FrameGetChild(m_frameId, SS_RESULTS_CHOICE);
+        const Coord2f n = choice ? FrameGetNativeSizeOrZero(choice) : Coord2f{250, 140};
+        *record->nativeSize = Coord2f{std::max(270.0f, n.x + 20), std::max(200.0f, n.y + 60)};
+    }
     void OnArrange(FrameArrangeRecord* record) override {
         FrameSetPosSize(FrameGetChild(m_frameId, SS_RESULTS_IMAGE), Coord2f{0, 0}, Coord2f{record->width, record->height});
         // The choice panel above, the close button in the bottom right.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
 #include "Vara/Ui/Widgets/Delvanes/Delvanes.h"
+#include "Vara/Ui/Widgets/Delvanes/Results/ResultsRowList.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsConst.h"
 #include "tests/Vara/Ui/Widgets/Dialog/DlgSceneTestSupport.h"
@@ -452,6 +454,181 @@ TEST_F(DelvaneTest, ChoosingTheSeasonPanelEarlySwitchesAtOnceAndTheTimerChangesN
     SsSummaryGetState(page, &state);
     EXPECT_EQ(state.choiceState, 3u);
     EXPECT_FLOAT_EQ(state.progress, 0.0f);
+}
+
+// ---- the score rows ----
+
+InstanceClient::InstanceBreakdown Breakdown(std::initializer_list<std::vector<int32_t>> events) {
+    InstanceClient::InstanceBreakdown breakdown;
+    uint32_t label = 1;
+    for (const std::vector<int32_t>& values : events) {
+        InstanceClient::InstanceEventScore& event = breakdown.eventScores.New();
+        event.first = label++;
+        event.second = 250;
+        for (int32_t v : values)
+            event.values.Add(static_cast<uint32_t>(v));
+    }
+    const uint32_t totals[5] = {1250, 750, 500, static_cast<uint32_t>(-40), 1710};
+    std::memcpy(breakdown.totals, totals, sizeof totals);
+    return breakdown;
+}
+
+unsigned Lines(const char16_t* text) {
+    unsigned lines = *text ? 1 : 0;
+    for (; *text; ++text)
+        lines += *text == u'\n';
+    return lines;
+}
+
+class DelvaneRowsTest : public DelvaneTest {
+protected:
+    ResultsRowList* MakeList() {
+        m_list = FrameCreate(m_parent, 0x30, 77, TCtlInstance<ResultsRowList>::Proc, nullptr);
+        return m_list ? static_cast<ResultsRowList*>(FrameGetInstance(m_list)) : nullptr;
+    }
+    void Deliver(const InstanceClient::InstanceBreakdown& breakdown) {
+        m_instance.DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnBreakdown, breakdown);
+    }
+    uint32_t m_list = 0;
+};
+
+TEST_F(DelvaneRowsTest, TheRowsStandInOrderWithEachEventsSumAndItsLinesInTheTooltip) {
+    struct Case {
+        const char* name;
+        InstanceClient::InstanceBreakdown breakdown;
+        std::vector<int32_t> values;
+        std::vector<unsigned> tooltipLines;
+    };
+    const Case cases[] = {
+        {"no events", Breakdown({}), {1250, 500, -40}, {2, 1, 1}},
+        {"5, -2, 10", Breakdown({{5, -2, 10}}), {1250, 13, 500, -40}, {2, 4, 1, 1}},
+        {"an event without values", Breakdown({{}, {7}}), {1250, 0, 7, 500, -40}, {2, 1, 2, 1, 1}},
+        // Sums past the signed range stand at its ends instead of wrapping.
+        {"past the range", Breakdown({{INT_MAX, 5}, {INT_MIN, -1}}), {1250, INT_MAX, INT_MIN, 500, -40}, {2, 3, 3, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultsRowList* list = MakeList();
+        ASSERT_NE(list, nullptr);
+        Deliver(c.breakdown);
+        ASSERT_EQ(list->RowCount(), c.values.size());
+        for (uint32_t code = 0; code < c.values.size(); ++code) {
+            const ResultsRow* row = list->Row(code);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->Value(), c.values[code]) << "row " << code;
+            EXPECT_EQ(Lines(row->Tooltip()), c.tooltipLines[code]) << "row " << code;
+            EXPECT_FALSE(FrameIsShown(FrameGetChild(m_list, code)));
+        }
+        EXPECT_EQ(FrameGetChild(m_list, static_cast<uint32_t>(c.values.size())), 0u);
+        FrameDestroy(m_list);
+    }
+    ResultsRowList* list = MakeList();
+    Deliver(Breakdown({{5, -2, 10}}));
+    EXPECT_EQ(std::u16string(list->Row(1)->Tooltip()), u"Event 1\n1. 5 \u00d7 250\n2. -2 \u00d7 250\n3. 10 \u00d7 250");
+    EXPECT_EQ(std::u16string(list->Row(0)->Label()), u"Scale score");
+}
+
+TEST_F(DelvaneRowsTest, TenRowsAreRevealedOneByOneOverThreeTenthsAtAHundredFramesASecond) {
+    ResultsRowList* list = MakeList();
+    ASSERT_NE(list, nullptr);
+    list->StartReveal(0.3f);  // no rows yet: nothing starts
+    Deliver(Breakdown({{1}, {2}, {3}, {4}, {5}, {6}, {7}}));
+    ASSERT_EQ(list->RowCount(), 10u);
+    for (int i = 0; i < 100; ++i)
+        Step(0.01f);
+    EXPECT_EQ(list->RevealedCount(), 0u);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(m_list, 0)));
+
+    list->StartReveal(0.3f);
+    std::vector<int> revealedAt;
+    for (int frame = 1; frame <= 40; ++frame) {
+        Step(0.01f);
+        while (revealedAt.size() < list->RevealedCount())
+            revealedAt.push_back(frame);
+    }
+    ASSERT_EQ(revealedAt.size(), 10u);
+    for (unsigned k = 0; k < 10; ++k) {
+        EXPECT_NEAR(revealedAt[k], 1 + 3 * static_cast<int>(k), 1) << "row " << k;
+        EXPECT_TRUE(FrameIsShown(FrameGetChild(m_list, k)));
+        EXPECT_TRUE(list->Row(k)->IsRevealed());
+    }
+    EXPECT_LE(revealedAt.back(), 30);
+    // All shown: a second start changes nothing.
+    list->StartReveal(0.3f);
+    Step(0.01f);
+    EXPECT_EQ(list->RevealedCount(), 10u);
+}
+
+TEST_F(DelvaneRowsTest, OnFramesLongerThanTheIntervalTheLastRowsComeInTogetherWhenTheTimeIsUp) {
+    ResultsRowList* list = MakeList();
+    ASSERT_NE(list, nullptr);
+    Deliver(Breakdown({{1}, {2}, {3}, {4}, {5}, {6}, {7}}));
+    list->StartReveal(0.3f);
+    for (unsigned frame = 1; frame <= 3; ++frame) {
+        Step(0.09f);
+        EXPECT_EQ(list->RevealedCount(), frame);
+    }
+    Step(0.09f);  // 0.36 s: past the reveal's time
+    EXPECT_EQ(list->RevealedCount(), 10u);
+    for (uint32_t code = 0; code < 10; ++code)
+        EXPECT_TRUE(FrameIsShown(FrameGetChild(m_list, code))) << "row " << code;
+}
+
+TEST_F(DelvaneRowsTest, ASecondBreakdownReplacesTheRowsOfTheFirst) {
+    ResultsRowList* list = MakeList();
+    ASSERT_NE(list, nullptr);
+    Deliver(Breakdown({{1}, {2}}));
+    list->StartReveal(0.3f);
+    for (int i = 0; i < 40; ++i)
+        Step(0.01f);
+    ASSERT_EQ(list->RevealedCount(), 5u);
+    Deliver(Breakdown({}));
+    EXPECT_EQ(list->RowCount(), 3u);
+    EXPECT_EQ(list->RevealedCount(), 0u);
+    // One frame per code: the old rows 3 and 4 are gone, the new ones hidden.
+    uint32_t children[6] = {};
+    EXPECT_EQ(FrameGetChildrenByCode(m_list, 0, 6, false, children), 3u);
+    const int32_t values[] = {1250, 500, -40};
+    for (uint32_t code = 0; code < 3; ++code) {
+        EXPECT_EQ(list->Row(code)->Value(), values[code]);
+        EXPECT_FALSE(FrameIsShown(children[code]));
+    }
+}
+
+TEST_F(DelvaneRowsTest, TheSummaryRevealsTheRowsOfTheBreakdownThatOpenedIt) {
+    ASSERT_TRUE(Ui::DialogManagerGet()->Open(SLOT_SUMMARY));
+    Deliver(Breakdown({{3}, {1}}));
+    const uint32_t page = Page(DELVANE_SUMMARY_ID);
+    const uint32_t rows = Frame(page, {SS_SUMMARY_RESULTS, SS_RESULTS_CHOICE, SS_CHOICE_FIRST});
+    ASSERT_TRUE(FrameHasClass(rows, TCtlInstance<ResultsRowList>::Proc));
+    auto* list = static_cast<ResultsRowList*>(FrameGetInstance(rows));
+    EXPECT_EQ(list->RowCount(), 5u);
+    Step(0.75f);
+    EXPECT_EQ(list->RevealedCount(), 0u);
+    Step(0.1f);  // the first panel's timer: the reveal starts
+    for (int i = 0; i < 40; ++i)
+        Step(0.01f);
+    EXPECT_EQ(list->RevealedCount(), 5u);
+    // The panel and its dialog grew to hold the five rows.
+    const Rect2f r = FrameGetScreenRect(rows);
+    EXPECT_GE(r.x1 - r.x0, RESULTS_ROW_SIZE.x);
+    EXPECT_GE(r.y1 - r.y0, 5 * RESULTS_ROW_SIZE.y);
+    const Rect2f d = FrameGetScreenRect(Dialog(DELVANE_SUMMARY_ID));
+    EXPECT_LE(d.x0, r.x0);
+    EXPECT_GE(d.x1, r.x1);
+    EXPECT_LE(d.y0, r.y0);
+    EXPECT_GE(d.y1, r.y1);
+    // The pointer over the first event's row shows its tooltip; away, it goes.
+    const uint32_t event = FrameGetChild(rows, 1);
+    const Rect2f e = FrameGetScreenRect(event);
+    MoveTo(1000, 700);
+    Tick();
+    MoveTo((e.x0 + e.x1) / 2, (e.y0 + e.y1) / 2);
+    Tick();
+    EXPECT_NE(FrameGetChild(event, RESULTS_ROW_TOOLTIP), 0u);
+    MoveTo(1, 1);
+    Tick();
+    EXPECT_EQ(FrameGetChild(event, RESULTS_ROW_TOOLTIP), 0u);
 }
 
 }  // namespace DelvaneTestFile
