@@ -1509,6 +1509,13 @@ TEST_F(SkillbarWidgets, TheSwapCooldownDarkensAndCountsWhileTheSwapRechargesAndN
     SetFlag(SKILLBAR_SLOT_UI_FLAG_SECONDS, false);
     Update();
     EXPECT_FALSE(FrameIsShown(text));
+    // A swap recharge of no length from the server is ready, not 0 / 0.
+    SetFlag(SKILLBAR_SLOT_UI_FLAG_SECONDS, true);
+    bar->StartServerTimer(0);
+    Update();
+    Update();
+    EXPECT_TRUE(Pieces(frame).empty());
+    EXPECT_FALSE(FrameIsShown(text));
     FrameDestroy(frame);
 }
 
