@@ -1,10 +1,9 @@
 // One UI frame of a skill bar's 19 icons while every one recharges (each
-// update moves its sweep, as a slot does from its skill bar, and the icon
-// redraws three quads: its icon and its sweep, each of two textures, and its
-// border; a recharging icon shows no ready art, and one without a slot no
-// key bar), against as many plain image quads redrawn every update (floor:
-// the frame system's redraw of 19 quads is what any bar of icons costs). The
-// ratio is the icon's own work: its layers and its animation.
+// update moves its sweep, as a slot does from its skill bar; the icon sets
+// the moved ratio on its drawn sweep quad and draws nothing again), against
+// as many plain image quads redrawn every update (floor: the frame system's
+// redraw of 19 quads is what any bar of icons would cost redrawn). The ratio
+// is the icon's own work: its layers and its animation.
 //
 // The second pair: one UI frame of the skill bar's two halves (ten slots)
 // over a character whose five standard slots all recharge (each slot reads
