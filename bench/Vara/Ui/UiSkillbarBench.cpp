@@ -1,10 +1,9 @@
 // One UI frame of a skill bar's 19 icons while every one recharges (each
-// update moves its sweep, as a slot does from its skill bar, and the icon
-// redraws three quads: its icon and its sweep, each of two textures, and its
-// border; a recharging icon shows no ready art, and one without a slot no
-// key bar), against as many plain image quads redrawn every update (floor:
-// the frame system's redraw of 19 quads is what any bar of icons costs). The
-// ratio is the icon's own work: its layers and its animation.
+// update moves its sweep, as a slot does from its skill bar; the icon sets
+// the moved ratio on its drawn sweep quad and draws nothing again), against
+// as many plain image quads redrawn every update (floor: the frame system's
+// redraw of 19 quads is what any bar of icons would cost redrawn). The ratio
+// is the icon's own work: its layers and its animation.
 //
 // The second pair: one UI frame of the skill bar's two halves (ten slots)
 // over a character whose five standard slots all recharge (each slot reads
@@ -153,7 +152,7 @@ void SkillbarIconsForced(benchmark::State& state) {
 }
 
 // The controlled hero with Mend to the last skill learned and in slots 0
-// to 9, every one recharging for far longer than a run; made once, kept for
+// to 9 (each run starts their recharges); made once, kept for
 // the process (the rows listen to it until the frame system goes at the
 // run's end).
 CharClient::CCharacter* SkillbarBenchHero() {
@@ -189,10 +188,6 @@ CharClient::CCharacter* SkillbarBenchHero() {
             mgr.LearnSkill(skill, false, false);
             mgr.SetStandardSlotSkill(skill, slot, 0);
         }
-        CharClient::CSkillbar* bar = character->GetSkillbar();
-        for (uint32_t slot = 0; slot < SKILLBAR_BENCH_STANDARD_SLOTS; ++slot)
-            if (const void* skill = bar ? bar->GetSlotSkillDef(slot) : nullptr)
-                bar->StartRecharge(skill, 0, 3600000, 3600000, 0);
         context->FlushQueuedNotifications();
         return character;
     }();
@@ -218,7 +213,14 @@ void SkillbarRows(benchmark::State& state) {
         FrameUpdate(0, 0, 0);
         FrameUpdate(0, 0, 0);
     }
-    const CharClient::CSkillbar* bar = hero->GetSkillbar();
+    // Every run recharges anew: ten hours, which no run's 16 ms frames reach
+    // (the sweeps move on every frame), and the repetitions all time the same.
+    CharClient::CSkillbar* bar = hero->GetSkillbar();
+    for (uint32_t slot = 0; slot < SKILLBAR_BENCH_STANDARD_SLOTS; ++slot)
+        if (const void* skill = bar ? bar->GetSlotSkillDef(slot) : nullptr)
+            bar->StartRecharge(skill, 0, 36000000, 36000000, 0);
+    CharClientContext()->FlushQueuedNotifications();
+    FrameUpdate(0, 0, 0);
     for (uint32_t slot = 0; slot < SKILLBAR_BENCH_STANDARD_SLOTS; ++slot)
         if (!bar || !bar->GetSlotSkillDef(slot) || !Ui::SbGetRechargeState(*bar, slot, bar->GetSlotSkillDef(slot)).active) {
             state.SkipWithError("a slot without its recharging skill");

@@ -8,7 +8,7 @@
 // default bindings'); recharging half way (the dark sweep over the part
 // still to come); both the ammunition and the recharge sweeps; the skill
 // lock in its dark red (reason 0); the slot lock; the unlock wipe a quarter
-// across. Below: a cast bar's segment filling half way, one stopped half
+// across (the sweeps moved there after a first drawing). Below: a cast bar's segment filling half way, one stopped half
 // way (a charge stage's scheme) and one just completed (the channel's
 // scheme).
 
@@ -69,8 +69,17 @@ TEST_F(GlUiSkillbarGolden, IconsAndCastSegments) {
     Ui::SkillImage* range = Image(84);
     range->SetSkillbarSlot(5, false);
     range->SetOutOfRange(true);
-    Image(148)->SetRecharge(true, 0.5f, 1.0f);
+    // The two recharging icons are drawn further back first; their sweeps
+    // then move on without a redraw, as a running recharge's do, and must
+    // show where they moved to.
+    Ui::SkillImage* half = Image(148);
+    half->SetRecharge(true, 0.1f, 1.0f);
     Ui::SkillImage* both = Image(212);
+    both->SetAmmunitionRecharge(true, 0.05f);
+    both->SetRecharge(true, 0.2f, 1.0f);
+    FrameUpdate(0, 0, 0);
+    FrameUpdate(0, 0, 0);
+    half->SetRecharge(true, 0.5f, 1.0f);
     both->SetAmmunitionRecharge(true, 0.25f);
     both->SetRecharge(true, 0.75f, 1.0f);
     Ui::SkillImage* locked = Image(276);

@@ -67,6 +67,9 @@ Rect2f SI_ShrinkFraction(const Rect2f& r, float fraction) {
 }
 
 uint32_t SI_Alpha(uint32_t alpha) { return std::min(alpha, 255u) << 24 | 0xFFFFFF; }
+// A sweep's inner rectangle: its ratio, where one from a server's zero total
+// (no number) shows ready.
+Rect2f SI_SweepInner(float ratio) { return Rect2f{1, std::isnan(ratio) ? 1.0f : std::clamp(ratio, 0.0f, 1.0f), 0, 0}; }
 
 }  // namespace
 
@@ -105,9 +108,11 @@ void SkillImage::SetAmmunitionRecharge(bool active, float ratio) {
                                   : m_flags & ~SKILL_IMAGE_FLAG_AMMUNITION_RECHARGE_IS_ACTIVE;
     if (flags == m_flags && ratio == m_ammunitionRatio)
         return;
+    const bool moved = flags == m_flags;
     m_flags = flags;
     m_ammunitionRatio = ratio;
-    FrameInvalidate(m_frameId);
+    if (!moved || !MoveSweep(m_drawnAmmunitionLayer, ratio))
+        FrameInvalidate(m_frameId);
 }
 
 void SkillImage::SetBorderStyle(int32_t style) {
@@ -149,6 +154,11 @@ void SkillImage::SetRecharge(bool active, float ratio, float rate) {
         active ? m_flags | SKILL_IMAGE_FLAG_RECHARGE_IS_ACTIVE : m_flags & ~SKILL_IMAGE_FLAG_RECHARGE_IS_ACTIVE;
     if (flags == m_flags && ratio == m_rechargeRatio && rate == m_rechargeRate)
         return;
+    // A recharge that only moves on: its sweep's model takes the new ratio.
+    if (flags == m_flags && rate == m_rechargeRate && MoveSweep(m_drawnRechargeLayer, ratio)) {
+        m_rechargeRatio = ratio;
+        return;
+    }
     m_flags = flags;
     m_rechargeRatio = ratio;
     m_rechargeRate = rate;
@@ -368,16 +378,27 @@ void SkillImage::DrawIcon(uint32_t layer, const Rect2f& rect) {
 }
 
 void SkillImage::DrawSweep(uint32_t layer, const Rect2f& rect, float ratio, uint32_t color) {
-    // A ratio from a server's zero total is no number: the sweep shows ready.
-    ratio = std::isnan(ratio) ? 1.0f : std::clamp(ratio, 0.0f, 1.0f);
     FrameContentParams params;
     params.SetLayer(layer);
     params.SetModelRect(rect);
     params.materialDims = SI_ART_DIMS;
     params.SetColor(color);
-    params.SetInnerRect(Rect2f{1, ratio, 0, 0});
+    params.SetInnerRect(SI_SweepInner(ratio));
     const uint32_t files[2] = {SkillImageArt::SWEEP, SkillImageArt::SWEEP_ORDER};
     CtlArtAddQuad(m_frameId, &params, SI_KIND_SWEEP, files, 2);
+}
+
+// The sweep's quad, drawn by the last drawing on the layer, takes the ratio
+// as its inner rectangle: nothing else of the icon changes while a recharge
+// runs, and redrawing all of it every frame was most of a bar's frame. False
+// when the last drawing showed no such sweep (a redraw is then needed).
+bool SkillImage::MoveSweep(uint32_t layer, float ratio) {
+    if (!layer)
+        return false;
+    const Rect2f inner = SI_SweepInner(ratio);
+    const float value[4] = {inner.x0, inner.y0, inner.x1, inner.y1};
+    FrameSetContentLayerConstant(m_frameId, layer, value);
+    return true;
 }
 
 void SkillImage::DrawBorder(uint32_t layer, const Rect2f& rect) {
@@ -462,6 +483,7 @@ void SkillImage::DrawUnlockWipe(uint32_t layer, const Rect2f& R, const Rect2f& A
 
 void SkillImage::Draw(const Rect2f& R) {
     CtlArtBeginContent(m_frameId);
+    m_drawnRechargeLayer = m_drawnAmmunitionLayer = 0;
     Rect2f A;
     UiMathRectMapSize(&A, R, SI_ART_DIMS, SI_ART_INNER);
     const Rect2f K{R.x0, R.y1 - (R.x1 - R.x0), R.x1, R.y1};
@@ -480,11 +502,12 @@ void SkillImage::DrawNormal(const Rect2f& R, const Rect2f& A, const Rect2f& K) {
     uint32_t n = 0;
     if (m_flags & SKILL_IMAGE_FLAG_AMMUNITION_RECHARGE_IS_ACTIVE) {
         DrawSweep(1, I, m_ammunitionRatio, SKILL_IMAGE_AMMUNITION_COLOR);
-        n = 1;
+        m_drawnAmmunitionLayer = n = 1;
     }
     if (m_flags & SKILL_IMAGE_FLAG_RECHARGE_IS_ACTIVE) {
         ++n;
         DrawSweep(n, I, m_rechargeRatio, GetRechargeTint());
+        m_drawnRechargeLayer = n;
     }
     if (n >= 2 || !DrawWarrior(n + 1, R))
         DrawBorder(n + 1, I);

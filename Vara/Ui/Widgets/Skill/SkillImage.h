@@ -159,6 +159,7 @@ private:
     void DrawUnlocking(const Rect2f& R, const Rect2f& A, const Rect2f& K);
     void DrawIcon(uint32_t layer, const Rect2f& rect);
     void DrawSweep(uint32_t layer, const Rect2f& rect, float ratio, uint32_t color);
+    bool MoveSweep(uint32_t layer, float ratio);
     void DrawBorder(uint32_t layer, const Rect2f& rect);
     bool DrawWarrior(uint32_t layer, const Rect2f& R);
     void DrawKeyBar(uint32_t layer, const Rect2f& K);
@@ -175,6 +176,9 @@ private:
     float m_tintBlend = 1;
     float m_rechargeRate = 1, m_rechargeRatio = 0;
     float m_ammunitionRatio = 0;
+    // The layers the last drawing put the two sweeps on (0: not drawn), so a
+    // sweep that only moves is set on its model without drawing anew.
+    uint32_t m_drawnRechargeLayer = 0, m_drawnAmmunitionLayer = 0;
     const void* m_skillDef = nullptr;
     float m_flipSmooth = 0.2f, m_flipValue = 0, m_flipTarget = 1, m_flipVelocity = 0;
     float m_unlockRatio = 1;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
@@ -357,6 +358,13 @@ TextCoded SdFactGetValue(const SdFactView& fact, bool brief, const void* skillDe
         const TextCoded area = UiCommonAreaTypeText(static_cast<uint32_t>(c[0].bits));
         return area.words ? area : SdLiteral(u"");
     }
+    case 14: {
+        // The interact type's name; one past the table (content from a
+        // newer build) shows the missing-name text.
+        static constexpr uint32_t INTERACT_NAMES[] = {186796, 187502, 187503, 190473, 191115, 191177, 191247};
+        const uint64_t interact = c[1].bits & 0xFFFFFFFF;
+        return TextEncodeStr(interact < std::size(INTERACT_NAMES) ? INTERACT_NAMES[interact] : SD_TEXT_NO_NAME);
+    }
     case 15:
         return TextEncodeStrWithParams(48610, {TextParam::Number(SD_N1, static_cast<uint32_t>(SdRoundAway(SdCellNumber(c[2])) & 0xFFFFFFFF))});
     case 18: {
@@ -364,8 +372,8 @@ TextCoded SdFactGetValue(const SdFactView& fact, bool brief, const void* skillDe
         return second ? SdSkillName(second) : TextEncodeStr(SD_TEXT_NO_NAME);
     }
     default:
-        // 14 (interact types), 16 (label only) and unknown kinds: content
-        // never stops a description.
+        // 16 (label only) and unknown kinds: content never stops a
+        // description.
         return SdLiteral(u"");
     }
 }

@@ -147,8 +147,10 @@ SbSwapState CWeaponSwap::GetState() const {
             return locked;
         return SbSwapState{SB_SWAP_ART_UNAVAILABLE, SB_SWAP_TEXT_UNAVAILABLE, level >= unlock};
     }
-    // A weapon set the character model does not name: the recharge rule.
-    return recharge(state);
+    // A weapon set the character model does not name (the inventory takes
+    // none today): a button that cannot be pressed, rather than a swap
+    // offered from a set nobody knows the other of.
+    return SbSwapState{SB_SWAP_ART_UNAVAILABLE, 0, true};
 }
 
 void CWeaponSwap::Refresh() {

@@ -56,7 +56,7 @@ protected:
             {47494, u"%str1%: %str2%"}, {49626, u"%str1% (%str2%s)"}, {49627, u"%str1%"},
             {111558, u"%str1% (%str2%)"}, {129853, u"%str1% (%num1%x)"}, {47760, u"%num1%"},
             {48366, u"Damage"}, {49204, u"%str1% second"}, {49808, u"%str1%s"}, {49780, u"%num1%"},
-            {49787, u"%str1%"}, {49789, u""}, {49800, u"?"}, {48645, u"%num1%"}, {49177, u"%num1% %str1%"},
+            {49787, u"%str1%"}, {49789, u""}, {49800, u"?"}, {187503, u"Revive"}, {48645, u"%num1%"}, {49177, u"%num1% %str1%"},
             {48963, u"minute"}, {47546, u"second"}, {47578, u"min"}, {47687, u"s"}, {49779, u" "},
             {SD_LABEL, u"Might"},
         };
@@ -77,6 +77,9 @@ TEST_F(SdFactTextTest, FactsReadTheirLabelAndValueByDataType) {
     SdFactView pastTheTexts = SdFact(16, 0xFFFFFFFF);  // no text id: the error, no assertion
     SdFactView noArea = SdFact(13, SD_LABEL);
     noArea.cells[0].bits = 10;  // past the area types: the label alone
+    SdFactView interact = SdFact(14, SD_LABEL), noInteract = SdFact(14, SD_LABEL);
+    interact.cells[1].bits = 2;
+    noInteract.cells[1].bits = 7;  // past the interact types: the missing name, no assertion
     const struct {
         const SdFactView& fact;
         const char* want;
@@ -87,6 +90,8 @@ TEST_F(SdFactTextTest, FactsReadTheirLabelAndValueByDataType) {
         {unknown, "ERROR: NO FACT DEF FOR THIS SKILL FACT"},         // past the known kinds
         {pastTheTexts, "((ERROR: NO TEXT FOR THIS FACT!))"},
         {noArea, "Might"},
+        {interact, "Might: Revive"},
+        {noInteract, "Might: ?"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Line(c.fact), c.want) << c.fact.dataType;

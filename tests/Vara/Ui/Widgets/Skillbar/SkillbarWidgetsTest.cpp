@@ -14,6 +14,9 @@
 
 #include "Core/Common/Prop.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Model/GrSubmodelWin.h"
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Animation/AnimManager.h"
 #include "Vara/World/Config/CfgTable.h"
@@ -197,9 +200,26 @@ TEST_F(SkillImageTest, BothSweepsTakeTheirLayersAndTheRechargeTintCrossFades) {
     EXPECT_NE(Find(image, SkillImageArt::BORDER[0]), nullptr);
 }
 
+// The sweep's inner rectangle as its model holds it: {1, ratio, 0, 0}.
+float SweepRatioOnModel(uint32_t frame, uint32_t layer) {
+    GrModel* const* models = nullptr;
+    if (FrameGetContentModels(frame, layer, &models) != 1 || models[0]->m_submodel.Count() == 0)
+        return -1;
+    uint32_t count = 0;
+    const uint32_t* tokens = nullptr;
+    const GrConstantValue* values = nullptr;
+    GrSubmodelWinGetShaderConstants(models[0]->m_submodel[0].renderData, &count, &tokens, &values);
+    for (uint32_t i = 0; i < count; ++i)
+        if (tokens[i] == FRAME_CONTENT_INNER_RECT_TOKEN)
+            return values[i].v[1];
+    return -1;
+}
+
 // The slot sets its image's recharge, ammunition sweep and border at every
 // update: the same values again queue no redraw (a bar at rest redrew all
-// its icons every frame), a changed one does.
+// its icons every frame), a changed one does; a sweep that only moves sets
+// its ratio on its drawn quad and queues none either (a recharging bar
+// redrew every icon every frame).
 TEST_F(SkillImageTest, SettingTheSameRechargeAmmunitionOrBorderAgainQueuesNoRedraw) {
     SkillImage* image = Make();
     image->SetRecharge(true, 0.5f, 1.0f);
@@ -215,10 +235,10 @@ TEST_F(SkillImageTest, SettingTheSameRechargeAmmunitionOrBorderAgainQueuesNoRedr
         {"same recharge", [](SkillImage* i) { i->SetRecharge(true, 0.5f, 1.0f); }, false},
         {"same ammunition", [](SkillImage* i) { i->SetAmmunitionRecharge(true, 0.25f); }, false},
         {"same border", [](SkillImage* i) { i->SetBorderStyle(1); }, false},
-        {"recharge moves", [](SkillImage* i) { i->SetRecharge(true, 0.51f, 1.0f); }, true},
-        {"recharge rate", [](SkillImage* i) { i->SetRecharge(true, 0.51f, 1.5f); }, true},
-        {"recharge ends", [](SkillImage* i) { i->SetRecharge(false, 0.51f, 1.5f); }, true},
-        {"ammunition moves", [](SkillImage* i) { i->SetAmmunitionRecharge(true, 0.3f); }, true},
+        {"recharge moves", [](SkillImage* i) { i->SetRecharge(true, 0.51f, 1.0f); }, false},
+        {"recharge rate", [](SkillImage* i) { i->SetRecharge(true, 0.52f, 1.5f); }, true},
+        {"ammunition moves", [](SkillImage* i) { i->SetAmmunitionRecharge(true, 0.3f); }, false},
+        {"recharge ends", [](SkillImage* i) { i->SetRecharge(false, 0.52f, 1.5f); }, true},
         {"ammunition ends", [](SkillImage* i) { i->SetAmmunitionRecharge(false, 0.3f); }, true},
         {"border", [](SkillImage* i) { i->SetBorderStyle(2); }, true},
     };
@@ -229,6 +249,22 @@ TEST_F(SkillImageTest, SettingTheSameRechargeAmmunitionOrBorderAgainQueuesNoRedr
         c.set(image);
         EXPECT_EQ(queued(), c.redraw) << c.what;
     }
+    // The moves reached the quads: the ammunition's on layer 1, the
+    // recharge's on 2 (a zero total's no-number reads as ready).
+    image->SetAmmunitionRecharge(true, 0.25f);
+    image->SetRecharge(true, 0.5f, 1.0f);
+    Draw();
+    EXPECT_FLOAT_EQ(SweepRatioOnModel(image->m_frameId, 1), 0.25f);
+    EXPECT_FLOAT_EQ(SweepRatioOnModel(image->m_frameId, 2), 0.5f);
+    image->SetRecharge(true, 0.75f, 1.0f);
+    image->SetAmmunitionRecharge(true, NAN);
+    EXPECT_FALSE(queued());
+    EXPECT_FLOAT_EQ(SweepRatioOnModel(image->m_frameId, 2), 0.75f);
+    EXPECT_FLOAT_EQ(SweepRatioOnModel(image->m_frameId, 1), 1.0f);
+    // A drawn ratio stays what the next full drawing draws.
+    image->SetBorderStyle(0);
+    Draw();
+    EXPECT_FLOAT_EQ(SweepRatioOnModel(image->m_frameId, 2), 0.75f);
 }
 
 TEST_F(SkillImageTest, TheSkillLockIsDarkRedForReasonZeroAndBlackOtherwise) {
@@ -1472,6 +1508,13 @@ TEST_F(SkillbarWidgets, TheSwapCooldownDarkensAndCountsWhileTheSwapRechargesAndN
     // Without UI flag 25 it still darkens but prints nothing.
     SetFlag(SKILLBAR_SLOT_UI_FLAG_SECONDS, false);
     Update();
+    EXPECT_FALSE(FrameIsShown(text));
+    // A swap recharge of no length from the server is ready, not 0 / 0.
+    SetFlag(SKILLBAR_SLOT_UI_FLAG_SECONDS, true);
+    bar->StartServerTimer(0);
+    Update();
+    Update();
+    EXPECT_TRUE(Pieces(frame).empty());
     EXPECT_FALSE(FrameIsShown(text));
     FrameDestroy(frame);
 }
