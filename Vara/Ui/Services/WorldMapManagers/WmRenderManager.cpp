@@ -831,20 +831,20 @@ unsigned CWmRenderManager::DrawClouds(uint32_t frameId, const Rect2f& rect, cons
         const float split = u1 > 1.0f ? shown.x0 + (1.0f - u0) * width : shown.x1;
         const struct {
             Rect2f box, texture;
-        } pieces[2] = {{{shown.x0, shown.y0, split, shown.y1}, {u0, v0, std::min(u1, 1.0f), v1}},
+        } parts[2] = {{{shown.x0, shown.y0, split, shown.y1}, {u0, v0, std::min(u1, 1.0f), v1}},
                        {{split, shown.y0, shown.x1, shown.y1}, {0.0f, v0, u1 - 1.0f, v1}}};
-        for (const auto& piece : pieces) {
-            if (!HasArea(piece.box))
+        for (const auto& part : parts) {
+            if (!HasArea(part.box))
                 continue;
             FrameContentParams params;
             params.SetLayer(3);
             params.SetColor((opacity << 24) | 0xFFFFFF);
             params.SetSnapToPixels(0);
             params.materialDims = {float(CLOUD_TEXTURE_SIDE), float(CLOUD_TEXTURE_SIDE)};
-            params.SetModelRect(piece.box);
+            params.SetModelRect(part.box);
             if (turn != 0.0f)
                 params.SetRotationAbout(turn, turnCentre);
-            params.SetTextureRects(piece.texture);
+            params.SetTextureRects(part.texture);
             CtlArtAddQuad(frameId, &params, ITEM_ART_KIND, &file, 1);
             ++quads;
         }

@@ -365,7 +365,7 @@ TEST_F(WmItemsTest, TheInstanceBoundaryIsOneMeshOfItsBandAroundThePolygon) {
 }
 
 // Over a floor with a size the open map draws its two cloud layers across
-// the view, each in one or two pieces (where its scroll wraps), at the
+// the view, each in one or two quads (where its scroll wraps), at the
 // renderer's cloud opacity; a floor without a size has none.
 TEST_F(WmItemsTest, TheOpenMapsCloudsCoverTheViewInBothLayersAtTheirOpacity) {
     m_env.floor.width = m_env.floor.height = 32768;
@@ -374,16 +374,16 @@ TEST_F(WmItemsTest, TheOpenMapsCloudsCoverTheViewInBothLayersAtTheirOpacity) {
     ASSERT_GT(opacity, 0u);
     FrameRender();
     uint32_t count = 0;
-    const CtlArtPiece* pieces = CtlArtGetPieces(m_map, &count);
+    const CtlArtPiece* drawn = CtlArtGetPieces(m_map, &count);
     float widths[2] = {};
     unsigned layers[2] = {};
     for (uint32_t i = 0; i < count; ++i)
         for (uint32_t layer = 0; layer < 2; ++layer)
-            if (pieces[i].files[0] == 198649u + layer) {
+            if (drawn[i].files[0] == 198649u + layer) {
                 ++layers[layer];
-                widths[layer] += pieces[i].rect.x1 - pieces[i].rect.x0;
-                EXPECT_EQ(pieces[i].color >> 24, opacity);
-                EXPECT_NEAR(pieces[i].rect.y1 - pieces[i].rect.y0, 600.0f, 0.5f);
+                widths[layer] += drawn[i].rect.x1 - drawn[i].rect.x0;
+                EXPECT_EQ(drawn[i].color >> 24, opacity);
+                EXPECT_NEAR(drawn[i].rect.y1 - drawn[i].rect.y0, 600.0f, 0.5f);
             }
     for (uint32_t layer = 0; layer < 2; ++layer) {
         EXPECT_GE(layers[layer], 1u) << layer;
