@@ -3,7 +3,6 @@
 
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 
-#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Const/ConstTime.h"
