@@ -119,6 +119,7 @@
 #include "Vara/Ui/Widgets/EconRestrictDialog/DwnVipSkill.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
+#include "Vara/Ui/Services/PromptManager/PromptOffers.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
@@ -2036,11 +2037,10 @@ bool PvpMatchPending() {
     return pvp && pvp->IsMatchPending();
 }
 
-// The mission client's offer of a redirect reaches the prompt manager,
-// which walks the player through its prompts and answers it.
+// The mission client's countdown for the gameplay scene (the offers reach
+// the prompt manager through its own listener).
 class COfferPrompts final : public MissionClient::IMissionClientNotify {
 public:
-    void OnPendingRedirect(uint32_t, uint32_t flags) override { Ui::PromptManagerGet()->OnMissionNotice(flags); }
     // The server's countdown out of the map instance (its two values: the
     // buff's skill and seconds).
     void OnMessage799(bool on, uint32_t delay, uint32_t a, uint32_t b) override {
@@ -2270,12 +2270,10 @@ void MainGameplayInstall() {
         prompts.leaveVara = LeaveToCharSelect;
         prompts.logOut = LogOutFromMenu;
         prompts.pvpMatchPending = PvpMatchPending;
-        prompts.pendingContentId = [] { return MissionCliGetPendingMapId(); };
-        prompts.sendNoticeAnswer = [](uint32_t value) { (void)MissionCliAnswerRedirect(static_cast<uint8_t>(value)); };
-        prompts.acceptNotice = [] { (void)MissionCliAcceptRedirect(); };
-        prompts.answerNotice = [](uint32_t withActive) { MissionCliClearRedirects(withActive != 0); };
+        Ui::PromptOffersFillServices(&prompts);
         prompts.userAction = PartyUserAction;
         Ui::PromptManagerGet()->SetServices(prompts);
+        (void)Ui::PromptOffersStart();
         s_offerPromptsListening = MissionCliAddNotify(&s_offerPrompts);
         // The hero dialog, the inventory, the loot window, the vendor and
         // group finding show stand-in pages.
@@ -2411,6 +2409,7 @@ void MainGameplayUninstall() {
         DlgVaraMenuSetHooks({});
         if (std::exchange(s_offerPromptsListening, false))
             MissionCliRemoveNotify(&s_offerPrompts);
+        Ui::PromptOffersStop();
         Ui::PromptManagerGet()->SetServices({});
     }
     MemDelete(std::exchange(s_game, nullptr));

@@ -325,8 +325,9 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         // Leaving the map instance now (the redirect dialog's first button),
         // and the instance's exit to the last public map (227).
         s[305] = {};
-        // The map queue's prompt answered.
+        // The map queue's prompt answered; the offer of a map answered.
         s[297] = {byte};
+        s[295] = {byte};
         s[227] = {};
         // A survey's answers: one per question (instance, question, rating,
         // line), then the survey's end (instance, two times, closing byte).
@@ -1779,6 +1780,14 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("vote " + std::to_string(GAME_PEER_VOTE) + " of type 3 started by the bard, the hero voting too (1002)");
                     session.Send(MsgPeerWriter(1002).Packed(GAME_PEER_VOTE).Packed(3).Packed(2).Byte(2).Packed(2).Packed(1).Bytes());
                 }
+                // A map offered for the player to decide (818, flags 8 and
+                // 2): a map the content has no record of, so nothing is
+                // prepared and the client's prompts ask at once.
+                if (m.Text(0) == u"/offer") {
+                    Say("the server offers map " + std::to_string(GAME_PEER_OFFERED_MAP) +
+                        " for the player to decide (818)");
+                    session.Send(MsgPeerWriter(818).Word(GAME_PEER_OFFERED_MAP).Packed(10).Packed(0).Byte(0).Bytes());
+                }
                 // The Fens' queue prompts the player (820).
                 if (m.Text(0) == u"/queue") {
                     Say("the queue for map " + std::to_string(CONTENT_SET_FENS_MAP_ID) + " prompts the player (820)");
@@ -1902,6 +1911,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case 153:
                 Say("survey " + std::to_string(m.U(0)) + " submitted" + (m.U(1) > 0 ? ", answered after a while" : "") +
                     ", closing " + std::to_string(m.U(3)) + " (153)");
+                break;
+            case 295:
+                Say("the client answers the offered map with " + std::to_string(m.U(0)) + " (295)");
                 break;
             case 298:
                 Say("the client answers the ready place with " + std::to_string(m.U(0)) + " (298); the entry goes (822)");

@@ -105,6 +105,8 @@ constexpr uint32_t GAME_PEER_OVERFLOW_ITEM = 5030;
 constexpr uint32_t GAME_PEER_LETTER = 7, GAME_PEER_LETTER_ITEM = 5060, GAME_PEER_LETTER_SENT = 820000000;
 // The hero's megaphones, and the party's vote the game peer starts.
 constexpr uint32_t GAME_PEER_MEGAPHONE = 5009, GAME_PEER_VOTE = 70;
+// The map the game peer offers on /offer: one the content has no record of.
+constexpr uint16_t GAME_PEER_OFFERED_MAP = 4095;
 // The hero's starter chest, which it wears from the start.
 constexpr uint32_t GAME_PEER_STARTER_CHEST_ITEM = 5050;
 // The hero's name-change contract (the name-change road).

@@ -4,9 +4,11 @@
 #include "tools/CharPlay/CharPlayDialogs.h"
 
 #include <cstdarg>
+#include <cstdio>
 
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
+#include "Vara/Ui/Services/PromptManager/PromptOffers.h"
 #include "Vara/World/PvpExternal/PexContext.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
@@ -83,9 +85,20 @@ CPrintingCommand s_command;
 bool s_prompting = false;
 bool s_quit = false;
 
+// The body's coded parameter as its units (a name is coded, not text).
+std::string CodedUnits(TextCoded coded) {
+    std::string units;
+    for (const char16_t* unit = coded.words; unit && *unit; ++unit) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%s%04x", units.empty() ? "" : " ", static_cast<unsigned>(*unit));
+        units += hex;
+    }
+    return units.empty() ? "none" : units;
+}
+
 void PrintPrompt(const Ui::PromptDisplayRecord& record) {
-    Print("prompt: kind %u, title %u, body %u, detail \"%s\"", record.kind, record.titleText, record.bodyText,
-          CharPlayNarrow(record.detail).c_str());
+    Print("prompt: kind %u, title %u, body %u, detail %s", record.kind, record.titleText, record.bodyText,
+          CodedUnits(record.detail).c_str());
 }
 
 void PrintQuit() {
@@ -107,8 +120,10 @@ void StartPrompts() {
     Ui::PromptServices services;
     services.quit = PrintQuit;
     services.pvpMatchPending = PvpMatchPending;
+    Ui::PromptOffersFillServices(&services);
     Ui::PromptManagerGet()->SetServices(services);
     Ui::PromptManagerGet()->SetDisplay(PrintPrompt);
+    (void)Ui::PromptOffersStart();
 }
 
 }  // namespace
@@ -138,6 +153,10 @@ bool CharPlayDialogsCall(const std::string& name, const std::vector<uint32_t>& n
             manager->ViewChanged(View::VIEW_VARA_LOAD, View::VIEW_GAMEPLAY);
             manager->VaraReady();
         }
+    } else if (name == "dialogs-prompts" && n.empty()) {
+        // The gameplay scene's prompt part is up: the mission client's
+        // offers are asked of the player.
+        StartPrompts();
     } else if (name == "dialogs-quit" && n.empty()) {
         // Exit on the game menu.
         StartPrompts();
@@ -148,9 +167,19 @@ bool CharPlayDialogsCall(const std::string& name, const std::vector<uint32_t>& n
         Ui::CPromptManager* prompts = Ui::PromptManagerGet();
         *ok = s_prompting && prompts->GetCurrentKind() != Ui::PROMPT_IDLE;
         if (*ok) {
-            prompts->Answer(prompts->GetCurrentKind(), n[0] != 0);
-            if (!s_quit)
+            const uint32_t kind = prompts->GetCurrentKind();
+            prompts->Answer(kind, n[0] != 0);
+            if (kind <= Ui::PROMPT_LOG_OUT && !s_quit)
                 Print("prompt answered no: the client stays");
+            else if (kind > Ui::PROMPT_LOG_OUT)
+                Print("prompt %u answered %s", kind, n[0] ? "yes" : "no");
+        }
+    } else if (name == "dialogs-answer-current" && n.size() == 1) {
+        // The current offer's prompt is shown outside the manager's state.
+        *ok = s_prompting;
+        if (*ok) {
+            Ui::PromptManagerGet()->Answer(Ui::PROMPT_PVP_NOTICE, n[0] != 0);
+            Print("prompt %u answered %s", unsigned{Ui::PROMPT_PVP_NOTICE}, n[0] ? "yes" : "no");
         }
     } else if (name == "dialog-gone" && n.size() == 1) {
         *ok = s_command.Gone(n[0]);
@@ -168,6 +197,7 @@ bool CharPlayDialogsCall(const std::string& name, const std::vector<uint32_t>& n
 
 void CharPlayDialogsStop() {
     if (s_prompting) {
+        Ui::PromptOffersStop();
         Ui::PromptManagerGet()->SetDisplay(nullptr);
         Ui::PromptManagerGet()->SetServices(Ui::PromptServices{});
         s_prompting = false;

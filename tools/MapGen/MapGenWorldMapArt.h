@@ -39,7 +39,33 @@ inline uint32_t MapGenWorldMapTexel(uint32_t floor, float x, float y, const CMap
     return floor == 2 ? MapGenArgb(0.62f * k, 0.64f * k, 0.70f * k) : MapGenArgb(0.82f * k, 0.74f * k, 0.55f * k);
 }
 
-// Writes every floor's four images and their pages into DIR/content.
+// The world map's two cloud layers (file ids 198649 and 198650): white
+// wisps on clear, 256 texels square, the second finer and thinner; each
+// repeats across its width, as the map scrolls it sideways.
+constexpr uint32_t MAPGEN_WORLD_MAP_CLOUD_IDS[2] = {198649, 198650};
+constexpr uint32_t MAPGEN_WORLD_MAP_CLOUD_TEXELS = 256;
+
+inline std::vector<uint8_t> MapGenWorldMapCloudTexture(uint32_t layer) {
+    const CMapGenNoise noise(0x5C1 + layer);
+    const float side = float(MAPGEN_WORLD_MAP_CLOUD_TEXELS);
+    return MapGenTextureDds(MAPGEN_WORLD_MAP_CLOUD_TEXELS, GR_FORMAT_DXT5, [&](uint32_t x, uint32_t y) {
+        const float n = noise.Fractal((float(x) + 0.5f) / side, (float(y) + 0.5f) / side, 4 << layer, 4);
+        const float a = std::clamp((n - 0.52f) * 3.0f, 0.0f, 1.0f) * (layer ? 0.55f : 0.8f);
+        return MapGenArgb(0.96f, 0.97f, 1.0f, a);
+    });
+}
+
+inline bool MapGenWriteWorldMapClouds(const std::string& dir) {
+    for (uint32_t layer = 0; layer < 2; ++layer) {
+        const std::vector<uint8_t> file = MapGenWorldMapCloudTexture(layer);
+        if (file.empty() || !MapGenWriteContent(dir, MAPGEN_WORLD_MAP_CLOUD_IDS[layer], file))
+            return false;
+    }
+    return true;
+}
+
+// Writes every floor's four images and their pages into DIR/content, and
+// the cloud layers.
 inline bool MapGenWriteWorldMapArt(const std::string& dir) {
     const CMapGenNoise noise(0x3A9);
     for (uint32_t floor = 1; floor <= MAPGEN_WORLD_MAP_FLOORS; ++floor)
@@ -80,5 +106,5 @@ inline bool MapGenWriteWorldMapArt(const std::string& dir) {
             if (!ok || !MapGenWriteContent(dir, MapGenWorldMapImageId(floor, level), bytes))
                 return false;
         }
-    return true;
+    return MapGenWriteWorldMapClouds(dir);
 }

@@ -380,6 +380,8 @@ void RendererLine(uint32_t map) {
                 int(renderer.GetFloor()), int(renderer.GetPendingFloor()), int(renderer.GetPreviousFloor()),
                 double(renderer.GetFloorFade()), double(manager->GetZoomLevel()), unsigned(renderer.GetActivePlane()),
                 perLevel[0], perLevel[1], perLevel[2], perLevel[3], revealed);
+    std::printf("the clouds: opacity %u, scrolled %.3f and %.3f of their widths\n", renderer.GetCloudOpacity(),
+                double(renderer.GetCloudScroll(0)), double(renderer.GetCloudScroll(1)));
 }
 
 }  // namespace

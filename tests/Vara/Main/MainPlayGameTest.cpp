@@ -296,6 +296,21 @@ TEST(MainPlayGameTest, TheToursGuestCompletionVoteMapQueueAndMegaphoneReachTheSe
     EXPECT_EQ(GameLineCount(out, "(132)"), 1u) << out;
 }
 
+// The server's offer of a map on the tour: the gameplay scene's prompts ask
+// the second offer prompt and the roster warning, the tour accepts both,
+// and the offer's one answer reaches the server with 1.
+TEST(MainPlayGameTest, TheToursOfferOfAMapIsAskedThroughItsPromptsAndAnsweredOnce) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"vl2-login-server: the client sends the command /offer (176)\n",
+                                  "vl2-login-server: the server offers map 4095 for the player to decide (818)\n",
+                                  "vl2-login-server: the client answers the offered map with 1 (295)\n"},
+                                 &missing))
+        << missing << "\n" << out;
+    EXPECT_EQ(GameLineCount(out, "(295)"), 1u) << out;
+}
+
 // The instance's dialogs on the tour: the parallel copies after the guild
 // halls (closed: no join goes out); Rowan's entry vote, whose Accept goes
 // as 363 and the vote's end closes; the boundary notice; the removal

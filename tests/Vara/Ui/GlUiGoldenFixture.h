@@ -21,6 +21,7 @@
 #include "tests/Engine/Gr/GrTexTestSupport.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "tools/MapGen/MapGenUiArt.h"
+#include "tools/MapGen/MapGenWorldMapArt.h"
 
 class GlUiGoldenTest : public GrDeviceTest {
 public:
@@ -80,6 +81,9 @@ struct GlUiGeneratedArt {
         GrTex2dInit();
         for (const MapGenUiPiece& piece : MapGenUiPieces())
             CTexAssets::s_files[GrTestIdPath(piece.fileId)] = MapGenUiTexture(piece, 7);
+        // The world map's cloud layers.
+        for (uint32_t layer = 0; layer < 2; ++layer)
+            CTexAssets::s_files[GrTestIdPath(MAPGEN_WORLD_MAP_CLOUD_IDS[layer])] = MapGenWorldMapCloudTexture(layer);
     }
     static void Stop() {
         CTexAssets::DeliverAll();

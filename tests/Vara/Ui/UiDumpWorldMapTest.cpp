@@ -62,8 +62,9 @@ TEST(UiDumpWorldMap, PrintsTheGoldenTextForTheMapDrivenAsAPlayerDrivesIt) {
 }
 
 // vl2-ui-dump --world-map-render: the floor from its zoom planes, the
-// planes each level makes active, the hidden map's dim, a floor step's fade
-// and the canvas's requests, as the golden text has them.
+// planes each level makes active, the hidden map's dim, the clouds
+// thickening far out, a floor step's fade and the canvas's requests, as the
+// golden text has them.
 TEST(UiDumpWorldMap, PrintsTheGoldenTextForTheFloorDrawnFromItsZoomPlanes) {
     const std::string out = TestCommandOutput(
         std::string("SDL_VIDEODRIVER=offscreen DISPLAY= WAYLAND_DISPLAY= " VL_UI_DUMP " --world-map-render 2>&1"));
@@ -74,6 +75,8 @@ TEST(UiDumpWorldMap, PrintsTheGoldenTextForTheFloorDrawnFromItsZoomPlanes) {
              "the renderer: floor 2 (asked 2, before 1), fade 1.00",
              "after 0 moves (request 91, a ping)",
              "after 4 moves (request 92, a stroke)",
+             "the clouds: opacity 19,",
+             "the clouds: opacity 176,",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
     const std::string path = VL_SOURCE_DIR "/tests/Vara/Ui/Golden/ui-dump-world-map-render.txt";

@@ -616,16 +616,16 @@ GpPrompt::~GpPrompt() {
 }
 
 // The prompt manager's question: its title, and its body with what it
-// names (the offer's time left, a map's name) as the body's literal.
+// names (the wait that leaving costs, the offered content's name) as the
+// body's coded parameter.
 void GpPrompt::ShowManagersPrompt(const Ui::PromptDisplayRecord& record) {
     GpPrompt* part = s_managersDisplay;
     if (!part || !part->SceneFrame() || record.kind >= 32)
         return;
     TArray<char16_t> body;
-    if (record.detail)
-        TextSetBufferStrWithParams(&body, record.bodyText,
-                                   {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{record.detail})});
-    if (part->ShowPrompt(record.kind, record.detail ? body.Data() : record.body, record.title))
+    if (!record.detail.IsEmpty())
+        TextSetBufferStrWithParams(&body, record.bodyText, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, record.detail)});
+    if (part->ShowPrompt(record.kind, record.detail.IsEmpty() ? record.body : body.Data(), record.title))
         part->m_managerCodes |= 1u << record.kind;
 }
 

@@ -3,9 +3,9 @@
 
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 
-#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Const/ConstTime.h"
 #include "Vara/Portal/PlObject.h"
 
 namespace Ui {
@@ -76,7 +76,7 @@ bool CPromptManager::Pending(uint32_t kind) const {
     }
 }
 
-void CPromptManager::Display(uint32_t kind, uint32_t titleText, uint32_t bodyText, const char16_t* detail) {
+void CPromptManager::Display(uint32_t kind, uint32_t titleText, uint32_t bodyText, TextCoded detail) {
     TArray<char16_t> title, body;
     TextSetBufferStr(&title, titleText);
     TextSetBufferStr(&body, bodyText);
@@ -93,12 +93,10 @@ void CPromptManager::Request(uint32_t kind) {
     if ((m_kind == PROMPT_IDLE || m_kind == kind) && m_display && Pending(kind)) {
         m_kind = kind;
         if (kind <= PROMPT_LOG_OUT) {
-            char16_t left[16] = {};
             const uint32_t seconds = m_services.pvpSecondsLeft ? m_services.pvpSecondsLeft() : 0;
-            StrPrintf(left, sizeof left / sizeof *left, u"%u:%02u", seconds / 60, seconds % 60);
-            Display(kind, TEXT_PVP_TITLE, TEXT_PVP_BODY, left);
+            Display(kind, TEXT_PVP_TITLE, TEXT_PVP_BODY, ConstTimeFormatDuration(seconds, 2, false));
         } else {
-            Display(kind, USER_TITLES[kind - PROMPT_USER_6], TEXT_QUEUE_BODY, m_user.name);
+            Display(kind, USER_TITLES[kind - PROMPT_USER_6], TEXT_QUEUE_BODY, TextCoded{});
         }
         return;
     }
@@ -139,12 +137,13 @@ void CPromptManager::ShowNotice() {
         if (!(m_noticeReasons & notice.reason))
             continue;
         m_noticeReasons &= ~notice.reason;
-        const char16_t* detail = nullptr;
+        TextCoded detail;
         if (notice.reason == PROMPT_NOTICE_MAP) {
             // Without pending content the reason is dropped, not asked
             // again; content without a record is asked without its name.
-            detail = m_services.pendingMapName ? m_services.pendingMapName() : nullptr;
-            const bool offered = m_services.pendingContentId ? m_services.pendingContentId() != 0 : detail != nullptr;
+            if (m_services.pendingContentName)
+                detail = m_services.pendingContentName();
+            const bool offered = m_services.pendingContentId ? m_services.pendingContentId() != 0 : !detail.IsEmpty();
             if (!offered) {
                 LogPrintfA(LOG_ERROR, "prompts: a map notice without a pending map");
                 continue;
@@ -162,8 +161,10 @@ void CPromptManager::ShowPvpNotice() {
     const bool wanted = (m_characterReasons & 2) &&
                         ((m_characterReasons & 1) || PromptAsk(m_services.characterReady)) &&
                         !PromptAsk(m_services.characterBlocked);
-    const char16_t* content = m_services.noticeContentName ? m_services.noticeContentName() : nullptr;
-    if (wanted && content && m_display)
+    // Current content without a record is asked without its name.
+    const TextCoded content = m_services.currentContentName ? m_services.currentContentName() : TextCoded{};
+    const bool offered = m_services.currentContentId ? m_services.currentContentId() != 0 : !content.IsEmpty();
+    if (wanted && offered && m_display)
         Display(PROMPT_PVP_NOTICE, TEXT_PVP_NOTICE_TITLE, TEXT_PVP_NOTICE_BODY, content);
     m_characterReasons = 0;
 }

@@ -13,6 +13,7 @@
 
 #include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
+#include "Engine/Text/TextFormat.h"
 
 namespace Ui {
 
@@ -55,9 +56,9 @@ struct PromptDisplayRecord {
     uint32_t titleText, bodyText;
     const char16_t* title;
     const char16_t* body;
-    // What the body names (the offer's time left, a map's or a content
-    // record's name), or null.
-    const char16_t* detail;
+    // What the body names as its one coded parameter (the wait that leaving
+    // costs, the offered content's name), or empty.
+    TextCoded detail;
 };
 using PromptDisplay = void (*)(const PromptDisplayRecord& record);
 
@@ -81,16 +82,17 @@ struct PromptServices {
     void (*acceptNotice)() = nullptr;
     void (*answerNotice)(uint32_t value) = nullptr;
     // The content the mission context offers (0: none) and its record's
-    // name (null without a record: the prompt goes without the name). Left
-    // out, the name alone says whether something is offered.
+    // coded name (empty without a record: the prompt goes without the
+    // name). Left out, the name alone says whether something is offered.
     uint32_t (*pendingContentId)() = nullptr;
-    const char16_t* (*pendingMapName)() = nullptr;
+    TextCoded (*pendingContentName)() = nullptr;
     // Kind 5: the controlled character can be asked now (not defeated with
-    // progress, no blocking state), and the content record's name the
-    // mission context names (null when none).
+    // progress, no blocking state), and the coded name of the content the
+    // mission context holds as current (empty when none).
     bool (*characterReady)() = nullptr;
     bool (*characterBlocked)() = nullptr;
-    const char16_t* (*noticeContentName)() = nullptr;
+    uint32_t (*currentContentId)() = nullptr;
+    TextCoded (*currentContentName)() = nullptr;
     // Kinds 6 to 10 act on the user; kind 7 without one on its object.
     void (*userAction)(uint32_t kind, const PromptUserRef& user) = nullptr;
     // Notice reason 1 asks the dialog manager for its slot.
@@ -131,7 +133,7 @@ private:
     void Request(uint32_t kind);
     void RequestForUser(uint32_t kind, const PromptUserRef& user);
     bool Pending(uint32_t kind) const;
-    void Display(uint32_t kind, uint32_t titleText, uint32_t bodyText, const char16_t* detail);
+    void Display(uint32_t kind, uint32_t titleText, uint32_t bodyText, TextCoded detail);
     void ShowNotice();
     void ShowPvpNotice();
     void Reset();

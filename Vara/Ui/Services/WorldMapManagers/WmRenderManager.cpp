@@ -40,6 +40,8 @@ constexpr float LIMIT_MARGIN = 512.0f;
 // item's colour; a mesh of this texture is a ribbon of untextured triples
 // (edge, centre, edge) along a stroke.
 constexpr uint32_t ITEM_ART_KIND = 2;
+// The cloud art's side in texels.
+constexpr uint32_t CLOUD_TEXTURE_SIDE = 256;
 constexpr uint32_t RIBBON_TEXTURE = 0xFFFFFFFFu;
 constexpr float RIBBON_WIDTH_MIN = 2.0f;
 // A chunk's page: its texture times the quad's colour, blended by alpha.
@@ -757,6 +759,8 @@ void CWmRenderManager::AdvanceRenderer(float seconds) {
         m_renderer.SetFloor(floor, !m_floorAsked);
     }
     m_floorAsked = false;
+    // The full map's clouds thicken as it zooms out; a compass has none.
+    m_renderer.SetCloudsFollowZoom(m_host.kind == HOST_KIND_FULL_MAP);
     m_revealed.ClearAll();
     if (m_source->GetRevealedMaps(m_renderer.GetFloor(), &m_revealed))
         m_renderer.SetRevealedMaps(m_revealed);
@@ -801,6 +805,49 @@ unsigned CWmRenderManager::DrawChunks(uint32_t frameId, const Rect2f& rect, floa
         FrameAddContentModel(frameId, params);
         material->Release();
         ++quads;
+    }
+    return quads;
+}
+
+unsigned CWmRenderManager::DrawClouds(uint32_t frameId, const Rect2f& rect, const Rect2f& floorBox, float turn,
+                                      Coord2f turnCentre) {
+    const uint32_t opacity = m_renderer.GetCloudOpacity();
+    const Rect2f shown = Intersect(floorBox, rect);
+    const float width = floorBox.x1 - floorBox.x0, height = floorBox.y1 - floorBox.y0;
+    if (!opacity || !HasArea(shown) || !(width > 0.0f) || !(height > 0.0f))
+        return 0;
+    const float v0 = (shown.y0 - floorBox.y0) / height, v1 = (shown.y1 - floorBox.y0) / height;
+    unsigned quads = 0;
+    for (uint32_t layer = 0; layer < Ui::WorldMap::CWorldMapRenderer::CLOUD_LAYERS; ++layer) {
+        const uint32_t file = m_renderer.GetCloudImage(layer);
+        if (!file)
+            continue;
+        // The part in view in texture widths, moved by the scroll; where it
+        // passes the texture's edge it goes on from the other edge.
+        const float scroll = m_renderer.GetCloudScroll(layer);
+        float u0 = (shown.x0 - floorBox.x0) / width + scroll, u1 = (shown.x1 - floorBox.x0) / width + scroll;
+        if (u0 >= 1.0f)
+            u0 -= 1.0f, u1 -= 1.0f;
+        const float split = u1 > 1.0f ? shown.x0 + (1.0f - u0) * width : shown.x1;
+        const struct {
+            Rect2f box, texture;
+        } parts[2] = {{{shown.x0, shown.y0, split, shown.y1}, {u0, v0, std::min(u1, 1.0f), v1}},
+                       {{split, shown.y0, shown.x1, shown.y1}, {0.0f, v0, u1 - 1.0f, v1}}};
+        for (const auto& part : parts) {
+            if (!HasArea(part.box))
+                continue;
+            FrameContentParams params;
+            params.SetLayer(3);
+            params.SetColor((opacity << 24) | 0xFFFFFF);
+            params.SetSnapToPixels(0);
+            params.materialDims = {float(CLOUD_TEXTURE_SIDE), float(CLOUD_TEXTURE_SIDE)};
+            params.SetModelRect(part.box);
+            if (turn != 0.0f)
+                params.SetRotationAbout(turn, turnCentre);
+            params.SetTextureRects(part.texture);
+            CtlArtAddQuad(frameId, &params, ITEM_ART_KIND, &file, 1);
+            ++quads;
+        }
     }
     return quads;
 }
@@ -1058,6 +1105,9 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
                              Intersect(toFrameRect(float(cr.x0), float(cr.y0), float(cr.x1), float(cr.y1)), rect),
                              COLOR_HIDDEN_MAP, 3, 0.0f, turn);
         }
+        // The clouds drift over the maps, under the fade's cover.
+        quads += DrawClouds(frameId, rect, toFrameRect(0, 0, float(drawnFloor->width), float(drawnFloor->height)),
+                            turn.angle, turn.centre);
         if (const uint32_t cover = m_renderer.GetCoverOpacity())
             quads += AddQuad(frameId, white, rect, (cover << 24) | COLOR_FADE_COVER, 3, 0.0f, turn);
     }

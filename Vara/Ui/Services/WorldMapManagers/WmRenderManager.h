@@ -341,6 +341,9 @@ private:
     void AdvanceRenderer(float seconds);
     unsigned DrawChunks(uint32_t frameId, const Rect2f& rect, float kx, float ky, const Ui::WorldMap::ViewRect& view,
                         float turn, Coord2f turnCentre);
+    // The cloud layer over the floor's part in view (floorBox: the whole
+    // floor in the frame), each texture once across the floor, scrolled.
+    unsigned DrawClouds(uint32_t frameId, const Rect2f& rect, const Rect2f& floorBox, float turn, Coord2f turnCentre);
 
     IWmRenderSource* m_source;
     Ui::WorldMap::WorldMapViewBounds m_bounds;

@@ -3,6 +3,7 @@
 #include "Vara/Ui/Services/WorldMapRenderer/WorldMapRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Services/PagedImage/PagedImageBase.h"
@@ -148,12 +149,25 @@ void CWorldMapRenderer::Advance(float seconds, const ViewRect& current, const Vi
     for (int32_t i = int32_t(ZOOM_LEVELS) - 1; i >= 0; --i)
         m_planes[i].Advance(seconds, floorCurrent, floorTarget, uint32_t(i) == m_activePlane);
     m_cloudOpacity = WorldMapCloudOpacity(level, GetFloor(), m_cloudsFollowZoom);
+    m_cloudSeconds += seconds;
     if (m_fade.Advance(seconds)) {
         // The bottom of the fade: the floor asked for replaces the one shown.
         const bool masked = m_masked;
         LoadFloor(m_fade.GetShown());
         m_masked = masked;
     }
+}
+
+uint32_t CWorldMapRenderer::GetCloudImage(uint32_t layer) const {
+    return layer < CLOUD_LAYERS ? GetAssetFileId(ASSET_CLOUD_0 + layer) : 0;
+}
+
+float CWorldMapRenderer::GetCloudScroll(uint32_t layer) const {
+    const double turns = double(GetCloudSpeed(layer)) * m_cloudSeconds;
+    const double scroll = turns - std::floor(turns);
+    // A scroll a rounding short of a whole width is the start again.
+    const float out = float(scroll);
+    return out < 1.0f ? out : 0.0f;
 }
 
 bool CWorldMapRenderer::HasImages() const {

@@ -4,7 +4,7 @@
 // base plane, the plane of the rounded level active (the planes around it
 // fade their chunks out once another level covers them), the cover that
 // fades the map out, swaps the floor at the bottom and fades it back in,
-// the cloud layer's opacity, and the per-floor mask of the revealed maps,
+// the cloud layer scrolling over them with its opacity, and the per-floor mask of the revealed maps,
 // each map's rectangle one polygon whose bit is the map's index on its
 // floor. An added map redraws only itself into the mask; a removed one
 // redraws all. The planes' chunks under the changed area are made again.
@@ -71,6 +71,12 @@ public:
     float GetFloorFade() const { return m_fade.GetValue(); }
     uint8_t GetCoverOpacity() const { return m_fade.GetCoverOpacity(); }
     uint32_t GetCloudOpacity() const { return m_cloudOpacity; }
+    // The cloud layer: two textures over the whole floor (the floor's own,
+    // else the default art), each scrolled sideways by its speed; the
+    // scroll in texture widths, 0 to below 1.
+    static constexpr uint32_t CLOUD_LAYERS = 2;
+    uint32_t GetCloudImage(uint32_t layer) const;
+    float GetCloudScroll(uint32_t layer) const;
     // The zoom plane active now (ZOOM_LEVELS: none).
     uint32_t GetActivePlane() const { return m_activePlane; }
     // Whether the floor shown has map images (else nothing of it is drawn
@@ -107,6 +113,9 @@ private:
     uint32_t m_planeMask = PLANE_MASK_ALL;
     bool m_cloudsFollowZoom = false;
     uint32_t m_cloudOpacity = 0;
+    // Seconds the cloud layer has run (kept in double: a session of days
+    // still scrolls smoothly).
+    double m_cloudSeconds = 0;
     uint32_t m_activePlane = 0;
 };
 

@@ -20,8 +20,11 @@ bool g_pvpDisabled = false, g_pvpGame = false;
 uint32_t g_pendingContent = 0;
 const char16_t* g_noticeContent = nullptr;
 const char16_t* g_noticeMap = nullptr;
+uint32_t g_currentContent = 0;
+std::u16string g_lastDetail;
 
 void RecordPrompt(const Ui::PromptDisplayRecord& record) {
+    g_lastDetail = record.detail.IsEmpty() ? u"" : record.detail.words;
     g_prompted.push_back("show " + std::to_string(record.kind) + " " + std::to_string(record.titleText) + "/" +
                       std::to_string(record.bodyText));
 }
@@ -32,8 +35,9 @@ protected:
         g_prompted.clear();
         g_pvpPending = g_pvpQueued = g_characterReady = g_characterBlocked = false;
         g_pvpDisabled = g_pvpGame = false;
-        g_pendingContent = 0;
+        g_pendingContent = g_currentContent = 0;
         g_noticeContent = g_noticeMap = nullptr;
+        g_lastDetail.clear();
         Ui::PromptServices services;
         services.leaveVara = [] { g_prompted.push_back("leave"); };
         services.quit = [] { g_prompted.push_back("quit"); };
@@ -46,10 +50,10 @@ protected:
         services.sendNoticeAnswer = [](uint32_t flag) { g_prompted.push_back("notice answer " + std::to_string(flag)); };
         services.acceptNotice = [] { g_prompted.push_back("notice accepted"); };
         services.answerNotice = [](uint32_t value) { g_prompted.push_back("notice declined " + std::to_string(value)); };
-        services.pendingMapName = [] { return g_noticeMap; };
+        services.pendingContentName = [] { return TextCoded{g_noticeMap}; };
         services.characterReady = [] { return g_characterReady; };
         services.characterBlocked = [] { return g_characterBlocked; };
-        services.noticeContentName = [] { return g_noticeContent; };
+        services.currentContentName = [] { return TextCoded{g_noticeContent}; };
         services.userAction = [](uint32_t kind, const Ui::PromptUserRef&) {
             g_prompted.push_back("user action " + std::to_string(kind));
         };
@@ -61,6 +65,7 @@ protected:
     // The offer calls by content id (the services as the game sets them).
     void UseContentIds() {
         m_services.pendingContentId = [] { return g_pendingContent; };
+        m_services.currentContentId = [] { return g_currentContent; };
         prompts.SetServices(m_services);
     }
     Ui::PromptServices m_services;
@@ -209,8 +214,10 @@ TEST_F(PromptManagerTest, AnOfferWalksThroughItsPromptsInOrder) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{"dialog 68"}));
     prompts.OnNoticeMoved();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"show 3 18355/284384"}));
+    EXPECT_EQ(g_lastDetail, u"Hollowmere") << "the content prompt names the content";
     prompts.Answer(Ui::PROMPT_NOTICE, true);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"show 4 415320/475953"}));
+    EXPECT_TRUE(g_lastDetail.empty());
     prompts.Answer(Ui::PROMPT_NOTICE_ACCEPT, true);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"notice accepted"}));
 
@@ -218,11 +225,36 @@ TEST_F(PromptManagerTest, AnOfferWalksThroughItsPromptsInOrder) {
     prompts.OnMissionNotice(1);
     prompts.OnNoticeMoved();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"dialog 68", "show 3 18355/284384"}));
+    EXPECT_TRUE(g_lastDetail.empty()) << "asked without the name";
     prompts.Answer(Ui::PROMPT_NOTICE, false);
     EXPECT_TRUE(Lines().empty()) << "declining sends no answer";
 
     prompts.OnMissionNotice(0);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"notice answer 1"}));
+}
+
+// By content id, the current offer's prompt goes by the id: content
+// without a record is asked without its name, a name without an id is not
+// an offer.
+TEST_F(PromptManagerTest, TheCurrentOfferGoesByItsContentId) {
+    UseContentIds();
+    prompts.SetDisplay(&RecordPrompt);
+    g_characterReady = true;
+    struct {
+        uint32_t id;
+        const char16_t* name;
+        bool shown;
+    } cases[] = {{40, u"The Arena", true}, {40, nullptr, true}, {0, u"The Arena", false}};
+    for (const auto& c : cases) {
+        g_currentContent = c.id;
+        g_noticeContent = c.name;
+        prompts.OnCharacterReason(1);
+        EXPECT_EQ(Lines(), c.shown ? std::vector<std::string>{"show 5 503596/496261"} : std::vector<std::string>{})
+            << c.id;
+        if (c.shown) {
+            EXPECT_EQ(g_lastDetail, c.name ? c.name : u"") << c.id;
+        }
+    }
 }
 
 // Without a display nobody can be asked: the offer is neither accepted nor

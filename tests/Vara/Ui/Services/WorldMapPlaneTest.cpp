@@ -348,6 +348,28 @@ TEST(WorldMapRenderer, TheActivePlaneFollowsTheRoundedLevelAndAContinentWithoutF
     EXPECT_FALSE(renderer.HasImages());
 }
 
+// The cloud layer's two default textures scroll sideways at their speeds
+// (a hundredth and a fiftieth of a width a second, leftward), always within
+// one width; the full map's clouds follow the zoom, a compass has none.
+TEST(WorldMapRenderer, TheCloudLayersScrollAtTheirSpeedsWithinOneWidth) {
+    FloorsFixture data;
+    CWorldMapRenderer renderer(OpenFake);
+    ASSERT_TRUE(renderer.Initialize(data.floors, 2, 1));
+    EXPECT_EQ(renderer.GetCloudImage(0), 198649u);
+    EXPECT_EQ(renderer.GetCloudImage(1), 198650u);
+    EXPECT_EQ(renderer.GetCloudImage(2), 0u);
+    const ViewRect view{600, 600, 1400, 1400};
+    struct {
+        float seconds, scroll0, scroll1;
+    } steps[] = {{25.0f, 0.75f, 0.5f}, {25.0f, 0.5f, 0.0f}, {60.0f, 0.9f, 0.8f}};
+    for (const auto& step : steps) {
+        renderer.Advance(step.seconds, view, view, 0.0f);
+        EXPECT_NEAR(renderer.GetCloudScroll(0), step.scroll0, 1e-4f);
+        EXPECT_NEAR(renderer.GetCloudScroll(1), step.scroll1, 1e-4f);
+        EXPECT_LT(renderer.GetCloudScroll(1), 1.0f);
+    }
+}
+
 // The render manager's floor follows its source: the floor the map starts
 // on at once, a floor step through the fade, the source's revealed maps.
 class CFloorsSource final : public Ui::WorldMapManagers::IWmRenderSource {
@@ -389,6 +411,12 @@ TEST(WorldMapRenderer, TheRenderManagersFloorStepFadesAndItsSourceRevealsTheMaps
     EXPECT_EQ(renderer.GetCoverOpacity(), 0u);
     // The active plane's chunks about the view are made on the new floor.
     EXPECT_GT(renderer.GetPlane(0).GetChunkTotal(), 0u);
+    // The full map's clouds follow its zoom (at level 0 a twentieth, but
+    // on floor 2 never under half); a compass shows none.
+    EXPECT_EQ(renderer.GetCloudOpacity(), 128u);
+    manager.SetHost(Ui::WorldMapManagers::CWmRenderManager::HOST_KIND_COMPASS, {32, 32});
+    manager.Advance(FRAME);
+    EXPECT_EQ(renderer.GetCloudOpacity(), 0u);
 }
 
 }  // namespace

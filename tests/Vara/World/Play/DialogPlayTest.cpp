@@ -7,7 +7,8 @@
 // transcript (the boundary dialog's return a quarter second after the kick
 // dialog on the world's clock, nothing asked once play has ended), and the
 // quit prompt while the PvP context, started over the loopback portal,
-// holds the player's roster.
+// holds the player's roster; and the server's offers of a map walked
+// through the prompts.
 
 #include "tests/Support/TestDataHome.h"
 #include "tests/Vara/World/Play/PlayRun.h"
@@ -18,6 +19,13 @@ class DialogPlayTool : public TestDataHome {};
 
 TEST_F(DialogPlayTool, TheGamesEventsReachTheDialogManagerAndPrintTheGoldenTranscript) {
     PlayRunAgainstGolden("dialogs.txt", "dialogs.txt", {"send ", "call ", "  dialog: ", "  pvp: ", "expect "});
+}
+
+// The offers script: the mission client's current and pending offers of a
+// map asked of the player through the prompt manager's states, with the
+// answers (295) the loopback game peer reads.
+TEST_F(DialogPlayTool, TheServersOffersWalkThroughThePromptsAndTheirAnswersReachThePeer) {
+    PlayRunAgainstGolden("offers.txt", "offers.txt", {"send ", "call ", "expect ", "  dialog: ", "  mission: "});
 }
 
 }  // namespace

@@ -364,6 +364,35 @@ TEST_F(WmItemsTest, TheInstanceBoundaryIsOneMeshOfItsBandAroundThePolygon) {
     EXPECT_EQ(DrawnFiles().count(WMM_BOUNDARY_MATERIAL), 0u);
 }
 
+// Over a floor with a size the open map draws its two cloud layers across
+// the view, each in one or two quads (where its scroll wraps), at the
+// renderer's cloud opacity; a floor without a size has none.
+TEST_F(WmItemsTest, TheOpenMapsCloudsCoverTheViewInBothLayersAtTheirOpacity) {
+    m_env.floor.width = m_env.floor.height = 32768;
+    CWorldMap* map = Open();
+    const uint32_t opacity = map->GetManager()->GetRenderer().GetCloudOpacity();
+    ASSERT_GT(opacity, 0u);
+    FrameRender();
+    uint32_t count = 0;
+    const CtlArtPiece* drawn = CtlArtGetPieces(m_map, &count);
+    float widths[2] = {};
+    unsigned layers[2] = {};
+    for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t layer = 0; layer < 2; ++layer)
+            if (drawn[i].files[0] == 198649u + layer) {
+                ++layers[layer];
+                widths[layer] += drawn[i].rect.x1 - drawn[i].rect.x0;
+                EXPECT_EQ(drawn[i].color >> 24, opacity);
+                EXPECT_NEAR(drawn[i].rect.y1 - drawn[i].rect.y0, 600.0f, 0.5f);
+            }
+    for (uint32_t layer = 0; layer < 2; ++layer) {
+        EXPECT_GE(layers[layer], 1u) << layer;
+        EXPECT_LE(layers[layer], 2u) << layer;
+        EXPECT_NEAR(widths[layer], 800.0f, 0.5f) << layer;
+    }
+    m_env.floor.width = m_env.floor.height = 0;
+}
+
 TEST_F(WmItemsTest, AClosedMapsManagerLetsTheItemsGo) {
     m_env.model->Start();
     m_env.model->AddPing({0, 0}, WORLD_MAP_COORD_MAP, 1);
