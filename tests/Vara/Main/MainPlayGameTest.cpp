@@ -51,7 +51,7 @@ const std::string& ScriptedGamePlay() {
         CRunScriptEnvironment env;
         // The scripted play waits out its steps' times: the limit only
         // catches a client that hangs, with room for a loaded machine.
-        env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(240000) / 1000).c_str());
+        env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(480000) / 1000).c_str());
         return TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
     }();
     return out;

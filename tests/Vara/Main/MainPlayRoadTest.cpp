@@ -273,9 +273,9 @@ const CTestTempFolder& DefaultRoadData() {
 const std::string& DefaultRoadOutput() {
     static const std::string out = [] {
         CRunScriptEnvironment env;
-        // The whole tour waits out its steps' times (about 100 s): the limit
+        // The whole tour waits out its steps' times (about 200 s): the limit
         // only catches a client that hangs, with room for a loaded machine.
-        env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(240000) / 1000).c_str());
+        env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(480000) / 1000).c_str());
         env.Set("VL_RUN_DUMP", "1");
         env.Set("VL_RUN_DATA", DefaultRoadData().Path().c_str());
         return TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --tour 2>&1; echo \"exit $?\"");

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "Core/Common/Prop.h"
 #include "Engine/Frame/FrameContent.h"
@@ -19,6 +21,7 @@
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Text/TextTestSupport.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
+#include "tests/Support/TestTimeScale.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "tools/MapGen/MapGenUiArt.h"
 #include "tools/MapGen/MapGenWorldMapArt.h"
@@ -96,9 +99,15 @@ struct GlUiGeneratedArt {
             TextAdvance(1);
             FrameUpdate(0.05f, 0, 0);
         }
-        for (int i = 0; i < 16 && (i < 4 || GrTex2dGetPendingLoadCount()); ++i) {
+        // Decoding may run on other threads: on a busy machine a load can
+        // take longer than a fixed number of rounds, so the rounds go on
+        // (with no frame between them) until none is pending.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(20000));
+        for (int i = 0; i < 4 || (GrTex2dGetPendingLoadCount() && std::chrono::steady_clock::now() < deadline); ++i) {
             CTexAssets::DeliverAll();
             GrTex2dAdvance();
+            if (i >= 16)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         FrameUpdate(0.05f, 0, 0);
     }
