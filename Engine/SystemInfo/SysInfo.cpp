@@ -3,18 +3,24 @@
 #include <cpuid.h>
 #include <x86intrin.h>
 
+#include <atomic>
+
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/PlatformInfo.h"
+#include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/Time.h"
 #include "Services/Transgaming/Transgaming.h"
 
 namespace {
 
-constinit bool s_initialized = false;
+// Set once the record is whole; the lock is held while it is gathered, so
+// that a caller waits for a gathering under way instead of starting another.
+constinit std::atomic<bool> s_initialized{false};
+constinit CCriticalSection s_gatherLock;
 constinit SysInfoRecord s_record = {};
 
 constexpr uint32_t CLOCK_SAMPLE_MS = 100;
@@ -141,11 +147,9 @@ unsigned SysInfoTierFrom(unsigned cores, unsigned logical, unsigned mhz) {
     return score > 4 ? 2 : score >= 3 ? 1 : 0;
 }
 
-void SysInfoInit() {
-    ASSERT(!s_initialized);
-    if (s_initialized)
-        return;
-    s_initialized = true;
+namespace {
+
+void Gather() {
     SysInfoRecord& r = s_record;
     r.version = SYSINFO_RECORD_VERSION;
     r.size = sizeof(SysInfoRecord);
@@ -167,15 +171,45 @@ void SysInfoInit() {
     r.wrapper = TransgamingIsActive() ? 1 : 0;
 }
 
+// The record, gathered by whichever thread asks first.
+void EnsureGathered() {
+    if (s_initialized.load(std::memory_order_acquire))
+        return;
+    CCriticalSectionScope scope(s_gatherLock);
+    if (s_initialized.load(std::memory_order_relaxed))
+        return;
+    Gather();
+    s_initialized.store(true, std::memory_order_release);
+}
+
+unsigned GatherThread(IThread*, void*) {
+    EnsureGathered();
+    return 0;
+}
+
+}  // namespace
+
+void SysInfoInit() {
+    CCriticalSectionScope scope(s_gatherLock);
+    ASSERT(!s_initialized.load(std::memory_order_relaxed));
+    if (s_initialized.load(std::memory_order_relaxed))
+        return;
+    Gather();
+    s_initialized.store(true, std::memory_order_release);
+}
+
+void SysInfoGatherInBackground() {
+    if (!s_initialized.load(std::memory_order_acquire) && !ThreadCreate(GatherThread, nullptr, u"SysInfo"))
+        EnsureGathered();
+}
+
 void SysInfoGetRecord(SysInfoRecord* out) {
-    if (!s_initialized)
-        SysInfoInit();
+    EnsureGathered();
     *out = s_record;
 }
 
 void SysInfoGetSummary(SysInfoSummary* out) {
-    if (!s_initialized)
-        SysInfoInit();
+    EnsureGathered();
     const SysInfoRecord& r = s_record;
     *out = SysInfoSummary{};
     out->wrapper = r.wrapper;
@@ -192,8 +226,7 @@ void SysInfoGetSummary(SysInfoSummary* out) {
 }
 
 unsigned SysInfoPerformanceTier() {
-    if (!s_initialized)
-        SysInfoInit();
+    EnsureGathered();
     unsigned logical = 0;
     const unsigned cores = PlatformGetProcessorTopology(&logical);
     return SysInfoTierFrom(cores, logical, s_record.cpuMhz);

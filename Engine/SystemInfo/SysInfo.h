@@ -77,6 +77,9 @@ struct SysInfoSummary {
 
 // Gathers everything; a second call is an assertion failure.
 void SysInfoInit();
+// Gathers everything on a thread of its own (the clock's measurement spins
+// for 100 ms); the calls below wait for it when it is not done yet.
+void SysInfoGatherInBackground();
 void SysInfoGetRecord(SysInfoRecord* out);
 void SysInfoGetSummary(SysInfoSummary* out);
 // 0, 1 or 2.

@@ -15,6 +15,7 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Event/Evt.h"
+#include "Engine/SystemInfo/SysInfo.h"
 #include "Engine/Text/TextApi.h"
 #include "Engine/Window/Win.h"
 #include "Services/ArtCatalog/ArtSerializer.h"
@@ -383,6 +384,9 @@ void ClientMain() {
     ArtSerializerGet();
     ArtSerializerSetLoader(ReflectionLoadFactory);
     ClientStartJobManager();
+    // The machine's facts are ready by the time the graphics settings read
+    // them: their clock measurement runs beside the checks and the login.
+    SysInfoGatherInBackground();
     MainInstInitStrings();
     ClientInitLogs();
     WatchdogEnable(WATCHDOG_KEY_CHORD);

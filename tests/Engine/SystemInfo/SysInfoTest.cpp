@@ -26,10 +26,16 @@ TEST(SysInfo, TheRecordKeepsItsLayout) {
     EXPECT_EQ(offsetof(SysInfoRecord, wrapper), 95u);
 }
 
+// Gathered in the background as the client does: the first reader waits for
+// the whole record, the clock's 100 ms measurement included.
 TEST(SysInfo, TheRecordDescribesThisMachine) {
     TestPlatformStartup();
+    SysInfoGatherInBackground();
     SysInfoRecord record;
     SysInfoGetRecord(&record);
+    if (record.cpuFeatures & SYSINFO_CPU_TSC) {
+        EXPECT_GT(record.cpuMhz, 0u);
+    }
     EXPECT_EQ(record.version, 3u);
     EXPECT_EQ(record.size, 96u);
     EXPECT_GE(record.processors, 1u);

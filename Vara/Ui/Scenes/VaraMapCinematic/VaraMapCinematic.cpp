@@ -435,7 +435,10 @@ private:
 
     void OnNotify(const FrameNotifyRecord& record) {
         if (record.childCode == GMC_CHILD_MAP) {
-            if (record.notifyId == NOTIFY_MAP_SHOWN && s_gmcHost.currentView &&
+            // The map frame going hands the view back to the world, unless the
+            // scene goes with it: the interface taken down as the client ends
+            // has no world (and no controlled character) to return to.
+            if (record.notifyId == NOTIFY_MAP_SHOWN && !FrameIsDestroying(m_frameId) && s_gmcHost.currentView &&
                 s_gmcHost.currentView() == VIEW_MAP_CINEMATIC && s_gmcHost.setView) {
                 s_gmcHost.setView(VIEW_GAMEPLAY);
             } else if (record.notifyId == NOTIFY_MAP_CLOSED && !record.value) {

@@ -362,6 +362,28 @@ namespace {
 
 // The world's map-layout context hands its cinematic to the scene; the
 // scene's end tells the context the cinematic finished.
+// The map frame going while the view is the map cinematic's returns it to
+// gameplay; the scene itself taken down (the client ending) asks for no view.
+TEST_F(VaraMapCinematicTest, TheMapGoingReturnsToGameplayButNotWhenTheSceneGoesWithIt) {
+    static std::vector<uint32_t> s_views;
+    s_views.clear();
+    GmcHost host = GmcGetHost();
+    host.currentView = [] { return 14u; };
+    host.setView = [](uint32_t view) { s_views.push_back(view); };
+    GmcSetHost(host);
+    uint32_t scene = Start();
+    const uint32_t map = FrameGetChild(scene, GMC_CHILD_MAP);
+    ASSERT_NE(map, 0u);
+    FrameDestroy(map);
+    EXPECT_EQ(s_views, std::vector<uint32_t>{16});
+    FrameDestroy(scene);
+    s_views.clear();
+    scene = Start();
+    ASSERT_NE(FrameGetChild(scene, GMC_CHILD_MAP), 0u);
+    FrameDestroy(scene);
+    EXPECT_TRUE(s_views.empty());
+}
+
 TEST_F(VaraMapCinematicTest, TheWorldsCinematicReachesTheSceneAsATourAndItsEndIsToldBack) {
     MapCinematic::CContext world;
     GmcWorldSetContext(&world);
