@@ -164,7 +164,9 @@ void CHudRoot::Models(bool create) {
         } else if (!child) {
             const uint32_t model = FrameCreate(m_frameId, HUD_MODEL_STYLE, code, CtlModelProc, nullptr);
             FrameSetDepth(model, code == HUD_CHILD_MODEL_BACK ? 1 : 19);
-            FrameSetNotifyTarget(model, this);
+            // The notify target is read back as the model control's notify
+            // interface: the address of that base, not of the HUD root.
+            FrameSetNotifyTarget(model, static_cast<ICtlModelNotify*>(this));
         }
     }
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "Engine/Controls/CtlInstance.h"
+#include "Vara/Ui/Controls/CtlModel.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
@@ -80,7 +81,8 @@ class CHudRoot final : public CtlInstanceBase,
                        private CharClient::IContextNotify,
                        private CharClient::ICharacterNotify,
                        private CombatClient::ICombatantNotify,
-                       private IAnimControllerNotify {
+                       private IAnimControllerNotify,
+                       private ICtlModelNotify {
 public:
     static constexpr FrameProc FRAME_PROC = HudRootProc;
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
@@ -137,6 +139,11 @@ private:
     }
     void StatusKey(CombatClient::ICombatant* combatant, uint32_t key, bool on);
     void PromptKey(CombatClient::ICombatant* combatant, uint32_t key, bool on);
+    // ICtlModelNotify: the ornament models are the HUD root's children and
+    // tell it of their loads and markers; the HUD needs neither (the models
+    // place and play themselves).
+    void OnCtlModelLoaded(uint32_t) override {}
+    void OnCtlModelEvent(uint32_t, uint64_t, uint64_t) override {}
     // IAnimControllerNotify
     void OnHidableFrame(uint32_t) override { ApplyFades(); }
     void OnHintForceShow(uint32_t) override { ApplyFades(); }
