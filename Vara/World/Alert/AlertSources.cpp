@@ -216,6 +216,10 @@ void CSources::CPointListener::OnPointOfInterestUnlocked(const void* poiDef, uin
         return;
     CAlert alert(ALERT_TYPE_POINT_OF_INTEREST);
     alert.SetRecord(poiDef).SetText(RecordName(poiDef));
+    // A point names itself by its text id; the card shows that name when
+    // the record carries no name of its own.
+    if (const uint32_t name = RecordU32(poiDef, PoiSchema::POI_NAME_TEXT))
+        alert.AddCodedText(name);
     m_owner->m_alerts->AddAlert(alert);
 }
 

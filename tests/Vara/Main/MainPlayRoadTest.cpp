@@ -1185,6 +1185,32 @@ TEST(MainPlayScenesTest, TheContactsDialogsTreesHoldTheNoteEntryAndTheWrittenNot
     EXPECT_EQ(transcript, golden.str());
 }
 
+// The reward-progress tray's tree as the tour's "/unlocks" leaves it: the
+// skin's, the dye's and the event's cards with their headers, names and the
+// event's coins. Only the texts and their depths are compared: the cards'
+// places and states follow their animations.
+TEST(MainPlayScenesTest, TheRewardProgressTrayHoldsTheUnlockAndEventCardsTexts) {
+    const std::string& out = DefaultRoadOutput();
+    ASSERT_NE(out.find("\nexit 0"), std::string::npos) << out;
+    size_t at = out.find("Vl2: alert 14 added: type 6, group 3, ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string tree = RoadDumpSubtree(out, &at, " text=\"Event succeeded\"", 3);
+    ASSERT_FALSE(tree.empty()) << out;
+    std::string transcript = "# The reward-progress tray after the unlocks\n";
+    std::istringstream in(tree);
+    for (std::string line; std::getline(in, line);)
+        if (const size_t text = line.find(" text=\""); text != std::string::npos)
+            transcript += std::string(line.find_first_not_of(' '), ' ') + line.substr(text + 1) + "\n";
+    const std::string path = std::string(VL_MAIN_GOLDENS) + "/play-alerts-tree.txt";
+    if (const char* update = std::getenv("VL_UPDATE_GOLDENS"); update && *update == '1')
+        std::ofstream(path, std::ios::binary) << transcript;
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path;
+    std::stringstream golden;
+    golden << file.rdbuf();
+    EXPECT_EQ(transcript, golden.str()) << tree;
+}
+
 // The generated environment grades its frames through a colour look-up
 // image: the client reads it from the archive once, as the environment's
 // effects first name it, and keeps it.

@@ -193,10 +193,12 @@ public:
         const void* record = alert->GetRecord();
         TArray<char16_t> name, text;
         // A minipet shows its item's name, a finisher the name of the record
-        // it refers to (none when that is missing); the others the alert's.
+        // it refers to (none when that is missing); the others the alert's own
+        // text, else the name text it carries (a point of interest's).
         const bool named = record && (m_type == AL_TYPE_MINIPET_UNLOCK || m_type == AL_TYPE_FINISHER_UNLOCK);
         const void* nameRecord = named ? Referred(record) : nullptr;
-        const bool hasName = AlLiteralText(named ? UnlockRecordName(nameRecord) : alert->GetText(), &name);
+        const bool hasName =
+            named ? AlLiteralText(UnlockRecordName(nameRecord), &name) : AlAlertText(*alert, &name);
         if (hasName && m_row->nameIsTitle)
             card->SetTitle(name.Data());
         else if (hasName)

@@ -213,10 +213,13 @@ protected:
         const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
         for (const auto& [dataId, name] : {std::pair{12u, u"Harbor"}, {40u, u"Quarry"}})
             pack.AddStandardRecord(46, global, nullptr, 0, dataId, name, nullptr, SectorClient::SECTOR_DEF_BYTES);
-        for (const auto& [dataId, type, name] : {std::tuple{7u, 4u, u"Lookout"}, {8u, PoiSchema::TYPE_UNLOCK, u"Gate"}}) {
+        for (const auto& [dataId, type, name] : {std::tuple{7u, 4u, u"Lookout"}, {8u, PoiSchema::TYPE_UNLOCK, u"Gate"},
+                                                 {9u, 0u, static_cast<const char16_t*>(nullptr)}}) {
             const uint32_t poi = pack.RecordOffset(pack.AddStandardRecord(PoiSchema::CONTENT_TYPE_POI, global, nullptr,
                                                                           0, dataId, name, nullptr, PoiSchema::POI_BYTES));
             pack.SetU32(poi + PoiSchema::POI_TYPE, type);
+            if (!name)
+                pack.SetU32(poi + PoiSchema::POI_NAME_TEXT, POI_NAME_TEXT);
         }
         pack.SetStandardTypeInfo(PVP_CONTENT_TYPE_STAT);
         pack.AddStandardRecord(PVP_CONTENT_TYPE_STAT, global, nullptr, 21, 0, u"Kills", nullptr);
@@ -231,6 +234,7 @@ protected:
         m_alerts.Shutdown();
         WorldContextTest::TearDown();
     }
+    static constexpr uint32_t POI_NAME_TEXT = 640953;
     static const void* Poi(uint32_t id) { return ContentContext()->FindByDataId(PoiSchema::CONTENT_TYPE_POI, id); }
 
     Alert::CContext m_alerts;
@@ -247,6 +251,12 @@ TEST_F(AlertSourcesTest, WhileActiveSectorsAndDiscoveredPointsAreAnnouncedOnce) 
     EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"added type 9 Quarry", "added type 22 Lookout"}));
     EXPECT_EQ(m_alerts.GetAlertCount(5), 1u);
     EXPECT_EQ(m_alerts.GetAlertCount(3), 1u);
+    // A point without a name record carries its name text for the card.
+    PoiClientContext()->SetUnlocked(Poi(9), 1);
+    EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"added type 22"}));
+    ASSERT_EQ(m_alerts.GetAlertCount(3), 2u);
+    EXPECT_EQ(m_alerts.GetAlert(3, 0)->GetCodedTextCount(), 0u);
+    EXPECT_EQ(m_alerts.GetAlert(3, 1)->GetCodedText(0), POI_NAME_TEXT);
 
     // Deactivated, the context hears nothing and purges what was dismissed.
     m_alerts.DismissAlertById(m_alerts.GetFirstAlert(5)->GetId());

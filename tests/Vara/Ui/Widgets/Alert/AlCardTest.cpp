@@ -31,6 +31,9 @@
 namespace Ui {
 namespace {
 
+// The name text of a point of interest that has no name record.
+constexpr uint32_t ALERT_CARD_TEST_POI_NAME = 640953;
+
 class AlertCardTest : public AlertWidgetTest {
 protected:
     void SetUp() override {
@@ -39,7 +42,7 @@ protected:
                  {300340, u"Dye"}, {591419, u"Glider"}, {278878, u"Magic find %num1%"}, {49888, u"Award"},
                  {135673, u"Award 4"}, {697060, u"Track"}, {579853, u"Challenge"}, {48028, u"Took no part"},
                  {49515, u"Succeeded"}, {49116, u"Failed"}, {AL_TEXT_LEVEL_POINTS, u"%num1% points"},
-                 {AL_TEXT_LEVEL_OPEN, u"Open"}})
+                 {AL_TEXT_LEVEL_OPEN, u"Open"}, {ALERT_CARD_TEST_POI_NAME, u"Tidewatch Lighthouse"}})
             m_strings.Set(0, id, text);
     }
     // A card for the alert, made as the tray makes it, not yet shown.
@@ -329,6 +332,13 @@ TEST_F(AlertCardTest, TitlesOfTheKindsThatNameTheCard) {
     FrameDestroy(m_card);
     MakeCard(Add(AL_TYPE_TASK, u"Clear the quay"));
     EXPECT_EQ(Plain(FrameGetChild(m_card, AL_CARD_CHILD_TITLE)), u"Clear the quay");
+    FrameDestroy(m_card);
+    // A revealed point named only by its text id is titled by that text.
+    Alert::CAlert poi(AL_TYPE_POINT_OF_INTEREST);
+    poi.AddCodedText(ALERT_CARD_TEST_POI_NAME);
+    ASSERT_TRUE(Alerts().AddAlert(poi));
+    MakeCard(poi.GetId());
+    EXPECT_EQ(Plain(FrameGetChild(m_card, AL_CARD_CHILD_TITLE)), u"Tidewatch Lighthouse");
 }
 
 // A type without a kind, and a kind whose alert went before it was filled:
