@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlMessageBox.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Input/Input.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlDialogMessageBox.h"
@@ -72,6 +73,41 @@ TEST_F(CtlPromptTest, ANonClosingButtonReportsEveryPressAndTheClosingOneOnlyItsF
     At(400 + 360);
     Update();
     EXPECT_FALSE(FrameIsValid(m_prompt));
+}
+
+// The answered prompt stays modal until its close tween destroys it: Enter
+// pressed during the fade goes to its default button, which no longer
+// answers; once it is gone, Enter reaches the game's keys again.
+TEST_F(CtlPromptTest, AClosingPromptKeepsEnterUntilItIsGone) {
+    struct GameKeys final : IFrameNotify {
+        std::vector<uint32_t> downs;
+        void OnKeyDown(const FrameKeyRecord& key) override { downs.push_back(key.code); }
+        void OnKeyUp(const FrameKeyRecord&) override {}
+    } game;
+    FrameAddNotifyListener(&game);
+    auto enter = [] {
+        FrameKeyRecord key{INPUT_KEY_ENTER, 0, 0, 0};
+        FrameDispatchInput(EVENT_KEY_DOWN, &key, sizeof(key));
+        FrameDispatchInput(EVENT_KEY_UP, &key, sizeof(key));
+    };
+    CtlPrompt* prompt = MakePrompt();
+    prompt->AddButtonEx(nullptr, 0, true, CTL_BTN_STYLE_DEFAULT);
+    prompt->AddButtonEx(nullptr, 1, true, CTL_BTN_STYLE_CANCEL);
+    At(400);
+    enter();
+    EXPECT_EQ(m_owner.presses, (std::vector<std::pair<uint32_t, uint32_t>>{{9, 0}})) << "Enter answers Yes";
+    At(400 + 200);
+    enter();
+    EXPECT_TRUE(game.downs.empty());
+    EXPECT_EQ(m_owner.presses.size(), 1u);
+    EXPECT_EQ(FrameGetModalCount(), 1u);
+    At(400 + 360);
+    Update();
+    EXPECT_FALSE(FrameIsValid(m_prompt));
+    EXPECT_EQ(FrameGetModalCount(), 0u);
+    enter();
+    EXPECT_EQ(game.downs, std::vector<uint32_t>{INPUT_KEY_ENTER});
+    FrameRemoveNotifyListener(&game);
 }
 
 TEST_F(CtlPromptTest, ItFadesInAndIsTransparentFromHalfItsClose) {
