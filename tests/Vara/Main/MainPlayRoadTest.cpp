@@ -2410,6 +2410,17 @@ TEST(MainPlayRoadTest, TheGameServersClockPutsTheWorldInDaylightOrAtNight) {
 // top of the frame (the first bar from x = 8, y = 8, one line high), and
 // their names and shares in the debug font below; without the setting the
 // band holds none of those colours.
+//
+// A single frame does not promise its bars: the timeline is scaled to the
+// frame it shows and draws a long frame up to four times the window's
+// width, so in a frame of a hitch (art still arriving, a busy machine)
+// the tasks that end it lie past the right edge and a task of 1% is a
+// sliver its outline covers; and a bar just wider than its name gets the
+// name drawn in it in black, whose glyph cells cover the bar's colour;
+// in a long frame spent outside the tasks no task reaches 1% and neither
+// bars nor labels are drawn. So the run takes three shots of settled play,
+// a while after the hero is under control, and one of them must show both
+// the bars and their labels.
 TEST(MainPlayRoadTest, TheFrameTimelineSettingDrawsTheTasksOverTheWorldOnTheDebugLayer) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
@@ -2426,30 +2437,41 @@ TEST(MainPlayRoadTest, TheFrameTimelineSettingDrawsTheTasksOverTheWorldOnTheDebu
                 count += RowPixelsOf(image, y, colour);
         return count;
     };
+    const std::string settle = std::to_string(TestScaledMs(1000)), between = std::to_string(TestScaledMs(300));
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms " +
+                                settle + "\nshot a\nwait ms " + between + "\nshot b\nwait ms " + between +
+                                "\nshot c\nquit\n");
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on ? "with the setting" : "without it");
-        unlink(shot.c_str());
-        std::vector<std::pair<std::string, std::string>> env = {{"VL_RUN_FRAMES", "20"},
+        std::vector<std::pair<std::string, std::string>> env = {{"VL_RUN_FRAMES", "1000000"},
+                                                                {"VL_RUN_TOUR", tour},
                                                                 {"VL_RUN_SCREENSHOT", shot},
                                                                 {"VL_RUN_CINEMATIC", "0"},
                                                                 {"EGL_PLATFORM", "surfaceless"}};
         if (on)
             env.push_back({"VL_DEBUG_TASKS", "1"});
+        for (const char* name : {"a", "b", "c"})
+            unlink((folder.Path() + "/world-" + name + ".png").c_str());
         const PlayRun run = RunPlay(play, {}, {"gl", {"-nosound"}, env, true});
         ASSERT_EQ(run.code, 0) << run.out;
         EXPECT_EQ(run.out.find("Vl2: VL_DEBUG_TASKS: every frame shows") != std::string::npos, on) << run.out;
-        TestImage image;
-        ASSERT_TRUE(TestReadPng(shot, &image)) << run.out;
-        const int bars = timelinePixels(image, 8, 8 + 13);
-        const int labels = timelinePixels(image, 17 * 13 + 8, 17 * 13 + 8 + 6 * 13);
-        if (on) {
-            EXPECT_GT(bars, 40) << run.out;
-            EXPECT_GT(labels, 10) << run.out;
-        } else {
-            EXPECT_EQ(bars + labels, 0);
+        bool shown = false;
+        for (const char* name : {"a", "b", "c"}) {
+            TestImage image;
+            ASSERT_TRUE(TestReadPng(folder.Path() + "/world-" + name + ".png", &image)) << name << "\n" << run.out;
+            const int bars = timelinePixels(image, 8, 8 + 13);
+            const int labels = timelinePixels(image, 17 * 13 + 8, 17 * 13 + 8 + 6 * 13);
+            shown = shown || (bars > 40 && labels > 10);
+            if (!on) {
+                EXPECT_EQ(bars + labels, 0) << name;
+            }
+            std::printf("  %s, shot %s: %d pixels of the task colours in the bars' band, %d in the labels\n",
+                        on ? "with VL_DEBUG_TASKS=1" : "without", name, bars, labels);
         }
-        std::printf("  %s: %d pixels of the task colours in the bars' band, %d in the labels\n",
-                    on ? "with VL_DEBUG_TASKS=1" : "without", bars, labels);
+        if (on) {
+            EXPECT_TRUE(shown) << run.out;
+        }
     }
 }
 

@@ -241,8 +241,8 @@ double WindowRateBefore(const std::string& out, const std::string& change, size_
 // small goldens: the login server's two characters in the list; the map's
 // name over the full progress bar; the sky over the ground with the two
 // characters on it. The close ends the client with exit code 0 within two
-// seconds (on a slower build, that much longer), the frames summed up on the
-// way. Outside the game the loop runs
+// seconds and the frame it came in (on a slower build, that much longer),
+// the frames summed up on the way. Outside the game the loop runs
 // at 60 frames a second, in it at the frame limit (none by default).
 TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsWindow) {
     CTestTempFolder shots;
@@ -259,13 +259,17 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
 
     const auto closed = std::chrono::steady_clock::now();
     ASSERT_TRUE(MainTestCloseThroughWindowManager(window));
-    const int code = run.WaitExit(TestScaledMs(2000));
+    const int code = run.WaitExit(TestScaledMs(30000));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
     EXPECT_EQ(code, 0) << took.count() << " ms\n" << run.Out();
-    if (code == -2) {
-        EXPECT_EQ(run.WaitExit(30000), 0) << run.Out();
-    }
     const std::string out = run.Out();
+    // The close is taken up at the end of the frame it came in: two of the
+    // run's slowest frames (its summary's 99th percentile) on top of the two
+    // seconds, as a busy machine draws frames of a second and more.
+    const size_t percentile = out.find("99th percentile ", out.find("Vl2: frames "));
+    ASSERT_NE(percentile, std::string::npos) << out;
+    const double slowMs = std::strtod(out.c_str() + percentile + 16, nullptr);
+    EXPECT_LT(static_cast<double>(took.count()), TestScaledMs(2000) + 2 * slowMs) << out;
     std::string missing;
     size_t at = 0;
     for (const std::string& line :
