@@ -12,6 +12,7 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdCost.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdFact.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpSkillTiming.h"
 
 namespace Ui {
@@ -98,11 +99,9 @@ void SdRoot::SetSkill(const void* skillDef, CharClient::CCharacter* character, u
     FrameShow(description, skillDef != nullptr);
     DestroyFacts();
     if (skillDef && !FrameTestStyles(m_frameId, SD_ROOT_STYLE_HEADER_ONLY))
-        for (const SdFactView& fact : SdRootShownFacts(skillDef)) {
-            const uint32_t line = SdRootMakeText(m_frameId, m_nextFactChildCode++, SD_ROOT_TEXT_FONT);
-            CtlTextSetColor(line, SD_ROOT_FACT_COLOR);
-            CtlTextSetCodedText(line, SdFactGetText(fact, false, skillDef, SourceFor(fact)).words);
-        }
+        for (const SdFactView& fact : SdRootShownFacts(skillDef))
+            if (SdFact* line = MakeFactLine())
+                line->SetSkillFact(skillDef, &fact, skillbarSlot, SourceFor(fact));
     if (skillDef && !FrameTestStyles(m_frameId, SD_ROOT_STYLE_HEADER_ONLY))
         AddActivationLine(skillDef);
     FrameInvalidateMeasure(m_frameId);
@@ -147,9 +146,13 @@ void SdRoot::AddActivationLine(const void* skillDef) {
     SdSetSkillTiming(m_source.Get(), &timing, skillDef);
     if (!timing.GetActivationMs())
         return;
-    const uint32_t line = SdRootMakeText(m_frameId, m_nextFactChildCode++, SD_ROOT_TEXT_FONT);
-    CtlTextSetColor(line, SD_ROOT_FACT_COLOR);
-    CtlTextSetCodedText(line, SdActivationLineText(timing.GetActivationMs()).words);
+    if (SdFact* line = MakeFactLine())
+        line->SetDurationLine(skillDef, m_source.Get(), timing.GetActivationMs());
+}
+
+SdFact* SdRoot::MakeFactLine() {
+    return CtlInstanceCreateChild<SdFact>(m_frameId, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES,
+                                          m_nextFactChildCode++, nullptr);
 }
 
 void SdRoot::OnMeasure(FrameMeasureRecord* record) {
