@@ -75,6 +75,15 @@ void SdFact::Keep(const void* skillDef, const SdFactView* fact, CSdSource* sourc
 void SdFact::SetSkillFact(const void* skillDef, const SdFactView* fact, uint32_t skillbarSlot, CSdSource* source) {
     ASSERTMSG(source, "data");
     ASSERTMSG((skillDef != nullptr) == (fact != nullptr), "IS_TRUE(skillDef != NULL) == IS_TRUE(skillFact)");
+    ShowFact(skillDef, fact, skillbarSlot, source);
+}
+
+void SdFact::SetFact(const SdFactView* fact, CSdSource* source) {
+    ASSERTMSG(source, "data");
+    ShowFact(nullptr, fact, 0, source);
+}
+
+void SdFact::ShowFact(const void* skillDef, const SdFactView* fact, uint32_t skillbarSlot, CSdSource* source) {
     if (m_isFactLine && Holds(skillDef, fact, source))
         return;
     m_isFactLine = true;
@@ -86,22 +95,6 @@ void SdFact::SetSkillFact(const void* skillDef, const SdFactView* fact, uint32_t
     }
     const bool brief = FrameTestStyles(m_frameId, SD_FACT_STYLE_BRIEF);
     SetContent(SdFactGetIcon(*fact), SdFactGetSecondIcon(*fact), SdFactGetText(*fact, brief, skillDef, source),
-               SdFactGetStackCount(*fact));
-}
-
-void SdFact::SetFact(const SdFactView* fact, CSdSource* source) {
-    ASSERTMSG(source, "data");
-    if (m_isFactLine && Holds(nullptr, fact, source))
-        return;
-    m_isFactLine = true;
-    m_skillbarSlot = 0;
-    Keep(nullptr, fact, source);
-    if (!fact) {
-        SetContent({}, {}, TextEncodeStr(SD_FACT_TEXT_NO_NAME), 0);
-        return;
-    }
-    const bool brief = FrameTestStyles(m_frameId, SD_FACT_STYLE_BRIEF);
-    SetContent(SdFactGetIcon(*fact), SdFactGetSecondIcon(*fact), SdFactGetText(*fact, brief, nullptr, source),
                SdFactGetStackCount(*fact));
 }
 

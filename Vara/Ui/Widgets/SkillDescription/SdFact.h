@@ -59,6 +59,7 @@ private:
     // Whether a line of a kind for (skill, source) is the one shown.
     bool Holds(const void* skillDef, const SdFactView* fact, CSdSource* source) const;
     void Keep(const void* skillDef, const SdFactView* fact, CSdSource* source);
+    void ShowFact(const void* skillDef, const SdFactView* fact, uint32_t skillbarSlot, CSdSource* source);
     void SetContent(const std::u16string& icon, const std::u16string& secondIcon, const TextCoded& text,
                     uint32_t count);
 
