@@ -19,14 +19,6 @@ constexpr uint32_t SD_FACT_TEXT_NUMBER = 49780, SD_FACT_TEXT_NO_NAME = 49800;
 // Between the icons and the text.
 constexpr float SD_FACT_TEXT_GAP = 4;
 
-uint32_t SdFactMakeText(uint32_t parent, uint32_t code, int32_t font) {
-    const uint32_t text = FrameCreate(parent, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES, code,
-                                      CtlTextProc, nullptr);
-    CtlTextSetFont(text, font);
-    FrameSetMouseInput(text, 0);
-    return text;
-}
-
 SimpleImage* SdFactMakeIcon(uint32_t parent, uint32_t code) {
     SimpleImage* icon = CtlInstanceCreateChild<SimpleImage>(
         parent, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES, code, nullptr);
@@ -49,12 +41,20 @@ Coord2f SdFactIconSize(uint32_t parent, uint32_t code) {
 
 }  // namespace
 
+uint32_t SdMakeText(uint32_t parent, uint32_t code, int32_t font) {
+    const uint32_t text = FrameCreate(parent, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES, code,
+                                      CtlTextProc, nullptr);
+    CtlTextSetFont(text, font);
+    FrameSetMouseInput(text, 0);
+    return text;
+}
+
 void SdFact::OnCreate(void* createParam) {
     (void)createParam;
     FrameSetMouseInput(m_frameId, 0);
-    const uint32_t text = SdFactMakeText(m_frameId, SD_FACT_CHILD_TEXT, SD_FACT_TEXT_FONT);
+    const uint32_t text = SdMakeText(m_frameId, SD_FACT_CHILD_TEXT, SD_FACT_TEXT_FONT);
     CtlTextSetColor(text, SD_FACT_TEXT_COLOR);
-    const uint32_t count = SdFactMakeText(m_frameId, SD_FACT_CHILD_COUNT, SD_FACT_COUNT_FONT);
+    const uint32_t count = SdMakeText(m_frameId, SD_FACT_CHILD_COUNT, SD_FACT_COUNT_FONT);
     FrameSetDepth(count, 1);
     FrameShow(count, false);
     SdFactMakeIcon(m_frameId, SD_FACT_CHILD_ICON);

@@ -26,6 +26,10 @@ namespace Ui {
 
 void SdFactProc(const FrameMsgHeader* hdr, void* in, void* out);
 
+// A text child that its parent places and measures and that takes no
+// pointer, in the font.
+uint32_t SdMakeText(uint32_t parent, uint32_t code, int32_t font);
+
 constexpr uint32_t SD_FACT_STYLE_BRIEF = 0x200;
 constexpr uint32_t SD_FACT_CHILD_TEXT = 0, SD_FACT_CHILD_COUNT = 1, SD_FACT_CHILD_ICON = 2,
                    SD_FACT_CHILD_SECOND_ICON = 3;

@@ -22,14 +22,6 @@ namespace {
 constexpr int32_t SD_ROOT_NAME_FONT = 21, SD_ROOT_TEXT_FONT = 22;
 constexpr float SD_ROOT_NAME_GAP = 8, SD_ROOT_COST_GAP = 10;
 
-uint32_t SdRootMakeText(uint32_t parent, uint32_t code, int32_t font) {
-    const uint32_t text = FrameCreate(parent, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES, code,
-                                      CtlTextProc, nullptr);
-    CtlTextSetFont(text, font);
-    FrameSetMouseInput(text, 0);
-    return text;
-}
-
 Coord2f SdRootMeasure(uint32_t frame, float width) { return FrameMeasureOrZero(frame, Coord2f{width, 10000}); }
 
 Coord2f SdRootCostSize(uint32_t cost, float width) {
@@ -72,8 +64,8 @@ void SdRoot::OnCreate(void* createParam) {
     FrameSetMouseInput(m_frameId, 0);
     CtlInstanceCreateChild<SdCost>(m_frameId, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES,
                                    SD_ROOT_CHILD_COST, nullptr);
-    SdRootMakeText(m_frameId, SD_ROOT_CHILD_NAME, SD_ROOT_NAME_FONT);
-    SdRootMakeText(m_frameId, SD_ROOT_CHILD_DESCRIPTION, SD_ROOT_TEXT_FONT);
+    SdMakeText(m_frameId, SD_ROOT_CHILD_NAME, SD_ROOT_NAME_FONT);
+    SdMakeText(m_frameId, SD_ROOT_CHILD_DESCRIPTION, SD_ROOT_TEXT_FONT);
 }
 
 void SdRoot::DestroyFacts() {
