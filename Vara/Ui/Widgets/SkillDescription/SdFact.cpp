@@ -110,6 +110,7 @@ void SdFact::SetDurationLine(const void* skillDef, CSdSource* source, uint32_t m
     if (!m_isFactLine && Holds(skillDef, nullptr, source))
         return;
     m_isFactLine = false;
+    m_skillbarSlot = 0;
     Keep(skillDef, nullptr, source);
     SetContent(CtlArtFileName(SD_FACT_DEFAULT_ICON).chars, {}, SdActivationLineText(milliseconds), 0);
 }

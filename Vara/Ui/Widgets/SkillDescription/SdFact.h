@@ -54,6 +54,8 @@ public:
     void SetTextColor(uint32_t color);
 
     uint32_t GetStackCount() const { return m_count; }
+    // The slot a fact line was last given (0 for the other lines).
+    uint32_t GetSkillbarSlot() const { return m_skillbarSlot; }
 
     void OnCreate(void* createParam) override;
     void OnMeasure(FrameMeasureRecord* record) override;

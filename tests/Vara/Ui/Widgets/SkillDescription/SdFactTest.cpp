@@ -148,8 +148,9 @@ TEST_F(SdFactLine, ABuffFactCountsItsStacksOverTheIconsTopRightCornerFromTwo) {
         EXPECT_EQ(Text(SD_FACT_CHILD_TEXT), u"Bleeding (3s)");
     }
     const SdFactView three = Buff(3, buff);
-    m_line->SetSkillFact(skill, &three, 0, m_source.Get());
+    m_line->SetSkillFact(skill, &three, 12, m_source.Get());
     Update();
+    EXPECT_EQ(m_line->GetSkillbarSlot(), 12u);
     const Rect2f icon = FrameGetScreenRect(FrameGetChild(m_frame, SD_FACT_CHILD_ICON));
     const Rect2f count = FrameGetScreenRect(FrameGetChild(m_frame, SD_FACT_CHILD_COUNT));
     const Rect2f text = FrameGetScreenRect(FrameGetChild(m_frame, SD_FACT_CHILD_TEXT));
