@@ -530,7 +530,11 @@ constexpr uint32_t FACT_CELL_BYTES = 12;
 // fact gives (0: the skill's user's).
 constexpr uint32_t FACT_SPECIES = FACT_CELLS + FACT_CELL_COUNT * FACT_CELL_BYTES;  // slot
 constexpr uint32_t FACT_GADGET = FACT_SPECIES + 4;                                  // slot
-constexpr uint32_t FACT_BYTES = FACT_GADGET + 4;
+// The fact's own icon, and the icon its kind of fact shows when neither it
+// nor the skill it names has one (texts: the icons' file names, 0 none).
+constexpr uint32_t FACT_ICON_FILE = FACT_GADGET + 4;       // slot: text
+constexpr uint32_t FACT_KIND_ICON_FILE = FACT_ICON_FILE + 4;  // slot: text
+constexpr uint32_t FACT_BYTES = FACT_KIND_ICON_FILE + 4;
 // A skill's effect entry: the effect record's id, what it is played on, the
 // attach point, its placement and the slot that says when it plays (12 the
 // projectile of its missiles, 13 their impact).

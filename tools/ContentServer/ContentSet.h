@@ -182,6 +182,8 @@ constexpr uint32_t CONTENT_SET_TEXT_SKILL_RANGE = 640900, CONTENT_SET_TEXT_SKILL
                    CONTENT_SET_TEXT_SKILL_FLARE_TEXT = 640906, CONTENT_SET_TEXT_SKILL_BLEEDING = 640907;
 constexpr uint32_t CONTENT_SET_ICON_MIGHT = 291244, CONTENT_SET_ICON_BLEEDING = 291245;
 constexpr uint32_t CONTENT_SET_ICON_REGENERATION = 291246;
+// The icons of the skills' damage and reach facts (32 x 32).
+constexpr uint32_t CONTENT_SET_ICON_FACT_DAMAGE = 291256, CONTENT_SET_ICON_FACT_RANGE = 291257;
 // The recipe that takes two pelts (discipline 2, from rating 25).
 constexpr uint32_t CONTENT_SET_RECIPE_PELT = 910;
 // The instance entry definitions of the game peer's first offer: two plain

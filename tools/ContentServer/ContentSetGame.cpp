@@ -479,6 +479,7 @@ void FillSkillDescriptions(CContentPackBuilder* pack, const uint32_t* records) {
         uint32_t dataType, label;
         int32_t sortKey;
         Cell cells[3];
+        uint32_t kindIcon = 0;  // the icon its kind of fact shows (0 none)
     };
     const auto describe = [&](uint32_t skill, uint32_t name, uint32_t text, std::initializer_list<Fact> facts) {
         const uint32_t block = pack->AddBytes(DESCRIPTION_BYTES);
@@ -491,6 +492,8 @@ void FillSkillDescriptions(CContentPackBuilder* pack, const uint32_t* records) {
                 pack->SetU32(at + FACT_DATA_TYPE, fact.dataType);
                 pack->SetU32(at + FACT_LABEL_TEXT, fact.label);
                 pack->SetU32(at + FACT_SORT_KEY, static_cast<uint32_t>(fact.sortKey));
+                if (fact.kindIcon)
+                    SetIconSlot(pack, at + FACT_KIND_ICON_FILE, fact.kindIcon);
                 for (uint32_t i = 0; i < 3; ++i) {
                     const uint32_t cell = at + FACT_CELLS + i * FACT_CELL_BYTES;
                     pack->SetU32(cell, fact.cells[i].type);
@@ -510,11 +513,11 @@ void FillSkillDescriptions(CContentPackBuilder* pack, const uint32_t* records) {
     describe(CONTENT_SET_SKILL_MEND, CONTENT_SET_TEXT_SKILL_MEND, CONTENT_SET_TEXT_SKILL_MEND_TEXT, {});
     // Bolt: its damage, the bleeding it leaves for 3 s and its reach.
     describe(CONTENT_SET_SKILL_BOLT, CONTENT_SET_TEXT_SKILL_BOLT, CONTENT_SET_TEXT_SKILL_BOLT_TEXT,
-             {{11, 0, 0, {{INTEGER, 180}, {NUMBER, FloatBits(1.0f)}, {INTEGER, 1}}},
+             {{11, 0, 0, {{INTEGER, 180}, {NUMBER, FloatBits(1.0f)}, {INTEGER, 1}}, CONTENT_SET_ICON_FACT_DAMAGE},
               {2, 0, 10, {{INTEGER, 1}, {SKILL, records[CONTENT_SET_SKILL_BLEEDING], true}, {DURATION, 3000}}},
-              {4, CONTENT_SET_TEXT_SKILL_RANGE, 20, {{NUMBER, FloatBits(600.0f)}}}});
+              {4, CONTENT_SET_TEXT_SKILL_RANGE, 20, {{NUMBER, FloatBits(600.0f)}}, CONTENT_SET_ICON_FACT_RANGE}});
     describe(CONTENT_SET_SKILL_FLARE, CONTENT_SET_TEXT_SKILL_FLARE, CONTENT_SET_TEXT_SKILL_FLARE_TEXT,
-             {{4, CONTENT_SET_TEXT_SKILL_RANGE, 20, {{NUMBER, FloatBits(1200.0f)}}}});
+             {{4, CONTENT_SET_TEXT_SKILL_RANGE, 20, {{NUMBER, FloatBits(1200.0f)}}, CONTENT_SET_ICON_FACT_RANGE}});
     describe(CONTENT_SET_SKILL_BLEEDING, CONTENT_SET_TEXT_SKILL_BLEEDING, 0, {});
 }
 

@@ -1169,6 +1169,11 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     // profession cost.
     for (uint32_t id : {0x30535u, 0x30536u, 0x30537u, 0x30538u, 0x30549u, 0x8FFBDu})
         pieces.push_back({id, 32, 32, L::DISC});
+    // The description's fact lines: the default icon, and the damage and
+    // reach facts' own.
+    pieces.push_back({0x30543, 32, 32, L::DISC});
+    pieces.push_back({CONTENT_SET_ICON_FACT_DAMAGE, 32, 32, L::SPARK});
+    pieces.push_back({CONTENT_SET_ICON_FACT_RANGE, 32, 32, L::COMPASS_CONE});
     // The cast bar's segment: its groove, its fills and the flash's glow.
     pieces.push_back({0x30731, 256, 32, L::BAR_BACK});
     pieces.push_back({0x30733, 256, 32, L::BAR_FILL});

@@ -20,6 +20,7 @@
 #include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Poi/PoiSchema.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdRoot.h"
 #include "tools/ContentServer/ContentSet.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 #include "tools/MapGen/MapGenUiArt.h"
@@ -174,6 +175,29 @@ TEST_F(MainGameArt, TheSkillsAndTheItemNameIconsTheInterfaceArtHolds) {
         EXPECT_NE(middle & 0xF0F0F0, ground & 0xF0F0F0) << n.what;
     }
     EXPECT_EQ(textures.size(), std::size(named)) << "each its own icon";
+}
+
+// Bolt's tooltip lines show icons the interface art holds: its damage and
+// reach facts their kinds', its bleeding the buff's own.
+TEST_F(MainGameArt, BoltsDescriptionLinesShowIconsTheInterfaceArtHolds) {
+    ASSERT_TRUE(LoadGameFiles());
+    const std::vector<Ui::SdFactView> facts = Ui::SdRootShownFacts(ContentContext()->GetSkillDef(CONTENT_SET_SKILL_BOLT));
+    const uint32_t want[] = {CONTENT_SET_ICON_FACT_DAMAGE, CONTENT_SET_ICON_BLEEDING, CONTENT_SET_ICON_FACT_RANGE};
+    ASSERT_EQ(facts.size(), std::size(want));
+    const std::vector<MapGenUiPiece> pieces = MapGenUiPieces();
+    for (size_t i = 0; i < facts.size(); ++i) {
+        unsigned stream = 0;
+        const uint32_t icon = FileConvertPathToId(Ui::SdFactGetIcon(facts[i]).c_str(), &stream);
+        EXPECT_EQ(icon, want[i]) << i;
+        bool held = false;
+        for (const MapGenUiPiece& p : pieces)
+            held = held || p.fileId == icon;
+        EXPECT_TRUE(held) << "the interface art holds no file " << icon;
+    }
+    bool holdsDefault = false;
+    for (const MapGenUiPiece& p : pieces)
+        holdsDefault = holdsDefault || p.fileId == Ui::SD_FACT_DEFAULT_ICON;
+    EXPECT_TRUE(holdsDefault);
 }
 
 // The pelt the game server hands out has its name in the language pack and

@@ -2,8 +2,9 @@
 // interface art, read back and compared with a PNG golden at 2/255 a
 // channel (VL_UPDATE_GOLDENS=1 writes it again): a skill's name and its
 // description, then its facts in their sort order worked out for nobody
-// (the plain source): three hits of the least damage, the bleeding it
-// leaves for three seconds and its range.
+// (the plain source), each after its icon: three hits of the least damage
+// (its kind's icon), the bleeding it leaves for three seconds (the buff's
+// icon, with its two stacks counted over the icon's corner) and its range.
 
 #include <cstring>
 #include <initializer_list>
@@ -11,9 +12,11 @@
 #include "Core/Basics/Bytes.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdFactText.h"
 #include "Vara/Ui/Widgets/ToolTip/TtSkill.h"
+#include "tools/ContentServer/ContentSet.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
 namespace {
@@ -25,13 +28,25 @@ constexpr uint32_t TT_NAME = 901, TT_TEXT = 902, TT_RANGE = 903, TT_BLEEDING = 9
 uint32_t TtAlloc(uint32_t bytes) { return ContentArenaAlloc(bytes); }
 void TtPut(uint32_t at, uint32_t value) { BytesStoreLe32(ContentArenaRange(at, 4), value); }
 
+// A text of the arena holding the icon's file name (0 for none).
+uint32_t TtIconText(uint32_t fileId) {
+    if (!fileId)
+        return 0;
+    const CtlArtName name = CtlArtFileName(fileId);
+    const uint32_t at = TtAlloc(sizeof name.chars);
+    for (uint32_t i = 0; i < 4; ++i)
+        BytesStoreLe16(ContentArenaRange(at + 2 * i, 2), name.chars[i]);
+    return at;
+}
+
 // A skill with a description block of the name and text ids and facts.
-uint32_t TtSkillRecord(uint32_t name, uint32_t text, bool buff) {
+uint32_t TtSkillRecord(uint32_t name, uint32_t text, bool buff, uint32_t icon = 0) {
     const uint32_t skill = TtAlloc(SKILL_RECORD_BYTES);
     const uint32_t description = TtAlloc(DESCRIPTION_BYTES);
     TtPut(description + DESCRIPTION_NAME_TEXT, name);
     TtPut(description + DESCRIPTION_TEXT, text);
     TtPut(skill + SKILL_DESCRIPTION, description);
+    TtPut(skill + SKILL_ICON_FILE, TtIconText(icon));
     if (buff)
         TtPut(skill + SKILL_BUFF, TtAlloc(16));
     return skill;
@@ -42,6 +57,7 @@ struct TtTestFact {
     struct {
         uint32_t type, value;
     } cells[3];
+    uint32_t kindIcon = 0;
 };
 
 void TtFacts(uint32_t skill, std::initializer_list<TtTestFact> facts) {
@@ -53,6 +69,7 @@ void TtFacts(uint32_t skill, std::initializer_list<TtTestFact> facts) {
         TtPut(at + FACT_DATA_TYPE, head[0]);
         TtPut(at + FACT_LABEL_TEXT, head[1]);
         TtPut(at + FACT_SORT_KEY, head[2]);
+        TtPut(at + FACT_KIND_ICON_FILE, TtIconText(fact.kindIcon));
         for (uint32_t i = 0; i < 3; ++i) {
             TtPut(at + FACT_CELLS + i * FACT_CELL_BYTES, cells[i].type);
             TtPut(at + FACT_CELLS + i * FACT_CELL_BYTES + 4, cells[i].value);
@@ -98,16 +115,18 @@ protected:
 
 TEST_F(GlUiSkillTooltipGolden, NameDescriptionAndFactsInTheirOrder) {
     ASSERT_TRUE(ContentArenaStartup());
-    const uint32_t bleeding = TtSkillRecord(TT_BLEEDING, 0, true);
-    const uint32_t bolt = TtSkillRecord(TT_NAME, TT_TEXT, false);
-    TtFacts(bolt, {{{4, TT_RANGE, 20}, {{Ui::SD_CELL_NUMBER, TtBits(600)}, {0, 0}, {0, 0}}},
-                 {{11, 0, 0}, {{Ui::SD_CELL_INTEGER, 180}, {Ui::SD_CELL_NUMBER, TtBits(1)}, {Ui::SD_CELL_INTEGER, 3}}},
-                 {{2, 0, 10}, {{Ui::SD_CELL_INTEGER, 1}, {Ui::SD_CELL_SKILL, bleeding}, {Ui::SD_CELL_DURATION, 3000}}}});
+    const uint32_t bleeding = TtSkillRecord(TT_BLEEDING, 0, true, CONTENT_SET_ICON_BLEEDING);
+    const uint32_t bolt = TtSkillRecord(TT_NAME, TT_TEXT, false, CONTENT_SET_ICON_BOLT);
+    TtFacts(bolt, {{{4, TT_RANGE, 20}, {{Ui::SD_CELL_NUMBER, TtBits(600)}, {0, 0}, {0, 0}}, CONTENT_SET_ICON_FACT_RANGE},
+                 {{11, 0, 0},
+                  {{Ui::SD_CELL_INTEGER, 180}, {Ui::SD_CELL_NUMBER, TtBits(1)}, {Ui::SD_CELL_INTEGER, 3}},
+                  CONTENT_SET_ICON_FACT_DAMAGE},
+                 {{2, 0, 10}, {{Ui::SD_CELL_INTEGER, 2}, {Ui::SD_CELL_SKILL, bleeding}, {Ui::SD_CELL_DURATION, 3000}}}});
     m_tooltip = CtlTooltipCreate(FrameGetRootId(), 30, CtlTooltipContent{0, Ui::TtSkillProc, nullptr});
     Ui::TtSkill* content = Ui::TtSkillGet(CtlTooltipGetContentFrame(m_tooltip));
     ASSERT_NE(content, nullptr);
     content->SetSkillDef(nullptr, ContentArenaRange(bolt, SKILL_RECORD_BYTES));
-    FrameSetPosSize(m_tooltip, Coord2f{40, 60}, Coord2f{330, 190});
+    FrameSetPosSize(m_tooltip, Coord2f{40, 10}, Coord2f{330, 230});
     FrameUpdate(0.1f, 0, 0);
     FrameUpdate(0.5f, 0, 0);
     GlUiGeneratedArt::Settle();

@@ -18,10 +18,12 @@
 #include "Vara/Const/ConstTime.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/Common/Common.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdEval.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/Combat/CmbtCliCommon.h"
+#include "Vara/World/Item/ItemConst.h"
 
 namespace Ui {
 
@@ -166,7 +168,61 @@ bool SdFactRead(const uint8_t* entry, SdFactView* out) {
         out->species = ContentArenaRange(slot, CharClient::CharKennelSchema::SPECIES_BYTES);
     if (const uint32_t slot = BytesLoadLe32(entry + FACT_GADGET))
         out->gadget = ContentArenaRange(slot, CSdGadget::POWER_SCALE + 4);
+    out->icon = ItemConstRecordText(entry, FACT_ICON_FILE);
+    out->kindIcon = ItemConstRecordText(entry, FACT_KIND_ICON_FILE);
     return true;
+}
+
+bool SdFactSame(const SdFactView& a, const SdFactView& b) {
+    if (a.dataType != b.dataType || a.labelText != b.labelText || a.sortKey != b.sortKey || a.flags != b.flags ||
+        a.species != b.species || a.gadget != b.gadget || a.icon != b.icon || a.kindIcon != b.kindIcon)
+        return false;
+    for (uint32_t i = 0; i < std::size(a.cells); ++i)
+        if (a.cells[i].type != b.cells[i].type || a.cells[i].bits != b.cells[i].bits)
+            return false;
+    return true;
+}
+
+namespace {
+
+// A skill's icon; empty for no skill or a skill without one.
+std::u16string SdSkillIcon(const void* skill) {
+    const char16_t* name = skill ? ItemConstRecordText(skill, ContentSchema::SKILL_ICON_FILE) : nullptr;
+    return name ? std::u16string(name) : std::u16string();
+}
+
+std::u16string SdOrDefaultIcon(std::u16string icon) {
+    return icon.empty() ? std::u16string(CtlArtFileName(SD_FACT_DEFAULT_ICON).chars) : icon;
+}
+
+}  // namespace
+
+std::u16string SdFactGetIcon(const SdFactView& fact) {
+    if (fact.icon && *fact.icon)
+        return fact.icon;
+    switch (fact.dataType) {
+    case 2:
+        return SdOrDefaultIcon(SdSkillIcon(SdCellSkill(fact.cells[1])));
+    case 17:
+        return SdOrDefaultIcon(SdSkillIcon(SdCellSkill(fact.cells[2])));
+    case 3:
+    case 18:
+        return SdOrDefaultIcon(SdSkillIcon(SdCellSkill(fact.cells[0])));
+    default:
+        return SdOrDefaultIcon(fact.kindIcon ? std::u16string(fact.kindIcon) : std::u16string());
+    }
+}
+
+std::u16string SdFactGetSecondIcon(const SdFactView& fact) {
+    if (fact.dataType == 17 || fact.dataType == 18)
+        return SdOrDefaultIcon(SdSkillIcon(SdCellSkill(fact.cells[1])));
+    return {};
+}
+
+uint32_t SdFactGetStackCount(const SdFactView& fact) {
+    if (fact.dataType != 2 && fact.dataType != 17)
+        return 0;
+    return static_cast<uint32_t>(std::max(SdCellInt(fact.cells[0]), 1));
 }
 
 void SdFactResolveScriptParams(SdFactView* fact, const void* skillDef) {

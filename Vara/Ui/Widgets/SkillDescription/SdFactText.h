@@ -8,6 +8,7 @@
 // functions of the fact, the skill and the source.
 
 #include <cstdint>
+#include <string>
 
 #include "Engine/Text/TextFormat.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdSource.h"
@@ -39,7 +40,13 @@ struct SdFactView {
     // skill's user).
     const void* species = nullptr;
     const void* gadget = nullptr;
+    // The fact's own icon and its kind's (file names; null: none).
+    const char16_t* icon = nullptr;
+    const char16_t* kindIcon = nullptr;
 };
+
+// Whether two views show the same fact.
+bool SdFactSame(const SdFactView& a, const SdFactView& b);
 
 constexpr uint32_t SD_FACT_FLAG_HIDE_NEXT = 0x1;
 // The last data type the facts know.
@@ -70,6 +77,19 @@ TextCoded SdFormatQuarters(float value);
 TextCoded SdFactGetLabel(const SdFactView& fact, const void* skillDef, CSdSource* source);
 TextCoded SdFactGetValue(const SdFactView& fact, bool brief, const void* skillDef, CSdSource* source);
 TextCoded SdFactGetText(const SdFactView& fact, bool brief, const void* skillDef, CSdSource* source);
+// The icon a fact's line shows (never empty): its own; else for a buff
+// fact (types 2, 3) the buff's, for type 17 its icon skill's, for type 18
+// its first skill's; else its kind's; the default icon when that is none.
+std::u16string SdFactGetIcon(const SdFactView& fact);
+// The second icon: the buff's for type 17, the second skill's for type 18
+// (the default icon when that skill has none); empty for other types.
+std::u16string SdFactGetSecondIcon(const SdFactView& fact);
+// The icon of lines that name none of their own.
+constexpr uint32_t SD_FACT_DEFAULT_ICON = 0x30543;
+// The count over a buff fact's icon: its stacks, at least 1; 0 for other
+// facts.
+uint32_t SdFactGetStackCount(const SdFactView& fact);
+
 // A buff fact's duration in seconds (types 2 and 17), as the source's
 // duration attributes and buffs lengthen it.
 float SdFactGetBuffDuration(const SdFactView& fact, const CSdSource* source);

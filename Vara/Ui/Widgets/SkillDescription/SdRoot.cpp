@@ -12,6 +12,7 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdCost.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdFact.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpSkillTiming.h"
 
 namespace Ui {
@@ -20,14 +21,6 @@ namespace {
 
 constexpr int32_t SD_ROOT_NAME_FONT = 21, SD_ROOT_TEXT_FONT = 22;
 constexpr float SD_ROOT_NAME_GAP = 8, SD_ROOT_COST_GAP = 10;
-
-uint32_t SdRootMakeText(uint32_t parent, uint32_t code, int32_t font) {
-    const uint32_t text = FrameCreate(parent, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES, code,
-                                      CtlTextProc, nullptr);
-    CtlTextSetFont(text, font);
-    FrameSetMouseInput(text, 0);
-    return text;
-}
 
 Coord2f SdRootMeasure(uint32_t frame, float width) { return FrameMeasureOrZero(frame, Coord2f{width, 10000}); }
 
@@ -71,8 +64,8 @@ void SdRoot::OnCreate(void* createParam) {
     FrameSetMouseInput(m_frameId, 0);
     CtlInstanceCreateChild<SdCost>(m_frameId, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES,
                                    SD_ROOT_CHILD_COST, nullptr);
-    SdRootMakeText(m_frameId, SD_ROOT_CHILD_NAME, SD_ROOT_NAME_FONT);
-    SdRootMakeText(m_frameId, SD_ROOT_CHILD_DESCRIPTION, SD_ROOT_TEXT_FONT);
+    SdMakeText(m_frameId, SD_ROOT_CHILD_NAME, SD_ROOT_NAME_FONT);
+    SdMakeText(m_frameId, SD_ROOT_CHILD_DESCRIPTION, SD_ROOT_TEXT_FONT);
 }
 
 void SdRoot::DestroyFacts() {
@@ -98,11 +91,9 @@ void SdRoot::SetSkill(const void* skillDef, CharClient::CCharacter* character, u
     FrameShow(description, skillDef != nullptr);
     DestroyFacts();
     if (skillDef && !FrameTestStyles(m_frameId, SD_ROOT_STYLE_HEADER_ONLY))
-        for (const SdFactView& fact : SdRootShownFacts(skillDef)) {
-            const uint32_t line = SdRootMakeText(m_frameId, m_nextFactChildCode++, SD_ROOT_TEXT_FONT);
-            CtlTextSetColor(line, SD_ROOT_FACT_COLOR);
-            CtlTextSetCodedText(line, SdFactGetText(fact, false, skillDef, SourceFor(fact)).words);
-        }
+        for (const SdFactView& fact : SdRootShownFacts(skillDef))
+            if (SdFact* line = MakeFactLine())
+                line->SetSkillFact(skillDef, &fact, skillbarSlot, SourceFor(fact));
     if (skillDef && !FrameTestStyles(m_frameId, SD_ROOT_STYLE_HEADER_ONLY))
         AddActivationLine(skillDef);
     FrameInvalidateMeasure(m_frameId);
@@ -147,9 +138,13 @@ void SdRoot::AddActivationLine(const void* skillDef) {
     SdSetSkillTiming(m_source.Get(), &timing, skillDef);
     if (!timing.GetActivationMs())
         return;
-    const uint32_t line = SdRootMakeText(m_frameId, m_nextFactChildCode++, SD_ROOT_TEXT_FONT);
-    CtlTextSetColor(line, SD_ROOT_FACT_COLOR);
-    CtlTextSetCodedText(line, SdActivationLineText(timing.GetActivationMs()).words);
+    if (SdFact* line = MakeFactLine())
+        line->SetDurationLine(skillDef, m_source.Get(), timing.GetActivationMs());
+}
+
+SdFact* SdRoot::MakeFactLine() {
+    return CtlInstanceCreateChild<SdFact>(m_frameId, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES,
+                                          m_nextFactChildCode++, nullptr);
 }
 
 void SdRoot::OnMeasure(FrameMeasureRecord* record) {

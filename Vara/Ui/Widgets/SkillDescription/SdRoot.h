@@ -19,6 +19,8 @@
 
 namespace Ui {
 
+class SdFact;
+
 void SdRootProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 constexpr uint32_t SD_ROOT_STYLE_HEADER_ONLY = 0x200;
@@ -26,7 +28,6 @@ constexpr uint32_t SD_ROOT_CHILD_COST = 0;
 constexpr uint32_t SD_ROOT_CHILD_FACT_FIRST = 1;
 constexpr uint32_t SD_ROOT_CHILD_NAME = 1003;
 constexpr uint32_t SD_ROOT_CHILD_DESCRIPTION = 1004;
-constexpr uint32_t SD_ROOT_FACT_COLOR = 0xFFB0B0B0;
 constexpr float SD_ROOT_MAX_WIDTH = 300;
 constexpr float SD_ROOT_FACT_INSET = 10;
 // The description flag that keeps the activation time out of it.
@@ -53,6 +54,8 @@ public:
 private:
     void DestroyFacts();
     void AddActivationLine(const void* skillDef);
+    // A new line after the last, or null when it cannot be made.
+    SdFact* MakeFactLine();
     // The source a fact's numbers are for: the creature's or the gadget's
     // it names (kept for the root's life), else the skill's user's.
     CSdSource* SourceFor(const SdFactView& fact);

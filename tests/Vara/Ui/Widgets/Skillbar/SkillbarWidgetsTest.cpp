@@ -76,6 +76,7 @@
 #include "Vara/Ui/Widgets/Skillbar/SbSwapCooldown.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdFact.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdRoot.h"
 #include "Vara/Ui/Widgets/ToolTip/TtSkill.h"
 #include "tests/Engine/Text/TextTestSupport.h"
@@ -525,8 +526,15 @@ TEST_F(SkillbarWidgets, HoveringASlotOpensItsSkillsDescriptionWhichFollowsTheSlo
     EXPECT_EQ(text(SD_ROOT_CHILD_DESCRIPTION), u"A bolt of force.");
     // The first fact hides the second; the other two sort by their keys.
     ASSERT_EQ(root->GetFactCount(), 2u);
-    EXPECT_EQ(text(SD_ROOT_CHILD_FACT_FIRST), u"Unblockable");
-    EXPECT_EQ(text(SD_ROOT_CHILD_FACT_FIRST + 1), u"Range: 600");
+    const auto factText = [&](uint32_t i) {
+        TArray<char16_t> words;
+        CtlTextGetDecodedText(FrameGetChild(FrameGetChild(root->m_frameId, SD_ROOT_CHILD_FACT_FIRST + i), SD_FACT_CHILD_TEXT),
+                              &words);
+        return std::u16string(words.Data(), words.Count() && !words[words.Count() - 1] ? words.Count() - 1
+                                                                                        : words.Count());
+    };
+    EXPECT_EQ(factText(0), u"Unblockable");
+    EXPECT_EQ(factText(1), u"Range: 600");
     // The lines stand below the name, inside the tooltip's width.
     EXPECT_GT(FrameGetScreenRect(FrameGetChild(root->m_frameId, SD_ROOT_CHILD_NAME)).y0,
               FrameGetScreenRect(FrameGetChild(root->m_frameId, SD_ROOT_CHILD_FACT_FIRST)).y0);
@@ -2735,8 +2743,10 @@ TEST_F(SbCostBar, ADescribedAbilityEndsWithItsActivationTimeUnlessItsDescription
     ASSERT_NE(root, nullptr);
     const auto lastLine = [&]() {
         TArray<char16_t> words;
-        CtlTextGetDecodedText(FrameGetChild(root->m_frameId, SD_ROOT_CHILD_FACT_FIRST + root->GetFactCount() - 1),
-                              &words);
+        CtlTextGetDecodedText(
+            FrameGetChild(FrameGetChild(root->m_frameId, SD_ROOT_CHILD_FACT_FIRST + root->GetFactCount() - 1),
+                          SD_FACT_CHILD_TEXT),
+            &words);
         return std::u16string(words.Data(), words.Count() && !words[words.Count() - 1] ? words.Count() - 1
                                                                                         : words.Count());
     };
@@ -2980,7 +2990,8 @@ TEST_F(SbSummonSources, AFactAboutASummonedCreatureOrAPlacedGadgetIsWorkedOutFor
     ASSERT_NE(root, nullptr);
     const auto line = [&](uint32_t i) {
         TArray<char16_t> words;
-        CtlTextGetDecodedText(FrameGetChild(root->m_frameId, SD_ROOT_CHILD_FACT_FIRST + i), &words);
+        CtlTextGetDecodedText(
+            FrameGetChild(FrameGetChild(root->m_frameId, SD_ROOT_CHILD_FACT_FIRST + i), SD_FACT_CHILD_TEXT), &words);
         return std::u16string(words.Data(), words.Count() && !words[words.Count() - 1] ? words.Count() - 1
                                                                                         : words.Count());
     };
