@@ -22,22 +22,22 @@ TextCoded OfferedMapName(uint32_t mapId) {
     return mapDef && layout ? layout->GetMapName(mapDef) : TextCoded{};
 }
 
-const CharClient::CCharacter* Controlled() {
+const CharClient::CCharacter* OfferControlled() {
     const CharClient::CContext* characters = CharClientContext();
     return characters ? characters->GetControlledCharacter() : nullptr;
 }
 
 // The current offer's prompt asks a character that is not dead and has
 // health left.
-bool CharacterReady() {
-    const CharClient::CCharacter* character = Controlled();
+bool OfferCharacterReady() {
+    const CharClient::CCharacter* character = OfferControlled();
     const CharClient::CHealth* health = character ? character->GetHealth() : nullptr;
     return character && !character->IsDead() && health && health->GetHealth() > 0.0f;
 }
 
 // No character, or one in the state that keeps prompts away.
 bool CharacterBlocked() {
-    const CharClient::CCharacter* character = Controlled();
+    const CharClient::CCharacter* character = OfferControlled();
     return !character || (character->GetFlags() & CharClient::CCharacter::FLAG_STATE_20);
 }
 
@@ -61,7 +61,7 @@ void PromptOffersFillServices(PromptServices* services) {
     services->pendingContentName = [] { return OfferedMapName(MissionCliGetPendingMapId()); };
     services->currentContentId = [] { return MissionCliGetActiveMapId(); };
     services->currentContentName = [] { return OfferedMapName(MissionCliGetActiveMapId()); };
-    services->characterReady = CharacterReady;
+    services->characterReady = OfferCharacterReady;
     services->characterBlocked = CharacterBlocked;
     services->sendNoticeAnswer = [](uint32_t value) { (void)MissionCliAnswerRedirect(static_cast<uint8_t>(value)); };
     services->acceptNotice = [] { (void)MissionCliAcceptRedirect(); };

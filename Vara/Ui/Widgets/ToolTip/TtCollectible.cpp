@@ -45,7 +45,7 @@ constexpr uint32_t CB_DEFAULT_FINISHER[4] = {0x9DED9262, 0x40F461FA, 0x30764294,
 // The record a minipet (its item) or a finisher (its named record) refers
 // to, read as an item is: null unless all of an item's fixed part lies in
 // the content arena.
-const void* Referred(const void* def) {
+const void* CollectibleReferred(const void* def) {
     const uint32_t at = CharCliContentWord(def, ContentSchema::UNLOCK_REFERRED);
     return at ? ContentArenaRange(at, ContentSchema::ITEM_RECORD_BYTES) : nullptr;
 }
@@ -92,8 +92,8 @@ public:
                 unlocks.IsPermanentlyUnlocked(finisherDef)};
     }
 };
-CGameCollectibleEnv s_gameEnv;
-ITtCollectibleEnv* s_env = nullptr;
+CGameCollectibleEnv s_gameCollectibleEnv;
+ITtCollectibleEnv* s_collectibleEnv = nullptr;
 
 // Appends the store's hint to the text; with break, a blank line first.
 void AppendHint(TArray<char16_t>* text, const void* def, bool blankLine) {
@@ -195,7 +195,7 @@ private:
                 LockedBody(body, m_kind, m_def);
                 return;
             case TT_COLLECTIBLE_MINIPET:
-                TextAppendCodedToBuffer(name, ItemIntDefName(Referred(m_def), nullptr, 1));
+                TextAppendCodedToBuffer(name, ItemIntDefName(CollectibleReferred(m_def), nullptr, 1));
                 LockedBody(body, m_kind, m_def);
                 return;
             case TT_COLLECTIBLE_FINISHER: BuildFinisher(name, body); return;
@@ -207,7 +207,7 @@ private:
         if (standard)
             TextEncodeStrToBuffer(name, TT_FINISHER_TEXT_DEFAULT_NAME);
         else
-            TextAppendCodedToBuffer(name, TtItemDefPlainName(Referred(m_def)));
+            TextAppendCodedToBuffer(name, TtItemDefPlainName(CollectibleReferred(m_def)));
         ITtCollectibleEnv& env = TtCollectibleEnv();
         const TtFinisherCharges charges = m_def ? env.FinisherCharges(m_def) : TtFinisherCharges{};
         if (charges.limited)
@@ -288,8 +288,8 @@ bool TtFinisherIsDefault(const void* finisherDef) {
     return true;
 }
 
-void TtCollectibleSetEnv(ITtCollectibleEnv* env) { s_env = env; }
-ITtCollectibleEnv& TtCollectibleEnv() { return s_env ? *s_env : s_gameEnv; }
+void TtCollectibleSetEnv(ITtCollectibleEnv* env) { s_collectibleEnv = env; }
+ITtCollectibleEnv& TtCollectibleEnv() { return s_collectibleEnv ? *s_collectibleEnv : s_gameCollectibleEnv; }
 
 void TtOutfitProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<COutfitTip>::Proc(hdr, in, out); }
 void TtFinisherProc(const FrameMsgHeader* hdr, void* in, void* out) {
