@@ -353,6 +353,9 @@ uint32_t Travel(bool countdown) {
     sources.flag11Map = [] { return true; };
     sources.returnMapName = [] { return TRAVEL_MAP_NAME; };
     sources.returnToLastMap = [] { return true; };
+    // No custom instance state (the instance context, where one was made,
+    // answers 2 without a dungeon): the return asks first.
+    sources.customInstanceState = [] { return 0u; };
     sources.leaveNow = [] { return true; };
     sources.now = [] { return TRAVEL_NOW; };
     sources.deadline = [] { return TRAVEL_DEADLINE; };

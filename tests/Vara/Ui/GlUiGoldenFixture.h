@@ -23,8 +23,16 @@
 #include "tests/Engine/Gr/GrTexTestSupport.h"
 #include "tests/Support/TestTimeScale.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "Vara/World/Input/IbContext.h"
 #include "tools/MapGen/MapGenUiArt.h"
 #include "tools/MapGen/MapGenWorldMapArt.h"
+
+// The input bindings with no action table, as a program starts: the key
+// labels name no key.
+inline void GlUiClearBindings() {
+    static const InputBinding::ActionDef none{};
+    InputBinding::InputBindingContext()->ReloadActions(&none, 0);
+}
 
 class GlUiGoldenTest : public GrDeviceTest {
 public:
@@ -64,6 +72,8 @@ protected:
             TextFrameEnd();
             PropContextSet(nullptr);
             PropContextDestroy(m_props);
+            // The bindings a test loaded stay with the process otherwise.
+            GlUiClearBindings();
         }
         FrameSetPointerHooks(nullptr);
         GrMaterialPurgeShaders(true);

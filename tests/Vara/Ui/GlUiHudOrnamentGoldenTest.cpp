@@ -91,6 +91,8 @@ protected:
         m_strings.Set(0, 49780, u"%num1%");
         m_strings.Set(0, 49787, u"%str1%");
         AsSelfMetersSetReader(Readings);
+        // No action table: the slots without their keys' names.
+        GlUiClearBindings();
         JmSetupData jobs;
         JmGetDefaultSetup(&jobs);
         jobs.jobThreads = 2;

@@ -43,8 +43,11 @@ TEST_F(GlUiImeReadingGolden, TheReadingWindowsColumnOnTheDarkBackdrop) {
     GlUiGeneratedArt::Settle();
     const uint32_t window = FrameGetChild(edit, CTL_EDIT_CHILD_IME_READING);
     ASSERT_TRUE(window);
-    const Rect2f r = FrameGetRect(window);
+    // The window's place on the screen (its own rect is the edit's).
+    const Rect2f r = FrameGetScreenRect(window);
     ASSERT_GT(r.x1 - r.x0, 10.0f);
+    ASSERT_GE(r.x0, 0.0f);
+    ASSERT_LE(r.y1, static_cast<float>(GlUiGoldenTest::HEIGHT) - 1);
 
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-ime-reading", GlUiGoldenTest::TOLERANCE));

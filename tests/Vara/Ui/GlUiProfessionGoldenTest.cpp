@@ -110,8 +110,7 @@ TEST_F(GlUiProfessionGolden, TheReckonersLegendsSwapButtonAndEnergy) {
     m_strings.Set(0, AS_RECKONER_TEXT_PERCENT, u"%str1%");
     hero->SetState20(true);  // the legends' maximum as the server sends it
     // No action table: the swap button without its key's name.
-    static const InputBinding::ActionDef none{};
-    InputBinding::InputBindingContext()->ReloadActions(&none, 0);
+    GlUiClearBindings();
     const auto f = [](float v) { return std::bit_cast<uint32_t>(v); };
     ASSERT_TRUE(Feed(std::string(MsgPeerWriter(356).Packed(HERO).Byte(2).Byte(11).Byte(12)) +
                      std::string(MsgPeerWriter(360).Packed(HERO).Packed(11)) +

@@ -316,11 +316,17 @@ void CQlButtonMail::OnDestroy() {
             dialogs->RemoveNotify(this);
     m_mail = nullptr;
     m_dialogs = false;
+    // The attention the badge raised goes with the button.
+    if (m_state.badge)
+        if (AcController* anim = AnimControllerGet())
+            anim->SetFlag64(false);
 }
 
 void CQlButtonMail::OnMailReset() {
     if (MailClient::CContext* mail = std::exchange(m_mail, nullptr))
         mail->RemoveNotify(this);
+    // The letters went with the mailbox: no badge, no attention.
+    Update();
 }
 
 void CQlButtonMail::Update() {

@@ -10,6 +10,7 @@
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
 
 inline std::vector<uint32_t> g_uiSounds;
@@ -70,6 +71,9 @@ protected:
         CtlUiSetFlagSource(nullptr);
         CtlUiSetSoundHook(nullptr);
         CtlDialogSetLayoutStore(nullptr);
+        // The anchor table is the process's: what a test wrote and never
+        // flushed would reach the next test's listeners.
+        Ui::AnchorPointReset();
     }
     static void SetFlag(uint32_t flag, bool set) {
         g_uiFlags = set ? g_uiFlags | (uint64_t{1} << flag) : g_uiFlags & ~(uint64_t{1} << flag);

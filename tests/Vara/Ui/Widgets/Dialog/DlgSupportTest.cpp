@@ -196,10 +196,16 @@ TEST_F(DlgSupportTest, SubmitWaitsForACompleteForm) {
     EXPECT_FALSE(SubmitOn());
 }
 
-// A report with nowhere to go (no quality-assurance context in this
-// program) is not said to have gone: no notice, and the form stays as the
-// player left it.
+// A report with nowhere to go (no quality-assurance context) is not said to
+// have gone: no notice, and the form stays as the player left it. The
+// context is taken out of the test's property context for the test (a test
+// before it in the program may have registered the world contexts).
 TEST_F(DlgSupportTest, AReportWithNowhereToGoLeavesTheFormAndClaimsNothing) {
+    struct WithoutQa {
+        QaClient::CContext* kept = QaClientContext();
+        WithoutQa() { PropSet(PROP_SLOT_QA_CLIENT, nullptr); }
+        ~WithoutQa() { PropSet(PROP_SLOT_QA_CLIENT, kept); }
+    } withoutQa;
     DlgSupportHooks hooks = Hooks();
     hooks.submit = nullptr;
     DlgSupportSetHooks(hooks);

@@ -10,6 +10,7 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
@@ -265,9 +266,17 @@ TEST_F(QlTrayMailTest, TheMailAndCommerceButtonsLeaveTheMailboxWhenItGoes) {
     ASSERT_TRUE(button);
     ASSERT_TRUE(mail->IncomingParcelHeader(1, 0, 0, 0, u"Ilsa", u"Hi"));
     EXPECT_EQ(button->GetState().unread, 1u) << "the button follows the mailbox";
+    EXPECT_TRUE(button->GetState().badge);
+    EXPECT_TRUE(AnimControllerGet()->GetFlag(AcController::FLAG_64));
     // The mailbox asserts (and the process ends) when a listener stays
     // registered after it was told that the mailbox goes.
     mail->Reset();
+    // Its letters went with it: the badge and the tray's attention go too.
+    EXPECT_EQ(button->GetState().unread, 0u);
+    EXPECT_FALSE(button->GetState().badge);
+    EXPECT_FALSE(AnimControllerGet()->GetFlag(AcController::FLAG_64));
+    ASSERT_TRUE(mail->IncomingParcelHeader(3, 0, 0, 0, u"Ilsa", u"Once more"));
+    EXPECT_EQ(button->GetState().unread, 0u) << "a mailbox the button left";
     // The tray goes after the mailbox: nothing of it is told of a next letter.
     FrameDestroyIfValid(m_tray);
     m_tray = 0;
