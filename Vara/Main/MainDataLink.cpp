@@ -31,6 +31,17 @@ public:
         std::memcpy(id, &user->userId, 16);
         return true;
     }
+    bool GetItem(CtlDataLinkItem* item) const override {
+        const DataLinkItem* linked = m_link->Item();
+        if (!linked || !linked->item)
+            return false;
+        item->count = linked->count ? linked->count : 1;
+        item->itemDef = linked->item;
+        item->skinDef = linked->skin;
+        item->upgradeDefs[0] = linked->upgrades[0];
+        item->upgradeDefs[1] = linked->upgrades[1];
+        return true;
+    }
     uint32_t ObjectId() const override {
         return m_link->Kind() == DATA_LINK_MARKER ? m_link->Id2() : m_link->Id();
     }

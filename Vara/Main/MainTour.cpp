@@ -614,8 +614,8 @@ private:
             char16_t piece[MAIN_TOUR_TEXT_CHARS];
             StrConvertUtf8ToWide(piece, step.text, MAIN_TOUR_TEXT_CHARS);
             Rect2f rect;
-            if (!scene || !Ui::ChatWindowFindUserLink(FrameGetChild(scene, GP_CHILD_CHAT), piece, &rect)) {
-                StrPrintf(m_why, sizeof m_why, "a user's name in a chat line holding \"%s\" on the screen", step.text);
+            if (!scene || !Ui::ChatWindowFindLink(FrameGetChild(scene, GP_CHILD_CHAT), piece, &rect)) {
+                StrPrintf(m_why, sizeof m_why, "a link in a chat line holding \"%s\" on the screen", step.text);
                 *why = m_why;
                 return false;
             }

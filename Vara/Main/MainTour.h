@@ -32,7 +32,7 @@
 //   move corner PATH        just inside the frame's top right-hand corner
 //                           (where a window's resize grip is)
 //   click [left|right] X Y | click [left|right] X% Y% | click [left|right] frame PATH | click [left|right] agent ID
-//   click [left|right] chat "TEXT"   a user's name in the chat (below)
+//   click [left|right] chat "TEXT"   a link in the chat (below)
 //   click [left|right] marker ID | click [left|right] marker ID/PATH
 //   click [left|right] contact NAME | click [left|right] contact NAME/PATH
 //   drag [left|right] DX DY MS    a held button moved by (DX, DY) pixels
@@ -55,10 +55,11 @@
 // its middle); PATH is child codes from the
 // current scene down ("6", "11/0"), or from the interface's root with a
 // leading '/' ("/4/2/1": the options dialog's second tab); an agent is pointed at where the world
-// was last drawn; chat "TEXT" is the middle of a user's name link in the
+// was last drawn; chat "TEXT" is the middle of a live link in the
 // newest line of the chat window's shown log (the main log, else the
 // overlay) whose text holds TEXT, on the screen in the log's view: the
-// link whose own text holds TEXT, else the line's first user link
+// link whose own text holds TEXT (a user's name, an item's, a skin's),
+// else the line's first user link
 // (`click right chat "Ilse.4821"`: the user menu on Ilse). A click there
 // presses once the name has stayed in place for a frame, so a line that
 // arrives in between cannot move it from under the pointer. A wait that is not met within 60 seconds ends the client with

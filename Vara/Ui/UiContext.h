@@ -178,6 +178,9 @@ void UiSetHooks(const UiHooks& hooks);
 // The start-up steps of the interface.
 void UiRegisterTextStyles();
 void UiRegisterCursors();
+// The tooltips chat links open, by link kind: the item, skin and outfit
+// tooltips while on, none after.
+void UiRegisterLinkTooltips(bool on);
 // The message-box control's art: three 64 x 64 images from a 256 x 64 file.
 void UiCreateMessageBoxArt();
 // The interface's visibility count ("noui" lowers it at each start-up).

@@ -17,6 +17,7 @@
 #include "Vara/Ui/UiInt.h"
 #include "Vara/Ui/UiRoot.h"
 #include "Vara/Ui/Widgets/ToolTip/TtCollectible.h"
+#include "Vara/Ui/Widgets/ToolTip/TtItem.h"
 #include "Vara/Ui/Widgets/ToolTip/TtSkin.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Input/IbContext.h"
@@ -106,6 +107,12 @@ void UiCreateMessageBoxArt() {
     list->Release();
 }
 
+void UiRegisterLinkTooltips(bool on) {
+    CtlUiSetTooltipProc(CTL_DATA_LINK_ITEM, on ? TtItemLinkProc : nullptr);
+    CtlUiSetTooltipProc(CTL_DATA_LINK_SKIN, on ? TtSkinLinkProc : nullptr);
+    CtlUiSetTooltipProc(CTL_DATA_LINK_OUTFIT, on ? TtOutfitLinkProc : nullptr);
+}
+
 void UiRegisterCursors() {
     for (uint32_t cursor = 0; cursor < UI_CURSORS; ++cursor) {
         const FileIdName name = FileName(UI_ART_CURSORS[cursor]);
@@ -153,8 +160,7 @@ void CContext::VaraInitialize() {
         FrameShow(root, false);
     RegisterWithView(ViewNotify(), true);
     CtlUiSetFlagSource(&ControlFlagIsSet);
-    CtlUiSetTooltipProc(CTL_DATA_LINK_SKIN, TtSkinLinkProc);
-    CtlUiSetTooltipProc(CTL_DATA_LINK_OUTFIT, TtOutfitLinkProc);
+    UiRegisterLinkTooltips(true);
     AddNotify(&s_controlFlags);
     InputBinding::InputBindingContext()->AddNotify(&s_controlBindings);
     m_state |= FLAG_VARA_INITIALIZE;
@@ -182,8 +188,7 @@ void CContext::VaraShutdown() {
     RemoveNotify(&s_controlFlags);
     InputBinding::InputBindingContext()->RemoveNotify(&s_controlBindings);
     CtlUiSetFlagSource(nullptr);
-    CtlUiSetTooltipProc(CTL_DATA_LINK_SKIN, nullptr);
-    CtlUiSetTooltipProc(CTL_DATA_LINK_OUTFIT, nullptr);
+    UiRegisterLinkTooltips(false);
     m_state &= ~FLAG_VARA_INITIALIZE;
     RemovePrefListenerIfDone();
 }

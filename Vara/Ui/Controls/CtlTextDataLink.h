@@ -27,6 +27,14 @@ enum CtlDataLinkKind : uint32_t {
     CTL_DATA_LINK_OBJECTIVE = 12,
 };
 
+// What an item link (kind 2) names: content records, null for none.
+struct CtlDataLinkItem {
+    uint32_t count = 1;
+    const void* itemDef = nullptr;
+    const void* skinDef = nullptr;
+    const void* upgradeDefs[2] = {};
+};
+
 // A decoded link: the decoder's object, owned by the control that shows it.
 class CtlDataLinkObject {
 public:
@@ -43,6 +51,11 @@ public:
     virtual bool HasObject() const { return true; }
     // Kinds 4, 10, 11: the location, skin or outfit id; kind 12 the map id.
     virtual uint32_t ObjectId() const { return 0; }
+    // Kind 2: the item, its skin and upgrades; false for other kinds.
+    virtual bool GetItem(CtlDataLinkItem* item) const {
+        (void)item;
+        return false;
+    }
     // Kinds 4 and 12: the map position; false (or FLT_MAX) when unknown.
     virtual bool GetPosition(Coord2f* pos) const {
         (void)pos;

@@ -202,7 +202,7 @@ bool Inside(const Rect2f& clip, const Coord2f& point) {
 
 }  // namespace
 
-bool ChatLog::FindUserLink(const char16_t* piece, Rect2f* screen) const {
+bool ChatLog::FindLink(const char16_t* piece, Rect2f* screen) const {
     if (!piece || !*piece || !m_list || !FrameIsVisible(m_frameId))
         return false;
     // What the player sees of the log: the view's page through its rect.
@@ -218,15 +218,14 @@ bool ChatLog::FindUserLink(const char16_t* piece, Rect2f* screen) const {
         TArray<char16_t> text;
         CtlTextGetPlainText(inner, &text);
         const bool holds = Holds(text, piece);
-        // The user links on the screen, the one whose own text holds the
-        // piece first.
+        // The live links on the screen: the one whose own text holds the
+        // piece first, else the first user link.
         bool found = false;
         Rect2f best{};
         for (uint32_t n = 0; n < links->LinkCount(); ++n) {
             const CtlDataLinkObject* object = links->Link(n);
             Rect2f rect;
-            if (!object || object->Kind() != CTL_DATA_LINK_USER || !CtlTextDataLinkIsClickable(*object) ||
-                !CtlTextGetLinkRect(inner, n, &rect))
+            if (!object || !CtlTextDataLinkIsClickable(*object) || !CtlTextGetLinkRect(inner, n, &rect))
                 continue;
             rect = FrameLocalToScreenRect(inner, rect);
             if (!Inside(clip, Coord2f{(rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2}))
@@ -237,9 +236,10 @@ bool ChatLog::FindUserLink(const char16_t* piece, Rect2f* screen) const {
                 *screen = rect;
                 return true;
             }
-            if (!found)
+            if (!found && object->Kind() == CTL_DATA_LINK_USER) {
                 best = rect;
-            found = true;
+                found = true;
+            }
         }
         if (holds && found) {
             *screen = best;
@@ -294,14 +294,14 @@ void ChatLog::OnFrameMsg(uint32_t msgId, void* in, void* out) {
 
 ChatLog* ChatLogGet(uint32_t frameId) { return frameId ? static_cast<ChatLog*>(FrameGetInstance(frameId)) : nullptr; }
 
-bool ChatWindowFindUserLink(uint32_t windowFrame, const char16_t* piece, Rect2f* screen) {
+bool ChatWindowFindLink(uint32_t windowFrame, const char16_t* piece, Rect2f* screen) {
     // The main log takes the pointer whenever it shows; the overlay only
     // while the main log has faded out.
     for (uint32_t code : {CHAT_WINDOW_CHILD_LOG, CHAT_WINDOW_CHILD_OVERLAY}) {
         const uint32_t frame = windowFrame ? FrameGetChild(windowFrame, code) : 0;
         const ChatLog* log = ChatLogGet(frame);
         if (log && FrameGetOpacity(frame) > 0)
-            return log->FindUserLink(piece, screen);
+            return log->FindLink(piece, screen);
     }
     return false;
 }

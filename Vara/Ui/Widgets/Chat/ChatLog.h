@@ -79,11 +79,12 @@ public:
     // The user menu on the user at the pointer (the main log's); its frame
     // or 0 when it had nothing to show.
     uint32_t OpenUserMenu(const Guid& userId);
-    // The screen rect of a user's link in the newest line shown in the
-    // log's view whose text holds piece: the first user link whose own
-    // text holds it, else the line's first user link. False when no line
-    // on the screen holds piece with a user link in its shown part.
-    bool FindUserLink(const char16_t* piece, Rect2f* screen) const;
+    // The screen rect of a link in the newest line shown in the log's view
+    // whose text holds piece: the first live link whose own text holds it
+    // (a user's name, an item's, a skin's), else the line's first user
+    // link. False when no line on the screen holds piece with such a link
+    // in its shown part.
+    bool FindLink(const char16_t* piece, Rect2f* screen) const;
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;
@@ -119,9 +120,9 @@ private:
 };
 
 ChatLog* ChatLogGet(uint32_t frameId);
-// FindUserLink in the chat window's log that is shown: the main log, else
+// FindLink in the chat window's log that is shown: the main log, else
 // the overlay.
-bool ChatWindowFindUserLink(uint32_t windowFrame, const char16_t* piece, Rect2f* screen);
+bool ChatWindowFindLink(uint32_t windowFrame, const char16_t* piece, Rect2f* screen);
 
 class ChatLogEntry final : public CtlInstanceBase {
 public:

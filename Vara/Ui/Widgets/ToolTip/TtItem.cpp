@@ -18,6 +18,7 @@
 #include "Vara/Const/ConstTime.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlTextDataLink.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/Item/IsItemCharacter.h"
@@ -675,6 +676,33 @@ void CItemToolTipFrame::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) 
 }
 
 void TtItemProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CItemToolTipFrame>::Proc(hdr, in, out); }
+
+namespace {
+
+// An item link's tooltip content: the item tooltip of the linked item, with
+// its skin, upgrades and count, as its only child.
+class CItemLinkTip final : public CTtOneChildContent {
+public:
+    void OnCreate(void* createParam) override {
+        FrameSetMouseInput(m_frameId, 0);
+        const auto* link = static_cast<const CtlDataLinkObject*>(createParam);
+        CtlDataLinkItem linked;
+        if (!link || !link->GetItem(&linked) || !linked.itemDef)
+            return;
+        ItemToolTipCreateParams params;
+        params.Init(nullptr, linked.itemDef);
+        params.count = linked.count;
+        params.skinDef = linked.skinDef;
+        params.suffixUpgradePrimary = linked.upgradeDefs[0];
+        params.suffixUpgradeSecondary = linked.upgradeDefs[1];
+        FrameCreate(m_frameId, 0, 0, TtItemProc, &params);
+        params.Release();
+    }
+};
+
+}  // namespace
+
+void TtItemLinkProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CItemLinkTip>::Proc(hdr, in, out); }
 
 void TtDrawFramedIcon(uint32_t frameId, const Rect2f& box, uint32_t frameFile, const Rect2f& frameInner,
                       const char16_t* icon) {

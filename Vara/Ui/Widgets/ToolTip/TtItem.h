@@ -166,6 +166,9 @@ ITtItemEnv& TtItemEnv();
 
 void TtItemProc(const FrameMsgHeader* hdr, void* in, void* out);
 void TtItemComparisonProc(const FrameMsgHeader* hdr, void* in, void* out);
+// An item chat link's tooltip content: create param the link's
+// CtlDataLinkObject; the item tooltip of what it names, nothing without.
+void TtItemLinkProc(const FrameMsgHeader* hdr, void* in, void* out);
 // The upgrade slot line of the body: create param a TtItemUpgradeSlotParams.
 void TtItemUpgradeSlotProc(const FrameMsgHeader* hdr, void* in, void* out);
 struct TtItemUpgradeSlotParams {

@@ -29,6 +29,7 @@
 #include "Vara/Ui/Controls/CtlGameHooks.h"
 #include "Vara/Ui/Controls/CtlTextDataLink.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
+#include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
 #include "Vara/Ui/Widgets/Chat/ChatInt.h"
 #include "Vara/Ui/Widgets/Chat/ChatLog.h"
@@ -733,7 +734,7 @@ TEST_F(ChatWidgetTest, TheNewestShownLineHoldingATextGivesItsUsersLink) {
         Update();
     };
     const auto find = [&](const char16_t* piece, Rect2f* rect) {
-        return ChatWindowFindUserLink(window, piece, rect) && log->FindUserLink(piece, rect);
+        return ChatWindowFindLink(window, piece, rect) && log->FindLink(piece, rect);
     };
     // Where the line's text is on the screen.
     const auto lineRect = [&](unsigned index) { return FrameGetScreenRect(log->GetLine(index)); };
@@ -782,11 +783,83 @@ TEST_F(ChatWidgetTest, TheNewestShownLineHoldingATextGivesItsUsersLink) {
     EXPECT_TRUE(find(u"Rook.5678", &none));
     // A faded log shows nothing.
     FrameSetOpacity(frame, 0);
-    EXPECT_FALSE(ChatWindowFindUserLink(window, u"Rook.5678", &none));
-    EXPECT_FALSE(ChatWindowFindUserLink(0, u"Rook.5678", &none));
+    EXPECT_FALSE(ChatWindowFindLink(window, u"Rook.5678", &none));
+    EXPECT_FALSE(ChatWindowFindLink(0, u"Rook.5678", &none));
 
     CtlDataLinkSetDecoder(nullptr);
     CtlUiSetLocalAccountHook(nullptr);
+}
+
+namespace {
+
+// "[&I<n>]" decodes into an item link whose item the content lacks: its
+// tooltip opens empty.
+class ItemLink final : public CtlDataLinkObject {
+public:
+    ItemLink() {
+        m_text = TextEncodeStrWithParams(CHAT_TEXT_LITERAL,
+                                         {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(u"[Wolf Pelt]"))})
+                     .words;
+    }
+    uint32_t Kind() const override { return CTL_DATA_LINK_ITEM; }
+    const char16_t* DisplayText() const override { return m_text.Str(); }
+    uint32_t LinkColor() const override { return 0xFFF0A010; }
+    void Release() override { delete this; }
+
+private:
+    TString<char16_t> m_text;
+};
+
+struct ItemLinks final : ICtlDataLinkDecoder {
+    CtlDataLinkObject* Decode(const char16_t* code, uint32_t count) override {
+        return count == 5 && code[2] == u'I' ? new ItemLink : nullptr;
+    }
+};
+
+}  // namespace
+
+// In the open chat window the pointer resting on an item link in a line
+// reaches the link the player sees (the main log's, not the faded
+// overlay's in front of it): the link takes the hover and the game's item
+// tooltip is made for it.
+TEST_F(ChatWidgetTest, APointerOnAnItemLinkInTheOpenWindowOpensItsTooltip) {
+    ItemLinks decoder;
+    CtlDataLinkSetDecoder(&decoder);
+    UiRegisterLinkTooltips(true);
+    m_strings.Set(0, CTL_TEXT_EMPTY, u"");
+    m_strings.Set(0, CTL_TEXT_LITERAL, u"%str1%");
+    m_strings.Set(0, CTL_TEXT_LINK_PLAIN, u"%str1%");
+    m_strings.Set(0, CTL_TEXT_LINK_DEFAULT, u"<a=%num1%>%str1%</a>");
+    m_strings.Set(0, CTL_TEXT_LINK_COLORED, u"<a=%num1% color=%str2%>%str1%</a>");
+    m_chat->Tabs().AddTab(u"All", Bit(CHAT_CHANNEL_LOCAL));
+    m_chat->SetOption0(true);
+    const uint32_t window = FrameCreate(m_parent, 0x30, 10, ChatWindowProc, nullptr);
+    FrameSetPosSize(window, Coord2f{0, 0}, Coord2f{400, 200});
+    Update();
+    m_chat->AddText(CHAT_CHANNEL_LOCAL,
+                    TextEncodeStrWithParams(CHAT_TEXT_LITERAL,
+                                            {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(u"see [&I1]"))}));
+    Decode();
+    Update();
+    // The open window as its fades end: the main log shown under the
+    // faded overlay, which holds the same lines in the same place.
+    const uint32_t logFrame = FrameGetChild(window, CHAT_WINDOW_CHILD_LOG);
+    FrameSetOpacity(logFrame, 1);
+    FrameSetOpacity(FrameGetChild(window, CHAT_WINDOW_CHILD_OVERLAY), 0);
+    Update();
+
+    Rect2f r{};
+    ASSERT_TRUE(ChatWindowFindLink(window, u"Wolf Pelt", &r));
+    const uint32_t control = FrameGetChild(ChatLogGet(logFrame)->GetLine(0), 0);
+    const uint32_t link = FrameGetChild(FrameGetChild(control, CTL_TEXT_DATA_LINK_CHILD_TEXT), CTL_TEXT_CHILD_LINK);
+    ASSERT_NE(link, 0u);
+    MoveTo((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    EXPECT_EQ(FrameGetMouseFocus(), link);
+    EXPECT_NE(FrameGetChild(control, CTL_TEXT_DATA_LINK_CHILD_TOOLTIP), 0u);
+
+    FrameDestroy(window);
+    UiRegisterLinkTooltips(false);
+    CtlDataLinkSetDecoder(nullptr);
 }
 
 namespace {

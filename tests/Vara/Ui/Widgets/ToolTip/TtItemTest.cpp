@@ -19,6 +19,7 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Vara/Ui/Controls/CtlTextDataLink.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/Item/IsTextEncodeTooltip.h"
 #include "Vara/Ui/Widgets/Common/Meter/MoneyMeter.h"
@@ -231,6 +232,49 @@ TEST_F(TtItemTest, ADefinitionOnlyTooltipShowsItsNameWithTheCountAndNoBindingOwn
     float height = -1;
     FrameSendMsg(tip, TT_ITEM_MSG_GET_EQUIPPED_HEIGHT, nullptr, &height);
     EXPECT_EQ(height, 0.0f);
+}
+
+namespace {
+
+// A chat link naming an item definition (none: a link whose item is gone).
+class CItemLink final : public CtlDataLinkObject {
+public:
+    CItemLink(const void* def, uint32_t count) : m_def(def), m_count(count) {}
+    uint32_t Kind() const override { return CTL_DATA_LINK_ITEM; }
+    const char16_t* DisplayText() const override { return nullptr; }
+    uint32_t LinkColor() const override { return 0xFFFFFFFF; }
+    bool GetItem(CtlDataLinkItem* item) const override {
+        if (!m_def)
+            return false;
+        item->itemDef = m_def;
+        item->count = m_count;
+        return true;
+    }
+    void Release() override {}
+
+private:
+    const void* m_def;
+    uint32_t m_count;
+};
+
+}  // namespace
+
+// An item link's tooltip is the item tooltip of the linked definition with
+// the link's count; a link without an item gives an empty tooltip.
+TEST_F(TtItemTest, AnItemLinksTooltipShowsTheLinkedItemWithItsCount) {
+    CItemLink link(Def(PELT), 3);
+    uint32_t tip = CtlTooltipCreate(m_parent, 5, CtlTooltipContent{0, TtItemLinkProc, &link});
+    Update();
+    const uint32_t item = FrameGetChild(CtlTooltipGetContentFrame(tip), 0);
+    ASSERT_NE(item, 0u);
+    EXPECT_EQ(Child(item, TT_ITEM_CHILD_NAME), "{48954 s1=\"#FFFFFF\" n1=3 c2=({49787 s1=\"Items.Tooltip\"})}");
+    EXPECT_EQ(Value(item), 36u);
+    FrameDestroy(tip);
+    CItemLink gone(nullptr, 1);
+    tip = CtlTooltipCreate(m_parent, 5, CtlTooltipContent{0, TtItemLinkProc, &gone});
+    Update();
+    EXPECT_FALSE(FrameGetChild(CtlTooltipGetContentFrame(tip), 0));
+    FrameDestroy(tip);
 }
 
 TEST_F(TtItemTest, TheEquippedNoteNamesTheHandOfAnEquippedWeaponAndIsPlainForArmour) {
