@@ -797,7 +797,7 @@ TEST(MainPlayGameTest, ALineTypedIntoTheChatWindowGoesToTheServerAndComesBack) {
                                   "Vl2: chat (channel 34, kind 15): [&", "]: Hello from the tour\n", "exit 0"},
                                  &missing))
         << missing << "\n" << out;
-    EXPECT_EQ(GameLineCount(out, "(172); said back"), 1u);
+    EXPECT_EQ(GameLineCount(out, "Hello from the tour (172); said back"), 1u);
 }
 
 // The tour's player clicks the Warden's attack target: the boss is
