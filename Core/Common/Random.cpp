@@ -139,6 +139,12 @@ void RandomStartup() {
     PropRegisterCreator(PROP_SLOT_RANDOM, CreateState);
     PropRegisterDestroyer(PROP_SLOT_RANDOM, DestroyState);
     s_defaultState = static_cast<RandomContext*>(CreateState());
-    PropSet(PROP_SLOT_RANDOM, s_defaultState);
+    // The state belongs to the default context whichever context is current
+    // (the exit step frees it from there); a current context made before the
+    // module started draws from it too, one with its own state keeps that.
+    PropDefaultContextGet()->slots[PROP_SLOT_RANDOM] = s_defaultState;
+    PropContext* current = PropContextGetSafe();
+    if (!current->slots[PROP_SLOT_RANDOM])
+        current->slots[PROP_SLOT_RANDOM] = s_defaultState;
     StartupRegisterExit(FreeDefaultState);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "Core/Common/Prop.h"
@@ -94,4 +95,20 @@ TEST_F(RandomDeathTest, NoStateIsAnAssertion) {
             RandomUnsigned();
         },
         testing::ExitedWithCode(1), "");
+}
+
+// The module started while a context with a state of its own is current (a
+// test's fixture, a thread's context): that context keeps its state and the
+// default context gets the module's. The child exits without the exit steps.
+TEST_F(RandomDeathTest, AStartUnderAnotherContextFillsTheDefaultAndKeepsTheCurrentState) {
+    EXPECT_EXIT(
+        {
+            void* own = m_context->slots[PROP_SLOT_RANDOM];
+            PropDefaultContextGet()->slots[PROP_SLOT_RANDOM] = nullptr;
+            RandomStartup();
+            void* fallback = PropDefaultContextGet()->slots[PROP_SLOT_RANDOM];
+            const bool kept = own && m_context->slots[PROP_SLOT_RANDOM] == own;
+            std::_Exit(kept && fallback && fallback != own ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "");
 }
