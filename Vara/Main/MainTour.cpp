@@ -26,6 +26,7 @@
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Main/MainPick.h"
 #include "Vara/Main/MainUi.h"
+#include "Vara/Main/MainView.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/UiConst.h"
@@ -262,6 +263,10 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
             step->op = MainTourOp::WAIT_CONTROLLED;
             return true;
         }
+        if (w.count == 2 && !StrCmp(w.word[1], "summary")) {
+            step->op = MainTourOp::WAIT_SUMMARY;
+            return true;
+        }
         if (w.count == 3 && (!StrCmp(w.word[1], "ms") || !StrCmp(w.word[1], "frames"))) {
             step->op = !StrCmp(w.word[1], "ms") ? MainTourOp::WAIT_MS : MainTourOp::WAIT_FRAMES;
             *error = "a number from 0 to 600000 is wanted";
@@ -274,7 +279,8 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
             return (w.count == 3 || !StrCmp(w.word[3], "closed")) && Dialog(w.word[2], &step->a) &&
                    CopyText(w.word[2], step);
         }
-        *error = "wait view NAME, wait screen NAME, wait controlled, wait dialog NAME, wait ms N or wait frames N";
+        *error = "wait view NAME, wait screen NAME, wait controlled, wait dialog NAME, wait summary, wait ms N or wait "
+                 "frames N";
         return false;
     }
     if (!StrCmp(verb, "key")) {
@@ -665,6 +671,8 @@ private:
             return SinceStep() >= static_cast<uint32_t>(step.a);
         case MainTourOp::WAIT_FRAMES:
             return m_frame - m_stepFrame >= static_cast<uint32_t>(step.a);
+        case MainTourOp::WAIT_SUMMARY:
+            return MainViewSummaryShown() || (TimedOut(step, "the frame summary"), false);
         case MainTourOp::WAIT_DIALOG: {
             if (DialogIs(step))
                 return true;

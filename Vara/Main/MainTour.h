@@ -14,6 +14,8 @@
 //   wait screen NAME        ... and its scene is on the screen with its texts
 //   wait controlled         the player controls a character in the world
 //   wait ms N | wait frames N
+//   wait summary            the gameplay frames' summary is printed (after
+//                           VL_RUN_FRAMES drawn frames)
 //   wait dialog NAME        the dialog is open (NAME: menu, hero, inventory,
 //                           loot, vendor, or the dialog's number)
 //   wait dialog NAME closed ... and closed
@@ -78,6 +80,7 @@ enum class MainTourOp : uint8_t {
     WAIT_CONTROLLED,
     WAIT_MS,
     WAIT_FRAMES,
+    WAIT_SUMMARY,
     WAIT_DIALOG,
     KEY,
     KEY_DOWN,

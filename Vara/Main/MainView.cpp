@@ -470,6 +470,7 @@ public:
             CountFrame();
     }
     void EndFrames();
+    bool SummaryShown() const { return m_summaryShown; }
     // A client that ends before the frame count prints the summary of the
     // gameplay frames it had (and takes the world's screenshot), and the
     // pace of the screen it was on.
@@ -1361,6 +1362,8 @@ bool MainViewTakeLogQueue(LogQueueReader* reader) {
 }
 
 bool MainViewIsRunning() { return s_viewRunning; }
+
+bool MainViewSummaryShown() { return s_viewLines.SummaryShown(); }
 
 void MainViewOnJoinResult(uint32_t error) {
     View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr;

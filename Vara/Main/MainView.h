@@ -16,6 +16,8 @@ bool MainViewTakeLogQueue(LogQueueReader* reader);
 // Whether the view runs the frames (the launch flushes the game
 // connection's sends itself until then).
 bool MainViewIsRunning();
+// Whether the gameplay frames' summary (VL_RUN_FRAMES frames) is printed.
+bool MainViewSummaryShown();
 // The character a headless run plays: the one named `wanted` (letters of
 // either case), the first without a name; `count` when no character has
 // the name, and when the list is empty.

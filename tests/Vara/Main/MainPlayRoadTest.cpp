@@ -1055,13 +1055,16 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
     }
     // The game server's stun of the Wolf (a channel order of mode 2) reaches
     // its view, and the Wolf's first walk (its wander), on the same track, ends it.
-    EXPECT_NE(MainTestMissingFrom(out,
-                          {"vl2-login-server: Wolf stunned by the hero\n", "Vl2: the character of agent 51 is stunned\n",
-                           "vl2-login-server: Wolf wanders\n",
-                           "Vl2: the character of agent 51 is no longer stunned\n"},
-                          &missing),
-              std::string::npos)
-        << missing << "\n" << out;
+    // The two programs' lines interleave as they are scheduled, so each chain
+    // holds only what causes what: the server's stun before the client's, and
+    // the client's stun and the server's wander before the stun's end.
+    for (const std::vector<std::string>& chain :
+         {std::vector<std::string>{"vl2-login-server: Wolf stunned by the hero\n",
+                                   "Vl2: the character of agent 51 is stunned\n",
+                                   "Vl2: the character of agent 51 is no longer stunned\n"},
+          std::vector<std::string>{"vl2-login-server: Wolf stunned by the hero\n", "vl2-login-server: Wolf wanders\n",
+                                   "Vl2: the character of agent 51 is no longer stunned\n"}})
+        EXPECT_NE(MainTestMissingFrom(out, chain, &missing), std::string::npos) << missing << "\n" << out;
     // The tour's Bolt on the Wolf stuns it where the player sees it (kind 0:
     // it stays on its feet): the stun's daze, the content's effect of that
     // kind, is made and plays on the Wolf until its next walk ends the stun.
@@ -2253,8 +2256,14 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     // and the tour plays on 40 frames past them.
     const unsigned glFrames = static_cast<unsigned>(20 * TestTimeScale());
     const std::string glTour = folder.Path() + "/gl-tour.txt";
-    MainTestWriteFile(glTour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\nwait frames " +
-                                  std::to_string(glFrames + 40) + "\nquit\n");
+    MainTestWriteFile(glTour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\nwait summary\n"
+                              "wait frames 40\nquit\n");
+    // The other runs play until their 20 frames' summary: the tour's own
+    // frames count the view's advances, some of which draw nothing on a busy
+    // machine.
+    const std::string summaryTour = folder.Path() + "/summary-tour.txt";
+    MainTestWriteFile(summaryTour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\n"
+                                   "wait summary\nquit\n");
     // The device's size: the display's on a first run (full screen), the
     // null device's stand-in display without one.
     const struct {
@@ -2266,9 +2275,12 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         std::string sound;
     } cases[] = {
         {"no display",
-         {"gl", {}, {{"VL_RUN_FRAMES", "20"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", disk}}, false},
+         {"gl",
+          {},
+          {{"VL_RUN_FRAMES", "20"}, {"VL_RUN_TOUR", summaryTour}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", disk}},
+          false},
          "null graphics device (1920x1080)", false, false, through},
-        {"null on a display", {"null", {"-nosound"}, {{"VL_RUN_FRAMES", "20"}}, true},
+        {"null on a display", {"null", {"-nosound"}, {{"VL_RUN_FRAMES", "20"}, {"VL_RUN_TOUR", summaryTour}}, true},
          "null graphics device (1920x1080)", false, false, "Vl2: -nosound: the sound goes to the null sink\n"},
         {"gl on a display",
          {"gl",
@@ -2281,7 +2293,12 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
           true},
          "gl graphics device (1024x768, full screen)", false, true, nullSink},
         {"gl failing",
-         {"gl", {}, {{"VL_RUN_FRAMES", "20"}, {"MESA_GL_VERSION_OVERRIDE", "2.1"}, {"SDL_AUDIODRIVER", "nosuchdriver"}},
+         {"gl",
+          {},
+          {{"VL_RUN_FRAMES", "20"},
+           {"VL_RUN_TOUR", summaryTour},
+           {"MESA_GL_VERSION_OVERRIDE", "2.1"},
+           {"SDL_AUDIODRIVER", "nosuchdriver"}},
           true},
          "null graphics device (1920x1080)", true, false, nullSink},
     };

@@ -105,11 +105,12 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
                              "wait dialog 93\n"
                              "key Escape until dialog menu\n"
                              "click frame /4/2/3\n"
-                             "shot boss-2\n";
+                             "shot boss-2\n"
+                             "wait summary\n";
     TArray<MainTourStep> steps;
     std::string error;
     ASSERT_TRUE(Parse(text, &steps, &error)) << error;
-    ASSERT_EQ(steps.Count(), 30u);
+    ASSERT_EQ(steps.Count(), 31u);
     EXPECT_EQ(steps[0].op, MainTourOp::WAIT_SCREEN);
     EXPECT_STREQ(steps[0].text, "char_select");
     EXPECT_EQ(steps[0].line, 2u);
@@ -177,6 +178,7 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
     EXPECT_EQ(steps[28].path[2], 3u);
     EXPECT_EQ(steps[29].op, MainTourOp::SHOT);
     EXPECT_STREQ(steps[29].text, "boss-2");
+    EXPECT_EQ(steps[30].op, MainTourOp::WAIT_SUMMARY);
 }
 
 TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
