@@ -1314,7 +1314,9 @@ endif()
 # vl2-webplay plays a store page's calls into the browser bindings over the
 # loopback portal peer and prints what the page gets; the web UI tests
 # compare its transcript.
-add_executable(vl2-webplay tools/WebPlay/WebPlay.cpp)
+add_executable(vl2-webplay tools/WebPlay/WebPlay.cpp tools/WebPlay/WebPlayPage.cpp)
+# The page play runs a real view through the kit beside the program.
+add_dependencies(vl2-webplay vl2-webkit)
 target_link_libraries(vl2-webplay PRIVATE vara_ui test_support pugixml::pugixml)
 if(TARGET vara_ui_tests)
   add_dependencies(vara_ui_tests vl2-webplay)

@@ -1,6 +1,7 @@
 // vl2-webplay: plays a store page's calls into the game's browser bindings
-// and prints what the page gets back. The view is a binder without a page
-// (its events are printed), its owner a host that prints what it is asked
+// and prints what the page gets back (with --page OUT.png it plays a
+// generated page in a real view instead: WebPlayPage.cpp). The view is a
+// binder without a page (its events are printed), its owner a host that prints what it is asked
 // to show, the character a small inventory of two bags, and the portal a
 // loopback portal peer that answers the store's requests.
 //
@@ -32,6 +33,7 @@
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
 #include "tests/Peers/PortalPeer.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tools/WebPlay/WebPlayPage.h"
 
 namespace {
 
@@ -183,8 +185,12 @@ bool WaitUntil(F condition) {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc == 3 && std::string(argv[1]) == "--page") {
+        TestPlatformStartup();
+        return WebPlayPage(argv[2]);
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: vl2-webplay SCRIPT\n");
+        std::fprintf(stderr, "usage: vl2-webplay SCRIPT | vl2-webplay --page OUT.png\n");
         return 2;
     }
     std::ifstream script(argv[1]);

@@ -1,6 +1,7 @@
 // Web contexts over the page kit and the stub: views made and destroyed
 // (also from their own callbacks), page messages and their limits, a web
-// process that ends and a reload, the cache folder, and the kit's log.
+// process that ends and a reload, the cache folder, the kit's log, and
+// cookies kept off the disk.
 
 #include "Engine/TolmWeb/TwWebContext.h"
 
@@ -8,6 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -599,4 +602,57 @@ fetch(allowed + '/fetch').then(function (r) { return r.text(); }).then(function 
     EXPECT_EQ(otherPeer.Connections(), 0u);
     context->DestroyBrowser(browser);
     WebContextDestroy(context);
+}
+
+// A page's cookies (a session cookie from the server, a long-lived one from
+// the page's script) work while the kit runs, and none of them is written
+// into the kit's folders: the kit keeps cookies in memory alone.
+TEST_F(TwWebContextTest, CookiesOfAnAllowedPageNeverReachTheDiskInTheClear) {
+    CHttpPeer peer;
+    ASSERT_TRUE(peer.Valid());
+    HttpPeerRoute page;
+    page.body = R"(<!doctype html><body><script>
+document.cookie = 'remember=COOKIE-SECRET-2; max-age=86400; path=/';
+fetch('/again').then(function () { engine._post({type: 'cookies', value: document.cookie}); });
+</script></body>)";
+    page.headers = {"Content-Type: text/html", "Set-Cookie: session=COOKIE-SECRET-1; Max-Age=86400; Path=/",
+                    "Cache-Control: max-age=3600"};
+    peer.SetRoute("/page", page);
+    HttpPeerRoute again;
+    again.body = "again";
+    peer.SetRoute("/again", again);
+    const std::string origin = "http://" + peer.HostPort();
+    const char* hosts[] = {origin.c_str()};
+    WebSettings settings;
+    const std::string out = m_root + "/cookies";
+    settings.outputDir = out.c_str();
+    settings.allowedHosts = hosts;
+    settings.allowedHostCount = 1;
+    IWebContext* context = WebContextCreate(settings);
+    ASSERT_EQ(context->GetBackend(), WEB_BACKEND_COHERENT);
+    CRecorder recorder;
+    WebBrowserSettings view;
+    view.width = 8;
+    view.height = 8;
+    const std::string url = origin + "/page";
+    view.url = url.c_str();
+    view.notify = &recorder;
+    IWebBrowser* browser = context->CreateBrowser(view);
+    ASSERT_TRUE(Pump(context, [&] { return !recorder.types.empty(); }));
+    // The fetch carried both cookies back to the server.
+    bool carried = false;
+    for (const std::string& head : peer.Heads())
+        carried = carried || (head.find("GET /again ") == 0 && head.find("COOKIE-SECRET-1") != std::string::npos &&
+                              head.find("COOKIE-SECRET-2") != std::string::npos);
+    EXPECT_TRUE(carried);
+    context->DestroyBrowser(browser);
+    WebContextDestroy(context);
+
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("COOKIE-SECRET"), std::string::npos) << entry.path();
+    }
 }

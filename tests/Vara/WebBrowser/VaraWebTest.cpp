@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "tests/Services/Asset/AssetTestArchives.h"
+#include "tests/Support/LogCapture.h"
 #include "tools/DataGen/DataGenWeb.h"
 
 namespace {
@@ -79,8 +80,16 @@ protected:
 }  // namespace
 
 TEST_F(VaraWebTest, TheCacheRecordKeepsItsFolderForABuildAndRenewsItForTheNext) {
-    // First start: a new record and its private folder.
-    Start();
+    // First start: a new record and its private folder. The archive holds
+    // no page prologue: the context runs without one and says so.
+    {
+        CLogCapture log;
+        Start();
+        bool said = false;
+        for (const std::string& line : CLogCapture::Take())
+            said = said || line.find("the page prologue (file 605677) is missing") != std::string::npos;
+        EXPECT_TRUE(said);
+    }
     VaraWebCacheRecord first{};
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(StoredOf(7, &first, &bytes));

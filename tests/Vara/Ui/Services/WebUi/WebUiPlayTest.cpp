@@ -1,25 +1,36 @@
 // vl2-webplay as a user runs it: a store page's calls into the browser
-// bindings over the loopback portal peer, compared with its transcript, and
-// a script with a step the tool does not know.
+// bindings over the loopback portal peer, compared with its transcript; a
+// script with a step the tool does not know; and a generated page played in
+// a real view, its transcript and its picture compared with their goldens.
 
 #include <gtest/gtest.h>
 
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "tests/Support/TestDataHome.h"
+#include "tests/Support/TestImage.h"
 
 namespace {
 
 class WebPlayTool : public TestDataHome {
 protected:
-    static std::string Run(const std::string& script, int* status) {
+    static std::string ReadText(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    // The tool's output with its errors, or (for a page, whose web process
+    // has its own words on the error stream) without.
+    static std::string Run(const std::string& script, int* status, bool withErrors = true) {
         std::string output;
-        FILE* pipe = popen((std::string(VL_WEBPLAY " ") + script + " 2>&1").c_str(), "r");
+        FILE* pipe = popen((std::string(VL_WEBPLAY " ") + script + (withErrors ? " 2>&1" : "")).c_str(), "r");
         if (!pipe)
             return output;
         char buffer[512];
@@ -36,10 +47,7 @@ TEST_F(WebPlayTool, TheStorePagesCallsGetTheirTranscript) {
     int status = -1;
     const std::string out = Run(VL_WEBPLAY_SCRIPTS "/store.txt", &status);
     EXPECT_EQ(status, 0) << out;
-    std::ifstream file(VL_SOURCE_DIR "/tests/Vara/Ui/Golden/webplay-store.txt", std::ios::binary);
-    std::stringstream golden;
-    golden << file.rdbuf();
-    EXPECT_EQ(out, golden.str());
+    EXPECT_EQ(out, ReadText(VL_SOURCE_DIR "/tests/Vara/Ui/Golden/webplay-store.txt"));
 }
 
 TEST_F(WebPlayTool, AnUnknownStepStopsThePlay) {
@@ -50,6 +58,27 @@ TEST_F(WebPlayTool, AnUnknownStepStopsThePlay) {
     EXPECT_EQ(status, 1);
     EXPECT_NE(out.find("unknown step: click Buy"), std::string::npos) << out;
     EXPECT_EQ(out.find("GetStats -> "), out.rfind("GetStats -> ")) << "played past the unknown step";
+}
+
+// Both sides of a page's calls, in order: an import of "web/perf", a test
+// module and an unknown name; calls before and after the import; every
+// kind of value and nested trees echoed back equal; a property and an
+// event; an answer given after the call returned; the protocol's refusals;
+// and the view's drawing with a font read over coui://.
+TEST_F(WebPlayTool, AGeneratedPageImportsItsModulesCallsAndDraws) {
+    const std::string png = m_root + "/page.png";
+    int status = -1;
+    const std::string out = Run("--page " + png, &status, false);
+    ASSERT_EQ(status, 0) << out;
+    const std::string golden = VL_SOURCE_DIR "/tests/Vara/Ui/Golden/webplay-page.txt";
+    const char* update = std::getenv("VL_UPDATE_GOLDENS");
+    if (update && *update && *update != '0')
+        std::ofstream(golden, std::ios::binary) << out;
+    EXPECT_EQ(out, ReadText(golden));
+    TestImage picture;
+    ASSERT_TRUE(TestReadPng(png, &picture));
+    EXPECT_TRUE(TestMatchesGolden(picture, VL_SOURCE_DIR "/tests/Vara/Ui/Golden/webplay-page.png", 8, 0.01,
+                                  "/tmp/webplay-page-actual.png"));
 }
 
 }  // namespace
