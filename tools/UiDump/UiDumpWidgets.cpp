@@ -49,17 +49,6 @@ struct SlotListener final : Ui::IItemDefImageNotify {
     void OnItemDefImageClicked(uint32_t frameId) override { std::printf("slot %u: clicked\n", frameId); }
 };
 
-struct ChatSide final : Ui::IUiChatLinkTarget {
-    void InsertLinkCode(const char16_t* code, unsigned) override {
-        std::string text;
-        for (const char16_t* c = code; *c; ++c)
-            text += static_cast<char>(*c < 128 ? *c : '?');
-        std::printf("chat input: link [&%s]\n", text.c_str());
-    }
-    bool HasSendTarget() override { return false; }
-    void SendLinkText(const char16_t*) override {}
-};
-
 // The list of the drag page: five rows of 200 x 30 from the top down, each
 // shown at the place the drag logic gives it.
 constexpr uint32_t DRAG_ROWS = 5;
@@ -144,14 +133,6 @@ void DragPage() {
     Step("entry 0 picked up and let go off the list");
     manager->Destroy();
     FrameDestroy(page);
-}
-
-void Press(Coord2f ui, uint32_t modifiers) {
-    const Coord2f screen = FrameGetScreenSize();
-    FrameMouseEvent down{0, 0, ui.x / screen.x, ui.y / screen.y, 1, modifiers};
-    FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
-    FrameMouseEvent up{0, 0, ui.x / screen.x, ui.y / screen.y, 0, modifiers};
-    FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);
 }
 
 struct TransferListener final : Ui::IMoneyTransferNotify {
@@ -344,18 +325,37 @@ void RowsPage() {
 
 }  // namespace
 
+void UiDumpWidgetsChat::InsertLinkCode(const char16_t* code, unsigned) {
+    std::string text;
+    for (const char16_t* c = code; *c; ++c)
+        text += static_cast<char>(*c < 128 ? *c : '?');
+    std::printf("chat input: link [&%s]\n", text.c_str());
+}
+
+void UiDumpWidgetsChat::SendLinkText(const char16_t* text) {
+    std::printf("chat send: %s\n", Narrow(text).c_str());
+}
+
+void UiDumpWidgetsPress(Coord2f ui, uint32_t modifiers) {
+    const Coord2f screen = FrameGetScreenSize();
+    FrameMouseEvent down{0, 0, ui.x / screen.x, ui.y / screen.y, 1, modifiers};
+    FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
+    FrameMouseEvent up{0, 0, ui.x / screen.x, ui.y / screen.y, 0, modifiers};
+    FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);
+}
+
 void UiDumpWidgetsRun() {
     RandomStartup();  // the burst's glow starts at a random phase, as the client's start-up provides
     SlotListener listener;
-    ChatSide chat;
+    UiDumpWidgetsChat chat;
     Ui::UiChatLinkSetTarget(&chat);
     UiWidgetsScene scene = UiWidgetsSceneBuild(&listener);
     FrameUpdate(0.05f, 0, 0);
     Step("the widgets' page: pictures, slots, highlight, task icons, bars, borders, burst");
     PrintArt(scene.page);
-    Press(Coord2f{107, 217}, 0);
+    UiDumpWidgetsPress(Coord2f{107, 217}, 0);
     Step("the marked slot clicked");
-    Press(Coord2f{107, 217}, Ui::ITEM_IMAGE_CLICK_LINK);
+    UiDumpWidgetsPress(Coord2f{107, 217}, Ui::ITEM_IMAGE_CLICK_LINK);
     Step("the marked slot Ctrl-clicked");
     MoveTo(Coord2f{37, 217});
     Step("the empty slot hovered");

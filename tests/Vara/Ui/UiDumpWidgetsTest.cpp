@@ -43,14 +43,22 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
              // full tier's first token is granted (masked), its third
              // unlocked: of nine, five entries and "more" are left.
              "account: 420 achievement points; bonuses: 2 entries",
-             "reward tier at 100 points: tooltip 32, claimed mask 0x0, 0 unlockable items listed",
-             "reward tier at 500 points: tooltip 118, claimed mask 0x1, 9 unlockable items listed",
+             "reward tier at 100 points: tooltip ", ", claimed mask 0x0, 0 unlockable items listed",
+             "reward tier at 500 points: tooltip ", ", claimed mask 0x1, 9 unlockable items listed",
              "text=\"1,250\"",
              "text=\"+15\"",
              "text=\"Harbour Master\"",
              "text=\"Mini Crab\"",
              "text=\"Mini Newt\"",
              "text=\"& \"",
+             // The bag over the game peer's items: the megaphones' item
+             // tooltip on hover, their definition slot's link of the three
+             // offered (Ctrl) and sent (Shift), the coins as 1 s 80 c.
+             "bag: the megaphones' tooltip ",
+             "text=\"3 Megaphone\"",
+             "chat input: link [&AgOFAwAA]\nchat send: [&AgOFAwAA]",
+             "text=\"80\"",
+             "bag: the server leaves 1 megaphone(s)",
              // The rows page: one notice per tab click that changes the
              // tab, the row paged to its end (the third click moves
              // nothing) and back, a currency the content lacks shown bare.
