@@ -3,7 +3,8 @@
 // pieces at work are checked on their own as well, so that a golden taken
 // again cannot quietly accept a slot that lost its overlay, a cropped
 // picture that scales again, a click that no longer links, an amount
-// typed past its maximum or a spark that never lands.
+// typed past its maximum, a spark that never lands, a spotlight that lets
+// a click through or a queue that keeps its notices.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,15 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
              "row: first column 1 (item 101) after a step of -1",
              "meter 6: icon 196286, colour FF40C8F0, a tooltip",
              "meter 7: icon 0, colour FFFFFFFF, no tooltip",
+             // The lists page: the dimmer holds a click beside its hole; with
+             // the spotlight lifted the click selects and tells once; the
+             // grid tells the picture pressed; three of five notices get a
+             // place and the first leaves after its five seconds.
+             "list: selected 10; grid: 5 pictures, picture 2 selected\nlist: selected 10\n",
+             "list: entry 11 selected\nlist: selected 11\n",
+             "grid: picture 4 chosen",
+             "queue: notice 2 shown\nqueue: 5 notices, 3 with a place",
+             "queue: notice 3 shown\nqueue: notice 0 gone\nqueue: 4 notices after five seconds",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
     const size_t firstClick = out.find("slot 8: clicked");
