@@ -366,7 +366,7 @@ void ListsPage() {
     std::printf("list: selected %u; grid: %u pictures, picture %d selected\n", scene.list->GetSelected(),
                 scene.grid->GetEntryCount(), scene.grid->GetSelected());
 
-    // The dimmer's pieces take the clicks around the spotlight's hole.
+    // The dimmer takes the clicks around the spotlight's hole.
     const uint32_t second = scene.list->GetButton(UI_WIDGETS_LISTS_PLACE_FIRST + 1)->m_frameId;
     ClickCentre(second);
     settle(0.1f);

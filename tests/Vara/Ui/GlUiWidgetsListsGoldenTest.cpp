@@ -55,7 +55,7 @@ TEST_F(GlUiWidgetsListsGolden, APlaceUnderTheSpotlightAnOpenGridAndQueuedNotices
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-widgets-lists"));
     // Inside the hole the list is as bright as without the dimmer; beside
-    // it, under a dimmer piece, darker.
+    // it, under the dimmer, darker.
     const Rect2f bank = FrameGetScreenRect(m_scene.list->GetButton(UI_WIDGETS_LISTS_PLACE_FIRST)->m_frameId);
     const Rect2f materials =
         FrameGetScreenRect(m_scene.list->GetButton(UI_WIDGETS_LISTS_PLACE_FIRST + 1)->m_frameId);
