@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -44,8 +45,6 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
              // full tier's first token is granted (masked), its third
              // unlocked: of nine, five entries and "more" are left.
              "account: 420 achievement points; bonuses: 2 entries",
-             "reward tier at 100 points: tooltip ", ", claimed mask 0x0, 0 unlockable items listed",
-             "reward tier at 500 points: tooltip ", ", claimed mask 0x1, 9 unlockable items listed",
              "text=\"1,250\"",
              "text=\"+15\"",
              "text=\"Harbour Master\"",
@@ -86,6 +85,12 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
     EXPECT_NE(out.find("slot 8: clicked", firstClick + 1), std::string::npos) << "both presses are told";
     for (const char* absent : {"text=\"Mini Gull\"", "text=\"Mini Otter\"", "text=\"Mini Toad\""})
         EXPECT_EQ(out.find(absent), std::string::npos) << absent << ": granted, unlocked or behind \"more\"";
+
+    // The tiers' lines name their tooltip frames, whose numbers move as
+    // the pages gain frames.
+    for (const char* tier : {"reward tier at 100 points: tooltip [0-9]+, claimed mask 0x0, 0 unlockable items listed",
+                             "reward tier at 500 points: tooltip [0-9]+, claimed mask 0x1, 9 unlockable items listed"})
+        EXPECT_TRUE(std::regex_search(out, std::regex(tier))) << tier;
 
     std::ifstream golden(VL_UI_DUMP_WIDGETS_GOLDEN);
     ASSERT_TRUE(golden) << VL_UI_DUMP_WIDGETS_GOLDEN;
