@@ -699,7 +699,7 @@ target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpKennel.cpp tools/UiDump/Ui
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpWeb.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpWorldMapPanels.cpp tools/ContentServer/ContentSetWvw.cpp)
 add_dependencies(vl2-ui-dump vl2-webkit)
-target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpWidgetsRowsScene.cpp)
+target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpWidgetsRowsScene.cpp tools/UiDump/UiDumpWidgetsListsScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpMail.cpp tools/UiDump/UiDumpMailScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpLfg.cpp tools/UiDump/UiDumpLfgScene.cpp)
 # The HUD form's characters come from the game peer's messages over a local
@@ -1270,7 +1270,8 @@ if(TARGET vara_ui_tests)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpDelvanesScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpTrayScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpKennelScene.cpp)
-  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsRowsScene.cpp)
+  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsRowsScene.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsListsScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpMailScene.cpp)
   # The character-select dressing finds the starter skins vl2-datagen writes.
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenStarter.cpp)

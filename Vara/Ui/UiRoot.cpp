@@ -32,6 +32,7 @@
 #include "Vara/Ui/Services/WebUi/WuContext.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/Reconnect/ReconnectPrompt.h"
+#include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
 #include "Vara/Ui/Widgets/Common/FlyTo/FlyTo.h"
 #include "Vara/View/ViewTypes.h"
 #include "Vara/WebBrowser/VaraWeb.h"
@@ -358,6 +359,7 @@ public:
 
     void OnCreate(void*) override {
         s_root = this;
+        FrameAddClass(m_frameId, Ui::RootFrameClassProc, 0);
         m_webHost.root = this;
         m_bindings.root = this;
         m_dialogs.root = this;

@@ -1379,8 +1379,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         // downed HUD's VIP skill badge.
                         Say("the hero's account has a day of VIP time (84)");
                         session.Send(MsgPeerWriter(84).Packed(1).Packed(0).Packed(GAME_PEER_HERO_VIP_S).Bytes());
-                        session.Send(MsgPeerWriter(721).Packed(GAME_PEER_MEGAPHONE).Packed(CONTENT_SET_ITEM_MEGAPHONE)
-                                         .Byte(0).Packed(3).Byte(0).Bytes() +
+                        session.Send(GamePlayPeerMegaphones() +
                                      MsgPeerWriter(386).Packed(1).Packed(CONTENT_SET_QUEST_MILL).Byte(0).Bytes() +
                                      MsgPeerWriter(390).Packed(1).Byte(1).Packed(CONTENT_SET_QUEST_FENS).Bytes());
                     }

@@ -288,6 +288,11 @@ std::string GamePlayPeerItem() {
     return MsgPeerWriter(721).Packed(GAME_PEER_ITEM).Packed(GAME_PEER_ITEM_DEF).Byte(0).Packed(1).Byte(0).Bytes();
 }
 
+std::string GamePlayPeerMegaphones() {
+    return MsgPeerWriter(721).Packed(GAME_PEER_MEGAPHONE).Packed(CONTENT_SET_ITEM_MEGAPHONE).Byte(0).Packed(3).Byte(0)
+        .Bytes();
+}
+
 std::string GamePlayPeerWallet() {
     return MsgPeerWriter(166).Packed(CONTENT_SET_CURRENCY_COIN).Packed(GAME_PEER_WALLET_COINS).Bytes() +
            MsgPeerWriter(166).Packed(CONTENT_SET_CURRENCY_KARMA).Packed(GAME_PEER_WALLET_KARMA).Bytes();

@@ -124,6 +124,8 @@ inline std::string GamePeerRolledLook() {
 // The survey the game peer offers on the player's "/survey" (its instance).
 constexpr uint32_t GAME_PEER_SURVEY = 30;
 std::string GamePlayPeerItem();
+// The hero's three megaphones (721: a stack of GAME_PEER_MEGAPHONE).
+std::string GamePlayPeerMegaphones();
 // The hero's wallet, once the player is the controlled one (166): coins
 // and karma (the generated content's currencies 1 and 2; the portal, not
 // the game server, reports gems).

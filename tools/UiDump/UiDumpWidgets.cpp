@@ -13,8 +13,10 @@
 // clicked with amounts typed (what the panel tells its owner printed), the
 // spark in flight and landed, a number counting, and a rotator dragged
 // and let go to coast. Then the account page (UiDumpWidgetsAccount.cpp),
-// and last the rows page (UiDumpWidgetsRowsScene.h): tabs clicked, the
-// paged row's arrows clicked, the typed meters hovered.
+// the rows page (UiDumpWidgetsRowsScene.h): tabs clicked, the paged row's
+// arrows clicked, the typed meters hovered; and last the lists page
+// (UiDumpWidgetsListsScene.h): a place chosen under the spotlight, a
+// picture picked from the grid, notices queued and timing out.
 
 #include "tools/UiDump/UiDumpWidgets.h"
 
@@ -38,6 +40,7 @@
 #include "Vara/Ui/Widgets/Common/Meter/CountingNumber.h"
 #include "tools/UiDump/UiDumpCommonWidgetsScene.h"
 #include "tools/UiDump/UiDumpShared.h"
+#include "tools/UiDump/UiDumpWidgetsListsScene.h"
 #include "tools/UiDump/UiDumpWidgetsRowsScene.h"
 #include "tools/UiDump/UiDumpWidgetsScene.h"
 
@@ -47,17 +50,6 @@ namespace {
 
 struct SlotListener final : Ui::IItemDefImageNotify {
     void OnItemDefImageClicked(uint32_t frameId) override { std::printf("slot %u: clicked\n", frameId); }
-};
-
-struct ChatSide final : Ui::IUiChatLinkTarget {
-    void InsertLinkCode(const char16_t* code, unsigned) override {
-        std::string text;
-        for (const char16_t* c = code; *c; ++c)
-            text += static_cast<char>(*c < 128 ? *c : '?');
-        std::printf("chat input: link [&%s]\n", text.c_str());
-    }
-    bool HasSendTarget() override { return false; }
-    void SendLinkText(const char16_t*) override {}
 };
 
 // The list of the drag page: five rows of 200 x 30 from the top down, each
@@ -144,14 +136,6 @@ void DragPage() {
     Step("entry 0 picked up and let go off the list");
     manager->Destroy();
     FrameDestroy(page);
-}
-
-void Press(Coord2f ui, uint32_t modifiers) {
-    const Coord2f screen = FrameGetScreenSize();
-    FrameMouseEvent down{0, 0, ui.x / screen.x, ui.y / screen.y, 1, modifiers};
-    FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
-    FrameMouseEvent up{0, 0, ui.x / screen.x, ui.y / screen.y, 0, modifiers};
-    FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);
 }
 
 struct TransferListener final : Ui::IMoneyTransferNotify {
@@ -342,20 +326,112 @@ void RowsPage() {
     PropContextDestroy(props);
 }
 
+struct ListsListener final : Ui::ISelectableTextListNotify, Ui::IGridSelectNotify, Ui::IFrameQueueNotify {
+    void OnSelected(uint32_t code) override { std::printf("list: entry %u selected\n", code); }
+    void OnEntryChosen(uint32_t, uint32_t code) override { std::printf("grid: picture %u chosen\n", code); }
+    void OnFrameShown(uint32_t code) override { std::printf("queue: notice %u shown\n", code); }
+    void OnFrameRemoved(uint32_t code) override { std::printf("queue: notice %u gone\n", code); }
+};
+
+// The lists page (UiDumpWidgetsListsScene.h): the second place clicked
+// (the spotlight and the arrow follow it), a picture picked from the grid,
+// then five notices queued, three shown at a time, the first ones leaving
+// after their five seconds.
+void ListsPage() {
+    TextStartup();
+    PropContext* props = PropContextCreate(0);
+    PropContextSet(props);
+    static CTextTable texts;
+    static std::vector<TextEntry> entries;
+    for (size_t i = 0; i < UI_WIDGETS_LISTS_TEXT_COUNT; ++i)
+        entries.push_back(TextEntry{UI_WIDGETS_LISTS_TEXTS[i].id, UI_WIDGETS_LISTS_TEXTS[i].text});
+    texts.Publish(entries.data(), entries.size());
+    s_rowsNowMs = 1000;
+    FrameSetTweenClock([] { return s_rowsNowMs; });
+    ListsListener listener;
+    UiWidgetsListsScene scene;
+    UiWidgetsListsSceneBuild(&scene, &listener, &listener, &listener);
+    const auto settle = [&](float seconds) {
+        for (float t = 0; t < seconds - 1e-4f; t += 0.05f) {
+            s_rowsNowMs += 50;
+            FrameUpdate(0.05f, 0, 0);
+            UiWidgetsListsSceneStep(&scene, 0.05f);
+            TextAdvance(1);
+        }
+    };
+    settle(1.0f);
+    Step("the lists page: three places, the first selected under the spotlight and the arrow; the grid open; "
+         "the queue empty");
+    PrintArt(scene.page);
+    std::printf("list: selected %u; grid: %u pictures, picture %d selected\n", scene.list->GetSelected(),
+                scene.grid->GetEntryCount(), scene.grid->GetSelected());
+
+    // The dimmer takes the clicks around the spotlight's hole.
+    const uint32_t second = scene.list->GetButton(UI_WIDGETS_LISTS_PLACE_FIRST + 1)->m_frameId;
+    ClickCentre(second);
+    settle(0.1f);
+    std::printf("list: selected %u\n", scene.list->GetSelected());
+    Step("the second place clicked under the spotlight: the dimmer takes the click");
+    Ui::SpotlightDimmerHide(&scene.dimmer);
+    settle(0.5f);
+    ClickCentre(second);
+    UiWidgetsListsSceneSpotSelected(&scene);
+    Ui::SpotlightDimmerShow(&scene.dimmer);
+    settle(1.0f);
+    std::printf("list: selected %u\n", scene.list->GetSelected());
+    Step("the spotlight lifted and the second place clicked: selected, the spotlight and the arrow on it");
+    ClickCentre(scene.grid->GetEntryFrame(4));
+    settle(0.1f);
+    Step("the grid's last picture pressed");
+
+    for (int i = 0; i < 5; ++i)
+        UiWidgetsListsSceneAddNotice(&scene);
+    settle(1.0f);
+    std::printf("queue: %u notices, %u with a place\n", scene.queue->GetCount(), scene.queue->FitCount());
+    Step("five notices queued: three shown");
+    settle(4.5f);
+    std::printf("queue: %u notices after five seconds\n", scene.queue->GetCount());
+    Step("five seconds on: the first notices have left, the rest move up");
+    UiWidgetsListsSceneDestroy(&scene);
+    FrameSetTweenClock(nullptr);
+    TextFrameEnd();
+    PropContextSet(nullptr);
+    PropContextDestroy(props);
+}
+
 }  // namespace
+
+void UiDumpWidgetsChat::InsertLinkCode(const char16_t* code, unsigned) {
+    std::string text;
+    for (const char16_t* c = code; *c; ++c)
+        text += static_cast<char>(*c < 128 ? *c : '?');
+    std::printf("chat input: link [&%s]\n", text.c_str());
+}
+
+void UiDumpWidgetsChat::SendLinkText(const char16_t* text) {
+    std::printf("chat send: %s\n", Narrow(text).c_str());
+}
+
+void UiDumpWidgetsPress(Coord2f ui, uint32_t modifiers) {
+    const Coord2f screen = FrameGetScreenSize();
+    FrameMouseEvent down{0, 0, ui.x / screen.x, ui.y / screen.y, 1, modifiers};
+    FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
+    FrameMouseEvent up{0, 0, ui.x / screen.x, ui.y / screen.y, 0, modifiers};
+    FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);
+}
 
 void UiDumpWidgetsRun() {
     RandomStartup();  // the burst's glow starts at a random phase, as the client's start-up provides
     SlotListener listener;
-    ChatSide chat;
+    UiDumpWidgetsChat chat;
     Ui::UiChatLinkSetTarget(&chat);
     UiWidgetsScene scene = UiWidgetsSceneBuild(&listener);
     FrameUpdate(0.05f, 0, 0);
     Step("the widgets' page: pictures, slots, highlight, task icons, bars, borders, burst");
     PrintArt(scene.page);
-    Press(Coord2f{107, 217}, 0);
+    UiDumpWidgetsPress(Coord2f{107, 217}, 0);
     Step("the marked slot clicked");
-    Press(Coord2f{107, 217}, Ui::ITEM_IMAGE_CLICK_LINK);
+    UiDumpWidgetsPress(Coord2f{107, 217}, Ui::ITEM_IMAGE_CLICK_LINK);
     Step("the marked slot Ctrl-clicked");
     MoveTo(Coord2f{37, 217});
     Step("the empty slot hovered");
@@ -365,4 +441,5 @@ void UiDumpWidgetsRun() {
     MetersAndSparksPage();
     UiDumpWidgetsAccountPage();
     RowsPage();
+    ListsPage();
 }

@@ -21,6 +21,9 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Ui/Widgets/Common/AccountBonusSummary/AccountBonusSummary.h"
+#include "Vara/Ui/Widgets/Common/ItemImage/ItemDefImage.h"
+#include "Vara/World/Item/ItCliContext.h"
+#include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Peers/MsgPeer.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/Content/ContentTestArchive.h"
@@ -102,6 +105,40 @@ void UiDumpWidgetsAccountPage() {
                         scene.tooltips[i], scene.masks[i], scene.tiers[i].reward.itemCount);
         Step("the account page: the wallet's gems and karma, the pelts held and the account's bonuses as the game "
              "server tells them, and the reward tiers' tooltips (the first token granted, the third unlocked)");
+        // The bag at work: the megaphones' slot hovered (the item's
+        // tooltip); their definition slot Ctrl-clicked (the link of the
+        // three offered to the chat input) and Shift-clicked with a chat
+        // target open (the link sent); then the server leaves one of the
+        // three (710): the item's slot loses its count.
+        UiDumpWidgetsChat chat;
+        Ui::UiChatLinkSetTarget(&chat);
+        const Rect2f slot = FrameGetScreenRect(scene.bag[1]);
+        const Coord2f centre{(slot.x0 + slot.x1) / 2, (slot.y0 + slot.y1) / 2};
+        MoveTo(centre);
+        for (int i = 0; i < 20; ++i) {
+            g_tweenNow += 50;
+            FrameUpdate(0.05f, 0, 0);
+            TextAdvance(1);
+        }
+        if (const uint32_t tooltip = FrameGetChild(scene.bag[1], 1))
+            std::printf("bag: the megaphones' tooltip %u (%s)\n", tooltip, Narrow(FrameGetClassName(tooltip)).c_str());
+        else
+            std::printf("bag: no tooltip on the megaphones\n");
+        Step("the bag: the megaphones' slot hovered");
+        const Rect2f defSlot = FrameGetScreenRect(scene.bagDef);
+        const Coord2f defCentre{(defSlot.x0 + defSlot.x1) / 2, (defSlot.y0 + defSlot.y1) / 2};
+        MoveTo(defCentre);
+        UiDumpWidgetsPress(defCentre, Ui::ITEM_IMAGE_CLICK_LINK);
+        chat.sendTarget = true;
+        UiDumpWidgetsPress(defCentre, Ui::ITEM_IMAGE_CLICK_SEND);
+        Step("the megaphone's definition slot Ctrl-clicked, then Shift-clicked with a chat target");
+        Feed(client, MsgPeerWriter(710).Packed(GAME_PEER_MEGAPHONE).Packed(1).Bytes(), "the megaphones' count");
+        if (ItemClient::CContext* items = ItemClient::ItemClientContext())
+            if (ItemClient::CItem* item = items->GetItem(GAME_PEER_MEGAPHONE))
+                std::printf("bag: the server leaves %u megaphone(s)\n", item->GetStackQuantity());
+        Step("the bag after the server's new count");
+        Ui::UiChatLinkSetTarget(nullptr);
+        MoveTo(Coord2f{0, 0});
         UiAccountWidgetsSceneDestroy(&scene);
     }
     ContentConfigSetTable(nullptr);

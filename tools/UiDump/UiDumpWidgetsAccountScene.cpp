@@ -15,6 +15,7 @@
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
 #include "Vara/Ui/Widgets/Common/AccountBonusSummary/AccountBonusSummary.h"
+#include "Vara/Ui/Widgets/Common/ItemImage/ItemImage.h"
 #include "Vara/Ui/Widgets/Common/Meter/IconValueMeter.h"
 #include "Vara/Ui/Widgets/Common/Meter/KarmaMeter.h"
 #include "Vara/Ui/Widgets/Common/Meter/MoneyMeter.h"
@@ -38,7 +39,9 @@ const UiCommonWidgetsText UI_ACCOUNT_WIDGETS_TEXTS[] = {
     {RECORD_NAME_BADGE_TOOLTIP_TEXT, u"A title"},
     {DATAGEN_REWARD_TEXT_TITLE, u"Harbour Master"},
     {IS_TEXT_COLORED_NAME, u"%str2%"},
+    {IS_TEXT_COLORED_COUNT_NAME, u"%num1% %str2%"},
     {CONTENT_SET_TEXT_ITEM_PELT, u"Wolf Pelt"},
+    {CONTENT_SET_TEXT_ITEM_MEGAPHONE, u"Megaphone"},
 };
 const size_t UI_ACCOUNT_WIDGETS_TEXT_COUNT = sizeof UI_ACCOUNT_WIDGETS_TEXTS / sizeof UI_ACCOUNT_WIDGETS_TEXTS[0];
 
@@ -48,7 +51,8 @@ void UiAccountWidgetsFillContent(CContentPackBuilder* pack, uint32_t global) {
 }
 
 std::string UiAccountWidgetsServerMessages() {
-    return GamePlayPeerWallet() + GamePlayPeerAccountBonuses() + GamePlayPeerAchievementRewards() + GamePlayPeerItem();
+    return GamePlayPeerWallet() + GamePlayPeerAccountBonuses() + GamePlayPeerAchievementRewards() + GamePlayPeerItem() +
+           GamePlayPeerMegaphones();
 }
 
 const ContentValueCell* UiAccountWidgetsWallet::GetValue(uint32_t entry) {
@@ -109,6 +113,27 @@ bool UiAccountWidgetsSceneBuild(UiAccountWidgetsScene* s) {
         PlaceNatural(s->itemCount, 300, 398);
     PlaceNatural(s->bonus, 420, 380);
 
+    // The bag: a slot for each item the server handed the hero, bound to
+    // the item itself, and the wallet's coins.
+    ItemClient::CContext* items = ItemClient::ItemClientContext();
+    const uint32_t bagItems[UI_ACCOUNT_WIDGETS_BAG_SLOTS] = {GAME_PEER_ITEM, GAME_PEER_MEGAPHONE};
+    for (unsigned i = 0; i < UI_ACCOUNT_WIDGETS_BAG_SLOTS; ++i)
+        if (auto* image = CtlInstanceCreateChild<ItemImage>(s->page, 0x30, 20 + i, nullptr)) {
+            image->SetItem(items ? items->GetItem(bagItems[i]) : nullptr);
+            s->bag[i] = image->m_frameId;
+            PlaceNatural(s->bag[i], 20 + 70 * static_cast<float>(i), 120);
+        }
+    ItemClient::CItem* megaphones = items ? items->GetItem(GAME_PEER_MEGAPHONE) : nullptr;
+    if (auto* image = CtlInstanceCreateChild<ItemDefImage>(s->page, 0x30, 23, nullptr); image && megaphones) {
+        image->SetDef(megaphones->GetDefRecord(), nullptr);
+        image->SetCount(megaphones->GetStackQuantity());
+        s->bagDef = image->m_frameId;
+        PlaceNatural(s->bagDef, 160, 120);
+    }
+    s->coins = FrameCreate(s->page, 0x30, 22, MoneyMeterProc, nullptr);
+    ShowAmount(s->coins, wallet.GetConfiguredCurrencyAmount(DLG_SAMPLE_WALLET_COIN));
+    PlaceNatural(s->coins, 20, 80);
+
     // Each tier's tooltip, in point order from the left.
     float x = 20;
     unsigned n = 0;
@@ -130,7 +155,9 @@ bool UiAccountWidgetsSceneBuild(UiAccountWidgetsScene* s) {
 void UiAccountWidgetsSceneDestroy(UiAccountWidgetsScene* s) {
     if (s->page)
         FrameDestroy(s->page);
-    s->page = s->gems = s->karma = s->itemCount = s->bonus = 0;
+    s->page = s->gems = s->karma = s->itemCount = s->bonus = s->coins = s->bagDef = 0;
+    for (uint32_t& slot : s->bag)
+        slot = 0;
     for (unsigned i = 0; i < UI_ACCOUNT_WIDGETS_TIERS; ++i) {
         s->tooltips[i] = s->masks[i] = 0;
         s->records[i] = nullptr;

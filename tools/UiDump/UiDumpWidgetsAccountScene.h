@@ -6,7 +6,11 @@
 // of the Wolf Pelts the player holds, the bonus summary of the account's
 // bonuses and, along the bottom, the tooltip of each reward tier of the
 // generated content in point order with the claimed mask the account gives
-// it. vl2-ui-dump --widgets prints it; the interface's GL golden draws it.
+// it. Below the coins-only tier, the bag: the slots of the Wolf Pelt and
+// the three megaphones the server hands the hero, each bound to its item,
+// the megaphone's definition slot with the count held, and the wallet's
+// coins on a money meter.
+// vl2-ui-dump --widgets prints it; the interface's GL golden draws it.
 // The content it reads is UiAccountWidgetsFillContent's, the server's
 // messages UiAccountWidgetsServerMessages (after the player's control), the
 // wallet's currencies UiAccountWidgetsWallet's and the texts
@@ -44,9 +48,12 @@ private:
 
 constexpr float UI_ACCOUNT_WIDGETS_WIDTH = 860, UI_ACCOUNT_WIDGETS_HEIGHT = 440;
 constexpr unsigned UI_ACCOUNT_WIDGETS_TIERS = 2;
+constexpr unsigned UI_ACCOUNT_WIDGETS_BAG_SLOTS = 2;
 struct UiAccountWidgetsScene {
     uint32_t page = 0;
     uint32_t gems = 0, karma = 0, itemCount = 0, bonus = 0;
+    uint32_t coins = 0, bagDef = 0;
+    uint32_t bag[UI_ACCOUNT_WIDGETS_BAG_SLOTS] = {};
     uint32_t tooltips[UI_ACCOUNT_WIDGETS_TIERS] = {};
     uint32_t masks[UI_ACCOUNT_WIDGETS_TIERS] = {};
     const void* records[UI_ACCOUNT_WIDGETS_TIERS] = {};

@@ -10,7 +10,10 @@
 // tier's: the Laurel Chest, the title "Harbour Master", 250 karma and 3
 // gems beside their 32-unit icons and 1 g 50 s between their dividers, the account bonuses and five tokens in two
 // columns with "& " standing for the two more; the granted first token and
-// the unlocked third are not listed.
+// the unlocked third are not listed. Under the coins-only tier, the bag
+// the server filled: the Wolf Pelt's slot (a single: no count), the three
+// megaphones' slot and the megaphone's definition slot (both "3"), and the
+// wallet's 180 coins as 1 silver 80 copper.
 
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/World/Item/ItCliContext.h"
@@ -67,6 +70,10 @@ protected:
         ContentConfigSetTable(nullptr);
     }
     void TearDown() override {
+        // The bag's slots let go of their items while the items live: the
+        // character client's property context takes them down with it.
+        UiAccountWidgetsSceneDestroy(&m_scene);
+        FrameUpdate(0, 0, 0);
         CharCliLocalOn<GlUiArtGoldenTest>::TearDown();
         ContentReleaseCommon();
         m_content.Close();

@@ -4,8 +4,10 @@
 // a Thief's five pips, three of them full; a Warrior's three bars at one and
 // two fifths (the first full and pulsing, the second 40 % filled); a
 // Necromancer's fill bar at a quarter with its number; a Reckoner's two
-// legend slots, swap button and energy bar at 62 % in its first legend's
-// look, its upkeep of 2.4 a second lighting two chevrons on the left; an
+// legend slots (each framed by its border: the slot-12 legend's grey-blue on
+// the left, the slot-16 legend's gold), swap button and energy bar at 62 %
+// in its first legend's look, its upkeep of 2.4 a second lighting two
+// chevrons on the left; an
 // Illusionist's two pips of five over its slots; the Guardian's three and
 // the Engineer's five empty slot frames; a Ranger with its pet out: the
 // pet's frame and the pet commands beside it; a Stormcaller attuned to its

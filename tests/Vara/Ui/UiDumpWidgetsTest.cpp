@@ -3,11 +3,13 @@
 // pieces at work are checked on their own as well, so that a golden taken
 // again cannot quietly accept a slot that lost its overlay, a cropped
 // picture that scales again, a click that no longer links, an amount
-// typed past its maximum or a spark that never lands.
+// typed past its maximum, a spark that never lands, a spotlight that lets
+// a click through or a queue that keeps its notices.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -43,14 +45,20 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
              // full tier's first token is granted (masked), its third
              // unlocked: of nine, five entries and "more" are left.
              "account: 420 achievement points; bonuses: 2 entries",
-             "reward tier at 100 points: tooltip 32, claimed mask 0x0, 0 unlockable items listed",
-             "reward tier at 500 points: tooltip 118, claimed mask 0x1, 9 unlockable items listed",
              "text=\"1,250\"",
              "text=\"+15\"",
              "text=\"Harbour Master\"",
              "text=\"Mini Crab\"",
              "text=\"Mini Newt\"",
              "text=\"& \"",
+             // The bag over the game peer's items: the megaphones' item
+             // tooltip on hover, their definition slot's link of the three
+             // offered (Ctrl) and sent (Shift), the coins as 1 s 80 c.
+             "bag: the megaphones' tooltip ",
+             "text=\"3 Megaphone\"",
+             "chat input: link [&AgOFAwAA]\nchat send: [&AgOFAwAA]",
+             "text=\"80\"",
+             "bag: the server leaves 1 megaphone(s)",
              // The rows page: one notice per tab click that changes the
              // tab, the row paged to its end (the third click moves
              // nothing) and back, a currency the content lacks shown bare.
@@ -61,6 +69,15 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
              "row: first column 1 (item 101) after a step of -1",
              "meter 6: icon 196286, colour FF40C8F0, a tooltip",
              "meter 7: icon 0, colour FFFFFFFF, no tooltip",
+             // The lists page: the dimmer holds a click beside its hole; with
+             // the spotlight lifted the click selects and tells once; the
+             // grid tells the picture pressed; three of five notices get a
+             // place and the first leaves after its five seconds.
+             "list: selected 10; grid: 5 pictures, picture 2 selected\nlist: selected 10\n",
+             "list: entry 11 selected\nlist: selected 11\n",
+             "grid: picture 4 chosen",
+             "queue: notice 2 shown\nqueue: 5 notices, 3 with a place",
+             "queue: notice 3 shown\nqueue: notice 0 gone\nqueue: 4 notices after five seconds",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
     const size_t firstClick = out.find("slot 8: clicked");
@@ -68,6 +85,12 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
     EXPECT_NE(out.find("slot 8: clicked", firstClick + 1), std::string::npos) << "both presses are told";
     for (const char* absent : {"text=\"Mini Gull\"", "text=\"Mini Otter\"", "text=\"Mini Toad\""})
         EXPECT_EQ(out.find(absent), std::string::npos) << absent << ": granted, unlocked or behind \"more\"";
+
+    // The tiers' lines name their tooltip frames, whose numbers move as
+    // the pages gain frames.
+    for (const char* tier : {"reward tier at 100 points: tooltip [0-9]+, claimed mask 0x0, 0 unlockable items listed",
+                             "reward tier at 500 points: tooltip [0-9]+, claimed mask 0x1, 9 unlockable items listed"})
+        EXPECT_TRUE(std::regex_search(out, std::regex(tier))) << tier;
 
     std::ifstream golden(VL_UI_DUMP_WIDGETS_GOLDEN);
     ASSERT_TRUE(golden) << VL_UI_DUMP_WIDGETS_GOLDEN;

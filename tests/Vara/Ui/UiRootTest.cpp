@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Engine/Controls/CtlMessageBox.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Frame/FrameText.h"
 #include "Services/Token/Token.h"
@@ -19,6 +20,7 @@
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiRoot.h"
+#include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
 #include "Vara/Ui/Widgets/Reconnect/ReconnectPrompt.h"
 #include "Engine/Controls/CtlView.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
@@ -154,6 +156,24 @@ TEST_F(UiRootTest, StartUpBringsTheInterfaceUpInOrderAndShutdownTakesItDown) {
     ASSERT_NE(root, 0u);
     EXPECT_NE(FrameGetChild(root, UI_ROOT_CHILD_PERSISTENT_SCENE), 0u);
     EXPECT_EQ(FrameGetDepth(FrameGetChild(root, UI_ROOT_CHILD_PERSISTENT_SCENE)), 1);
+    // The root carries its own class, which leaves it neither text-tracked
+    // nor excludable: hiding the excludable interface keeps the root listed
+    // while its scenes go; its messages still reach the controller below.
+    EXPECT_TRUE(FrameHasClass(root, Ui::RootFrameClassProc));
+    EXPECT_EQ(FrameGetState(root) & (FRAME_STATE_TEXT_TRACKED | FRAME_STATE_EXCLUDABLE), 0u);
+    EXPECT_EQ(std::u16string(FrameGetClassName(root)), u"TCtlInstance");
+    const uint32_t persistent = FrameGetChild(root, UI_ROOT_CHILD_PERSISTENT_SCENE);
+    auto listed = [](uint32_t id) {
+        uint32_t count = 0;
+        const uint32_t* ids = FrameDrawListGetFrames(&count);
+        return std::find(ids, ids + count, id) != ids + count;
+    };
+    EXPECT_TRUE(listed(root));
+    EXPECT_TRUE(listed(persistent));
+    FrameSetExcludedVisible(false);
+    EXPECT_TRUE(listed(root));
+    EXPECT_FALSE(listed(persistent));
+    FrameSetExcludedVisible(true);
     const FrameTextStyle style = FrameGetTextStyle(21);
     EXPECT_EQ(style.color, 0xFFF8C56Eu);  // 248, 197, 110
     EXPECT_EQ(FrameGetTextStyle(19).fontId, Token64("HEADING_B").Bits());

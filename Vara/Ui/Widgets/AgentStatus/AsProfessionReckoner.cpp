@@ -16,6 +16,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
 #include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
+#include "Vara/Ui/Widgets/Common/ScalableBorder/ScalableBorder.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
 
 namespace Ui::AgentStatus {
@@ -224,8 +225,14 @@ void CAsReckonerEnergyBar::OnFrameMsg(uint32_t msgId, void* in, void*) {
 void CAsReckonerLegendSlot::SetSlot(uint32_t slot, CharClient::CCharacter* character) {
     m_slot = slot;
     FrameDestroyIfValid(FrameGetChild(m_frameId, CHILD_SKILL));
+    FrameDestroyIfValid(FrameGetChild(m_frameId, CHILD_BORDER));
     if (const uint32_t frame = ReckonerMakeSlot(m_frameId, 0x2008, CHILD_SKILL, slot, character))
         FrameSetDepth(frame, 0);
+    if (auto* border = CtlInstanceCreateChild<StandardBorder>(
+            m_frameId, FRAME_STYLE_INSTANCE_PRESET | FRAME_STYLE_FILL_PARENT, CHILD_BORDER, nullptr)) {
+        FrameSetDepth(border->m_frameId, 1);
+        border->SetColor(slot == 12 ? AS_RECKONER_BORDER_COLOR_12 : AS_RECKONER_BORDER_COLOR);
+    }
     FrameInvalidateArrange(m_frameId);
 }
 

@@ -36,6 +36,9 @@ constexpr uint32_t AS_RECKONER_ART_CHEVRON = 589720, AS_RECKONER_ART_CHEVRON_LIT
                    AS_RECKONER_ART_CHEVRON_OUTER = 589721;
 constexpr uint32_t AS_RECKONER_ART_CAP = 589718;
 constexpr uint32_t AS_RECKONER_ART_SLOT = 198420, AS_RECKONER_ART_SLOT_LIGHT = 348980;
+// The legend slots' borders: the slot-16 legend's warm edge, the slot-12
+// one's cooler one.
+constexpr uint32_t AS_RECKONER_BORDER_COLOR = 0xFFC8A060, AS_RECKONER_BORDER_COLOR_12 = 0xFF8890A0;
 constexpr uint32_t AS_RECKONER_ART_BUTTON = 196341, AS_RECKONER_ART_FLASH = 589733;
 
 // A legend state's (11 to 16) icon and energy look (0 for another state).
@@ -97,7 +100,7 @@ private:
 class CAsReckonerLegendSlot final : public CtlInstanceBase {
 public:
     static constexpr FrameProc FRAME_PROC = AsReckonerLegendSlotProc;
-    static constexpr uint32_t CHILD_ATTENTION = 1, CHILD_SKILL = 3;
+    static constexpr uint32_t CHILD_BORDER = 0, CHILD_ATTENTION = 1, CHILD_SKILL = 3;
     void SetSlot(uint32_t slot, CharClient::CCharacter* character);
     uint32_t GetSlot() const { return m_slot; }
     // The legend's icon as an attention animation (child 1).

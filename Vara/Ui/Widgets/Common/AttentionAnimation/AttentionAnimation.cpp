@@ -179,4 +179,15 @@ void AttentionAnimationSetPos(uint32_t parentId, uint32_t childCode, Coord2f pos
         FrameSetPosSize(frameId, pos, Coord2f{1, 1});
 }
 
+void RootFrameClassProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_CREATE) {
+        FrameSetTextTracked(hdr->frameId, false);
+        FrameSetExcludable(hdr->frameId, false);
+        FrameSubscribeMsg(hdr->frameId, FRAME_MSG_UPDATE);
+        return;
+    }
+    // The update changes nothing here: the classes below take it as well.
+    FrameDefaultProc(hdr, in, out);
+}
+
 }  // namespace Ui

@@ -107,4 +107,11 @@ uint32_t AttentionAnimationCreateTextured(uint32_t parentId, uint32_t childCode,
 void AttentionAnimationStop(uint32_t parentId, uint32_t childCode);
 void AttentionAnimationSetPos(uint32_t parentId, uint32_t childCode, Coord2f pos);
 
+// The class the interface root pushes onto its own frame (FrameAddClass):
+// on creation it clears the frame's text-tracked and excludable states, so
+// that the root stays listed while the excludable interface is hidden, and
+// it takes the per-frame update, which changes nothing. Every message goes
+// on down the frame's chain, the update too.
+void RootFrameClassProc(const FrameMsgHeader* hdr, void* in, void* out);
+
 }  // namespace Ui

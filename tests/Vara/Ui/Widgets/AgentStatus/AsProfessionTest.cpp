@@ -29,6 +29,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionMeters.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfessionReckoner.h"
+#include "Vara/Ui/Widgets/Common/ScalableBorder/ScalableBorder.h"
 #include "Vara/Ui/Widgets/Hud/HudPanels.h"
 #include "Vara/Ui/Widgets/Hud/HudRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbPet.h"
@@ -519,6 +520,17 @@ TEST_F(AsReckonerTest, ASwapTradesTheLegendSlotsAtOnceTheyGlideBackAndTheButtonF
     EXPECT_TRUE(Feed(std::string(MsgPeerWriter(360).Packed(PROF_HERO).Packed(12))));
     EXPECT_NE(FrameGetChild(legend16, CAsReckonerLegendSlot::CHILD_ATTENTION), 0u);
     EXPECT_EQ(Part<CAsReckonerEnergyBar>(CAsProfessionReckoner::CHILD_ENERGY)->GetState(), 12u);
+    // Each legend slot is framed by a standard border over its art, in its
+    // own slot's colour, filling the slot.
+    const uint32_t legend12 = FrameGetChild(Display(), CAsProfessionReckoner::CHILD_LEGEND_12);
+    for (const auto& [slot, color] : {std::pair{legend16, AS_RECKONER_BORDER_COLOR}, {legend12, AS_RECKONER_BORDER_COLOR_12}}) {
+        const uint32_t border = FrameGetChild(slot, CAsReckonerLegendSlot::CHILD_BORDER);
+        ASSERT_TRUE(FrameHasClass(border, Ui::StandardBorderProc)) << slot;
+        EXPECT_EQ(static_cast<Ui::StandardBorder*>(FrameGetInstance(border))->GetColor(), color);
+        EXPECT_EQ(FrameGetDepth(border), 1);
+        EXPECT_EQ(FrameGetScreenRect(border).x1 - FrameGetScreenRect(border).x0,
+                  FrameGetScreenRect(slot).x1 - FrameGetScreenRect(slot).x0);
+    }
 }
 
 TEST_F(AsReckonerTest, TheEnergyShowsItsPercentAndTheRateLightsItsChevrons) {
