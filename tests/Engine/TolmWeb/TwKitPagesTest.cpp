@@ -20,6 +20,7 @@
 #include "Engine/TolmWeb/TwWebUtil.h"
 #include "tests/Services/Asset/AssetTestArchives.h"
 #include "tests/Support/TestImage.h"
+#include "tests/Support/TestTimeScale.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ protected:
     }
     template <class F>
     bool PumpUntil(F condition, int limitMs = 20000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(static_cast<uint32_t>(limitMs)));
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;

@@ -22,6 +22,7 @@
 #include "tests/Peers/HttpPeer.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestPlatform.h"
+#include "tests/Support/TestTimeScale.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ class TwWebContextTest : public TestPlatformFixture {
 protected:
     template <class F>
     bool Pump(IWebContext* context, F condition, int limitMs = 20000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(static_cast<uint32_t>(limitMs)));
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;

@@ -11,6 +11,7 @@
 
 #include "Engine/TolmWeb/TwWebContext.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Support/TestTimeScale.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class TwWebTextureTest : public GrDeviceTest {
 protected:
     template <class F>
     bool Pump(IWebContext* context, F condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(20000));
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
