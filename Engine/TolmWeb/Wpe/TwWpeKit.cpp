@@ -5,6 +5,7 @@
 // through the operation table of TwKit.h.
 
 #include "Engine/TolmWeb/TwKit.h"
+#include "Engine/TolmWeb/Wpe/TwWpeSurface.h"
 
 #include <wayland-server.h>
 #include <wpe/fdo.h>
@@ -115,10 +116,7 @@ struct System {
     GMainContext* loop = nullptr;
 };
 
-struct Surface {
-    std::vector<uint8_t> pixels;
-    unsigned width = 0, height = 0, stride = 0;
-};
+using Surface = TwWpeSurface;
 
 }  // namespace
 
@@ -366,32 +364,22 @@ void OnShmBuffer(void* data, wpe_fdo_shm_exported_buffer* buffer) {
         return;
     }
     wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
-    // The sizes come from the web process: the copy keeps to the buffer's
-    // own stride and height, and to the view's size (a buffer drawn before
-    // a resize may be larger for a frame; none is ever copied larger).
+    // The sizes come from the web process (TwWpeSurface.h keeps the copy
+    // within them and the view's).
     const int64_t width = wl_shm_buffer_get_width(shm);
     const int64_t height = wl_shm_buffer_get_height(shm);
     const int64_t stride = wl_shm_buffer_get_stride(shm);
     uint32_t format = wl_shm_buffer_get_format(shm);
-    bool usable = width > 0 && height > 0 && stride >= width * 4 &&
-                  (format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888);
+    const bool usable = TwWpeBufferUsable(width, height, stride,
+                                          format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888);
     if (usable) {
         wl_shm_buffer_begin_access(shm);
         const uint8_t* source = static_cast<const uint8_t*>(wl_shm_buffer_get_data(shm));
         Surface& surface = view->surface;
-        surface.width = static_cast<unsigned>(std::min<int64_t>(width, view->width));
-        surface.height = static_cast<unsigned>(std::min<int64_t>(height, view->height));
-        surface.stride = surface.width * 4;
-        const size_t bytes = static_cast<size_t>(surface.stride) * surface.height;
+        const size_t bytes = TwWpeSurfaceFit(&surface, width, height, view->width, view->height);
         if (bytes != surface.pixels.size())
             CountSurface(view->system, surface, bytes);
-        for (unsigned y = 0; y < surface.height; ++y) {
-            uint8_t* row = surface.pixels.data() + static_cast<size_t>(y) * surface.stride;
-            std::memcpy(row, source + static_cast<size_t>(y) * stride, surface.stride);
-            if (format == WL_SHM_FORMAT_XRGB8888)
-                for (unsigned x = 0; x < surface.width; ++x)
-                    row[x * 4 + 3] = 0xff;
-        }
+        TwWpeCopyRows(&surface, source, stride, format == WL_SHM_FORMAT_XRGB8888);
         wl_shm_buffer_end_access(shm);
     }
     wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(view->exportable, buffer);
