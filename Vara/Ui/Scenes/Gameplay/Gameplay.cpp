@@ -77,7 +77,7 @@ struct PartRange {
     GpPartRanges ranges;
 };
 constexpr GpPartRanges PART_RANGES[GP_PART_SLOTS] = {
-    {},                                                     // agent debug
+    {1200059, 1300059, 900043, 1000043, 0, 0},              // agent debug (code = first + agent id)
     {200049, 300049, 700043, 800043, 0, 0},                 // announcement
     {12, 13, 200015, 200016, 0, 0},                         // conversation
     {},                                                     // cursor
