@@ -16,6 +16,8 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsName.h"
 #include "Vara/World/AgentSelection/AsContext.h"
 #include "Vara/World/Development/DevContext.h"
+#include "Vara/World/Move/MvCliContext.h"
+#include "Vara/World/Move/MvProxy.h"
 
 namespace Ui::AgentDebug {
 
@@ -44,7 +46,7 @@ void SendAgent(uint32_t parent, uint32_t code, uint32_t agent) {
 }
 
 // The panels of an expanded floater, in stacking order.
-constexpr uint32_t STACKED[] = {AD_FLOATER_NAME, AD_FLOATER_CHAR_HEALTH, AD_FLOATER_GADGET_INFO,
+constexpr uint32_t STACKED[] = {AD_FLOATER_NAME, AD_FLOATER_CHAR_HEALTH, AD_FLOATER_MOVEMENT, AD_FLOATER_GADGET_INFO,
                                 AD_FLOATER_SELECTION_SCORE};
 
 // Two quads per corner, each reaching past the corner along one edge.
@@ -179,6 +181,101 @@ void CAdHealth::OnFrameMsg(uint32_t msgId, void* in, void*) {
     quad(parts.health, AD_HEALTH_COLOR, 0);
     quad(parts.trail, parts.trailColor, 1);
     quad(parts.missing, AD_MISSING_COLOR, 2);
+}
+
+// ---- advanced movement ----
+
+const char16_t* AdMovementParameterName(uint32_t index) {
+    static const char16_t* const NAMES[AD_MOVEMENT_PARAMETERS] = {
+        u"Speed", u"Desired Speed", u"Speed Limit", u"Forward Speed", u"Desired Forward Speed",
+        u"Forward Speed Limit", u"Backward Speed", u"Desired Backward Speed", u"Backward Speed Limit",
+        u"Lateral Left Speed", u"Desired Lateral Left Speed", u"Lateral Right Speed",
+        u"Desired Lateral Right Speed", u"Lateral Speed Limit", u"Acceleration", u"Forward Acceleration",
+        u"Forward Acceleration Desired", u"Backward Acceleration", u"Backward Acceleration Desired",
+        u"Lateral Left Acceleration", u"Lateral Right Acceleration", u"Lateral Acceleration Desired",
+        u"Forward Friction", u"Backward Friction", u"Lateral Friction", u"Turn Speed", u"Turn Speed Left",
+        u"Turn Speed Right", u"Turn Speed Limit", u"Turn Acceleration Desired", u"Turn Deceleration Desired",
+        u"Upward Slope", u"Downward Slope", u"Jumpy Jumps", u"Jump Height", u"Stopping Force", u"Movement Input",
+        u"Forward Input", u"Backward Input", u"Lateral Left Input", u"Lateral Right Input",
+    };
+    return index < AD_MOVEMENT_PARAMETERS ? NAMES[index] : nullptr;
+}
+
+void AdMovementText(const AdMovementFacts& facts, bool expanded, TArray<char16_t>* out) {
+    out->Clear();
+    if (!expanded || !facts.enabled) {
+        out->AppendPrintf(u"%s", facts.enabled ? u"Advanced Movement Enabled" : u"Advanced Movement Disabled");
+        return;
+    }
+    // The content's settings and modifier records carry no names: their
+    // ids stand for them.
+    out->AppendPrintf(u"Movement Settings: %u\nMovement Modifiers:", facts.settings);
+    for (uint32_t id : facts.modifiers)
+        out->AppendPrintf(u"\n   %u", id);
+    for (uint32_t i = 0; i < AD_MOVEMENT_PARAMETERS; ++i)
+        out->AppendPrintf(u"\n%s - Current: %0.2f   Min: %0.2f   Max: %0.2f", AdMovementParameterName(i),
+                          static_cast<double>(facts.current[i]), static_cast<double>(facts.minimum[i]),
+                          static_cast<double>(facts.maximum[i]));
+}
+
+void CAdCharAdvancedMovementStatus::OnCreate(void*) {
+    CtlCreateParam toggle{static_cast<IAdToggleNotify*>(this), 0};
+    FrameCreate(m_frameId, TOGGLE_STYLES, 0, TCtlInstance<CAdExpandToggle>::Proc, &toggle);
+    FrameCreate(m_frameId, PANEL_STYLES, 1, CtlTextProc, nullptr);
+}
+
+void CAdCharAdvancedMovementStatus::BuildLayout(CtlWidgetLayout* layout) {
+    layout->BeginRow(0);
+    layout->AddFrame(0, 0x94);
+    layout->AddFrame(1, 0x14);
+    layout->End();
+}
+
+void CAdCharAdvancedMovementStatus::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
+    ASSERTMSG(hdr->msgId == AD_PANEL_MSG_SET, "No valid case for switch variable 'hdr.msgId'");
+    if (hdr->msgId != AD_PANEL_MSG_SET)
+        return;
+    m_agent = AgentIn(in);
+    if (m_agent)
+        FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+    else
+        FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+    Refresh();
+}
+
+void CAdCharAdvancedMovementStatus::OnFrameMsg(uint32_t msgId, void*, void*) {
+    if (msgId == FRAME_MSG_UPDATE)
+        Refresh();
+}
+
+void CAdCharAdvancedMovementStatus::OnToggle(uint32_t) { Refresh(); }
+
+void CAdCharAdvancedMovementStatus::Refresh() {
+    const uint32_t toggle = FrameGetChild(m_frameId, 0);
+    const auto* t = toggle ? static_cast<const CAdExpandToggle*>(FrameGetInstance(toggle)) : nullptr;
+    AdMovementFacts facts;
+    const MovementClient::CContext* movement = MovementClientContext();
+    const Movement::CAdvancedMovementProxy* proxy = movement ? movement->ProxyIfSetUp() : nullptr;
+    if (m_agent && proxy && proxy->HasMovementSettings(m_agent)) {
+        facts.enabled = true;
+        if (const Movement::MovementSettingsDef* settings = proxy->GetMovementSettings(m_agent))
+            facts.settings = settings->id;
+        TArray<const Movement::MovementModifierDef*> modifiers;
+        proxy->GetMovementModifiers(m_agent, &modifiers);
+        for (const Movement::MovementModifierDef* modifier : modifiers)
+            if (modifier)
+                facts.modifiers.Add(modifier->id);
+        for (uint32_t i = 0; i < AD_MOVEMENT_PARAMETERS; ++i) {
+            facts.current[i] = proxy->GetParameter(m_agent, i);
+            facts.minimum[i] = proxy->GetParameterMin(m_agent, i);
+            facts.maximum[i] = proxy->GetParameterMax(m_agent, i);
+        }
+    }
+    // One text buffer for every panel of the kind: no allocation a frame.
+    static TArray<char16_t> s_text;
+    AdMovementText(facts, t && t->IsExpanded(), &s_text);
+    UiSetLiteralText(FrameGetChild(m_frameId, 1), s_text.Data());
+    FrameInvalidateMeasure(m_frameId);
 }
 
 // ---- gadget info ----
@@ -359,6 +456,7 @@ void CAdFloater::OnCreate(void*) {
     };
     const Panel panels[] = {
         {AD_FLOATER_CHAR_HEALTH, PANEL_STYLES, TCtlInstance<CAdHealth>::Proc, 1},
+        {AD_FLOATER_MOVEMENT, PANEL_STYLES, TCtlInstance<CAdCharAdvancedMovementStatus>::Proc, 8},
         {AD_FLOATER_GADGET_HEALTH, PANEL_STYLES, TCtlInstance<CAdHealth>::Proc, 2},
         {AD_FLOATER_GADGET_INFO, PANEL_STYLES, TCtlInstance<CAdGadgetInfo>::Proc, 9},
         {AD_FLOATER_NAME, NAME_STYLES, AgentStatus::AsNameProc, 4},
@@ -396,6 +494,7 @@ void CAdFloater::SetAgent(uint32_t agent) {
     const bool character = known && f.type == AgentStatus::AS_AGENT_CHAR;
     const bool gadget = known && IsGadget(f);
     SendAgent(m_frameId, AD_FLOATER_CHAR_HEALTH, character ? agent : 0);
+    SendAgent(m_frameId, AD_FLOATER_MOVEMENT, character ? agent : 0);
     SendAgent(m_frameId, AD_FLOATER_GADGET_HEALTH, gadget && f.gadgetHealth ? agent : 0);
     SendAgent(m_frameId, AD_FLOATER_GADGET_INFO, gadget ? agent : 0);
     if (const uint32_t plate = FrameGetChild(m_frameId, AD_FLOATER_NAME))
@@ -419,6 +518,7 @@ void CAdFloater::UpdateVisibility() {
         bool shown;
     } rules[] = {
         {AD_FLOATER_CHAR_HEALTH, expanded && character},
+        {AD_FLOATER_MOVEMENT, expanded && character},
         {AD_FLOATER_GADGET_HEALTH, expanded && gadget && f.gadgetHealth},
         {AD_FLOATER_GADGET_INFO, expanded && gadget},
         {AD_FLOATER_NAME, expanded},
@@ -436,8 +536,8 @@ void CAdFloater::OnMeasure(FrameMeasureRecord* record) {
         return;
     }
     float width = 0, height = 0;
-    for (uint32_t code : {AD_FLOATER_NAME, AD_FLOATER_CHAR_HEALTH, AD_FLOATER_GADGET_INFO, AD_FLOATER_SELECTION_SCORE,
-                          AD_FLOATER_GADGET_HEALTH}) {
+    for (uint32_t code : {AD_FLOATER_NAME, AD_FLOATER_CHAR_HEALTH, AD_FLOATER_MOVEMENT, AD_FLOATER_GADGET_INFO,
+                          AD_FLOATER_SELECTION_SCORE, AD_FLOATER_GADGET_HEALTH}) {
         const uint32_t child = FrameGetChild(m_frameId, code);
         if (!child || !FrameIsShown(child))
             continue;

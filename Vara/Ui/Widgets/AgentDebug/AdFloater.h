@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
+#include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
@@ -30,6 +31,7 @@ constexpr uint32_t AD_PANEL_MSG_SET = FRAME_MSG_EX;
 enum : uint32_t {
     AD_FLOATER_TOGGLE = 0,
     AD_FLOATER_CHAR_HEALTH = 4,
+    AD_FLOATER_MOVEMENT = 5,
     AD_FLOATER_GADGET_HEALTH = 6,
     AD_FLOATER_GADGET_INFO = 7,
     AD_FLOATER_NAME = 8,
@@ -107,6 +109,34 @@ struct AdHealthParts {
     uint32_t trailColor = 0;
 };
 AdHealthParts AdHealthSplit(float maximum, float current, float smoothed, float width, float pixel);
+
+// A character's advanced movement: whether it is on and, expanded, its
+// settings, its modifiers and the 41 parameters with their ranges, read
+// from the movement context's proxy every frame.
+class CAdCharAdvancedMovementStatus final : public CtlInstanceBase, private IAdToggleNotify {
+public:
+    void OnCreate(void*) override;
+    void BuildLayout(CtlWidgetLayout* layout) override;
+    void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void OnToggle(uint32_t toggleFrame) override;
+    void Refresh();
+    uint32_t m_agent = 0;
+};
+// The movement parameters' names by index (null past the last).
+const char16_t* AdMovementParameterName(uint32_t index);
+constexpr uint32_t AD_MOVEMENT_PARAMETERS = 41;
+// What the movement text shows of a character's proxy record.
+struct AdMovementFacts {
+    bool enabled = false;
+    uint32_t settings = 0;
+    TArray<uint32_t> modifiers;
+    float current[AD_MOVEMENT_PARAMETERS] = {}, minimum[AD_MOVEMENT_PARAMETERS] = {},
+          maximum[AD_MOVEMENT_PARAMETERS] = {};
+};
+void AdMovementText(const AdMovementFacts& facts, bool expanded, TArray<char16_t>* out);
 
 // A gadget's name, a note when its collision data is missing, its attitude.
 class CAdGadgetInfo final : public CtlInstanceBase {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,28 @@ TEST(AdGadgetInfoTest, NameCollisionNoteAndAttitude) {
         AdGadgetInfoText(c.name, c.collision, c.attitude, text, 256);
         EXPECT_EQ(std::u16string(text), c.want);
     }
+}
+
+TEST(AdMovementTextTest, OnOrOffCollapsedAndEveryParameterExpanded) {
+    TArray<char16_t> text;
+    AdMovementFacts facts;
+    AdMovementText(facts, true, &text);
+    EXPECT_EQ(std::u16string(text.Data()), u"Advanced Movement Disabled");
+    facts.enabled = true;
+    facts.settings = 4101;
+    facts.modifiers.Add(77);
+    facts.current[0] = 1.5f;
+    facts.maximum[0] = 3;
+    facts.current[40] = -1;
+    AdMovementText(facts, false, &text);
+    EXPECT_EQ(std::u16string(text.Data()), u"Advanced Movement Enabled");
+    AdMovementText(facts, true, &text);
+    const std::u16string shown(text.Data());
+    EXPECT_EQ(shown.rfind(u"Movement Settings: 4101\nMovement Modifiers:\n   77\nSpeed - Current: 1.50   Min: 0.00   Max: 3.00\n", 0),
+              0u);
+    EXPECT_NE(shown.find(u"\nLateral Right Input - Current: -1.00   Min: 0.00   Max: 0.00"), std::u16string::npos);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), u'\n'), 2 + 41);
+    EXPECT_EQ(AdMovementParameterName(41), nullptr);
 }
 
 class AdFloaterTest : public UiCtlTest {
@@ -123,8 +147,8 @@ TEST_F(AdFloaterTest, ACollapsedFloaterIsItsSquareAndExpandingShowsThePanelsOfIt
 
     Toggle(wolf);
     Update();
-    EXPECT_EQ(Shown(wolf), (std::vector<uint32_t>{AD_FLOATER_CHAR_HEALTH, AD_FLOATER_NAME, AD_FLOATER_SELECTION_SCORE,
-                                                  AD_FLOATER_SELECTION_STATUS}));
+    EXPECT_EQ(Shown(wolf), (std::vector<uint32_t>{AD_FLOATER_CHAR_HEALTH, AD_FLOATER_MOVEMENT, AD_FLOATER_NAME,
+                                                  AD_FLOATER_SELECTION_SCORE, AD_FLOATER_SELECTION_STATUS}));
     const Coord2f open = FrameGetNativeSizeOrZero(wolf);
     EXPECT_GE(open.x, AD_ANCHOR + AD_HEALTH_SIZE.x);
     // The anchor stays the top-left square's centre.
