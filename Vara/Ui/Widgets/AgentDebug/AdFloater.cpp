@@ -31,6 +31,8 @@ constexpr uint32_t DEVELOPMENT_FLAG_FLOATERS_EXPANDED = 2;
 constexpr uint32_t TEXT_SELECTION_NONE = 49800;
 constexpr float SCORE_REFRESH_SECONDS = 0.25f;
 constexpr float BRACKET_LENGTH = 6, BRACKET_THICKNESS = 3;
+// The panels take their own size: the floater grows to them.
+constexpr Coord2f UNBOUNDED{4096, 4096};
 
 bool Facts(uint32_t agent, AsAgentFacts* out) { return agent && AsEnv().Facts(agent, out); }
 
@@ -224,11 +226,20 @@ void CAdCharAdvancedMovementStatus::OnCreate(void*) {
     FrameCreate(m_frameId, PANEL_STYLES, 1, CtlTextProc, nullptr);
 }
 
-void CAdCharAdvancedMovementStatus::BuildLayout(CtlWidgetLayout* layout) {
-    layout->BeginRow(0);
-    layout->AddFrame(0, 0x94);
-    layout->AddFrame(1, 0x14);
-    layout->End();
+// The toggle at the top left, the text beside it.
+void CAdCharAdvancedMovementStatus::OnMeasure(FrameMeasureRecord* record) {
+    const Coord2f text = FrameMeasureOrZero(FrameGetChild(m_frameId, 1), UNBOUNDED);
+    *record->nativeSize = Coord2f{AD_ANCHOR + text.x, std::max(AD_ANCHOR, text.y)};
+}
+
+void CAdCharAdvancedMovementStatus::OnArrange(FrameArrangeRecord* record) {
+    const float h = record->height;
+    if (const uint32_t toggle = FrameGetChild(m_frameId, 0))
+        FrameSetPosSize(toggle, Coord2f{0, h - AD_ANCHOR}, Coord2f{AD_ANCHOR, AD_ANCHOR});
+    if (const uint32_t text = FrameGetChild(m_frameId, 1)) {
+        const Coord2f n = FrameGetNativeSizeOrZero(text);
+        FrameSetPosSize(text, Coord2f{AD_ANCHOR, h - n.y}, n);
+    }
 }
 
 void CAdCharAdvancedMovementStatus::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
@@ -276,6 +287,7 @@ void CAdCharAdvancedMovementStatus::Refresh() {
     AdMovementText(facts, t && t->IsExpanded(), &s_text);
     UiSetLiteralText(FrameGetChild(m_frameId, 1), s_text.Data());
     FrameInvalidateMeasure(m_frameId);
+    FrameInvalidateArrange(m_frameId);
 }
 
 // ---- gadget info ----
@@ -298,6 +310,12 @@ void AdGadgetInfoText(const char16_t* name, bool missingCollision, uint32_t atti
 void CAdGadgetInfo::OnCreate(void*) {
     const uint32_t text = FrameCreate(m_frameId, PANEL_STYLES, 0, CtlTextProc, nullptr);
     FrameShow(text, false);
+}
+
+void CAdGadgetInfo::BuildLayout(CtlWidgetLayout* layout) {
+    layout->BeginColumn(0);
+    layout->AddFrame(0, 0x114);
+    layout->End();
 }
 
 void CAdGadgetInfo::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
@@ -541,7 +559,7 @@ void CAdFloater::OnMeasure(FrameMeasureRecord* record) {
         const uint32_t child = FrameGetChild(m_frameId, code);
         if (!child || !FrameIsShown(child))
             continue;
-        const Coord2f n = FrameGetNativeSizeOrZero(child);
+        const Coord2f n = FrameMeasureOrZero(child, UNBOUNDED);
         width = std::max(width, n.x);
         height += n.y;
     }

@@ -116,7 +116,8 @@ AdHealthParts AdHealthSplit(float maximum, float current, float smoothed, float 
 class CAdCharAdvancedMovementStatus final : public CtlInstanceBase, private IAdToggleNotify {
 public:
     void OnCreate(void*) override;
-    void BuildLayout(CtlWidgetLayout* layout) override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
@@ -142,6 +143,7 @@ void AdMovementText(const AdMovementFacts& facts, bool expanded, TArray<char16_t
 class CAdGadgetInfo final : public CtlInstanceBase {
 public:
     void OnCreate(void*) override;
+    void BuildLayout(CtlWidgetLayout* layout) override;
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
