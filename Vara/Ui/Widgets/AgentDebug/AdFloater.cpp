@@ -42,6 +42,20 @@ bool IsGadget(const AsAgentFacts& f) {
 
 uint32_t AgentIn(void* in) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(in)); }
 
+// A panel's subject (message AD_PANEL_MSG_SET, the only one a panel
+// takes): stored, with the per-frame update while there is one.
+bool TakeSubject(uint32_t frame, const FrameMsgHeader* hdr, void* in, uint32_t* agent) {
+    ASSERTMSG(hdr->msgId == AD_PANEL_MSG_SET, "No valid case for switch variable 'hdr.msgId'");
+    if (hdr->msgId != AD_PANEL_MSG_SET)
+        return false;
+    *agent = AgentIn(in);
+    if (*agent)
+        FrameSubscribeMsg(frame, FRAME_MSG_UPDATE);
+    else
+        FrameUnsubscribeMsg(frame, FRAME_MSG_UPDATE);
+    return true;
+}
+
 void SendAgent(uint32_t parent, uint32_t code, uint32_t agent) {
     if (const uint32_t child = FrameGetChild(parent, code))
         FrameSendMsg(child, AD_PANEL_MSG_SET, reinterpret_cast<void*>(static_cast<uintptr_t>(agent)), nullptr);
@@ -243,15 +257,8 @@ void CAdCharAdvancedMovementStatus::OnArrange(FrameArrangeRecord* record) {
 }
 
 void CAdCharAdvancedMovementStatus::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
-    ASSERTMSG(hdr->msgId == AD_PANEL_MSG_SET, "No valid case for switch variable 'hdr.msgId'");
-    if (hdr->msgId != AD_PANEL_MSG_SET)
-        return;
-    m_agent = AgentIn(in);
-    if (m_agent)
-        FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
-    else
-        FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
-    Refresh();
+    if (TakeSubject(m_frameId, hdr, in, &m_agent))
+        Refresh();
 }
 
 void CAdCharAdvancedMovementStatus::OnFrameMsg(uint32_t msgId, void*, void*) {
@@ -319,15 +326,8 @@ void CAdGadgetInfo::BuildLayout(CtlWidgetLayout* layout) {
 }
 
 void CAdGadgetInfo::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
-    ASSERTMSG(hdr->msgId == AD_PANEL_MSG_SET, "No valid case for switch variable 'hdr.msgId'");
-    if (hdr->msgId != AD_PANEL_MSG_SET)
-        return;
-    m_agent = AgentIn(in);
-    if (m_agent)
-        FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
-    else
-        FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
-    Refresh();
+    if (TakeSubject(m_frameId, hdr, in, &m_agent))
+        Refresh();
 }
 
 void CAdGadgetInfo::OnFrameMsg(uint32_t msgId, void*, void*) {
