@@ -242,6 +242,11 @@ TEST_F(AdFloaterTest, SelectionBracketsMarkTheTargetLockedAndHovered) {
 class GpAgentDebugTest : public AdFloaterTest {
 protected:
     static constexpr uint32_t FIRST = 1200059;
+    // The part goes before the page and the flags it listens to.
+    void TearDown() override {
+        m_part.reset();
+        AdFloaterTest::TearDown();
+    }
     void Start(bool stacked = false) {
         m_part = std::make_unique<CGpAgentDebug>(stacked);
         m_part->Create(GpFrameRanges{m_page, FIRST, FIRST + 100000, 900043, 1000043, 0, 0});
