@@ -93,6 +93,7 @@ protected:
     void SetUp() override {
         UiCtlTest::SetUp();
         m_strings.Set(0, 49787, u"%str1%");
+        m_strings.Set(0, 49800, u"no selection");
         m_keptFlags = DevelopmentContext()->GetFlags();
         for (uint32_t flag = 0; flag < 32; ++flag)
             DevelopmentContext()->SetFlag(flag, false);
@@ -234,6 +235,17 @@ TEST_F(AdFloaterTest, SelectionBracketsMarkTheTargetLockedAndHovered) {
         Update();
         EXPECT_EQ(status->DrawnSets(), c.sets) << c.target << c.locked << c.hover;
         EXPECT_EQ(status->TargetColor(), c.color);
+    }
+}
+
+TEST_F(AdFloaterTest, SelectionScoresWithoutAnAgentShowTheNoneTextOnBothLines) {
+    const uint32_t panel = FrameCreate(m_page, 0x30, 70, TCtlInstance<CAdSelectionScore>::Proc, nullptr);
+    Decode();
+    for (uint32_t line : {0u, 1u}) {
+        TArray<char16_t> text;
+        CtlTextGetPlainText(FrameGetChild(panel, line), &text);
+        ASSERT_TRUE(text.Count());
+        EXPECT_EQ(std::u16string(text.Data()), u"no selection");
     }
 }
 
