@@ -454,11 +454,6 @@ void CAdSelectionStatus::Draw(const Rect2f& rect) {
 
 // ---- the floater ----
 
-CAdFloater* AdFloaterGet(uint32_t frameId) {
-    return frameId && FrameHasClass(frameId, AdFloaterProc) ? static_cast<CAdFloater*>(FrameGetInstance(frameId))
-                                                            : nullptr;
-}
-
 void AdFloaterProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CAdFloater>::Proc(hdr, in, out); }
 
 void CAdFloater::OnCreate(void*) {

@@ -217,6 +217,5 @@ private:
 };
 
 void AdFloaterProc(const FrameMsgHeader* hdr, void* in, void* out);
-CAdFloater* AdFloaterGet(uint32_t frameId);
 
 }  // namespace Ui::AgentDebug
