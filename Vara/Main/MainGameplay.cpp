@@ -120,6 +120,7 @@
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/Ui/Services/PromptManager/PromptOffers.h"
+#include "Vara/World/Development/DevContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
@@ -299,6 +300,8 @@ constexpr std::pair<uint32_t, FrameProc> ALERT_TRAYS[] = {
 };
 // How far around the eye decal cells are shown.
 constexpr float GROUND_DECAL_VIEW_RADIUS = 6000.0f;
+// The development flag that puts the agent debug floaters in rows.
+constexpr uint32_t DEVELOPMENT_FLAG_AGENT_DEBUG_STACKED = 17;
 
 // The agents the pointer may pick: every agent of the world but the one the
 // player controls.
@@ -866,6 +869,8 @@ public:
         envs.wvw = &m_wvw;
         envs.debugProp = &m_debugProp;
         envs.agentDebug = true;
+        if (const Development::CContext* development = DevelopmentContext())
+            envs.agentDebugStacked = development->GetFlag(DEVELOPMENT_FLAG_AGENT_DEBUG_STACKED);
         GpHostedInstall(envs);
         GameplaySetGame(this);
         // The combat HUD at the bottom of the screen: the skill bar (its
@@ -1414,6 +1419,14 @@ public:
     }
     void OnUiFlagChanged(unsigned flag, bool value) override {
         GameplaySceneEvent(GameplayEvent{GP_EVENT_UI_FLAG, flag, value ? 1u : 0u, 0, nullptr});
+    }
+    // The game master's keys are the server's to grant (the account's
+    // user type until it says); the scene's developer keys set the
+    // development context's flags (T: the agent debug floaters).
+    bool VaraMaster() override { return MissionCliIsVaraMaster(); }
+    void SetDevelopmentFlag(uint32_t flag, uint32_t value) override {
+        if (Development::CContext* development = DevelopmentContext())
+            development->SetFlag(flag, value != 0);
     }
     // The marked region's answer is the map's: asked once per map (the
     // scene asks on every layout, and a map outside any region logs).

@@ -1769,6 +1769,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 } else if (m.Text(0) == u"/lanternwatch" && m_options.guildInvitation) {
                     Say("the guild Lanternwatch invites the player (the portal)");
                     m_options.guildInvitation();
+                } else if (m.Text(0) == u"/gamemaster") {
+                    // The player's flags (783): bit 1 makes the player a
+                    // game master, whose developer keys the client opens.
+                    Say("the player is made a game master (783, flags 2)");
+                    session.Send(MsgPeerWriter(783).Byte(2).Bytes());
                 } else if (m.Text(0) == u"/credits") {
                     Say("the game's credits named (423)");
                     session.Send(MsgPeerWriter(423).Packed(CONTENT_SET_CREDITS).Bytes());

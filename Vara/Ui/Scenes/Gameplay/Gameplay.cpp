@@ -77,7 +77,7 @@ struct PartRange {
     GpPartRanges ranges;
 };
 constexpr GpPartRanges PART_RANGES[GP_PART_SLOTS] = {
-    {},                                                     // agent debug
+    {1200059, 1300059, 900043, 1000043, 0, 0},              // agent debug (code = first + agent id)
     {200049, 300049, 700043, 800043, 0, 0},                 // announcement
     {12, 13, 200015, 200016, 0, 0},                         // conversation
     {},                                                     // cursor
@@ -201,6 +201,8 @@ public:
     Snapshot m_saved;
     uint32_t m_lastRepeatMs = 0;
     bool m_masterCamera = false;
+    // Whether the game master's keys are registered.
+    bool m_masterKeys = false;
     IGpCinematic* m_parcel = nullptr;
     uint32_t m_reticleState = GP_RETICLE_NEUTRAL;
     float m_reticleAngle = 0;
@@ -309,7 +311,8 @@ public:
     // the game master's keys in that mode.
     void RegisterKeys() {
         FrameUnregisterAllKeyCodes(m_frameId);
-        if (Game().VaraMaster()) {
+        m_masterKeys = Game().VaraMaster();
+        if (m_masterKeys) {
             for (uint32_t code : {65u, 68u, 69u, 70u, 75u, 76u, 79u, 80u, 83u, 84u, 86u, 33u, 36u, 37u, 38u, 39u,
                                   40u, 26u, 27u})
                 FrameRegisterKeyCode(m_frameId, code, 41);
@@ -1143,6 +1146,10 @@ public:
     }
 
     void OnUpdate(float elapsed) {
+        // The server may make the player a game master while the scene
+        // stands (or take it back): the master's keys follow.
+        if (Game().VaraMaster() != m_masterKeys)
+            RegisterKeys();
         if (GpCursor* cursor = Own<GpCursor>(GP_PART_CURSOR)) {
             const GpPart* targeting = Part(GP_PART_GROUND_TARGETING);
             cursor->SetAim(targeting && targeting->OnQuery(GP_QUERY_AIMING),

@@ -35,7 +35,8 @@ struct GpHostedEnvs {
     IGpTournamentEnv* tournament = nullptr;
     IGpWvwEnv* wvw = nullptr;
     IGpDebugPropEnv* debugProp = nullptr;
-    // The agent debug floaters need no environment; they stay inactive.
+    // The agent debug floaters read the agent floaters' world; they show
+    // while the development context's floater flag is on.
     bool agentDebug = false;
     bool agentDebugStacked = false;
 };

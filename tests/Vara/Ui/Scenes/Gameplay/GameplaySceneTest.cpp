@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameInt.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/Ui/Scenes/Gameplay/GameplayTestSupport.h"
 
@@ -664,6 +666,22 @@ TEST_F(GameplaySceneTest, GameMasterKeysNeedTheModeAndItEndsWithTheScene) {
     DestroyScene();
     EXPECT_EQ(m_game.Count("map debug off"), 1u);
     EXPECT_EQ(m_game.Count("option 2 off"), 1u);
+}
+
+TEST_F(GameplaySceneTest, APlayerMadeAGameMasterInTheSceneGetsTheMastersKeys) {
+    // The server grants the game master's keys after the scene stands:
+    // the keyboard brings them once the scene saw the change.
+    MakeScene();
+    m_game.master = true;
+    m_game.calls.clear();
+    Step(0.02f);
+    for (uint32_t code : {70u, 84u}) {
+        FrameKeyRecord key{code, 0, 0, code == 70 ? 6u : 0u};
+        FrameDispatchInput(EVENT_KEY_DOWN, &key, sizeof key);
+        FrameDispatchInput(EVENT_KEY_UP, &key, sizeof key);
+    }
+    EXPECT_EQ(m_game.Count("map debug on"), 1u);
+    EXPECT_EQ(m_game.Count("dev 1=1"), 1u);
 }
 
 TEST_F(GameplaySceneTest, SkillBarBindingsAndPadButtons) {

@@ -166,7 +166,10 @@ TEST_F(GpHostedTest, EveryHostedPartTakesItsSlotAndShowsInTheFrameTree) {
     EXPECT_TRUE(Logged("tournament ack"));
     const uint32_t dashboard = FrameGetChild(m_scene, 1100058 + GP_WVW_DASHBOARD);
     EXPECT_EQ(FrameGetDepth(dashboard), 600034 + int(GP_WVW_DASHBOARD));
-    EXPECT_FALSE(static_cast<CGpAgentDebug*>(GpHostedGet(GP_PART_AGENT_DEBUG))->IsActive());
+    // The agent debug part is lent the scene frame; it shows nothing while
+    // the development flag is off.
+    EXPECT_TRUE(static_cast<CGpAgentDebug*>(GpHostedGet(GP_PART_AGENT_DEBUG))->IsActive());
+    EXPECT_EQ(static_cast<CGpAgentDebug*>(GpHostedGet(GP_PART_AGENT_DEBUG))->FloaterCount(), 0u);
 }
 
 TEST_F(GpHostedTest, TheScenesNotificationsReachThePartsInTheirOwnNumbering) {

@@ -1,4 +1,4 @@
-// The tournament, WvW and agent-debug parts of the gameplay scene.
+// The tournament and WvW parts of the gameplay scene.
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "Vara/Ui/Scenes/Gameplay/GpAgentDebug.h"
 #include "Vara/Ui/Scenes/Gameplay/GpTournament.h"
 #include "Vara/Ui/Scenes/Gameplay/GpWvw.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
@@ -130,16 +129,6 @@ TEST_F(GpWvwTest, OtherMapsCreateNothingAndClearThePartsRange) {
     EXPECT_TRUE(FrameIsValid(foreign));
     EXPECT_FALSE(part.GetChild(GP_WVW_DASHBOARD));
     part.Arrange(Coord2f{1024, 768});  // nothing to place
-}
-
-using GpAgentDebugTest = UiCtlTest;
-
-TEST_F(GpAgentDebugTest, TheSceneLendsNoFrameSoNoFloaterEverShows) {
-    CGpAgentDebug part(true);
-    part.Create(GpFrameRanges{m_parent, 0, 100, 0, 100, 0, 0});
-    part.Update(0.1f);
-    EXPECT_FALSE(part.IsActive());
-    EXPECT_EQ(FrameGetRelated(m_parent, FRAME_REL_FIRST_CHILD, 0), 0u);
 }
 
 }  // namespace
