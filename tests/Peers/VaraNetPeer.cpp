@@ -164,8 +164,20 @@ std::string DefaultLook(const std::u16string& name) {
 
 }  // namespace
 
+std::string LoginPeerStoredAsVersion9(const std::string& summary) {
+    if (summary.size() != CHAR_SUMMARY_BYTES || static_cast<uint8_t>(summary[0]) != CHAR_SUMMARY_VERSION)
+        return summary;
+    uint8_t record[LOGIN_PEER_VERSION9_BYTES];
+    std::memcpy(record, summary.data(), CHAR_SUMMARY_AT_DISCIPLINES);
+    record[CHAR_SUMMARY_AT_VERSION] = 9;
+    BytesStoreLe32(record + CHAR_SUMMARY_AT_DISCIPLINES, CrcCompute(0, record, CHAR_SUMMARY_AT_DISCIPLINES));
+    return std::string(reinterpret_cast<const char*>(record), sizeof(record));
+}
+
 std::string LoginPeerDefaultSummary(const std::u16string& name) {
-    return LoginPeerWithJoinData(DefaultLook(name), name);
+    const std::string summary = LoginPeerWithJoinData(DefaultLook(name), name);
+    // Ilsa's record was stored before the crafting disciplines were kept.
+    return LoginPeerSameName(name, u"Ilsa") ? LoginPeerStoredAsVersion9(summary) : summary;
 }
 
 namespace {

@@ -65,9 +65,14 @@ std::string LoginPeerSummary(const std::string& appearance, uint32_t profession,
 // The appearance bytes (45) and profession the login peer gives a character
 // of that name when its account does not name them.
 std::string LoginPeerDefaultAppearance(const std::u16string& name, uint32_t* profession);
+// A version-11 summary as an older server stored it: version 9, 153
+// bytes (the record up to the crafting disciplines, then the CRC-32 of
+// those bytes). Any other record comes back as it is.
+constexpr uint32_t LOGIN_PEER_VERSION9_BYTES = 153;
+std::string LoginPeerStoredAsVersion9(const std::string& summary);
 // The summary of a character with no stored one: Hero a human man of
-// profession 1 in blue, Ilsa a small woman of profession 5 in red, any
-// other name a look picked from its letters.
+// profession 1 in blue (version 11), Ilsa a small woman of profession 5 in
+// red (stored as version 9), any other name a look picked from its letters.
 std::string LoginPeerDefaultSummary(const std::u16string& name);
 // The summary with join bytes of its own, drawn from the character's name:
 // the listed characters' differ from one another, so that a request that

@@ -99,6 +99,13 @@ constexpr SetText SET_TEXTS[] = {
     {615911, u"A reserved character slot"},
     {48207, u"Type %str1% to delete this character."},
     {90580, u"This character must be renamed before it is played. Choose a new name."},
+    // The account awards' sections and rows.
+    {618054, u"Account"},
+    {47153, u"Achievements"},
+    {618103, u"Mastery"},
+    {618323, u"PvP Rank"},
+    {613135, u"WvW Rank"},
+    {620351, u"Achievement points"},
     {49022, u"Cancel"},
     {48538, u"Next"},
     {46398, u"Skip"},

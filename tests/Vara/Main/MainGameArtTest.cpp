@@ -20,6 +20,7 @@
 #include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Poi/PoiSchema.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectItem.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdRoot.h"
 #include "tools/ContentServer/ContentSet.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
@@ -222,6 +223,16 @@ TEST_F(MainGameArt, ThePeltIsNamedAndPricedAndThePlayedMapNamesItsLoadingArt) {
     ASSERT_NE(piece, nullptr) << "the interface art holds no file " << art;
     EXPECT_EQ(piece->width, 2 * piece->height);
     EXPECT_EQ(MissionMapDefGetLoadingArt(nullptr), 0u);
+    // A character-select cell stands on its character's map's art; a map
+    // the content does not hold gives the plain cell art.
+    CharSummaryFields fields{};
+    fields.mapId = CONTENT_SET_PLAY_MAP_ID;
+    CharSelectSummary summary;
+    CharSummaryWrite(fields, &summary);
+    EXPECT_EQ(CharSelectItemMapArt(summary), art);
+    fields.mapId = 0xFFFF;
+    CharSummaryWrite(fields, &summary);
+    EXPECT_EQ(CharSelectItemMapArt(summary), CHAR_SELECT_ITEM_MAP_ART);
 }
 
 // The bolt's impact is made for its own length, which a model effect takes

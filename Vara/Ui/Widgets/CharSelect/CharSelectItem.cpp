@@ -9,11 +9,13 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharCrafting.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/Common/Common.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
+#include "Vara/World/Mission/MsCliMap.h"
 
 namespace {
 
@@ -57,6 +59,12 @@ void CharSelectItem::OnCreate(void*) {
 
 void CharSelectItem::OnDestroy() {
     CtlArtForget(m_frameId);
+}
+
+uint32_t CharSelectItemMapArt(const CharSelectSummary& summary) {
+    const Content::CContext* content = ContentContext();
+    const uint32_t art = content ? MissionMapDefGetLoadingArt(content->GetMapDef(summary.MapId())) : 0;
+    return art ? art : CHAR_SELECT_ITEM_MAP_ART;
 }
 
 bool CharSelectItem::IsEmpty() const {
@@ -189,7 +197,7 @@ void CharSelectItem::Draw(const Rect2f& r) {
         Matrix43 turn;
         Ui::UiMathUvRotate90(&turn, 1);
         params.SetTextureTransform(0, turn, Coord2f{128, 128});
-        const uint32_t file = CHAR_SELECT_ITEM_MAP_ART;
+        const uint32_t file = m_valid ? CharSelectItemMapArt(m_summary) : CHAR_SELECT_ITEM_MAP_ART;
         CtlArtAddQuad(m_frameId, &params, 2, &file, 1);
     }
     (void)ITEM_PORTRAIT_INSET;

@@ -40,6 +40,10 @@ constexpr uint32_t CHAR_SELECT_ITEM_STRIP_ART = 197936;
 constexpr uint32_t CHAR_SELECT_ITEM_RESERVED_ART = 589698;
 constexpr uint32_t CHAR_SELECT_ITEM_SELECT_ART[2] = {196450, 196451};
 constexpr uint32_t CHAR_SELECT_ITEM_HOVER_ART[2] = {196448, 196449};
+// The art a cell of that summary stands on: the loading art of its map,
+// or CHAR_SELECT_ITEM_MAP_ART when the content has no such map or the map
+// names no art.
+uint32_t CharSelectItemMapArt(const CharSelectSummary& summary);
 // The background's margin past the cell on every side.
 constexpr float CHAR_SELECT_ITEM_MARGIN = 6;
 

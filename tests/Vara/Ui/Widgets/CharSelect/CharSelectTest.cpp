@@ -23,6 +23,7 @@
 #include "Vara/Ui/Widgets/CharSelect/CharSelectInfo.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectList.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectRenamePrompt.h"
+#include "tests/Peers/VaraNetPeer.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
@@ -110,6 +111,22 @@ TEST(CharSelectSummaryTest, TheBoundsHoldAtTheirEdgesAndADamagedChecksumIsNoSumm
     v10.data[0] = 9;
     EXPECT_FALSE(CharSelectDecodeSummary(v10, &summary));
     EXPECT_EQ(summary.Version(), CHAR_SUMMARY_BAD_VERSION);
+    // The login peer serves Ilsa as a version-9 record of 153 bytes: it
+    // reads as version 11 with her stored bytes and the later fields empty.
+    const std::string ilsa = LoginPeerDefaultSummary(u"Ilsa");
+    ASSERT_EQ(ilsa.size(), LOGIN_PEER_VERSION9_BYTES);
+    ASSERT_EQ(ilsa[0], 9);
+    CharListEntry v9 = CsEntry(u"Ilsa");
+    std::memcpy(v9.data, ilsa.data(), ilsa.size());
+    v9.dataBytes = static_cast<uint32_t>(ilsa.size());
+    ASSERT_TRUE(CharSelectDecodeSummary(v9, &summary));
+    EXPECT_EQ(summary.Version(), CHAR_SUMMARY_VERSION);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(summary.bytes) + 1, CHAR_SUMMARY_AT_DISCIPLINES - 1),
+              ilsa.substr(1, CHAR_SUMMARY_AT_DISCIPLINES - 1));
+    EXPECT_EQ(summary.Profession(), 5);
+    EXPECT_EQ(CharSelectDisciplines(summary), 0u);
+    EXPECT_EQ(summary.SpecializationId(), 0);
+    EXPECT_EQ(LoginPeerDefaultSummary(u"Hero").size(), CHAR_SUMMARY_BYTES);
     CharListEntry none{};
     EXPECT_FALSE(CharSelectDecodeSummary(none, &summary));
     none.dataBytes = 100000;  // more than the entry holds: read as nothing
