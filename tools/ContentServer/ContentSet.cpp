@@ -173,6 +173,11 @@ constexpr SetText SET_TEXTS[] = {
     {46483, u"Defeated"},
     {48656, u"Rally"},
     {47813, u"Rallied!"},
+    // The downed HUD's VIP skill: its tooltip's title, and its text for a
+    // defeated character and a downed one.
+    {288089, u"Second Wind"},
+    {288110, u"Rise again where you fell, at full health."},
+    {288114, u"Rally at once, without waiting for help."},
     // The agents' floaters: a level, and the two gender marks (none in
     // English).
     {49780, u"%num1%"},

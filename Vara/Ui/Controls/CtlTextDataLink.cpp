@@ -217,7 +217,7 @@ private:
             Click(clicked->linkId, clicked->value);
         } else if (record->notifyId == CTL_TEXT_NOTIFY_LINK_HOVER) {
             const auto* hover = static_cast<const CtlTextLinkHover*>(record->data);
-            Hover(hover->linkId, hover->hover != 0, hover->linkFrameId);
+            Hover(hover->linkId, hover->hover != 0, hover->linkFrameId, hover->value);
         } else if (record->notifyId >= FRAME_NOTIFY_EX) {
             FrameNotify(m_frameId, record->notifyId, record->value, record->data);
         }
@@ -260,31 +260,36 @@ private:
         }
     }
 
-    void Hover(uint32_t index, bool hovered, uint32_t anchor) {
+    // The tooltip goes under the link's own frame, which holds the pointer:
+    // the frame system keeps a tooltip only while its parent has the mouse
+    // focus, and closes one made anywhere else at once.
+    void Hover(uint32_t index, bool hovered, uint32_t anchor, uint32_t code) {
         if (!hovered || index >= m_links.Count()) {
             m_anchor = 0;
             return;
         }
         m_anchor = anchor;
+        const uint32_t parent = anchor && FrameIsValid(anchor) ? anchor : m_frameId;
+        if (parent == m_frameId)
+            code = CTL_TEXT_DATA_LINK_CHILD_TOOLTIP;
         CtlDataLinkObject* object = m_links[index];
         const uint32_t kind = object->Kind();
         switch (kind) {
         case CTL_DATA_LINK_LOCATION:
         case CTL_DATA_LINK_OBJECTIVE:
             if (object->DisplayText() && object->DisplayText()[0])
-                CtlTooltipCreateText(m_frameId, CTL_TEXT_DATA_LINK_CHILD_TOOLTIP,
-                                     CtlTooltipText{object->DisplayText(), 0});
+                CtlTooltipCreateText(parent, code, CtlTooltipText{object->DisplayText(), 0});
             return;
         case CTL_DATA_LINK_PVP_GAME: {
             TArray<char16_t> text;
             TextSetBufferStr(&text, CTL_TEXT_PVP_GAME_TOOLTIP);
-            CtlTooltipCreateText(m_frameId, CTL_TEXT_DATA_LINK_CHILD_TOOLTIP, CtlTooltipText{text.begin(), 0});
+            CtlTooltipCreateText(parent, code, CtlTooltipText{text.begin(), 0});
             return;
         }
         default:
             // Items, recipes, users and the rest draw their own tooltips.
             if (const FrameProc proc = CtlUiGetTooltipProc(kind))
-                CtlTooltipCreate(m_frameId, CTL_TEXT_DATA_LINK_CHILD_TOOLTIP, CtlTooltipContent{0, proc, object});
+                CtlTooltipCreate(parent, code, CtlTooltipContent{0, proc, object});
             return;
         }
     }

@@ -9,8 +9,11 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/Common/SimpleTime/SimpleTime.h"
+#include "Vara/Ui/Widgets/ToolTip/TtVipSkill.h"
 
 namespace DwnVipSkillFile {
 
@@ -101,6 +104,8 @@ public:
         case FRAME_MSG_MOUSE_UP: Show(DWN_VIP_SKILL_CHILD_PRESSED, false); break;
         case FRAME_MSG_MOUSE_OVER:
             m_hovered = in != nullptr;  // 1 on entering, null on leaving
+            if (m_hovered)
+                Tooltip();
             Update();
             break;
         default: break;
@@ -121,6 +126,15 @@ public:
     }
 
 private:
+    // The skill's tooltip with its timer; its text says what the skill does
+    // for a defeated character or a downed one.
+    void Tooltip() {
+        const TArray<char16_t> title = UiText(DWN_VIP_SKILL_TEXT_TITLE);
+        const TArray<char16_t> text = UiText(CharacterState() == STATE_DEFEATED ? DWN_VIP_SKILL_TEXT_DEFEATED
+                                                                                    : DWN_VIP_SKILL_TEXT_DOWNED);
+        Ui::TtVipSkillData data{DWN_VIP_SKILL, 1, title.Data(), text.Data(), nullptr};
+        CtlTooltipCreate(m_frameId, DWN_VIP_SKILL_CHILD_TOOLTIP, CtlTooltipContent{0, Ui::TtVipSkillProc, &data});
+    }
     void Image(uint32_t code, uint32_t styles, uint32_t art, Coord2f dims, bool centre) {
         SimpleImage* image = CtlInstanceCreateChild<SimpleImage>(m_frameId, styles, code, nullptr);
         if (!image)

@@ -2,8 +2,9 @@
 // The VIP skill badge on the downed HUD: while the controlled character is
 // downed or defeated, a button that uses the account's VIP skill 5 (the
 // account manager sends request 22 {5}), grey while it cannot be used, with
-// a cool-down clock. The gameplay scene's downed manager makes it at its
-// child 6. Client context thread only.
+// a cool-down clock and, under the pointer, the skill's tooltip. The
+// gameplay scene's downed manager makes it at its child 6. Client context
+// thread only.
 
 #include <cstdint>
 
@@ -16,7 +17,10 @@ enum DwnVipSkillChild : uint32_t {
     DWN_VIP_SKILL_CHILD_PRESSED = 2,
     DWN_VIP_SKILL_CHILD_CLOCK_FRAME = 3,
     DWN_VIP_SKILL_CHILD_CLOCK = 4,
+    DWN_VIP_SKILL_CHILD_TOOLTIP = 5,
 };
+constexpr uint32_t DWN_VIP_SKILL_TEXT_TITLE = 288089, DWN_VIP_SKILL_TEXT_DEFEATED = 288110,
+                   DWN_VIP_SKILL_TEXT_DOWNED = 288114;
 constexpr uint32_t DWN_VIP_SKILL_ART_BADGE = 0x5539C, DWN_VIP_SKILL_ART_HOVER = 0x30715,
                    DWN_VIP_SKILL_ART_PRESSED = 0x3071B, DWN_VIP_SKILL_ART_CLOCK = 0x67048;
 constexpr uint32_t DWN_VIP_SKILL_USABLE_COLOR = 0xFFFFFFFF, DWN_VIP_SKILL_GREY_COLOR = 0x80404040;

@@ -284,19 +284,23 @@ TEST_F(CtlTextDataLinkTest, HoveredLinksOpenTheirKindsTooltipAndUnregisteredKind
     CtlUiSetTooltipProc(CTL_DATA_LINK_RECIPE, RecipeTooltipProc);
     const uint32_t frame = Show(u"[&KJ] [&KF] [&KH]");
     const uint32_t text = FrameGetChild(frame, CTL_TEXT_DATA_LINK_CHILD_TEXT);
+    // The tooltip goes under the hovered link's frame with the record's
+    // child code.
+    const uint32_t anchor = FrameCreate(m_parent, 0, 40, FrameDefaultProc, nullptr);
     auto hover = [&](uint32_t index, uint32_t on) {
-        CtlTextLinkHover record{index, on, text, 0};
+        CtlTextLinkHover record{index, on, anchor, 5};
         FrameNotify(text, CTL_TEXT_NOTIFY_LINK_HOVER, index, &record);
     };
     hover(0, 1);  // a recipe: the registered procedure, handed the object
     ASSERT_EQ(g_tooltipParams.size(), 1u);
     EXPECT_EQ(g_tooltipParams[0], CtlTextDataLinkGet(frame)->Link(0));
-    EXPECT_TRUE(FrameGetChild(frame, CTL_TEXT_DATA_LINK_CHILD_TOOLTIP));
-    FrameDestroy(FrameGetChild(frame, CTL_TEXT_DATA_LINK_CHILD_TOOLTIP));
-    hover(2, 1);  // kind 7: nothing registered
+    EXPECT_TRUE(FrameGetChild(anchor, 5));
     EXPECT_FALSE(FrameGetChild(frame, CTL_TEXT_DATA_LINK_CHILD_TOOLTIP));
+    FrameDestroy(FrameGetChild(anchor, 5));
+    hover(2, 1);  // kind 7: nothing registered
+    EXPECT_FALSE(FrameGetChild(anchor, 5));
     hover(1, 1);  // a PvP game: the fixed text
-    EXPECT_TRUE(FrameGetChild(frame, CTL_TEXT_DATA_LINK_CHILD_TOOLTIP));
+    EXPECT_TRUE(FrameGetChild(anchor, 5));
     hover(7, 1);  // outside the table
     CtlUiSetTooltipProc(CTL_DATA_LINK_RECIPE, nullptr);
 }

@@ -855,7 +855,18 @@ TEST_F(ChatWidgetTest, APointerOnAnItemLinkInTheOpenWindowOpensItsTooltip) {
     ASSERT_NE(link, 0u);
     MoveTo((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
     EXPECT_EQ(FrameGetMouseFocus(), link);
-    EXPECT_NE(FrameGetChild(control, CTL_TEXT_DATA_LINK_CHILD_TOOLTIP), 0u);
+    const uint32_t tooltip = FrameGetTooltip();
+    ASSERT_NE(tooltip, 0u) << "the tooltip was closed as it was made";
+    EXPECT_EQ(FrameGetParent(tooltip), link);
+    // It stays while the pointer rests, past any fade.
+    for (int i = 0; i < 3; ++i) {
+        FrameUpdate(0.5f, 0, 0);
+        EXPECT_EQ(FrameGetTooltip(), tooltip);
+        EXPECT_TRUE(FrameIsValid(tooltip));
+    }
+    // It goes once the pointer leaves the link.
+    MoveTo(r.x1 + 150, (r.y0 + r.y1) / 2);
+    EXPECT_EQ(FrameGetTooltip(), 0u);
 
     FrameDestroy(window);
     UiRegisterLinkTooltips(false);
