@@ -580,8 +580,8 @@ TEST_F(CpItemsTest, ATaskRegionsMarkerShowsItsTasksProgressAndOtherMarkersTheirI
     const struct {
         int32_t progress;
         uint32_t kind, file;
-    } cases[] = {{0, TASK_REGION_ICON_FILL_SHADER, 349086}, {99, TASK_REGION_ICON_FILL_SHADER, 349086},
-                 {100, 2, 129816}, {-20, TASK_REGION_ICON_FILL_SHADER, 349086}};
+    } cases[] = {{0, Ui::TASK_REGION_ICON_FILL_SHADER, 349086}, {99, Ui::TASK_REGION_ICON_FILL_SHADER, 349086},
+                 {100, 2, 129816}, {-20, Ui::TASK_REGION_ICON_FILL_SHADER, 349086}};
     for (const auto& c : cases) {
         m_env.taskProgress[&handles[0]] = c.progress;
         Run(0.1f);
