@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Core/Basics/StrGuid.h"
 #include "Services/RapidXml/XParser.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlEvent.h"
@@ -118,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!FrameIsValid(menu))
             break;
         Ui::CmUser* controller = Ui::CmUserGet(menu);
-        if (!controller || !PlGuidEqual(controller->GetUser(), user))
+        if (!controller || !GuidEqual(controller->GetUser(), user))
             __builtin_trap();
         const Ui::CmUserMasks& masks = controller->GetMasks();
         if (Shown(menu) != masks.show || (masks.disable & ~masks.show) || !masks.show)
