@@ -189,19 +189,20 @@ private:
         const uint32_t hash = HashOf(key);
         return FindOrAddAt(std::forward<K>(key), hash, existed);
     }
+    // The probe and the claim stay small enough to inline where they are
+    // called; the first allocation and the growth are calls of their own.
     template <class K>
     unsigned FindOrAddAt(K&& key, uint32_t hash, bool* existed) {
-        Prepare();
+        if (!m_table) [[unlikely]]
+            Allocate();
         unsigned i = Probe(hash, key);
         if (m_table[i].hash) {
             if (existed)
                 *existed = true;
             return i;
         }
-        if (uint64_t{m_count} * 3 + 3 >= uint64_t{m_capacity} * 2) {
-            Rehash(m_capacity * 2);
-            i = Probe(hash, key);
-        }
+        if (uint64_t{m_count} * 3 + 3 >= uint64_t{m_capacity} * 2) [[unlikely]]
+            i = GrowFor(hash, key);
         TEntry* entry = new (m_table[i].storage) TEntry();
         entry->key = std::forward<K>(key);
         m_table[i].hash = hash;
@@ -265,7 +266,13 @@ private:
 
     void Prepare() {
         if (!m_table)
-            m_table = AllocSlots(m_capacity);
+            Allocate();
+    }
+    [[gnu::noinline]] void Allocate() { m_table = AllocSlots(m_capacity); }
+    // Doubles the table for an entry to be added; the slot it goes to.
+    [[gnu::noinline]] unsigned GrowFor(uint32_t hash, const Key& key) {
+        Rehash(m_capacity * 2);
+        return Probe(hash, key);
     }
 
     void Relocate(Slot* to, Slot* from) {

@@ -339,27 +339,13 @@ void TwWebObject::Release() {
         s_objects.Delete(this);
 }
 
-TwWebObject::~TwWebObject() {
-    Clear();
-    ASSERTMSG(m_table.Count() == 0, "m_count == 0");
-}
+// The table frees its slots as they are: nothing in them is read again.
+TwWebObject::~TwWebObject() { ReleaseEntries(); }
 
 void TwWebObject::Clear() {
-    // The used slots only: the walk ends at the last entry.
-    unsigned left = m_table.Count();
-    if (!left)
+    if (!m_table.Count())
         return;
-    for (unsigned i = 0; left; ++i) {
-        if (m_table.HashAt(i)) {
-            --left;
-            auto& entry = m_table.At(i);
-            if (entry.value)
-                entry.value->Release();
-            entry.value = nullptr;
-            FreeKey(entry.key);
-            entry.key = nullptr;
-        }
-    }
+    ReleaseEntries();
     m_table.Clear();
     m_keyStoreUsed = 0;
 }
@@ -410,6 +396,19 @@ constinit CSpareList s_shortKeys{"TwWebObjectKeys", (SHORT_KEY_CHARS + 1) * size
         s_shortKeys.Free(block);
     else
         MemFree(block, __FILE__, __LINE__);
+}
+
+void TwWebObject::ReleaseEntries() {
+    // The used slots only: the walk ends at the last entry.
+    for (unsigned i = 0, left = m_table.Count(); left; ++i) {
+        if (!m_table.HashAt(i))
+            continue;
+        --left;
+        const auto& entry = m_table.At(i);
+        if (entry.value)
+            entry.value->Release();
+        FreeKey(entry.key);
+    }
 }
 
 bool TwWebObject::Contains(const char16_t* key) const { return key && m_table.Lookup(key) != nullptr; }
@@ -468,12 +467,14 @@ bool TwWebObject::GetKeys(TRef<TwWebArray>* out) const {
 }
 
 // A new entry's key becomes the object's copy; the value takes the slot.
-[[gnu::always_inline]] inline void TwWebObject::Put(unsigned index, bool existed, const char16_t* key, size_t length, TRef<TwWebValue> value) {
+// The slot takes over the caller's reference (value may be null).
+[[gnu::always_inline]] inline void TwWebObject::Put(unsigned index, bool existed, const char16_t* key, size_t length,
+                                                    TwWebValue* value) {
     if (!existed)
         m_table.At(index).key = CopyKey(key, length);
     TwWebValue*& slot = m_table.At(index).value;
     TwWebValue* old = slot;
-    slot = value.Detach();
+    slot = value;
     if (old)
         old->Release();
 }
@@ -484,7 +485,7 @@ void TwWebObject::Set(const char16_t* key, TRef<TwWebValue> value) {
         return;
     bool existed = false;
     const unsigned index = m_table.FindOrAdd(key, &existed);
-    Put(index, existed, key, existed ? 0 : StrLen(key), std::move(value));
+    Put(index, existed, key, existed ? 0 : StrLen(key), value.Detach());
 }
 
 void TwWebObject::Set(const char16_t* key, unsigned length, TRef<TwWebValue> value) {
@@ -492,13 +493,38 @@ void TwWebObject::Set(const char16_t* key, unsigned length, TRef<TwWebValue> val
     // StrHash's value, its loop inlined for the length known.
     const uint32_t hash = StrHashDetail::Hash<false>(key, length);
     const unsigned index = m_table.FindOrAddHashed(key, hash, &existed);
-    Put(index, existed, key, length, std::move(value));
+    Put(index, existed, key, length, value.Detach());
 }
 
 void TwWebObject::Set(const TwWebKey& key, TRef<TwWebValue> value) {
     bool existed = false;
     const unsigned index = m_table.FindOrAddHashed(key.text, key.hash, &existed);
-    Put(index, existed, key.text, key.length, std::move(value));
+    Put(index, existed, key.text, key.length, value.Detach());
+}
+
+namespace {
+
+TwWebValue* NewNumberRef(double value) {
+    TwWebNumber* number = s_numbers.New(value);
+    number->AddRef();
+    return number;
+}
+
+}  // namespace
+
+void TwWebObject::SetDouble(const char16_t* key, double value) {
+    ASSERT(key);
+    if (!key)
+        return;
+    bool existed = false;
+    const unsigned index = m_table.FindOrAdd(key, &existed);
+    Put(index, existed, key, existed ? 0 : StrLen(key), NewNumberRef(value));
+}
+
+void TwWebObject::SetDouble(const TwWebKey& key, double value) {
+    bool existed = false;
+    const unsigned index = m_table.FindOrAddHashed(key.text, key.hash, &existed);
+    Put(index, existed, key.text, key.length, NewNumberRef(value));
 }
 
 bool TwWebObject::Remove(const char16_t* key) {

@@ -200,14 +200,15 @@ public:
     // The same for a key whose length the caller knows (no terminator inside).
     void Set(const char16_t* key, unsigned length, TRef<TwWebValue> value);
     void SetBool(const char16_t* key, bool flag) { Set(key, TwWebNewBool(flag)); }
-    void SetInt(const char16_t* key, int32_t value) { Set(key, TwWebNewNumber(value)); }
-    void SetDouble(const char16_t* key, double value) { Set(key, TwWebNewNumber(value)); }
+    void SetInt(const char16_t* key, int32_t value) { SetDouble(key, value); }
+    // A number made in place: the object takes the only reference.
+    void SetDouble(const char16_t* key, double value);
     void SetString(const char16_t* key, const char16_t* text) { Set(key, TwWebNewString(text)); }
     void SetArray(const char16_t* key, TwWebArray* array) { Set(key, TwWebNewArrayValue(array)); }
     void SetObject(const char16_t* key, TwWebObject* object) { Set(key, TwWebNewObjectValue(object)); }
     void SetNull(const char16_t* key) { Set(key, TwWebNewNull()); }
     void Set(const TwWebKey& key, TRef<TwWebValue> value);
-    void SetDouble(const TwWebKey& key, double value) { Set(key, TwWebNewNumber(value)); }
+    void SetDouble(const TwWebKey& key, double value);
     void SetObject(const TwWebKey& key, TwWebObject* object) { Set(key, TwWebNewObjectValue(object)); }
     bool Remove(const char16_t* key);
     unsigned Count() const { return m_table.Count(); }
@@ -247,8 +248,11 @@ private:
 
     const char16_t* CopyKey(const char16_t* key) { return CopyKey(key, StrLen(key)); }
     const char16_t* CopyKey(const char16_t* key, size_t length);
-    void Put(unsigned index, bool existed, const char16_t* key, size_t length, TRef<TwWebValue> value);
+    void Put(unsigned index, bool existed, const char16_t* key, size_t length, TwWebValue* value);
     void FreeKey(const char16_t* key);
+    // Each value released and each key given back; the slots are left as
+    // they are, for Clear to empty or the table to free.
+    void ReleaseEntries();
 
     Table m_table;
     // Key copies laid end to end; a removed key's room comes back on Clear.

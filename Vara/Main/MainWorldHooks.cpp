@@ -160,7 +160,8 @@ const TArray<uint32_t>& CardPixelShader() {
     if (!words.Count()) {
         D3d9TokError error{};
         D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl t1\ndcl t2.xyz\ndcl v0\ndcl_2d s0\ndcl_2d s1\n"
-                        "def c0, 0.45, 0.55, 0, 0\ntexld r0, t0, s0\ntexld r1, t1, s1\nmad r1, r1.x, c0.x, c0.y\n"
+                        "def c0, 0.45, 0.55, 0, 0\ndef c2, 0.002, 0, 0, 0\ntexld r0, t0, s0\nsub r2, r0.w, c2.x\ntexkill r2\n"
+                        "texld r1, t1, s1\nmad r1, r1.x, c0.x, c0.y\n"
                         "mul r1.xyz, r1, c1\nmul r1.xyz, v0, r1\nadd r1.xyz, r1, t2\nmov r1.w, v0.w\nmul r0, r0, r1\n"
                         "mov oC0, r0\n",
                         &words, &error);
