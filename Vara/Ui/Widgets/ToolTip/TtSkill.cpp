@@ -2,22 +2,41 @@
 
 #include "Vara/Ui/Widgets/ToolTip/TtSkill.h"
 
+#include <algorithm>
+
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdRoot.h"
 
 namespace Ui {
+
+namespace {
+
+constexpr uint32_t PAGE_STYLES = FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
+constexpr float SIZE_LIMIT = 100000;
+
+// A buff skill is one with a buff block.
+bool IsBuffSkill(const void* skill) {
+    return skill && BytesLoadLe32(static_cast<const uint8_t*>(skill) + ContentSchema::SKILL_BUFF);
+}
+
+}  // namespace
 
 void TtSkill::OnCreate(void* createParam) {
     (void)createParam;
     // A tooltip stands under the pointer and never takes it from its slot.
     FrameSetMouseInput(m_frameId, 0);
-    CtlInstanceCreateChild<SdRoot>(m_frameId, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES,
-                                   TT_SKILL_CHILD_PAGE, nullptr);
 }
 
 void TtSkill::OnDestroy() { Detach(); }
 
-uint32_t TtSkill::GetPage() const { return FrameGetChild(m_frameId, TT_SKILL_CHILD_PAGE); }
+uint32_t TtSkill::GetPage(uint32_t index) const {
+    const uint32_t dialog = FrameGetChild(m_frameId, TT_SKILL_CHILD_PAGE + index);
+    return dialog ? CtlDialogGetPageFrame(dialog) : 0;
+}
 
 const void* TtSkill::GetShownSkill() const {
     const SdRoot* root = SdRootGet(GetPage());
@@ -55,14 +74,53 @@ void TtSkill::SetSlot(CharClient::CCharacter* character, uint32_t skillbarSlot) 
 }
 
 void TtSkill::SetSkill(CharClient::CCharacter* character, uint32_t slot, const void* skillDef) {
+    const bool slotOnly = FrameTestStyles(m_frameId, TT_SKILL_STYLE_SLOT_SKILL_ONLY);
+    if (character && character == m_character && slot == m_skillbarSlot && skillDef == m_skillDef && !slotOnly &&
+        m_pages.Count()) {
+        Refresh();
+        return;
+    }
     Attach(character);
     m_skillbarSlot = slot;
     m_skillDef = skillDef;
-    const void* shown = skillDef;
-    if (m_character && slot < CharClient::CHAR_SKILLBAR_SLOTS && m_skillbar)
-        shown = m_skillbar->GetSlotSkillOrDefault(slot);
-    if (SdRoot* root = SdRootGet(GetPage()))
-        root->SetSkill(shown, m_character, slot < CharClient::CHAR_SKILLBAR_SLOTS ? slot : 0);
+    m_pages.Clear();
+    FrameDestroyChildren(m_frameId);
+    if (m_character && slot < CharClient::CHAR_SKILLBAR_SLOTS) {
+        if (m_skillbar && !slotOnly)
+            m_skillbar->GetSlotPaletteSkills(slot, &m_pages);
+        if (!m_pages.Count())
+            m_pages.Add(m_skillbar ? m_skillbar->GetSlotSkillOrDefault(slot) : nullptr);
+    } else {
+        m_pages.Add(skillDef);
+    }
+    for (uint32_t i = 0; i < m_pages.Count(); ++i) {
+        const uint32_t dialog = CtlDialogCreate(m_frameId, PAGE_STYLES, TT_SKILL_CHILD_PAGE + i, PAGE_STYLES,
+                                                SdRootProc, nullptr);
+        if (FrameIsValid(dialog))
+            CtlTooltipApplyDialogStyle(dialog);
+    }
+    Refresh();
+}
+
+void TtSkill::Refresh() {
+    const void* current = m_skillbar && m_skillbarSlot < CharClient::CHAR_SKILLBAR_SLOTS
+                              ? m_skillbar->GetSlotSkillOrDefault(m_skillbarSlot)
+                              : nullptr;
+    const uint32_t slot = m_skillbarSlot < CharClient::CHAR_SKILLBAR_SLOTS ? m_skillbarSlot : 0;
+    for (uint32_t i = 0; i < m_pages.Count(); ++i) {
+        const void* skill = m_pages[i];
+        uint32_t border = TT_SKILL_BORDER_PLAIN;
+        if (current && skill == current && m_pages.Count() > 1)
+            border = TT_SKILL_BORDER_CURRENT;
+        else if (i == 0 && IsBuffSkill(skill) && FrameTestStyles(m_frameId, TT_SKILL_STYLE_BUFF_BORDER))
+            border = TT_SKILL_BORDER_BUFF;
+        const uint32_t dialog = FrameGetChild(m_frameId, TT_SKILL_CHILD_PAGE + i);
+        if (!dialog)
+            continue;
+        CtlDialogSetBorder(dialog, border);
+        if (SdRoot* root = SdRootGet(CtlDialogGetPageFrame(dialog)))
+            root->SetSkill(skill, m_character, slot);
+    }
     FrameInvalidateMeasure(m_frameId);
     FrameInvalidateArrange(m_frameId);
 }
@@ -70,8 +128,17 @@ void TtSkill::SetSkill(CharClient::CCharacter* character, uint32_t slot, const v
 void TtSkill::OnSlotSkillChanged(CharClient::CCharacter* character, uint32_t slot, const void* oldSkill) {
     (void)oldSkill;
     ASSERTMSG(character == m_character, "character == m_character");
-    if (character == m_character && slot == m_skillbarSlot)
-        SetSkill(m_character, m_skillbarSlot, m_skillDef);
+    if (character != m_character || slot != m_skillbarSlot)
+        return;
+    // A skill of the pages' chain moves the current page's border; any
+    // other skill there gives pages of its own.
+    const void* current = m_skillbar ? m_skillbar->GetSlotSkillOrDefault(slot) : nullptr;
+    bool shown = false;
+    for (const void* page : m_pages)
+        shown |= page == current;
+    if (!shown)
+        m_pages.Clear();
+    SetSkill(m_character, m_skillbarSlot, m_skillDef);
 }
 
 void TtSkill::OnSkillbarDestroyed(CharClient::CCharacter* character) {
@@ -83,18 +150,41 @@ void TtSkill::OnSkillbarDestroyed(CharClient::CCharacter* character) {
 
 void TtSkill::OnCharacterDestroyed(CharClient::CCharacter* character) {
     ASSERTMSG(character == m_character, "character == m_character");
-    // The description keeps what it showed, now for nobody.
+    // The first page keeps what it showed, now for nobody.
+    const void* shown = GetShownSkill();
     Detach();
-    SetSkill(nullptr, CharClient::CHAR_SKILLBAR_SLOTS, GetShownSkill());
+    SetSkill(nullptr, CharClient::CHAR_SKILLBAR_SLOTS, shown);
 }
 
 void TtSkill::OnMeasure(FrameMeasureRecord* record) {
-    *record->nativeSize = FrameMeasureOrZero(GetPage(), Coord2f{record->maxWidth, record->maxHeight});
+    Coord2f size{0, 0};
+    for (uint32_t i = 0; i < m_pages.Count(); ++i) {
+        const Coord2f page =
+            FrameMeasureOrZero(FrameGetChild(m_frameId, TT_SKILL_CHILD_PAGE + i), Coord2f{record->maxWidth, SIZE_LIMIT});
+        size.x = std::max(size.x, page.x);
+        size.y += page.y + (i ? TT_SKILL_PAGE_GAP : 0);
+    }
+    *record->nativeSize = size;
 }
 
 void TtSkill::OnArrange(FrameArrangeRecord* record) {
     const Rect2f& R = record->content;
-    FrameSetPosSize(GetPage(), Coord2f{R.x0, R.y0}, Coord2f{R.x1 - R.x0, R.y1 - R.y0});
+    const float width = R.x1 - R.x0;
+    // The pages start at the edge the pointer is nearer (y grows upward).
+    const Coord2f pointer = FrameScreenToLocal(m_frameId, FrameGetPointerPos());
+    const bool fromTop = pointer.y - R.y0 > (R.y1 - R.y0) / 2;
+    float edge = fromTop ? R.y1 : R.y0;
+    for (uint32_t i = 0; i < m_pages.Count(); ++i) {
+        const uint32_t dialog = FrameGetChild(m_frameId, TT_SKILL_CHILD_PAGE + i);
+        const float height = FrameMeasureOrZero(dialog, Coord2f{width, SIZE_LIMIT}).y;
+        if (fromTop) {
+            FrameSetPosSize(dialog, Coord2f{R.x0, edge - height}, Coord2f{width, height});
+            edge -= height + TT_SKILL_PAGE_GAP;
+        } else {
+            FrameSetPosSize(dialog, Coord2f{R.x0, edge}, Coord2f{width, height});
+            edge += height + TT_SKILL_PAGE_GAP;
+        }
+    }
 }
 
 void TtSkillProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<TtSkill>::Proc(hdr, in, out); }
