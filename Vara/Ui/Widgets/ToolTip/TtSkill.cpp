@@ -3,12 +3,18 @@
 #include "Vara/Ui/Widgets/ToolTip/TtSkill.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextFormat.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdFactText.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdRoot.h"
 
 namespace Ui {
@@ -188,5 +194,98 @@ void TtSkill::OnArrange(FrameArrangeRecord* record) {
 }
 
 void TtSkillProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<TtSkill>::Proc(hdr, in, out); }
+
+// ---- The weapon slot's progress ----
+
+namespace {
+
+constexpr int32_t PROGRESS_FONT = 22;
+constexpr uint32_t PROGRESS_COLOR = 0xFFFFFFFF;
+constexpr uintptr_t PROGRESS_DRAW_FLAGS = 16;
+
+bool IsWeaponSlot(uint32_t slot) { return slot >= 5 && slot <= 9; }
+
+}  // namespace
+
+uint32_t TtSkillProgress::Percent(float progress) {
+    // Not a number reads as none; the fraction never shows more than all.
+    if (!(progress > 0.0f))
+        return 0;
+    return progress >= 1.0f ? 100u : static_cast<uint32_t>(std::floor(progress * 100.0f));
+}
+
+void TtSkillProgress::OnCreate(void* createParam) {
+    (void)createParam;
+    FrameSetMouseInput(m_frameId, 0);
+    const uint32_t text = FrameCreate(m_frameId, PAGE_STYLES, TT_SKILL_PROGRESS_CHILD_TEXT, CtlTextProc, nullptr);
+    CtlTextSetColor(text, PROGRESS_COLOR);
+    CtlTextSetDrawFlags(text, PROGRESS_DRAW_FLAGS);
+    CtlTextSetFont(text, PROGRESS_FONT);
+    FrameSetMouseInput(text, 0);
+}
+
+void TtSkillProgress::OnDestroy() { Unregister(); }
+
+void TtSkillProgress::Unregister() {
+    if (m_skillMgr)
+        m_skillMgr->UnregisterNotify(this);
+    m_skillMgr = nullptr;
+}
+
+void TtSkillProgress::SetWeaponSlot(CharClient::CCharacter* character, uint32_t skillbarSlot) {
+    ASSERTMSG(IsWeaponSlot(skillbarSlot), "ConstCharSkillSlotIsWeapon(skillbarSlot)");
+    if (character == m_character && skillbarSlot == m_skillbarSlot)
+        return;
+    Unregister();
+    m_character = character;
+    m_skillbarSlot = skillbarSlot;
+    ASSERTMSG(character, "character");
+    ASSERTMSG(!character || character->IsPlayer(), "character->IsPlayer()");
+    if (character && character->IsPlayer() && character->GetPlayer()) {
+        m_skillMgr = &character->GetPlayer()->GetSkillMgr();
+        if (!m_skillMgr->RegisterNotify(this))
+            m_skillMgr = nullptr;
+    }
+    Update();
+}
+
+void TtSkillProgress::Update() {
+    const CharClient::CSkillbar* bar = m_character ? m_character->GetSkillbar() : nullptr;
+    const void* skill = bar && IsWeaponSlot(m_skillbarSlot) ? bar->GetSlotSkillOrDefault(m_skillbarSlot) : nullptr;
+    if (!skill || !m_skillMgr)
+        return;
+    const uint32_t percent = Percent(m_skillMgr->GetSkillUnlockFraction(skill, m_skillbarSlot));
+    CtlTextSetCodedText(FrameGetChild(m_frameId, TT_SKILL_PROGRESS_CHILD_TEXT),
+                        TextEncodeStrWithParams(TT_SKILL_PROGRESS_TEXT,
+                                                {TextParam::Coded(TEXT_PARAM_CODED_FIRST, SdSkillName(skill)),
+                                                 TextParam::Number(TEXT_PARAM_NUMBER_FIRST, percent)})
+                            .words);
+    FrameInvalidateMeasure(m_frameId);
+}
+
+void TtSkillProgress::OnSkillProgressChanged(CharClient::CSkillMgr*, const void* skill, uint32_t previous) {
+    (void)skill, (void)previous;
+    Update();
+}
+
+void TtSkillProgress::OnSkillMgrDestroyed(CharClient::CSkillMgr*) {
+    m_skillMgr = nullptr;
+    m_character = nullptr;
+}
+
+void TtSkillProgress::OnMeasure(FrameMeasureRecord* record) {
+    *record->nativeSize = FrameMeasureOrZero(FrameGetChild(m_frameId, TT_SKILL_PROGRESS_CHILD_TEXT),
+                                             Coord2f{record->maxWidth, record->maxHeight});
+}
+
+void TtSkillProgress::OnArrange(FrameArrangeRecord* record) {
+    const Rect2f& R = record->content;
+    FrameSetPosSize(FrameGetChild(m_frameId, TT_SKILL_PROGRESS_CHILD_TEXT), Coord2f{R.x0, R.y0},
+                    Coord2f{R.x1 - R.x0, R.y1 - R.y0});
+}
+
+void TtSkillProgressProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<TtSkillProgress>::Proc(hdr, in, out);
+}
 
 }  // namespace Ui

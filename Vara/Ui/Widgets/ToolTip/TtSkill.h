@@ -17,6 +17,7 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Char/Cli/CharCliSkillMgr.h"
 
 namespace Ui {
 
@@ -69,6 +70,42 @@ private:
 
 inline TtSkill* TtSkillGet(uint32_t frameId) {
     return frameId ? static_cast<TtSkill*>(FrameGetInstance(frameId)) : nullptr;
+}
+
+// The tooltip of a weapon slot (5-9) whose skill the player has not yet
+// unlocked: one line, the skill's name and the player's progress on it in
+// whole percent (rounded down), following the player's skill manager.
+void TtSkillProgressProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+constexpr uint32_t TT_SKILL_PROGRESS_CHILD_TEXT = 0;
+constexpr uint32_t TT_SKILL_PROGRESS_TEXT = 48689;  // %str1%: the name, %num1%: the percent
+
+class TtSkillProgress final : public CtlInstanceBase, private CharClient::ISkillMgrNotify {
+public:
+    static constexpr FrameProc FRAME_PROC = TtSkillProgressProc;
+
+    void SetWeaponSlot(CharClient::CCharacter* character, uint32_t skillbarSlot);
+    // The percent a progress (0 to 1) shows.
+    static uint32_t Percent(float progress);
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+
+private:
+    void Update();
+    void Unregister();
+    void OnSkillProgressChanged(CharClient::CSkillMgr*, const void* skill, uint32_t previous) override;
+    void OnSkillMgrDestroyed(CharClient::CSkillMgr*) override;
+
+    CharClient::CCharacter* m_character = nullptr;
+    CharClient::CSkillMgr* m_skillMgr = nullptr;
+    uint32_t m_skillbarSlot = CharClient::CHAR_SKILLBAR_SLOTS;
+};
+
+inline TtSkillProgress* TtSkillProgressGet(uint32_t frameId) {
+    return frameId ? static_cast<TtSkillProgress*>(FrameGetInstance(frameId)) : nullptr;
 }
 
 }  // namespace Ui

@@ -10,6 +10,7 @@
 #include <bit>
 #include <string>
 #include <tuple>
+#include <cmath>
 #include <vector>
 
 #include "Core/Common/Prop.h"
@@ -611,6 +612,15 @@ TEST_F(SkillbarWidgets, ASlotsTooltipShowsAPagePerSkillItsPaletteOffersStackedFr
     const uint32_t first = content->GetPage(0);
     content->SetSlot(hero, 3);
     EXPECT_EQ(content->GetPage(0), first);
+}
+
+TEST(TtSkillProgressPercent, AWeaponSkillsProgressShowsInWholePercentRoundedDown) {
+    const struct {
+        float progress;
+        uint32_t percent;
+    } cases[] = {{0.999f, 99}, {0.5f, 50}, {0.0f, 0}, {1.0f, 100}, {1.5f, 100}, {-0.25f, 0}, {std::nanf(""), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TtSkillProgress::Percent(c.progress), c.percent) << c.progress;
 }
 
 TEST_F(SkillbarWidgets, ACharacterSourceAnswersTheDefaultsOnceItsCharacterWentAway) {
