@@ -564,7 +564,10 @@ void FillSkills(CContentPackBuilder* pack) {
     }
     for (const GameSkill& skill : GAME_SKILLS) {
         // Its own palette: any slot value of any profession offers it, so a
-        // standard slot that holds it shows it. Bolt's goes on to Ricochet.
+        // standard slot that holds it shows it. Bolt's goes on to Ricochet,
+        // which only follows Bolt: no palette of its own offers it for a slot.
+        if (skill.id == CONTENT_SET_SKILL_RICOCHET)
+            continue;
         const uint32_t record = records[skill.id];
         Candidate candidates[2] = {{record}, {records[CONTENT_SET_SKILL_RICOCHET]}};
         candidates[1].predecessorOffset = record;
