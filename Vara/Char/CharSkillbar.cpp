@@ -187,9 +187,10 @@ const void* GetCommonSkillPalette(const void* (&palettes)[SKILLBAR_COMMON_PALETT
 }
 
 // Every slot entry of the palette for the bar slot, in order (the first
-// alone when visit is empty, which is answered).
+// alone when visit is empty or the palette is an any-slot one; it is
+// answered).
 static const void* ForEachPaletteSlotEntry(const void* palette, uint32_t slot, const ISkillbarOwner& query,
-                                    const std::function<void(const uint8_t*)>& visit) {
+                                           const std::function<void(const uint8_t*)>& visit) {
     ASSERTMSG(palette, "skillPaletteDef");
     const uint32_t type = Field32(palette, PALETTE_TYPE);
     // An any-slot palette takes its first entry of the profession, whatever its slot.
@@ -210,6 +211,8 @@ static const void* ForEachPaletteSlotEntry(const void* palette, uint32_t slot, c
             if (!visit)
                 return entry;
             visit(entry);
+            if (anySlot)
+                return entry;
         }
     }
     return nullptr;
@@ -257,7 +260,8 @@ void GetPaletteSlotSkills(const void* palette, uint32_t slot, const ISkillbarOwn
     ForEachPaletteSlotEntry(palette, slot, query, [&](const uint8_t* entry) {
         const uint32_t count = BytesLoadLe32(entry + PALETTE_ENTRY_CANDIDATE_COUNT);
         DATA_CHECK_VOID(count < MAX_ENTRIES, "skill palette: %u candidates", count);
-        const uint8_t* candidates = ContentArenaRange(BytesLoadLe32(entry + PALETTE_ENTRY_CANDIDATES), count * CANDIDATE_BYTES);
+        const uint8_t* candidates =
+            ContentArenaRange(BytesLoadLe32(entry + PALETTE_ENTRY_CANDIDATES), count * CANDIDATE_BYTES);
         DATA_CHECK_VOID(candidates || !count, "skill palette: %u candidates outside the content", count);
         auto find = [&](uint32_t skillOffset) -> const uint8_t* {
             for (uint32_t i = 0; i < count; ++i)
