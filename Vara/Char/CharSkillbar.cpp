@@ -3,6 +3,7 @@
 #include "Vara/Char/CharSkillbar.h"
 
 #include <cstring>
+#include <functional>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
@@ -185,7 +186,11 @@ const void* GetCommonSkillPalette(const void* (&palettes)[SKILLBAR_COMMON_PALETT
     return palettes[index];
 }
 
-const void* FindPaletteSlotEntry(const void* palette, uint32_t slot, const ISkillbarOwner& query) {
+// Every slot entry of the palette for the bar slot, in order (the first
+// alone when visit is empty or the palette is an any-slot one; it is
+// answered).
+static const void* ForEachPaletteSlotEntry(const void* palette, uint32_t slot, const ISkillbarOwner& query,
+                                           const std::function<void(const uint8_t*)>& visit) {
     ASSERTMSG(palette, "skillPaletteDef");
     const uint32_t type = Field32(palette, PALETTE_TYPE);
     // An any-slot palette takes its first entry of the profession, whatever its slot.
@@ -202,15 +207,107 @@ const void* FindPaletteSlotEntry(const void* palette, uint32_t slot, const ISkil
         const uint32_t entryProfession = BytesLoadLe32(entry + PALETTE_ENTRY_PROFESSION);
         const uint32_t entrySlot = BytesLoadLe32(entry + PALETTE_ENTRY_SLOT);
         if ((!entryProfession || entryProfession == profession) &&
-            (anySlot || entrySlot == PALETTE_ANY_SLOT_VALUE || entrySlot == value))
-            return entry;
+            (anySlot || entrySlot == PALETTE_ANY_SLOT_VALUE || entrySlot == value)) {
+            if (!visit)
+                return entry;
+            visit(entry);
+            if (anySlot)
+                return entry;
+        }
     }
     return nullptr;
+}
+
+const void* FindPaletteSlotEntry(const void* palette, uint32_t slot, const ISkillbarOwner& query) {
+    return ForEachPaletteSlotEntry(palette, slot, query, nullptr);
 }
 
 const void* FindPaletteSkill(const void* palette, uint32_t slot, const ISkillbarOwner& query) {
     ASSERTMSG(palette, "skillPaletteDef");
     return FirstCandidateSkill(palette, slot, query);
+}
+
+// Whether a candidate may stand in a tooltip's page list: enabled, in this
+// map's mode, of the owner's profession state, its trait active, its
+// specialization chosen and its weapons held.
+static bool CandidateUsable(const uint8_t* candidate, const ISkillbarOwner& query) {
+    auto field = [&](uint32_t offset) { return BytesLoadLe32(candidate + offset); };
+    auto record = [&](uint32_t offset, uint32_t bytes) { return ContentArenaRange(field(offset), bytes); };
+    if (field(CANDIDATE_FLAGS) & CANDIDATE_FLAG_DISABLED)
+        return false;
+    const uint32_t mapMode = field(CANDIDATE_MAP_MODE);
+    if ((mapMode == 0 || mapMode == 1) && mapMode != query.IsMapNonDefaultMode())
+        return false;
+    if (field(CANDIDATE_PROFESSION) != CANDIDATE_ANY_PROFESSION && field(CANDIDATE_PROFESSION) != query.GetProfession())
+        return false;
+    // A requirement outside the content is one nobody meets.
+    if (field(CANDIDATE_TRAIT) && !query.PlayerHasActiveTrait(record(CANDIDATE_TRAIT, 1)))
+        return false;
+    if (field(CANDIDATE_SPECIALIZATION) && !query.PlayerHasSpecialization(record(CANDIDATE_SPECIALIZATION, 1)))
+        return false;
+    return WeaponTypeMatches(field(CANDIDATE_WEAPON_TYPE_2), query.GetItemWeaponType2()) &&
+           WeaponTypeMatches(field(CANDIDATE_WEAPON_TYPE_3), query.GetItemWeaponType3());
+}
+
+void GetPaletteSlotSkills(const void* palette, uint32_t slot, const ISkillbarOwner& query,
+                          TArray<const void*>* pages) {
+    ASSERTMSG(pages, "pages");
+    if (!palette || !PaletteUsable(palette, query))
+        return;
+    // The page of the first skill kept, and whether it needs a trait.
+    int root = -1;
+    bool rootTraited = false;
+    ForEachPaletteSlotEntry(palette, slot, query, [&](const uint8_t* entry) {
+        const uint32_t count = BytesLoadLe32(entry + PALETTE_ENTRY_CANDIDATE_COUNT);
+        DATA_CHECK_VOID(count < MAX_ENTRIES, "skill palette: %u candidates", count);
+        const uint8_t* candidates =
+            ContentArenaRange(BytesLoadLe32(entry + PALETTE_ENTRY_CANDIDATES), count * CANDIDATE_BYTES);
+        DATA_CHECK_VOID(candidates || !count, "skill palette: %u candidates outside the content", count);
+        auto find = [&](uint32_t skillOffset) -> const uint8_t* {
+            for (uint32_t i = 0; i < count; ++i)
+                if (BytesLoadLe32(candidates + i * CANDIDATE_BYTES + CANDIDATE_SKILL) == skillOffset)
+                    return candidates + i * CANDIDATE_BYTES;
+            return nullptr;
+        };
+        // Its chain back to a first skill; a chain that comes round to the
+        // candidate itself (or runs longer than the entry) ends there.
+        auto chainUsable = [&](const uint8_t* candidate) {
+            const uint8_t* at = candidate;
+            for (uint32_t steps = 0; steps < count; ++steps) {
+                const uint32_t predecessor = BytesLoadLe32(at + CANDIDATE_PREDECESSOR);
+                at = predecessor ? find(predecessor) : nullptr;
+                if (!at || at == candidate)
+                    return true;
+                if (!CandidateUsable(at, query))
+                    return false;
+            }
+            return true;
+        };
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* candidate = candidates + i * CANDIDATE_BYTES;
+            const void* skill = ContentArenaRange(BytesLoadLe32(candidate + CANDIDATE_SKILL), SKILL_RECORD_BYTES);
+            if (!skill || !CandidateUsable(candidate, query) || !chainUsable(candidate) ||
+                !LocaleAllows(skill, query.GetLocale()))
+                continue;
+            bool present = false;
+            for (const void* page : *pages)
+                present |= page == skill;
+            if (present)
+                continue;
+            const bool traited = BytesLoadLe32(candidate + CANDIDATE_TRAIT) != 0;
+            if (BytesLoadLe32(candidate + CANDIDATE_ALTERNATE) || BytesLoadLe32(candidate + CANDIDATE_PREDECESSOR)) {
+                pages->Add(skill);
+            } else if (root < 0) {
+                root = static_cast<int>(pages->Add(skill));
+                rootTraited = traited;
+            } else if (!rootTraited && traited) {
+                // A first skill its trait brings replaces the plain one.
+                pages->RemoveAt(static_cast<unsigned>(root));
+                root = static_cast<int>(pages->Add(skill));
+                rootTraited = true;
+            }
+        }
+    });
 }
 
 const void* GetPaletteSkillForSlot(const void* palette, uint32_t slot, const ISkillbarOwner& query) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
 #include "Vara/Char/CharCommon.h"
 
 constexpr uint32_t SKILLBAR_COMMON_PALETTES = 35;  // palette 0 is the downed palette
@@ -56,6 +57,10 @@ public:
     virtual bool PlayerHasRequirementA(uint32_t id) const = 0;
     virtual bool PlayerHasRequirementB(uint32_t id) const = 0;
     virtual bool PlayerHasRequirementC(uint32_t id) const = 0;
+    // Whether the player's trait (a trait record) is active and its
+    // specialization (a specialization record) chosen; none for others.
+    virtual bool PlayerHasActiveTrait(const void* trait) const { (void)trait; return false; }
+    virtual bool PlayerHasSpecialization(const void* specialization) const { (void)specialization; return false; }
 
 protected:
     ~ISkillbarOwner() = default;
@@ -101,6 +106,10 @@ public:
     bool PlayerHasRequirementA(uint32_t id) const override { return m_inner.PlayerHasRequirementA(id); }
     bool PlayerHasRequirementB(uint32_t id) const override { return m_inner.PlayerHasRequirementB(id); }
     bool PlayerHasRequirementC(uint32_t id) const override { return m_inner.PlayerHasRequirementC(id); }
+    bool PlayerHasActiveTrait(const void* trait) const override { return m_inner.PlayerHasActiveTrait(trait); }
+    bool PlayerHasSpecialization(const void* specialization) const override {
+        return m_inner.PlayerHasSpecialization(specialization);
+    }
 
 private:
     const ISkillbarOwner& m_inner;
@@ -148,6 +157,13 @@ const void* GetPaletteSkillForSlot(const void* palette, uint32_t slot, const ISk
 const void* GetDefaultSlotPalette(uint32_t slot, const ISkillbarOwner& query);
 const void* GetDefaultSlotSkill(uint32_t slot, const ISkillbarOwner& query);
 const void* GetSlotSkillOrDefault(uint32_t slot, const ISkillbarOwner& query);
+// Every skill the slot's entries of the palette can hold now, in palette
+// order, for the skill tooltip's pages: a usable candidate whose chain of
+// predecessors is usable too, once each. Chain and alternative skills are
+// all kept; of the first skills only one: the first, unless a later one
+// needs a trait and it does not. Appended to pages (which may hold skills).
+void GetPaletteSlotSkills(const void* palette, uint32_t slot, const ISkillbarOwner& query,
+                          TArray<const void*>* pages);
 // The skill of an elite, heal, profession or utility palette's own slot, in the locale.
 const void* GetPaletteSkill(const void* palette, const ISkillbarOwner& query, uint32_t locale);
 // Slots 12-16: the companion skill of the standard skill in slot - 12.

@@ -607,7 +607,16 @@ constexpr uint32_t CANDIDATE_REQUIREMENT_A = 32; // u32, 0 none
 constexpr uint32_t CANDIDATE_REQUIREMENT_B = 36; // u32, 0 none
 constexpr uint32_t CANDIDATE_WEAPON_TYPE_2 = 40; // u32, 24 any, 25 none or 25
 constexpr uint32_t CANDIDATE_WEAPON_TYPE_3 = 44; // u32
-constexpr uint32_t CANDIDATE_BYTES = 48;
+// How the candidates of one slot entry chain: an alternative of another
+// skill (non-zero), the skill it follows (0: a first skill), the trait and
+// the specialization it needs (0: none); flags bit 0 disables it.
+constexpr uint32_t CANDIDATE_ALTERNATE = 48;      // u32, 0 none
+constexpr uint32_t CANDIDATE_FLAGS = 52;          // u32, bit 0 disabled
+constexpr uint32_t CANDIDATE_PREDECESSOR = 56;    // slot: skill record (0 none)
+constexpr uint32_t CANDIDATE_TRAIT = 60;          // slot: trait record (0 none)
+constexpr uint32_t CANDIDATE_SPECIALIZATION = 64; // slot: specialization record (0 none)
+constexpr uint32_t CANDIDATE_BYTES = 68;
+constexpr uint32_t CANDIDATE_FLAG_DISABLED = 1;
 
 // A species model record (type 9): the species it dresses. A species: its
 // six body values. A world definition (type 61): its counted world ids.

@@ -148,6 +148,14 @@ uint32_t CContentPackBuilder::AddSkillPalette(uint32_t namespaceIndex, const Gui
                                        k.requirementB, k.weaponType2, k.weaponType3};
             for (uint32_t v = 0; v < std::size(values); ++v)
                 SetU32(cand + CANDIDATE_EFFECT + v * 4, values[v]);
+            SetU32(cand + CANDIDATE_ALTERNATE, k.alternate);
+            SetU32(cand + CANDIDATE_FLAGS, k.flags);
+            const uint32_t slots[][2] = {{CANDIDATE_PREDECESSOR, k.predecessorOffset},
+                                         {CANDIDATE_TRAIT, k.traitOffset},
+                                         {CANDIDATE_SPECIALIZATION, k.specializationOffset}};
+            for (const auto& slot : slots)
+                if (slot[1])
+                    SetLocalSlot(cand + slot[0], slot[1]);
         }
     }
     return entry;

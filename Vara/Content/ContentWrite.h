@@ -98,6 +98,12 @@ public:
         uint32_t requirementB = 0;
         uint32_t weaponType2 = 24;
         uint32_t weaponType3 = 24;
+        uint32_t alternate = 0;
+        uint32_t flags = 0;
+        // Content offsets of this pack's records (0: none).
+        uint32_t predecessorOffset = 0;
+        uint32_t traitOffset = 0;
+        uint32_t specializationOffset = 0;
     };
     struct PaletteEntry {
         uint32_t profession;  // 0 any

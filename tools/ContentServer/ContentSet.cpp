@@ -461,6 +461,10 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_SKILL_FLARE, u"Flare"},
     {CONTENT_SET_TEXT_SKILL_FLARE_TEXT, u"Set the ground ablaze."},
     {CONTENT_SET_TEXT_SKILL_BLEEDING, u"Bleeding"},
+    {CONTENT_SET_TEXT_SKILL_RICOCHET, u"Ricochet"},
+    // A weapon skill's progress towards its unlock.
+    {48689, u"%str1%: %num1%%%"},
+    {CONTENT_SET_TEXT_SKILL_RICOCHET_TEXT, u"The bolt leaps on to strike your foe again."},
     // A buff fact's modifier lines: a flat gain, a flat loss, and the
     // statistic Bleeding changes.
     {71083, u"%num1% %str1%"},

@@ -72,6 +72,9 @@ void ContentSetPlayMapInMarkedRegion(bool on);
 // range), Bolt (range 600) and Flare (ground-targeted: an area of radius
 // 120 anywhere within 1200), and one item, the Wolf Pelt (a trophy).
 constexpr uint32_t CONTENT_SET_SKILL_MEND = 1, CONTENT_SET_SKILL_BOLT = 2, CONTENT_SET_SKILL_FLARE = 3;
+// Ricochet follows Bolt in Bolt's palette (its predecessor), so that the
+// tooltip of a slot holding Bolt shows both.
+constexpr uint32_t CONTENT_SET_SKILL_RICOCHET = 20;
 // The level-up skill, the record of configuration entry 408 (under that
 // entry's Guid), which the controlled character preloads.
 constexpr uint32_t CONTENT_SET_SKILL_LEVEL_UP = 4, CONTENT_SET_CONFIG_LEVEL_UP_SKILL = 408;
@@ -179,7 +182,8 @@ constexpr uint32_t CONTENT_SET_CONFIG_CONDITION_BLEEDING = 76;
 constexpr uint32_t CONTENT_SET_TEXT_SKILL_RANGE = 640900, CONTENT_SET_TEXT_SKILL_MEND = 640901,
                    CONTENT_SET_TEXT_SKILL_MEND_TEXT = 640902, CONTENT_SET_TEXT_SKILL_BOLT = 640903,
                    CONTENT_SET_TEXT_SKILL_BOLT_TEXT = 640904, CONTENT_SET_TEXT_SKILL_FLARE = 640905,
-                   CONTENT_SET_TEXT_SKILL_FLARE_TEXT = 640906, CONTENT_SET_TEXT_SKILL_BLEEDING = 640907;
+                   CONTENT_SET_TEXT_SKILL_FLARE_TEXT = 640906, CONTENT_SET_TEXT_SKILL_BLEEDING = 640907,
+                   CONTENT_SET_TEXT_SKILL_RICOCHET = 640908, CONTENT_SET_TEXT_SKILL_RICOCHET_TEXT = 640909;
 constexpr uint32_t CONTENT_SET_ICON_MIGHT = 291244, CONTENT_SET_ICON_BLEEDING = 291245;
 constexpr uint32_t CONTENT_SET_ICON_REGENERATION = 291246;
 // The icons of the skills' damage and reach facts (32 x 32).

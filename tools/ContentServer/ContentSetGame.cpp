@@ -83,6 +83,8 @@ constexpr GameSkill GAME_SKILLS[] = {
      DATAGEN_EFFECT_BURST, 8000, MAPGEN_SKILL_SEQUENCE_BOLT},
     {CONTENT_SET_SKILL_FLARE, u"Skills.Flare", 1200.0f, CONTENT_SET_FLARE_RADIUS, CONTENT_SET_ICON_FLARE, 0, 0,
      20000, MAPGEN_SKILL_SEQUENCE_FLARE, MAPGEN_SKILL_FLARE_REPEATS, MAPGEN_SKILL_FLARE_REPEATS},
+    {CONTENT_SET_SKILL_RICOCHET, u"Skills.Ricochet", 600.0f, 0.0f, CONTENT_SET_ICON_BOLT, DATAGEN_EFFECT_SPARK,
+     DATAGEN_EFFECT_BURST, 8000},
     {CONTENT_SET_SKILL_WARRIOR_BURST, u"Skills.Brace", 130.0f, 0.0f, CONTENT_SET_ICON_BOLT, 0, 0, 0,
      MAPGEN_SKILL_SEQUENCE_BRACE, MAPGEN_SKILL_BRACE_REPEATS_MIN, MAPGEN_SKILL_BRACE_REPEATS_MAX},
 };
@@ -516,6 +518,8 @@ void FillSkillDescriptions(CContentPackBuilder* pack, const uint32_t* records) {
              {{11, 0, 0, {{INTEGER, 180}, {NUMBER, FloatBits(1.0f)}, {INTEGER, 1}}, CONTENT_SET_ICON_FACT_DAMAGE},
               {2, 0, 10, {{INTEGER, 1}, {SKILL, records[CONTENT_SET_SKILL_BLEEDING], true}, {DURATION, 3000}}},
               {4, CONTENT_SET_TEXT_SKILL_RANGE, 20, {{NUMBER, FloatBits(600.0f)}}, CONTENT_SET_ICON_FACT_RANGE}});
+    describe(CONTENT_SET_SKILL_RICOCHET, CONTENT_SET_TEXT_SKILL_RICOCHET, CONTENT_SET_TEXT_SKILL_RICOCHET_TEXT,
+             {{4, CONTENT_SET_TEXT_SKILL_RANGE, 20, {{NUMBER, FloatBits(600.0f)}}, CONTENT_SET_ICON_FACT_RANGE}});
     describe(CONTENT_SET_SKILL_FLARE, CONTENT_SET_TEXT_SKILL_FLARE, CONTENT_SET_TEXT_SKILL_FLARE_TEXT,
              {{4, CONTENT_SET_TEXT_SKILL_RANGE, 20, {{NUMBER, FloatBits(1200.0f)}}, CONTENT_SET_ICON_FACT_RANGE}});
     describe(CONTENT_SET_SKILL_BLEEDING, CONTENT_SET_TEXT_SKILL_BLEEDING, 0, {});
@@ -557,10 +561,18 @@ void FillSkills(CContentPackBuilder* pack) {
             pack->SetLocalSlot(ability + ABILITY_GROUND, area);
         }
         SetMissileEffects(pack, record, skill);
+    }
+    for (const GameSkill& skill : GAME_SKILLS) {
         // Its own palette: any slot value of any profession offers it, so a
-        // standard slot that holds it shows it.
-        const Candidate candidate[1] = {{record}};
-        const Entry entry[1] = {{0, 25, candidate, 1}};
+        // standard slot that holds it shows it. Bolt's goes on to Ricochet,
+        // which only follows Bolt: no palette of its own offers it for a slot.
+        if (skill.id == CONTENT_SET_SKILL_RICOCHET)
+            continue;
+        const uint32_t record = records[skill.id];
+        Candidate candidates[2] = {{record}, {records[CONTENT_SET_SKILL_RICOCHET]}};
+        candidates[1].predecessorOffset = record;
+        const uint32_t count = skill.id == CONTENT_SET_SKILL_BOLT ? 2 : 1;
+        const Entry entry[1] = {{0, 25, candidates, count}};
         const uint32_t palette = pack->RecordOffset(
             pack->AddSkillPalette(global, nullptr, SKILL_PALETTE_UTILITY, 0, entry, 1));
         pack->SetLocalSlot(record + SKILL_PALETTE, palette);

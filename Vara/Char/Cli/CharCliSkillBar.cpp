@@ -391,6 +391,19 @@ const void* CSkillbar::ProfessionSlotSkill(uint32_t slot) const {
     return nullptr;
 }
 
+void CSkillbar::GetSlotPaletteSkills(uint32_t slot, TArray<const void*>* skills) const {
+    if (slot >= CHAR_SKILLBAR_SLOTS)
+        return;
+    const void* palette = nullptr;
+    if (m_owner->IsPlayer() && m_owner->IsDowned()) {
+        const void* palettes[SKILLBAR_COMMON_PALETTES] = {};
+        palette = ContentContext() ? CharSkillbar::GetCommonSkillPalette(palettes, 0) : nullptr;
+    } else if (slot <= 9) {
+        palette = CharSkillbar::GetDefaultSlotPalette(slot, m_query);
+    }
+    CharSkillbar::GetPaletteSlotSkills(palette, slot, m_query, skills);
+}
+
 void CSkillbar::RebuildForControlledPlayer() {
     ASSERTMSG(m_owner->IsPlayer(), "m_ownerCharacter->IsPlayer()");
     ASSERTMSG(m_owner->GetPlayer() == CharClientContext()->GetControlledPlayer(),
@@ -664,6 +677,16 @@ const void* CSkillbar::CQuery::GetBuildPalette(uint32_t slot, uint32_t locale) c
     if (!player || slot > CHAR_SKILLBAR_SLOT_STANDARD_LAST)
         return nullptr;
     return SkillGetPalette(player->GetSkillMgr().GetStandardSlotSkillDef(slot, locale));
+}
+
+bool CSkillbar::CQuery::PlayerHasActiveTrait(const void* trait) const {
+    CPlayer* player = m_bar->m_owner->IsPlayer() ? m_bar->m_owner->GetPlayer() : nullptr;
+    return player && trait && player->GetTraitMgr().IsTraitActive(trait);
+}
+
+bool CSkillbar::CQuery::PlayerHasSpecialization(const void* specialization) const {
+    CPlayer* player = m_bar->m_owner->IsPlayer() ? m_bar->m_owner->GetPlayer() : nullptr;
+    return player && specialization && player->GetSpecializationMgr().IsChosen(specialization);
 }
 
 bool CSkillbar::CQuery::PlayerHasSkill(const void* skill) const {

@@ -233,6 +233,12 @@ public:
     // The slot's skill, or the skill the palettes would give it.
     const void* GetSlotSkillOrDefault(uint32_t slot) const;
     const void* GetPaletteSkill(const void* palette, uint32_t locale) const;
+    // Every skill the slot can hold now (its chain and alternative skills,
+    // for the skill tooltip), appended in palette order: a downed player's
+    // from the downed palette, the standard slots' from their build
+    // palette, the weapon slots' from the held weapons'; none for other
+    // slots.
+    void GetSlotPaletteSkills(uint32_t slot, TArray<const void*>* skills) const;
     bool IsAnyPaletteSkillSet(const void* palette) const;
     const void* GetSlot10Skill() const { return m_slot10Skill; }
     uint32_t GetSlot10AgentId() const { return m_slot10AgentId; }
@@ -338,6 +344,8 @@ private:
         bool PlayerHasRequirementA(uint32_t) const override { return false; }
         bool PlayerHasRequirementB(uint32_t) const override { return false; }
         bool PlayerHasRequirementC(uint32_t) const override { return false; }
+        bool PlayerHasActiveTrait(const void* trait) const override;
+        bool PlayerHasSpecialization(const void* specialization) const override;
 
     private:
         const void* ItemPalette(CInvItem* item) const;

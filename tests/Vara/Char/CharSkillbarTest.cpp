@@ -1,6 +1,10 @@
 // The skill-palette rules and the common character helpers over content
 // records written by the project's writer, with a scripted owner query.
 
+#include <functional>
+#include <vector>
+
+#include "Core/Basics/Bytes.h"
 #include "Core/Collections/BitArray.h"
 #include "Vara/Char/CharCommon.h"
 #include "Vara/Char/CharSkillbar.h"
@@ -303,6 +307,116 @@ TEST_F(CharSkillbarRules, SpeciesModelsBodyValuesAndWorlds) {
         EXPECT_TRUE(worlds.Test(id)) << id;
     EXPECT_FALSE(worlds.Test(7));
     EXPECT_FALSE(worlds.Test(1002));
+}
+
+// A slot entry's chain of skills, for the skill tooltip's pages.
+class CharSkillbarChains : public ContentArchiveTest {
+protected:
+    static constexpr uint32_t TRAIT_TYPE = 60;
+    // Skills 1-9 (9 aquatic), traits 101 and 102; palette n (Guid 9 + n)
+    // has slot 2's entry (value 15) shaped by shapes[n] with count
+    // candidates, then a second entry for that slot offering 4 again and 8.
+    void Build(const std::vector<std::function<void(Candidate*)>>& shapes, uint32_t count) {
+        CContentPackBuilder pack(0);
+        for (uint32_t type : {CONTENT_TYPE_SKILL, CONTENT_TYPE_SKILL_PALETTE, TRAIT_TYPE})
+            pack.SetStandardTypeInfo(type);
+        pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        // A slot of offset 0 is none: no record of the test starts there.
+        pack.AddBytes(16);
+        for (uint32_t id = 1; id <= 9; ++id) {
+            m_skill[id] = pack.RecordOffset(
+                pack.AddStandardRecord(CONTENT_TYPE_SKILL, 0, nullptr, 0, id, nullptr, nullptr, SKILL_RECORD_BYTES));
+            pack.SetU32(m_skill[id] + SKILL_FLAGS, id == 9 ? AQUATIC : LAND);
+        }
+        for (uint32_t n = 0; n < 2; ++n)
+            m_trait[n] = pack.RecordOffset(
+                pack.AddStandardRecord(TRAIT_TYPE, 0, nullptr, 0, 101 + n, nullptr, nullptr, TRAIT_RECORD_BYTES));
+        Candidate later[2] = {{m_skill[4]}, {m_skill[8]}};
+        later[0].alternate = later[1].alternate = 1;
+        for (uint32_t n = 0; n < shapes.size(); ++n) {
+            std::vector<Candidate> candidates(count, Candidate{0});
+            shapes[n](candidates.data());
+            const Entry entries[] = {{0, 15, candidates.data(), count}, {0, 15, later, 2}, {0, 16, later + 1, 1}};
+            const Guid guid = PaletteGuid(9 + n);
+            pack.AddSkillPalette(0, &guid, SKILL_PALETTE_UTILITY, 0, entries, 3);
+        }
+        WritePacks({&pack});
+        ASSERT_TRUE(Load());
+    }
+    std::vector<uint32_t> Pages(const ISkillbarOwner& owner, uint32_t palette = 0) const {
+        TArray<const void*> pages;
+        CharSkillbar::GetPaletteSlotSkills(ContentContext()->FindByGuid(PaletteGuid(9 + palette)), 2, owner, &pages);
+        std::vector<uint32_t> ids;
+        for (const void* page : pages)
+            for (uint32_t id = 1; id <= 9; ++id)
+                if (page == ContentContext()->GetSkillDef(id))
+                    ids.push_back(id);
+        return ids;
+    }
+    uint32_t m_skill[10] = {};
+    uint32_t m_trait[2] = {};
+};
+
+// The player's active trait: the trait record of that id (0: none).
+struct TraitOwner final : CSkillbarOwnerForward {
+    explicit TraitOwner(const FakeOwner& inner, uint32_t trait) : CSkillbarOwnerForward(inner), active(trait) {}
+    bool PlayerHasActiveTrait(const void* trait) const override {
+        return trait && active && BytesLoadLe32(static_cast<const uint8_t*>(trait) + RECORD_DATA_ID) == active;
+    }
+    uint32_t active;
+};
+
+TEST_F(CharSkillbarChains, ChainsAndAlternativesAllShowOnceAndATraitedFirstSkillReplacesThePlainOne) {
+    // 1 a plain first skill, 2 its chain, 3 a first skill trait A brings,
+    // 4 an alternative, 5 the chain after 3, 6 disabled, 7 only off the
+    // default map mode, 9 aquatic (the last two alternatives).
+    Build({[&](Candidate* c) {
+        c[0] = {m_skill[1]};
+        c[1] = {m_skill[2]}, c[1].predecessorOffset = m_skill[1];
+        c[2] = {m_skill[3]}, c[2].traitOffset = m_trait[0];
+        c[3] = {m_skill[4]}, c[3].alternate = 1;
+        c[4] = {m_skill[5]}, c[4].predecessorOffset = m_skill[3];
+        c[5] = {m_skill[6]}, c[5].flags = CANDIDATE_FLAG_DISABLED;
+        c[6] = {m_skill[7]}, c[6].mapMode = 1, c[6].alternate = 1;
+        c[7] = {m_skill[9]}, c[7].alternate = 1;
+    }}, 8);
+    FakeOwner plain, offMode;
+    offMode.mapMode = 1;
+    EXPECT_EQ(Pages(plain), (std::vector<uint32_t>{1, 2, 4, 8}));
+    EXPECT_EQ(Pages(TraitOwner(plain, 101)), (std::vector<uint32_t>{2, 3, 4, 5, 8}));
+    EXPECT_EQ(Pages(TraitOwner(plain, 102)), (std::vector<uint32_t>{1, 2, 4, 8}));
+    EXPECT_EQ(Pages(offMode), (std::vector<uint32_t>{1, 2, 4, 7, 8}));
+}
+
+TEST_F(CharSkillbarChains, OneFirstSkillStaysWhicheverComesFirstAndAChainBehindAnUnusableSkillIsOut) {
+    const struct {
+        const char* what;
+        uint32_t first, second;  // first skills; 3 needs trait A
+        std::vector<uint32_t> pages;  // 4 comes again from the second entry
+    } cases[] = {
+        {"traited first, trait active", 3, 1, {3, 6, 7, 4, 8}},
+        {"traited second, trait active", 1, 3, {3, 6, 7, 4, 8}},
+        {"traited first, no trait", 3, 1, {1, 6, 7, 4, 8}},
+        {"two plain first skills: the first", 2, 1, {2, 6, 7, 4, 8}},
+    };
+    std::vector<std::function<void(Candidate*)>> shapes;
+    for (const auto& c : cases)
+        shapes.push_back([&](Candidate* k) {
+            k[0] = {m_skill[c.first]};
+            k[1] = {m_skill[c.second]};
+            for (uint32_t i : {0u, 1u})
+                if (k[i].skillOffset == m_skill[3])
+                    k[i].traitOffset = m_trait[0];
+            // 5 follows 4, which needs trait 102; 6 and 7 follow each other.
+            k[2] = {m_skill[4]}, k[2].traitOffset = m_trait[1];
+            k[3] = {m_skill[5]}, k[3].predecessorOffset = m_skill[4];
+            k[4] = {m_skill[6]}, k[4].predecessorOffset = m_skill[7];
+            k[5] = {m_skill[7]}, k[5].predecessorOffset = m_skill[6];
+        });
+    Build(shapes, 6);
+    FakeOwner plain;
+    for (uint32_t n = 0; n < std::size(cases); ++n)
+        EXPECT_EQ(Pages(TraitOwner(plain, n < 2 ? 101 : 0), n), cases[n].pages) << cases[n].what;
 }
 
 }  // namespace

@@ -766,6 +766,17 @@ void CSkillbarSlot::OpenTooltip() {
         return;
     if (const uint32_t old = FrameGetChild(m_frameId, SKILLBAR_SLOT_CHILD_TOOLTIP))
         FrameDestroy(old);
+    // A weapon skill the player's own character has not unlocked yet shows
+    // the player's progress on it.
+    CharClient::CPlayer* player = m_character->IsPlayer() ? m_character->GetPlayer() : nullptr;
+    if (m_slot >= 5 && m_slot <= 9 && player && player->GetCharOwned() == m_character &&
+        player->GetSkillMgr().GetSkillUnlockFraction(skill, m_slot) < 1.0f) {
+        const uint32_t tooltip = CtlTooltipCreate(m_frameId, SKILLBAR_SLOT_CHILD_TOOLTIP,
+                                                  CtlTooltipContent{0, TtSkillProgressProc, nullptr});
+        if (TtSkillProgress* content = TtSkillProgressGet(CtlTooltipGetContentFrame(tooltip)))
+            content->SetWeaponSlot(m_character, m_slot);
+        return;
+    }
     const uint32_t tooltip =
         CtlTooltipCreate(m_frameId, SKILLBAR_SLOT_CHILD_TOOLTIP, CtlTooltipContent{0, TtSkillProc, nullptr});
     if (TtSkill* content = TtSkillGet(CtlTooltipGetContentFrame(tooltip)))

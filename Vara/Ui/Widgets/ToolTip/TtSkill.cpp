@@ -2,22 +2,47 @@
 
 #include "Vara/Ui/Widgets/ToolTip/TtSkill.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextFormat.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdFactText.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdRoot.h"
 
 namespace Ui {
+
+namespace {
+
+constexpr uint32_t PAGE_STYLES = FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
+constexpr float SIZE_LIMIT = 100000;
+
+// A buff skill is one with a buff block.
+bool IsBuffSkill(const void* skill) {
+    return skill && BytesLoadLe32(static_cast<const uint8_t*>(skill) + ContentSchema::SKILL_BUFF);
+}
+
+}  // namespace
 
 void TtSkill::OnCreate(void* createParam) {
     (void)createParam;
     // A tooltip stands under the pointer and never takes it from its slot.
     FrameSetMouseInput(m_frameId, 0);
-    CtlInstanceCreateChild<SdRoot>(m_frameId, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES,
-                                   TT_SKILL_CHILD_PAGE, nullptr);
 }
 
 void TtSkill::OnDestroy() { Detach(); }
 
-uint32_t TtSkill::GetPage() const { return FrameGetChild(m_frameId, TT_SKILL_CHILD_PAGE); }
+uint32_t TtSkill::GetPage(uint32_t index) const {
+    const uint32_t dialog = FrameGetChild(m_frameId, TT_SKILL_CHILD_PAGE + index);
+    return dialog ? CtlDialogGetPageFrame(dialog) : 0;
+}
 
 const void* TtSkill::GetShownSkill() const {
     const SdRoot* root = SdRootGet(GetPage());
@@ -55,14 +80,53 @@ void TtSkill::SetSlot(CharClient::CCharacter* character, uint32_t skillbarSlot) 
 }
 
 void TtSkill::SetSkill(CharClient::CCharacter* character, uint32_t slot, const void* skillDef) {
+    const bool slotOnly = FrameTestStyles(m_frameId, TT_SKILL_STYLE_SLOT_SKILL_ONLY);
+    if (character && character == m_character && slot == m_skillbarSlot && skillDef == m_skillDef && !slotOnly &&
+        m_pages.Count()) {
+        Refresh();
+        return;
+    }
     Attach(character);
     m_skillbarSlot = slot;
     m_skillDef = skillDef;
-    const void* shown = skillDef;
-    if (m_character && slot < CharClient::CHAR_SKILLBAR_SLOTS && m_skillbar)
-        shown = m_skillbar->GetSlotSkillOrDefault(slot);
-    if (SdRoot* root = SdRootGet(GetPage()))
-        root->SetSkill(shown, m_character, slot < CharClient::CHAR_SKILLBAR_SLOTS ? slot : 0);
+    m_pages.Clear();
+    FrameDestroyChildren(m_frameId);
+    if (m_character && slot < CharClient::CHAR_SKILLBAR_SLOTS) {
+        if (m_skillbar && !slotOnly)
+            m_skillbar->GetSlotPaletteSkills(slot, &m_pages);
+        if (!m_pages.Count())
+            m_pages.Add(m_skillbar ? m_skillbar->GetSlotSkillOrDefault(slot) : nullptr);
+    } else {
+        m_pages.Add(skillDef);
+    }
+    for (uint32_t i = 0; i < m_pages.Count(); ++i) {
+        const uint32_t dialog = CtlDialogCreate(m_frameId, PAGE_STYLES, TT_SKILL_CHILD_PAGE + i, PAGE_STYLES,
+                                                SdRootProc, nullptr);
+        if (FrameIsValid(dialog))
+            CtlTooltipApplyDialogStyle(dialog);
+    }
+    Refresh();
+}
+
+void TtSkill::Refresh() {
+    const void* current = m_skillbar && m_skillbarSlot < CharClient::CHAR_SKILLBAR_SLOTS
+                              ? m_skillbar->GetSlotSkillOrDefault(m_skillbarSlot)
+                              : nullptr;
+    const uint32_t slot = m_skillbarSlot < CharClient::CHAR_SKILLBAR_SLOTS ? m_skillbarSlot : 0;
+    for (uint32_t i = 0; i < m_pages.Count(); ++i) {
+        const void* skill = m_pages[i];
+        uint32_t border = TT_SKILL_BORDER_PLAIN;
+        if (current && skill == current && m_pages.Count() > 1)
+            border = TT_SKILL_BORDER_CURRENT;
+        else if (i == 0 && IsBuffSkill(skill) && FrameTestStyles(m_frameId, TT_SKILL_STYLE_BUFF_BORDER))
+            border = TT_SKILL_BORDER_BUFF;
+        const uint32_t dialog = FrameGetChild(m_frameId, TT_SKILL_CHILD_PAGE + i);
+        if (!dialog)
+            continue;
+        CtlDialogSetBorder(dialog, border);
+        if (SdRoot* root = SdRootGet(CtlDialogGetPageFrame(dialog)))
+            root->SetSkill(skill, m_character, slot);
+    }
     FrameInvalidateMeasure(m_frameId);
     FrameInvalidateArrange(m_frameId);
 }
@@ -70,8 +134,17 @@ void TtSkill::SetSkill(CharClient::CCharacter* character, uint32_t slot, const v
 void TtSkill::OnSlotSkillChanged(CharClient::CCharacter* character, uint32_t slot, const void* oldSkill) {
     (void)oldSkill;
     ASSERTMSG(character == m_character, "character == m_character");
-    if (character == m_character && slot == m_skillbarSlot)
-        SetSkill(m_character, m_skillbarSlot, m_skillDef);
+    if (character != m_character || slot != m_skillbarSlot)
+        return;
+    // A skill of the pages' chain moves the current page's border; any
+    // other skill there gives pages of its own.
+    const void* current = m_skillbar ? m_skillbar->GetSlotSkillOrDefault(slot) : nullptr;
+    bool shown = false;
+    for (const void* page : m_pages)
+        shown |= page == current;
+    if (!shown)
+        m_pages.Clear();
+    SetSkill(m_character, m_skillbarSlot, m_skillDef);
 }
 
 void TtSkill::OnSkillbarDestroyed(CharClient::CCharacter* character) {
@@ -83,20 +156,136 @@ void TtSkill::OnSkillbarDestroyed(CharClient::CCharacter* character) {
 
 void TtSkill::OnCharacterDestroyed(CharClient::CCharacter* character) {
     ASSERTMSG(character == m_character, "character == m_character");
-    // The description keeps what it showed, now for nobody.
+    // The first page keeps what it showed, now for nobody.
+    const void* shown = GetShownSkill();
     Detach();
-    SetSkill(nullptr, CharClient::CHAR_SKILLBAR_SLOTS, GetShownSkill());
+    SetSkill(nullptr, CharClient::CHAR_SKILLBAR_SLOTS, shown);
 }
 
 void TtSkill::OnMeasure(FrameMeasureRecord* record) {
-    *record->nativeSize = FrameMeasureOrZero(GetPage(), Coord2f{record->maxWidth, record->maxHeight});
+    Coord2f size{0, 0};
+    for (uint32_t i = 0; i < m_pages.Count(); ++i) {
+        const Coord2f page =
+            FrameMeasureOrZero(FrameGetChild(m_frameId, TT_SKILL_CHILD_PAGE + i), Coord2f{record->maxWidth, SIZE_LIMIT});
+        size.x = std::max(size.x, page.x);
+        size.y += page.y + (i ? TT_SKILL_PAGE_GAP : 0);
+    }
+    *record->nativeSize = size;
 }
 
 void TtSkill::OnArrange(FrameArrangeRecord* record) {
     const Rect2f& R = record->content;
-    FrameSetPosSize(GetPage(), Coord2f{R.x0, R.y0}, Coord2f{R.x1 - R.x0, R.y1 - R.y0});
+    const float width = R.x1 - R.x0;
+    // The pages start at the edge the pointer is nearer (y grows upward).
+    const Coord2f pointer = FrameScreenToLocal(m_frameId, FrameGetPointerPos());
+    const bool fromTop = pointer.y - R.y0 > (R.y1 - R.y0) / 2;
+    float edge = fromTop ? R.y1 : R.y0;
+    for (uint32_t i = 0; i < m_pages.Count(); ++i) {
+        const uint32_t dialog = FrameGetChild(m_frameId, TT_SKILL_CHILD_PAGE + i);
+        const float height = FrameMeasureOrZero(dialog, Coord2f{width, SIZE_LIMIT}).y;
+        if (fromTop) {
+            FrameSetPosSize(dialog, Coord2f{R.x0, edge - height}, Coord2f{width, height});
+            edge -= height + TT_SKILL_PAGE_GAP;
+        } else {
+            FrameSetPosSize(dialog, Coord2f{R.x0, edge}, Coord2f{width, height});
+            edge += height + TT_SKILL_PAGE_GAP;
+        }
+    }
 }
 
 void TtSkillProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<TtSkill>::Proc(hdr, in, out); }
+
+// ---- The weapon slot's progress ----
+
+namespace {
+
+constexpr int32_t PROGRESS_FONT = 22;
+constexpr uint32_t PROGRESS_COLOR = 0xFFFFFFFF;
+constexpr uintptr_t PROGRESS_DRAW_FLAGS = 16;
+
+bool IsWeaponSlot(uint32_t slot) { return slot >= 5 && slot <= 9; }
+
+}  // namespace
+
+uint32_t TtSkillProgress::Percent(float progress) {
+    // Not a number reads as none; the fraction never shows more than all.
+    if (!(progress > 0.0f))
+        return 0;
+    return progress >= 1.0f ? 100u : static_cast<uint32_t>(std::floor(progress * 100.0f));
+}
+
+void TtSkillProgress::OnCreate(void* createParam) {
+    (void)createParam;
+    FrameSetMouseInput(m_frameId, 0);
+    const uint32_t text = FrameCreate(m_frameId, PAGE_STYLES, TT_SKILL_PROGRESS_CHILD_TEXT, CtlTextProc, nullptr);
+    CtlTextSetColor(text, PROGRESS_COLOR);
+    CtlTextSetDrawFlags(text, PROGRESS_DRAW_FLAGS);
+    CtlTextSetFont(text, PROGRESS_FONT);
+    FrameSetMouseInput(text, 0);
+}
+
+void TtSkillProgress::OnDestroy() { Unregister(); }
+
+void TtSkillProgress::Unregister() {
+    if (m_skillMgr)
+        m_skillMgr->UnregisterNotify(this);
+    m_skillMgr = nullptr;
+}
+
+void TtSkillProgress::SetWeaponSlot(CharClient::CCharacter* character, uint32_t skillbarSlot) {
+    ASSERTMSG(IsWeaponSlot(skillbarSlot), "ConstCharSkillSlotIsWeapon(skillbarSlot)");
+    if (character == m_character && skillbarSlot == m_skillbarSlot)
+        return;
+    Unregister();
+    m_character = character;
+    m_skillbarSlot = skillbarSlot;
+    ASSERTMSG(character, "character");
+    ASSERTMSG(!character || character->IsPlayer(), "character->IsPlayer()");
+    if (character && character->IsPlayer() && character->GetPlayer()) {
+        m_skillMgr = &character->GetPlayer()->GetSkillMgr();
+        if (!m_skillMgr->RegisterNotify(this))
+            m_skillMgr = nullptr;
+    }
+    Update();
+}
+
+void TtSkillProgress::Update() {
+    const CharClient::CSkillbar* bar = m_character ? m_character->GetSkillbar() : nullptr;
+    const void* skill = bar && IsWeaponSlot(m_skillbarSlot) ? bar->GetSlotSkillOrDefault(m_skillbarSlot) : nullptr;
+    if (!skill || !m_skillMgr)
+        return;
+    const uint32_t percent = Percent(m_skillMgr->GetSkillUnlockFraction(skill, m_skillbarSlot));
+    CtlTextSetCodedText(FrameGetChild(m_frameId, TT_SKILL_PROGRESS_CHILD_TEXT),
+                        TextEncodeStrWithParams(TT_SKILL_PROGRESS_TEXT,
+                                                {TextParam::Coded(TEXT_PARAM_CODED_FIRST, SdSkillName(skill)),
+                                                 TextParam::Number(TEXT_PARAM_NUMBER_FIRST, percent)})
+                            .words);
+    FrameInvalidateMeasure(m_frameId);
+}
+
+void TtSkillProgress::OnSkillProgressChanged(CharClient::CSkillMgr*, const void* skill, uint32_t previous) {
+    (void)skill, (void)previous;
+    Update();
+}
+
+void TtSkillProgress::OnSkillMgrDestroyed(CharClient::CSkillMgr*) {
+    m_skillMgr = nullptr;
+    m_character = nullptr;
+}
+
+void TtSkillProgress::OnMeasure(FrameMeasureRecord* record) {
+    *record->nativeSize = FrameMeasureOrZero(FrameGetChild(m_frameId, TT_SKILL_PROGRESS_CHILD_TEXT),
+                                             Coord2f{record->maxWidth, record->maxHeight});
+}
+
+void TtSkillProgress::OnArrange(FrameArrangeRecord* record) {
+    const Rect2f& R = record->content;
+    FrameSetPosSize(FrameGetChild(m_frameId, TT_SKILL_PROGRESS_CHILD_TEXT), Coord2f{R.x0, R.y0},
+                    Coord2f{R.x1 - R.x0, R.y1 - R.y0});
+}
+
+void TtSkillProgressProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<TtSkillProgress>::Proc(hdr, in, out);
+}
 
 }  // namespace Ui

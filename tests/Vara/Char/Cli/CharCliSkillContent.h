@@ -5,7 +5,8 @@
 //
 // Each skill has its own palette (any slot value, one candidate: the skill),
 // so a standard slot holding skill n shows skill n once the player has
-// learned it; the downed palette gives every slot skill 8.
+// learned it; Bolt's goes on to skill 3 (its chain) and 7 (an alternative).
+// The downed palette gives every slot skill 8 (skill 1 its alternative).
 //
 //   1  heal, no range                      5  needs a hostile target, range 600
 //   2  attack, range 600                   6  three charges, range 600
@@ -161,10 +162,16 @@ inline void BuildPack(CContentPackBuilder& pack) {
     }
     uint32_t palette[SKILLS + 1] = {};
     for (uint32_t id = 1; id <= SKILLS; ++id) {
-        const Candidate candidate[1] = {{skill[id]}};
+        // Bolt's goes on to Strike (its chain) and Costly (an alternative),
+        // which the bar takes only under effect 99 (no owner here has it):
+        // the tooltip shows all three.
+        Candidate candidate[3] = {{skill[id]}, {skill[STRIKE]}, {skill[COSTLY]}};
+        candidate[1].predecessorOffset = skill[BOLT];
+        candidate[2].alternate = 1;
+        candidate[1].effect = candidate[2].effect = 99;
         // The skill bar takes the first entry that fits, so the purchase
         // entry of the offered skill changes no slot.
-        const Entry entry[2] = {{0, 25, candidate, 1}, {PROFESSION, 2, candidate, 1}};
+        const Entry entry[2] = {{0, 25, candidate, id == BOLT ? 3u : 1u}, {PROFESSION, 2, candidate, 1}};
         palette[id] = pack.RecordOffset(
             pack.AddSkillPalette(global, nullptr, SKILL_PALETTE_UTILITY, 0, entry, id == OFFERED ? 2 : 1));
         pack.SetLocalSlot(skill[id] + SKILL_PALETTE, palette[id]);
@@ -203,8 +210,12 @@ inline void BuildPack(CContentPackBuilder& pack) {
         pack.SetLocalSlot(profession + BS::PROF_LINES, lines);
         pack.SetU32(profession + BS::PROF_LINE_COUNT, 2);
     }
-    const Candidate downed[1] = {{skill[DOWNED]}};
-    const Entry downedEntry[1] = {{0, 25, downed, 1}};
+    // Heal is the downed palette's alternative to skill 8 (for the bar, as
+    // above, under effect 99 only).
+    Candidate downed[2] = {{skill[DOWNED]}, {skill[HEAL]}};
+    downed[1].alternate = 1;
+    downed[1].effect = 99;
+    const Entry downedEntry[1] = {{0, 25, downed, 2}};
     const Guid downedGuid = DownedPaletteGuid();
     pack.AddSkillPalette(global, &downedGuid, SKILL_PALETTE_ELITE, 0, downedEntry, 1);
 

@@ -10,6 +10,7 @@
 #include <bit>
 #include <string>
 #include <tuple>
+#include <cmath>
 #include <vector>
 
 #include "Core/Common/Prop.h"
@@ -21,6 +22,7 @@
 #include "Vara/Animation/AnimManager.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/Animation/AnimPackWriter.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
@@ -544,8 +546,81 @@ TEST_F(SkillbarWidgets, HoveringASlotOpensItsSkillsDescriptionWhichFollowsTheSlo
     Equip(SkillContent::HEAL, 3);
     Update();
     EXPECT_EQ(content->GetShownSkill(), bar->GetSlotSkillDef(3));
+    root = SdRootGet(content->GetPage());
+    ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->GetFactCount(), 0u);
     EXPECT_EQ(text(SD_ROOT_CHILD_NAME), u"?");
+}
+
+TEST_F(SkillbarWidgets, ASlotsTooltipShowsAPagePerSkillItsPaletteOffersStackedFromThePointersSide) {
+    MakeUtilities();
+    const uint32_t position = 8;  // slot 3: Bolt
+    const Rect2f r = FrameGetScreenRect(SlotFrame(position));
+    FrameMouseEvent move{0, 0, (r.x0 + r.x1) / 2 / 1024.0f, (r.y0 + r.y1) / 2 / 768.0f, 0, 0};
+    FrameDispatchInput(EVENT_MOUSE_MOVE, &move, sizeof move);
+    Update();
+    Update();
+    const uint32_t tooltip = FrameGetChild(SlotFrame(position), SKILLBAR_SLOT_CHILD_TOOLTIP);
+    TtSkill* content = TtSkillGet(CtlTooltipGetContentFrame(tooltip));
+    ASSERT_NE(content, nullptr);
+    const auto pages = [&] {
+        std::vector<std::pair<const void*, uint32_t>> shown;  // skill, border
+        for (uint32_t i = 0; i < content->GetPageCount(); ++i) {
+            CtlDialogState state{};
+            EXPECT_TRUE(CtlDialogGetState(FrameGetChild(content->m_frameId, TT_SKILL_CHILD_PAGE + i), &state));
+            const SdRoot* root = SdRootGet(content->GetPage(i));
+            shown.emplace_back(root ? root->GetSkill() : nullptr, state.borderType);
+        }
+        return shown;
+    };
+    const auto skill = [](uint32_t id) { return ContentContext()->GetSkillDef(id); };
+    using Pages = std::vector<std::pair<const void*, uint32_t>>;
+    // Bolt, its chain and its alternative; Bolt's page, the slot's skill, has the current border.
+    EXPECT_EQ(pages(), (Pages{{skill(SkillContent::BOLT), TT_SKILL_BORDER_CURRENT},
+                              {skill(SkillContent::STRIKE), TT_SKILL_BORDER_PLAIN},
+                              {skill(SkillContent::COSTLY), TT_SKILL_BORDER_PLAIN}}));
+    // The pointer is below the tooltip: the first page at the bottom, the
+    // others above it, 10 apart.
+    Update();
+    const auto rect = [&](uint32_t i) { return FrameGetScreenRect(FrameGetChild(content->m_frameId, TT_SKILL_CHILD_PAGE + i)); };
+    const Rect2f whole = FrameGetScreenRect(content->m_frameId);
+    const float pointerY = (r.y0 + r.y1) / 2;
+    const bool pointerInUpperHalf = pointerY > (whole.y0 + whole.y1) / 2;
+    for (uint32_t i = 1; i < 3; ++i) {
+        if (pointerInUpperHalf)
+            EXPECT_NEAR(rect(i).y1, rect(i - 1).y0 - TT_SKILL_PAGE_GAP, 0.01f) << i;
+        else
+            EXPECT_NEAR(rect(i).y0, rect(i - 1).y1 + TT_SKILL_PAGE_GAP, 0.01f) << i;
+    }
+    EXPECT_NEAR(pointerInUpperHalf ? rect(0).y1 : rect(0).y0, pointerInUpperHalf ? whole.y1 : whole.y0, 0.01f);
+
+    // A skill of another palette in the slot: its own single page, plain.
+    Equip(SkillContent::HEAL, 3);
+    Update();
+    EXPECT_EQ(pages(), (Pages{{skill(SkillContent::HEAL), TT_SKILL_BORDER_PLAIN}}));
+    // Downed: the downed palette's skill (learned) and its alternative.
+    ASSERT_TRUE(Feed(MsgPeerWriter(448).Packed(SkillContent::DOWNED).Byte(0).Packed(1)));
+    const uint8_t downed[12] = {38};
+    chartest::PostEvent(SB_HERO, 0x10, downed, 12);
+    Update();
+    ASSERT_TRUE(hero->IsDowned());
+    content->SetSlot(hero, 3);
+    EXPECT_EQ(bar->GetSlotSkillOrDefault(3), skill(SkillContent::DOWNED));
+    EXPECT_EQ(pages(), (Pages{{skill(SkillContent::DOWNED), TT_SKILL_BORDER_CURRENT},
+                              {skill(SkillContent::HEAL), TT_SKILL_BORDER_PLAIN}}));
+    // The same slot again only refreshes: the pages stay the same frames.
+    const uint32_t first = content->GetPage(0);
+    content->SetSlot(hero, 3);
+    EXPECT_EQ(content->GetPage(0), first);
+}
+
+TEST(TtSkillProgressPercent, AWeaponSkillsProgressShowsInWholePercentRoundedDown) {
+    const struct {
+        float progress;
+        uint32_t percent;
+    } cases[] = {{0.999f, 99}, {0.5f, 50}, {0.0f, 0}, {1.0f, 100}, {1.5f, 100}, {-0.25f, 0}, {std::nanf(""), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TtSkillProgress::Percent(c.progress), c.percent) << c.progress;
 }
 
 TEST_F(SkillbarWidgets, ACharacterSourceAnswersTheDefaultsOnceItsCharacterWentAway) {
