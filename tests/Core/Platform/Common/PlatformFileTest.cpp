@@ -95,6 +95,41 @@ TEST_F(PlatformFileTest, LockWaitsForTheLoad) {
     file->Release();
 }
 
+TEST_F(PlatformFileTest, APathOpensAgainWhileAnotherThreadClosesIt) {
+    // Readers on three threads open, read and release the same path over
+    // and over: the last reference goes on whichever thread (or the File
+    // thread) while another opens the path again, and that open must never
+    // meet the lock of a file that is only closing.
+    WriteFile("block.bin", std::string(64, 'b'));
+    const std::u16string path = TestWide(PathOf("block.bin"));
+    std::atomic<unsigned> failures{0}, lastError{FILE_ERROR_NONE};
+    auto reader = [&] {
+        for (unsigned i = 0; i < 2000; ++i) {
+            CPlatformFile* file = nullptr;
+            unsigned error = FILE_ERROR_NONE;
+            if (!FileOpen(path.c_str(), FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING, &file, &error)) {
+                ++failures;
+                lastError = error;
+                continue;
+            }
+            uint32_t size = 0;
+            const uint8_t* data = file->Lock(&size);
+            EXPECT_EQ(size, 64u);
+            file->Unlock(data);
+            file->Release();
+        }
+    };
+    std::thread a(reader), b(reader), c(reader);
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(failures.load(), 0u) << "last error " << lastError.load();
+    // Nothing is left open once the readers are done.
+    CPlatformFile* file = nullptr;
+    ASSERT_TRUE(FileOpen(path.c_str(), FILE_OPEN_WRITE, FILE_OPEN_MODE_OPEN_EXISTING, &file, nullptr));
+    file->Release();
+}
+
 TEST_F(PlatformFileTest, WriteAllReplacesTheContentAndCutsTheFile) {
     WriteFile("data.bin", "a much longer old content");
     CPlatformFile* file = nullptr;
