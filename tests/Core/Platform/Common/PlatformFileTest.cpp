@@ -96,7 +96,7 @@ TEST_F(PlatformFileTest, LockWaitsForTheLoad) {
 }
 
 TEST_F(PlatformFileTest, APathOpensAgainWhileAnotherThreadClosesIt) {
-    // Readers on three threads open, read and release the same path over
+    // Readers on four threads open, read and release the same path over
     // and over: the last reference goes on whichever thread (or the File
     // thread) while another opens the path again, and that open must never
     // meet the lock of a file that is only closing.
@@ -104,7 +104,7 @@ TEST_F(PlatformFileTest, APathOpensAgainWhileAnotherThreadClosesIt) {
     const std::u16string path = TestWide(PathOf("block.bin"));
     std::atomic<unsigned> failures{0}, lastError{FILE_ERROR_NONE};
     auto reader = [&] {
-        for (unsigned i = 0; i < 2000; ++i) {
+        for (unsigned i = 0; i < 4000; ++i) {
             CPlatformFile* file = nullptr;
             unsigned error = FILE_ERROR_NONE;
             if (!FileOpen(path.c_str(), FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING, &file, &error)) {
@@ -119,10 +119,9 @@ TEST_F(PlatformFileTest, APathOpensAgainWhileAnotherThreadClosesIt) {
             file->Release();
         }
     };
-    std::thread a(reader), b(reader), c(reader);
-    a.join();
-    b.join();
-    c.join();
+    std::thread readers[] = {std::thread(reader), std::thread(reader), std::thread(reader), std::thread(reader)};
+    for (std::thread& thread : readers)
+        thread.join();
     EXPECT_EQ(failures.load(), 0u) << "last error " << lastError.load();
     // Nothing is left open once the readers are done.
     CPlatformFile* file = nullptr;
