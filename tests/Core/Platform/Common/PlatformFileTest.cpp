@@ -71,6 +71,7 @@ TEST_F(PlatformFileTest, OneObjectPerPathWhateverTheLetterCase) {
 TEST_F(PlatformFileTest, LockWaitsForTheLoad) {
     WriteFile("slow.txt", "content");
     static CEvent release{false, false};
+    release.Reset();  // a manual-reset event: set by an earlier repeat
     FileAsyncSetTransferHook([](bool, uint64_t, uint32_t) -> int {
         release.Wait(false);
         return 0;
