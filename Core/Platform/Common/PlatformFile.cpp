@@ -221,19 +221,20 @@ CPlatformFile::~CPlatformFile() {
 }
 
 void CPlatformFile::Release() {
-    IFileAsync* closing = nullptr;
     {
         CCriticalSectionScope scope(s_openFileLock);
         ASSERTMSG(m_refCount, "m_refCount.count");
         if (!m_refCount || --m_refCount)
             return;
+        // The last reference: no IO of this file's buffers is still running,
+        // since every running IO holds one. The file is closed before its
+        // path leaves the table: an open of the same path on another thread
+        // (the last reference often goes on a File thread or a worker) must
+        // not meet the lock of a file that is only closing and fail to share it.
         s_openFiles->Remove(this);
-        closing = m_file;
+        m_file->Close();
         m_file = nullptr;
     }
-    // The last reference: no IO of this file's buffers is still running,
-    // since every running IO holds one.
-    closing->Close();
     MemDelete(this);
 }
 

@@ -71,6 +71,7 @@ TEST_F(PlatformFileTest, OneObjectPerPathWhateverTheLetterCase) {
 TEST_F(PlatformFileTest, LockWaitsForTheLoad) {
     WriteFile("slow.txt", "content");
     static CEvent release{false, false};
+    release.Reset();  // a manual-reset event: set by an earlier repeat
     FileAsyncSetTransferHook([](bool, uint64_t, uint32_t) -> int {
         release.Wait(false);
         return 0;
@@ -92,6 +93,40 @@ TEST_F(PlatformFileTest, LockWaitsForTheLoad) {
     reader.join();
     EXPECT_TRUE(locked);
     FileAsyncSetTransferHook(nullptr);
+    file->Release();
+}
+
+TEST_F(PlatformFileTest, APathOpensAgainWhileAnotherThreadClosesIt) {
+    // Readers on four threads open, read and release the same path over
+    // and over: the last reference goes on whichever thread (or the File
+    // thread) while another opens the path again, and that open must never
+    // meet the lock of a file that is only closing.
+    WriteFile("block.bin", std::string(64, 'b'));
+    const std::u16string path = TestWide(PathOf("block.bin"));
+    std::atomic<unsigned> failures{0}, lastError{FILE_ERROR_NONE};
+    auto reader = [&] {
+        for (unsigned i = 0; i < 4000; ++i) {
+            CPlatformFile* file = nullptr;
+            unsigned error = FILE_ERROR_NONE;
+            if (!FileOpen(path.c_str(), FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING, &file, &error)) {
+                ++failures;
+                lastError = error;
+                continue;
+            }
+            uint32_t size = 0;
+            const uint8_t* data = file->Lock(&size);
+            EXPECT_EQ(size, 64u);
+            file->Unlock(data);
+            file->Release();
+        }
+    };
+    std::thread readers[] = {std::thread(reader), std::thread(reader), std::thread(reader), std::thread(reader)};
+    for (std::thread& thread : readers)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0u) << "last error " << lastError.load();
+    // Nothing is left open once the readers are done.
+    CPlatformFile* file = nullptr;
+    ASSERT_TRUE(FileOpen(path.c_str(), FILE_OPEN_WRITE, FILE_OPEN_MODE_OPEN_EXISTING, &file, nullptr));
     file->Release();
 }
 

@@ -426,6 +426,19 @@ struct StreamedTerrainMap {
         return {(static_cast<float>(chunk.x) + 0.5f) * TRN_CHUNK_WORLD,
                 BLOCK_SIZE - (static_cast<float>(chunk.y) + 0.5f) * TRN_CHUNK_WORLD, 0};
     }
+    bool HasGround(Coord2u chunk) const {
+        const Coord3f centre = ChunkCentre(chunk);
+        MapCollideHit hit = {};
+        return scene->SegmentQuery({centre.x, centre.y, -100000}, {centre.x, centre.y, 100000}, 0xFFFFFFFFu, &hit);
+    }
+    // A colliding chunk whose ground is still being read, else the first:
+    // the first pins may find a small block read already.
+    Coord2u PendingChunk() const {
+        for (const Coord2u chunk : solid)
+            if (scene->IsGroundPendingAt(ChunkCentre(chunk)))
+                return chunk;
+        return solid[0];
+    }
 };
 
 TEST_F(CollideSceneTest, TerrainOfAStreamedMapGetsItsModelsAsItsBlocksArrive) {
@@ -434,17 +447,23 @@ TEST_F(CollideSceneTest, TerrainOfAStreamedMapGetsItsModelsAsItsBlocksArrive) {
     ASSERT_NE(scene, nullptr);
     ASSERT_FALSE(streamed.solid.empty());
     EXPECT_LE(scene->GetEntityCount(), streamed.solid.size());
-    EXPECT_TRUE(scene->IsGroundPendingAt(StreamedTerrainMap::ChunkCentre(streamed.solid[0])));
+    // Until its block is in, a colliding chunk's ground is pending; a block
+    // the first pins found read already gives its chunks their ground at once.
+    // Never neither, never both.
+    unsigned grounded = 0;
+    for (const Coord2u chunk : streamed.solid) {
+        const bool ground = streamed.HasGround(chunk);
+        grounded += ground ? 1u : 0u;
+        EXPECT_NE(ground, scene->IsGroundPendingAt(StreamedTerrainMap::ChunkCentre(chunk)))
+            << chunk.x << "," << chunk.y;
+    }
+    EXPECT_EQ(scene->GetEntityCount(), grounded);
 
     EXPECT_TRUE(streamed.LoadAll());
     // The ground is there to stand on over every chunk that collides.
     for (const Coord2u chunk : streamed.solid) {
-        const Coord3f centre = StreamedTerrainMap::ChunkCentre(chunk);
-        MapCollideHit hit = {};
-        EXPECT_TRUE(scene->SegmentQuery({centre.x, centre.y, -100000}, {centre.x, centre.y, 100000}, 0xFFFFFFFFu,
-                                        &hit))
-            << chunk.x << "," << chunk.y;
-        EXPECT_FALSE(scene->IsGroundPendingAt(centre)) << chunk.x << "," << chunk.y;
+        EXPECT_TRUE(streamed.HasGround(chunk)) << chunk.x << "," << chunk.y;
+        EXPECT_FALSE(scene->IsGroundPendingAt(StreamedTerrainMap::ChunkCentre(chunk))) << chunk.x << "," << chunk.y;
     }
 }
 
@@ -454,12 +473,14 @@ TEST_F(CollideSceneTest, ACharacterPlacedBeforeItsGroundIsReadStandsOnItOnceItAr
     CCollideScene* scene = streamed.scene;
     ASSERT_NE(scene, nullptr);
     ASSERT_FALSE(streamed.solid.empty());
-    const Coord3f centre = StreamedTerrainMap::ChunkCentre(streamed.solid[0]);
-    ASSERT_TRUE(scene->IsGroundPendingAt(centre));
+    const Coord2u chunk = streamed.PendingChunk();
+    const Coord3f centre = StreamedTerrainMap::ChunkCentre(chunk);
+    ASSERT_NE(scene->IsGroundPendingAt(centre), streamed.HasGround(chunk));
     CColliderChar* character = CColliderChar::Create(scene, 0, {centre.x, centre.y, -200, 0}, 64, 16, 50, nullptr);
     ASSERT_NE(character, nullptr);
     character->EnterScene();
-    // Steps before the ground is in: no falling through where it will be.
+    // Steps before the ground is in: no falling through where it will be
+    // (where it is in already, the character stands on it).
     scene->AdvanceSteps(1.0f);
     EXPECT_NEAR(character->GetFeetPosition().z, -200, 1);
     EXPECT_NEAR(character->GetFeetPosition().x, centre.x, 1);
