@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Audio/AuContext.h"
 #include "Vara/GraphicSettings/Gs.h"
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Pref/PrInt.h"
@@ -105,6 +106,7 @@ protected:
     void TearDown() override {
         OptionDialogSetHooks({});
         OptionGraphicsSetHooks({});
+        OptionSoundSetHooks({});
         UiCtlTest::TearDown();
         GsReset();
     }
@@ -295,6 +297,58 @@ TEST_F(OptionPageTest, TheSoundSlidersWriteTheAudioOptionsAndRestoreRereadsThem)
     EXPECT_FLOAT_EQ(audio->GetVolume(AU_VOLUME_CHANNEL_MUSIC), 0.5f);
     EXPECT_EQ(CtlSliderGetValue(music), 50);
     EXPECT_EQ(s_lines.back(), "sound: defaults restored");
+    audio->ResetOptions();
+}
+
+// The device list holds the engine's output devices after the default
+// entry; a choice gives the audio context the device's id, the stored
+// device is selected when the page opens again, and a device that goes
+// away while chosen leaves the list on the default entry.
+TEST_F(OptionPageTest, TheDeviceListFollowsTheEnginesDevices) {
+    static std::vector<std::pair<Guid, std::u16string>> s_devices;
+    static Audio::IAuDeviceListListener* s_listener;
+    const Guid speakers{1, 0, 0, {}}, headset{2, 0, 0, {}};
+    s_devices = {{speakers, u"Speakers"}, {headset, u"Headset"}};
+    s_listener = nullptr;
+    OptionSoundHooks hooks;
+    hooks.listDevices = [](TArray<AudioDriverInfo>* out) {
+        out->Clear();
+        for (const auto& [id, name] : s_devices) {
+            AudioDriverInfo info;
+            info.guid = id;
+            info.name = name.c_str();
+            out->Add(info);
+        }
+        return out->Count();
+    };
+    hooks.watchDevices = [](Audio::IAuDeviceListListener* listener) { s_listener = listener; };
+    OptionSoundSetHooks(hooks);
+    Au::CVaraContext* audio = Au::AuVaraContextGet();
+    audio->ResetOptions();
+    uint32_t page = Page(OptionSoundPageProc);
+    ASSERT_NE(s_listener, nullptr);
+    uint32_t list = FrameGetChild(page, 1);
+    for (int32_t entry : {-1, 0, 1})
+        EXPECT_TRUE(CtlDropListHasEntry(list, entry)) << entry;
+    EXPECT_EQ(CtlDropListGetSelectedValue(list), -1);
+    Choose(list, 1);
+    EXPECT_TRUE(GuidEqual(audio->GetDeviceId(), headset));
+    EXPECT_EQ(s_lines.back(), "sound: device Headset");
+    FrameDestroy(page);
+    EXPECT_EQ(s_listener, nullptr) << "the page's listener goes with it";
+
+    page = Page(OptionSoundPageProc);
+    list = FrameGetChild(page, 1);
+    EXPECT_EQ(CtlDropListGetSelectedValue(list), 1) << "the stored device";
+    s_devices.pop_back();
+    s_listener->OnDeviceListChanged(0);
+    EXPECT_FALSE(CtlDropListHasEntry(list, 1));
+    EXPECT_EQ(CtlDropListGetSelectedValue(list), -1) << "the vanished device shows as the default";
+    Choose(list, -1);
+    EXPECT_TRUE(GuidIsZero(audio->GetDeviceId()));
+    EXPECT_EQ(s_lines.back(), "sound: the default device");
+    FrameDestroy(page);
+    OptionSoundSetHooks({});
     audio->ResetOptions();
 }
 
