@@ -275,6 +275,89 @@ TEST_F(OptionPageTest, ABindButtonCapturesAKeyAndAcceptMakesItTheBind) {
     ib->ResetAllBinds();
 }
 
+// A key another action holds is a clash the capture names and still
+// accepts: one of the action's own group loses the key, one of another
+// group keeps it; nothing pressed yet cannot be accepted. Restore, once
+// confirmed, puts every default bind back.
+TEST_F(OptionPageTest, TheCaptureNamesAClashAndAcceptsItAndRestorePutsTheDefaultsBack) {
+    using namespace InputBinding;
+    InputBinding::CContext* ib = InputBindingContext();
+    ib->ReloadActions(nullptr, 0);
+    ib->ResetAllBinds();
+    ib->SetExpandedGroups(~0u);
+    constexpr uint32_t TARGET = 48;  // TargetAutoTargetingToggle
+    const uint32_t group = ib->GetAction(TARGET)->Group();
+    // A plain key held by an action of the target's group and one of another.
+    uint32_t sameGroup = INPUT_ACTIONS, otherGroup = INPUT_ACTIONS;
+    for (uint32_t id = 0; id < INPUT_ACTIONS; ++id) {
+        const CAction* a = ib->GetAction(id);
+        if (id == TARGET || !a || !a->InUse() || a->Bind(0).Kind() != INPUT_BIND_KEY || a->Bind(0).Value2() ||
+            IbModifierOfKey(a->Bind(0).Value1()))
+            continue;
+        uint32_t& slot = a->Group() == group ? sameGroup : otherGroup;
+        if (slot == INPUT_ACTIONS)
+            slot = id;
+    }
+    ASSERT_LT(sameGroup, INPUT_ACTIONS);
+    ASSERT_LT(otherGroup, INPUT_ACTIONS);
+    const uint32_t sameKey = ib->GetAction(sameGroup)->Bind(0).Value1();
+    const uint32_t otherKey = ib->GetAction(otherGroup)->Bind(0).Value1();
+    const uint32_t defaultKind = ib->GetAction(TARGET)->Bind(1).Kind(), defaultKey = ib->GetAction(TARGET)->Bind(1).Value1();
+
+    const uint32_t page = Page(OptionControlsPageProc);
+    const auto capture = [&](uint32_t key) {
+        FrameNotify(FrameGetChild(page, 2000 + TARGET * 2 + 1), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+        Update();
+        EXPECT_FALSE(FrameIsEnabled(FrameGetChild(page, 13))) << "nothing pressed yet";
+        ib->OnKeyDown(key, false);
+        ib->OnKeyUp(key);
+    };
+    const auto status = [&] {
+        TArray<char16_t> text;
+        CtlTextGetCodedText(FrameGetChild(page, 12), &text);
+        return std::u16string(text.Count() ? text.Data() : u"");
+    };
+    const struct {
+        uint32_t key, holder, match;
+        const char16_t* words;
+        bool holderKeeps;
+    } cases[] = {
+        {sameKey, sameGroup, MATCH_CONFLICT_GROUP, u"Taken in this group", false},
+        {otherKey, otherGroup, MATCH_CONFLICT_OTHER, u"Taken elsewhere", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.match);
+        capture(c.key);
+        EXPECT_EQ(ib->GetRecording().Match(), c.match);
+        EXPECT_NE(status().find(c.words), std::u16string::npos) << std::string(status().begin(), status().end());
+        EXPECT_NE(status().find(ib->GetAction(c.holder)->Name()), std::u16string::npos);
+        ASSERT_TRUE(FrameIsEnabled(FrameGetChild(page, 13)));
+        FrameNotify(FrameGetChild(page, 13), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+        Update();
+        EXPECT_EQ(ib->GetAction(TARGET)->Bind(1).Value1(), c.key);
+        EXPECT_EQ(ib->GetAction(c.holder)->Bind(0).Kind() == INPUT_BIND_KEY, c.holderKeeps);
+    }
+    // A capture cancelled changes nothing.
+    capture(sameKey);
+    FrameNotify(FrameGetChild(page, 14), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_FALSE(ib->GetRecording().IsActive());
+    EXPECT_EQ(ib->GetAction(TARGET)->Bind(1).Value1(), otherKey);
+    Update();
+
+    FrameNotify(FrameGetChild(page, 2), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    Update();
+    ASSERT_NE(FrameGetChild(page, 3), 0u) << "restore asks first";
+    EXPECT_EQ(ib->GetAction(TARGET)->Bind(1).Value1(), otherKey);
+    FrameNotify(FrameGetChild(page, 3), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    Update();
+    EXPECT_EQ(FrameGetChild(page, 3), 0u);
+    EXPECT_EQ(ib->GetAction(TARGET)->Bind(1).Kind(), defaultKind);
+    EXPECT_EQ(ib->GetAction(TARGET)->Bind(1).Value1(), defaultKey);
+    EXPECT_EQ(ib->GetAction(sameGroup)->Bind(0).Value1(), sameKey);
+    EXPECT_EQ(s_lines.back(), "controls: every default bind restored");
+    ib->ResetAllBinds();
+}
+
 // The sound page writes each volume as it moves and the two value sliders
 // as they are let go; restore puts the defaults back on every slider.
 TEST_F(OptionPageTest, TheSoundSlidersWriteTheAudioOptionsAndRestoreRereadsThem) {
