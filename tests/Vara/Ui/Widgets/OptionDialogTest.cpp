@@ -12,6 +12,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Audio/AuContext.h"
 #include "Vara/GraphicSettings/Gs.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Widgets/Common/DropListTextItem/DropListTextItem.h"
@@ -436,6 +437,51 @@ TEST_F(OptionPageTest, TheDeviceListFollowsTheEnginesDevices) {
 }
 
 using OptionGeneralTest = TUiContextFixture<OptionPageTest>;
+
+// The dialog opens on its first tab; another tab discards the page shown
+// (a graphics change made on it is read again when its tab comes back);
+// the performance line is read again each second, not between.
+TEST_F(OptionGeneralTest, ATabSwitchDiscardsThePageAndThePerformanceLineFollowsEachSecond) {
+    static uint32_t s_fps;
+    s_fps = 30;
+    OptionDialogHooks hooks = OptionDialogGetHooks();
+    hooks.framesPerSecond = [] { return s_fps; };
+    hooks.latestPing = [] { return 42u; };
+    OptionDialogSetHooks(hooks);
+    GraphicSettings::CContext* gs = GsContextGet();
+    gs->SetShadows(2);
+    const uint32_t dialog = MakeDialog(CTL_DIALOG_STYLE_TITLE | CTL_DIALOG_STYLE_CLOSE, {500, 660}, {10, 10},
+                                       OptionDialogProc);
+    const uint32_t page = CtlDialogGetPageFrame(dialog);
+    ASSERT_NE(page, 0u);
+    const auto performance = [&] {
+        TArray<char16_t> text;
+        CtlTextGetCodedText(FrameGetChild(page, OPTION_DIALOG_CHILD_PERFORMANCE), &text);
+        return std::u16string(text.Count() ? text.Data() : u"");
+    };
+    EXPECT_TRUE(FrameHasClass(OptionDialogGetPage(page), OptionGeneralPageProc));
+    EXPECT_NE(performance().find(u"30 fps, ping 42 ms"), std::u16string::npos);
+
+    OptionDialogSelectTab(page, OPTION_DIALOG_TAB_GRAPHICS);
+    const uint32_t graphics = OptionDialogGetPage(page);
+    ASSERT_TRUE(FrameHasClass(graphics, OptionGraphicsPageProc));
+    Choose(FrameGetChild(graphics, 30), 3);
+    OptionDialogSelectTab(page, OPTION_DIALOG_TAB_SOUND);
+    EXPECT_FALSE(FrameIsValid(graphics)) << "the graphics page is gone";
+    EXPECT_TRUE(FrameHasClass(OptionDialogGetPage(page), OptionSoundPageProc));
+    OptionDialogSelectTab(page, OPTION_DIALOG_TAB_GRAPHICS);
+    EXPECT_EQ(CtlDropListGetSelectedValue(FrameGetChild(OptionDialogGetPage(page), 30)), 3);
+
+    s_fps = 55;
+    Step(0.5f);
+    EXPECT_NE(performance().find(u"30 fps"), std::u16string::npos) << "not before the second is up";
+    Step(0.6f);
+    EXPECT_NE(performance().find(u"55 fps"), std::u16string::npos);
+    s_fps = 12;
+    Step(1.0f);
+    EXPECT_NE(performance().find(u"12 fps"), std::u16string::npos) << "the timer runs on";
+    FrameDestroy(dialog);
+}
 
 // The camera reset puts every camera value and switch back, a field of view
 // of 50 degrees among them, and the page shows them.
