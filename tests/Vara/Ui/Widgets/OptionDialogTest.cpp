@@ -163,6 +163,32 @@ TEST_F(OptionPageTest, AListAndASwitchApplyAtOnce) {
     EXPECT_EQ(s_lines[1], std::string("graphics: depthBlur ") + (depthBlur ? "0" : "1"));
 }
 
+// Only the address space the process may take limits the top choices: an
+// unlimited one (this 64-bit build's usual case) offers high textures and
+// the top model qualities, a small limit takes them away.
+TEST_F(OptionPageTest, TheAddressSpaceAloneDecidesTheTopTextureAndModelChoices) {
+    static uint64_t s_spaceMb;
+    OptionGraphicsHooks hooks;
+    hooks.addressSpaceMb = [] { return s_spaceMb; };
+    OptionGraphicsSetHooks(hooks);
+    constexpr uint32_t TEXTURES = 26, MODEL_QUALITY = 38;
+    const struct {
+        uint64_t spaceMb;
+        bool highTextures, topModels;
+    } cases[] = {{0, true, true}, {uint64_t{1} << 27, true, true}, {3000, true, false}, {1500, false, false}};
+    for (const auto& c : cases) {
+        s_spaceMb = c.spaceMb;
+        const uint32_t page = Page(OptionGraphicsPageProc);
+        EXPECT_EQ(CtlDropListHasEntry(FrameGetChild(page, TEXTURES), 0), c.highTextures) << c.spaceMb << " MB";
+        EXPECT_TRUE(CtlDropListHasEntry(FrameGetChild(page, TEXTURES), 1));
+        for (int32_t quality : {3, 4})
+            EXPECT_EQ(CtlDropListHasEntry(FrameGetChild(page, MODEL_QUALITY), quality), c.topModels)
+                << c.spaceMb << " MB, quality " << quality;
+        EXPECT_TRUE(CtlDropListHasEntry(FrameGetChild(page, MODEL_QUALITY), 2));
+        FrameDestroy(page);
+    }
+}
+
 // A display mode the device refuses is rolled back to the one applied;
 // refused twice, the game goes on in a window.
 TEST_F(OptionPageTest, ARefusedDisplayModeRollsBackAndASecondRefusalFallsBackToAWindow) {
