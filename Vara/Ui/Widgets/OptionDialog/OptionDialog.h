@@ -17,6 +17,7 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
+#include "Engine/Audio/AuDevice.h"
 #include "Engine/Controls/CtlSlider.h"
 #include "Engine/Frame/Frame.h"
 
@@ -83,6 +84,19 @@ uint32_t OptionDialogGetPage(uint32_t dialogPage);
 void OptionGeneralPageProc(const FrameMsgHeader* hdr, void* in, void* out);
 void OptionGraphicsPageProc(const FrameMsgHeader* hdr, void* in, void* out);
 void OptionSoundPageProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+// Where the sound page learns of the output devices (null: the audio
+// engine's game-side context, its driver list and its device-list
+// listener).
+namespace Audio {
+class IAuDeviceListListener;
+}
+struct OptionSoundHooks {
+    unsigned (*listDevices)(TArray<AudioDriverInfo>* out) = nullptr;
+    // The page's listener while it stands, null when it goes.
+    void (*watchDevices)(Audio::IAuDeviceListListener* listener) = nullptr;
+};
+void OptionSoundSetHooks(const OptionSoundHooks& hooks);
 void OptionControlsPageProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 // ---- rows ----

@@ -6,10 +6,30 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Audio/AuContext.h"
 #include "Vara/Audio/AuVaraContext.h"
 #include "Vara/Ui/Widgets/OptionDialog/OptionDialog.h"
 
 namespace OptSound {
+
+OptionSoundHooks s_hooks;
+
+unsigned ListDevices(TArray<AudioDriverInfo>* out) {
+    if (s_hooks.listDevices)
+        return s_hooks.listDevices(out);
+    return AudioContext().GetDrivers(out);
+}
+
+void WatchDevices(Audio::IAuDeviceListListener* listener) {
+    if (s_hooks.watchDevices) {
+        s_hooks.watchDevices(listener);
+        return;
+    }
+    if (listener)
+        AudioContext().SetDeviceListListener(listener);
+    else
+        AudioContext().ClearDeviceListListener();
+}
 
 enum Code : uint32_t {
     LABEL_DEVICE = 0,
@@ -42,15 +62,17 @@ constexpr Volume VOLUMES[] = {
 
 int32_t Percent(float v) { return static_cast<int32_t>(v * 100.0f + 0.5f); }
 
-class COptionSoundPage final : public CCtlController {
+class COptionSoundPage final : public CCtlController, public Audio::IAuDeviceListListener {
 public:
+    ~COptionSoundPage() { WatchDevices(nullptr); }
+
     void OnCreate(void*) override {
         const Au::CVaraContext* audio = Au::AuVaraContextGet();
         for (const Volume& v : VOLUMES)
             OptionCreateSlider(m_frameId, &m_rows, v.labelCode, v.sliderCode, v.label, CtlSliderRange{0, 100},
                                audio ? Percent(audio->GetVolume(v.channel)) : 100, nullptr);
         const uint32_t list = OptionCreateDropList(m_frameId, &m_rows, LABEL_DEVICE, LIST_DEVICE, u"Sound output");
-        OptionDropListAdd(list, DEVICE_DEFAULT, u"Default device");
+        (void)list;
         OptionCreateSlider(m_frameId, &m_rows, LABEL_QUALITY, SLIDER_QUALITY, u"Sound quality",
                            CtlSliderRange{0, AU_VARA_QUALITY_MAX}, audio ? audio->GetQuality() : AU_VARA_QUALITY_DEFAULT,
                            nullptr);
@@ -60,7 +82,11 @@ public:
                              u"Mute in the background", nullptr);
         OptionCreateButton(m_frameId, &m_rows, BUTTON_RESTORE, u"Restore defaults");
         FillDevices();
+        WatchDevices(this);
     }
+
+    // The engine found other output devices: the list is filled again.
+    void OnDeviceListChanged(uint32_t) override { FillDevices(); }
 
     void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = m_rows.Measure(); }
     void OnArrange(FrameArrangeRecord* record) override { m_rows.Arrange(m_frameId, record->width, record->height); }
@@ -70,12 +96,22 @@ public:
             OnNotify(*static_cast<FrameNotifyRecord*>(in));
     }
 
-    // The output devices: this platform's sound server chooses the device,
-    // so the list holds the default entry; a stored device that is not
-    // offered shows as the default.
+    // The output devices the engine reports, after the default entry; the
+    // entry of the device in use is selected, the default one when the
+    // device is no longer offered.
     void FillDevices() {
         const uint32_t list = FrameGetChild(m_frameId, LIST_DEVICE);
-        OptionDropListSelect(list, DEVICE_DEFAULT);
+        ListDevices(&m_devices);
+        CtlDropListClear(list);
+        OptionDropListAdd(list, DEVICE_DEFAULT, u"Default device");
+        const Au::CVaraContext* audio = Au::AuVaraContextGet();
+        int32_t selected = DEVICE_DEFAULT;
+        for (unsigned i = 0; i < m_devices.Count(); ++i) {
+            OptionDropListAdd(list, static_cast<int32_t>(i), m_devices[i].name.Str());
+            if (audio && !GuidIsZero(audio->GetDeviceId()) && GuidEqual(m_devices[i].guid, audio->GetDeviceId()))
+                selected = static_cast<int32_t>(i);
+        }
+        OptionDropListSelect(list, selected);
     }
 
 private:
@@ -119,8 +155,7 @@ private:
             if (record.notifyId != CTL_DROP_LIST_NOTIFY_SELECTION || !record.value)
                 return;
             record.handled = 1;
-            audio->SetDeviceId(Guid{});
-            OptionReport("sound: the default device");
+            ChooseDevice(*audio, CtlDropListGetSelectedValue(FrameGetChild(m_frameId, LIST_DEVICE)));
             return;
         case BUTTON_RESTORE:
             if (record.notifyId != CTL_BTN_NOTIFY_CLICKED)
@@ -134,6 +169,18 @@ private:
         }
     }
 
+    void ChooseDevice(Au::CVaraContext& audio, int32_t entry) {
+        if (entry < 0 || static_cast<unsigned>(entry) >= m_devices.Count()) {
+            audio.SetDeviceId(Guid{});
+            OptionReport("sound: the default device");
+            return;
+        }
+        audio.SetDeviceId(m_devices[static_cast<unsigned>(entry)].guid);
+        TString<char> name;
+        name.AssignToUtf8(m_devices[static_cast<unsigned>(entry)].name.Str());
+        OptionReport("sound: device %s", name.Str());
+    }
+
     void Reread(const Au::CVaraContext& audio) {
         for (const Volume& v : VOLUMES)
             OptionSliderSet(FrameGetChild(m_frameId, v.sliderCode), Percent(audio.GetVolume(v.channel)));
@@ -144,9 +191,12 @@ private:
     }
 
     COptionRows m_rows;
+    TArray<AudioDriverInfo> m_devices;
 };
 
 }  // namespace OptSound
+
+void OptionSoundSetHooks(const OptionSoundHooks& hooks) { OptSound::s_hooks = hooks; }
 
 void OptionSoundPageProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<OptSound::COptionSoundPage>::Proc(hdr, in, out);

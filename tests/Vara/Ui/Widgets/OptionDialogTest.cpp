@@ -10,7 +10,9 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Audio/AuContext.h"
 #include "Vara/GraphicSettings/Gs.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Widgets/Common/DropListTextItem/DropListTextItem.h"
@@ -105,6 +107,7 @@ protected:
     void TearDown() override {
         OptionDialogSetHooks({});
         OptionGraphicsSetHooks({});
+        OptionSoundSetHooks({});
         UiCtlTest::TearDown();
         GsReset();
     }
@@ -158,6 +161,32 @@ TEST_F(OptionPageTest, AListAndASwitchApplyAtOnce) {
     ASSERT_EQ(s_lines.size(), 2u);
     EXPECT_EQ(s_lines[0], "graphics: shadows 3");
     EXPECT_EQ(s_lines[1], std::string("graphics: depthBlur ") + (depthBlur ? "0" : "1"));
+}
+
+// Only the address space the process may take limits the top choices: an
+// unlimited one (this 64-bit build's usual case) offers high textures and
+// the top model qualities, a small limit takes them away.
+TEST_F(OptionPageTest, TheAddressSpaceAloneDecidesTheTopTextureAndModelChoices) {
+    static uint64_t s_spaceMb;
+    OptionGraphicsHooks hooks;
+    hooks.addressSpaceMb = [] { return s_spaceMb; };
+    OptionGraphicsSetHooks(hooks);
+    constexpr uint32_t TEXTURES = 26, MODEL_QUALITY = 38;
+    const struct {
+        uint64_t spaceMb;
+        bool highTextures, topModels;
+    } cases[] = {{0, true, true}, {uint64_t{1} << 27, true, true}, {3000, true, false}, {1500, false, false}};
+    for (const auto& c : cases) {
+        s_spaceMb = c.spaceMb;
+        const uint32_t page = Page(OptionGraphicsPageProc);
+        EXPECT_EQ(CtlDropListHasEntry(FrameGetChild(page, TEXTURES), 0), c.highTextures) << c.spaceMb << " MB";
+        EXPECT_TRUE(CtlDropListHasEntry(FrameGetChild(page, TEXTURES), 1));
+        for (int32_t quality : {3, 4})
+            EXPECT_EQ(CtlDropListHasEntry(FrameGetChild(page, MODEL_QUALITY), quality), c.topModels)
+                << c.spaceMb << " MB, quality " << quality;
+        EXPECT_TRUE(CtlDropListHasEntry(FrameGetChild(page, MODEL_QUALITY), 2));
+        FrameDestroy(page);
+    }
 }
 
 // A display mode the device refuses is rolled back to the one applied;
@@ -273,6 +302,89 @@ TEST_F(OptionPageTest, ABindButtonCapturesAKeyAndAcceptMakesItTheBind) {
     ib->ResetAllBinds();
 }
 
+// A key another action holds is a clash the capture names and still
+// accepts: one of the action's own group loses the key, one of another
+// group keeps it; nothing pressed yet cannot be accepted. Restore, once
+// confirmed, puts every default bind back.
+TEST_F(OptionPageTest, TheCaptureNamesAClashAndAcceptsItAndRestorePutsTheDefaultsBack) {
+    using namespace InputBinding;
+    InputBinding::CContext* ib = InputBindingContext();
+    ib->ReloadActions(nullptr, 0);
+    ib->ResetAllBinds();
+    ib->SetExpandedGroups(~0u);
+    constexpr uint32_t TARGET = 48;  // TargetAutoTargetingToggle
+    const uint32_t group = ib->GetAction(TARGET)->Group();
+    // A plain key held by an action of the target's group and one of another.
+    uint32_t sameGroup = INPUT_ACTIONS, otherGroup = INPUT_ACTIONS;
+    for (uint32_t id = 0; id < INPUT_ACTIONS; ++id) {
+        const CAction* a = ib->GetAction(id);
+        if (id == TARGET || !a || !a->InUse() || a->Bind(0).Kind() != INPUT_BIND_KEY || a->Bind(0).Value2() ||
+            IbModifierOfKey(a->Bind(0).Value1()))
+            continue;
+        uint32_t& slot = a->Group() == group ? sameGroup : otherGroup;
+        if (slot == INPUT_ACTIONS)
+            slot = id;
+    }
+    ASSERT_LT(sameGroup, INPUT_ACTIONS);
+    ASSERT_LT(otherGroup, INPUT_ACTIONS);
+    const uint32_t sameKey = ib->GetAction(sameGroup)->Bind(0).Value1();
+    const uint32_t otherKey = ib->GetAction(otherGroup)->Bind(0).Value1();
+    const uint32_t defaultKind = ib->GetAction(TARGET)->Bind(1).Kind(), defaultKey = ib->GetAction(TARGET)->Bind(1).Value1();
+
+    const uint32_t page = Page(OptionControlsPageProc);
+    const auto capture = [&](uint32_t key) {
+        FrameNotify(FrameGetChild(page, 2000 + TARGET * 2 + 1), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+        Update();
+        EXPECT_FALSE(FrameIsEnabled(FrameGetChild(page, 13))) << "nothing pressed yet";
+        ib->OnKeyDown(key, false);
+        ib->OnKeyUp(key);
+    };
+    const auto status = [&] {
+        TArray<char16_t> text;
+        CtlTextGetCodedText(FrameGetChild(page, 12), &text);
+        return std::u16string(text.Count() ? text.Data() : u"");
+    };
+    const struct {
+        uint32_t key, holder, match;
+        const char16_t* words;
+        bool holderKeeps;
+    } cases[] = {
+        {sameKey, sameGroup, MATCH_CONFLICT_GROUP, u"Taken in this group", false},
+        {otherKey, otherGroup, MATCH_CONFLICT_OTHER, u"Taken elsewhere", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.match);
+        capture(c.key);
+        EXPECT_EQ(ib->GetRecording().Match(), c.match);
+        EXPECT_NE(status().find(c.words), std::u16string::npos) << std::string(status().begin(), status().end());
+        EXPECT_NE(status().find(ib->GetAction(c.holder)->Name()), std::u16string::npos);
+        ASSERT_TRUE(FrameIsEnabled(FrameGetChild(page, 13)));
+        FrameNotify(FrameGetChild(page, 13), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+        Update();
+        EXPECT_EQ(ib->GetAction(TARGET)->Bind(1).Value1(), c.key);
+        EXPECT_EQ(ib->GetAction(c.holder)->Bind(0).Kind() == INPUT_BIND_KEY, c.holderKeeps);
+    }
+    // A capture cancelled changes nothing.
+    capture(sameKey);
+    FrameNotify(FrameGetChild(page, 14), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_FALSE(ib->GetRecording().IsActive());
+    EXPECT_EQ(ib->GetAction(TARGET)->Bind(1).Value1(), otherKey);
+    Update();
+
+    FrameNotify(FrameGetChild(page, 2), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    Update();
+    ASSERT_NE(FrameGetChild(page, 3), 0u) << "restore asks first";
+    EXPECT_EQ(ib->GetAction(TARGET)->Bind(1).Value1(), otherKey);
+    FrameNotify(FrameGetChild(page, 3), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    Update();
+    EXPECT_EQ(FrameGetChild(page, 3), 0u);
+    EXPECT_EQ(ib->GetAction(TARGET)->Bind(1).Kind(), defaultKind);
+    EXPECT_EQ(ib->GetAction(TARGET)->Bind(1).Value1(), defaultKey);
+    EXPECT_EQ(ib->GetAction(sameGroup)->Bind(0).Value1(), sameKey);
+    EXPECT_EQ(s_lines.back(), "controls: every default bind restored");
+    ib->ResetAllBinds();
+}
+
 // The sound page writes each volume as it moves and the two value sliders
 // as they are let go; restore puts the defaults back on every slider.
 TEST_F(OptionPageTest, TheSoundSlidersWriteTheAudioOptionsAndRestoreRereadsThem) {
@@ -298,7 +410,104 @@ TEST_F(OptionPageTest, TheSoundSlidersWriteTheAudioOptionsAndRestoreRereadsThem)
     audio->ResetOptions();
 }
 
+// The device list holds the engine's output devices after the default
+// entry; a choice gives the audio context the device's id, the stored
+// device is selected when the page opens again, and a device that goes
+// away while chosen leaves the list on the default entry.
+TEST_F(OptionPageTest, TheDeviceListFollowsTheEnginesDevices) {
+    static std::vector<std::pair<Guid, std::u16string>> s_devices;
+    static Audio::IAuDeviceListListener* s_listener;
+    const Guid speakers{1, 0, 0, {}}, headset{2, 0, 0, {}};
+    s_devices = {{speakers, u"Speakers"}, {headset, u"Headset"}};
+    s_listener = nullptr;
+    OptionSoundHooks hooks;
+    hooks.listDevices = [](TArray<AudioDriverInfo>* out) {
+        out->Clear();
+        for (const auto& [id, name] : s_devices) {
+            AudioDriverInfo info;
+            info.guid = id;
+            info.name = name.c_str();
+            out->Add(info);
+        }
+        return out->Count();
+    };
+    hooks.watchDevices = [](Audio::IAuDeviceListListener* listener) { s_listener = listener; };
+    OptionSoundSetHooks(hooks);
+    Au::CVaraContext* audio = Au::AuVaraContextGet();
+    audio->ResetOptions();
+    uint32_t page = Page(OptionSoundPageProc);
+    ASSERT_NE(s_listener, nullptr);
+    uint32_t list = FrameGetChild(page, 1);
+    for (int32_t entry : {-1, 0, 1})
+        EXPECT_TRUE(CtlDropListHasEntry(list, entry)) << entry;
+    EXPECT_EQ(CtlDropListGetSelectedValue(list), -1);
+    Choose(list, 1);
+    EXPECT_TRUE(GuidEqual(audio->GetDeviceId(), headset));
+    EXPECT_EQ(s_lines.back(), "sound: device Headset");
+    FrameDestroy(page);
+    EXPECT_EQ(s_listener, nullptr) << "the page's listener goes with it";
+
+    page = Page(OptionSoundPageProc);
+    list = FrameGetChild(page, 1);
+    EXPECT_EQ(CtlDropListGetSelectedValue(list), 1) << "the stored device";
+    s_devices.pop_back();
+    s_listener->OnDeviceListChanged(0);
+    EXPECT_FALSE(CtlDropListHasEntry(list, 1));
+    EXPECT_EQ(CtlDropListGetSelectedValue(list), -1) << "the vanished device shows as the default";
+    Choose(list, -1);
+    EXPECT_TRUE(GuidIsZero(audio->GetDeviceId()));
+    EXPECT_EQ(s_lines.back(), "sound: the default device");
+    FrameDestroy(page);
+    OptionSoundSetHooks({});
+    audio->ResetOptions();
+}
+
 using OptionGeneralTest = TUiContextFixture<OptionPageTest>;
+
+// The dialog opens on its first tab; another tab discards the page shown
+// (a graphics change made on it is read again when its tab comes back);
+// the performance line is read again each second, not between.
+TEST_F(OptionGeneralTest, ATabSwitchDiscardsThePageAndThePerformanceLineFollowsEachSecond) {
+    static uint32_t s_fps;
+    s_fps = 30;
+    OptionDialogHooks hooks = OptionDialogGetHooks();
+    hooks.framesPerSecond = [] { return s_fps; };
+    hooks.latestPing = [] { return 42u; };
+    OptionDialogSetHooks(hooks);
+    GraphicSettings::CContext* gs = GsContextGet();
+    gs->SetShadows(2);
+    const uint32_t dialog = MakeDialog(CTL_DIALOG_STYLE_TITLE | CTL_DIALOG_STYLE_CLOSE, {500, 660}, {10, 10},
+                                       OptionDialogProc);
+    const uint32_t page = CtlDialogGetPageFrame(dialog);
+    ASSERT_NE(page, 0u);
+    const auto performance = [&] {
+        TArray<char16_t> text;
+        CtlTextGetCodedText(FrameGetChild(page, OPTION_DIALOG_CHILD_PERFORMANCE), &text);
+        return std::u16string(text.Count() ? text.Data() : u"");
+    };
+    EXPECT_TRUE(FrameHasClass(OptionDialogGetPage(page), OptionGeneralPageProc));
+    EXPECT_NE(performance().find(u"30 fps, ping 42 ms"), std::u16string::npos);
+
+    OptionDialogSelectTab(page, OPTION_DIALOG_TAB_GRAPHICS);
+    const uint32_t graphics = OptionDialogGetPage(page);
+    ASSERT_TRUE(FrameHasClass(graphics, OptionGraphicsPageProc));
+    Choose(FrameGetChild(graphics, 30), 3);
+    OptionDialogSelectTab(page, OPTION_DIALOG_TAB_SOUND);
+    EXPECT_FALSE(FrameIsValid(graphics)) << "the graphics page is gone";
+    EXPECT_TRUE(FrameHasClass(OptionDialogGetPage(page), OptionSoundPageProc));
+    OptionDialogSelectTab(page, OPTION_DIALOG_TAB_GRAPHICS);
+    EXPECT_EQ(CtlDropListGetSelectedValue(FrameGetChild(OptionDialogGetPage(page), 30)), 3);
+
+    s_fps = 55;
+    Step(0.5f);
+    EXPECT_NE(performance().find(u"30 fps"), std::u16string::npos) << "not before the second is up";
+    Step(0.6f);
+    EXPECT_NE(performance().find(u"55 fps"), std::u16string::npos);
+    s_fps = 12;
+    Step(1.0f);
+    EXPECT_NE(performance().find(u"12 fps"), std::u16string::npos) << "the timer runs on";
+    FrameDestroy(dialog);
+}
 
 // The camera reset puts every camera value and switch back, a field of view
 // of 50 degrees among them, and the page shows them.

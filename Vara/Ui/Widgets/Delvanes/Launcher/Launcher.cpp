@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlGameDropList.h"
@@ -72,9 +73,14 @@ uint32_t GroupHighest() {
     const DelvaneSources& s = DelvaneGetSources();
     return std::max<uint32_t>(1, s.groupHighestLevel ? s.groupHighestLevel() : 1);
 }
+// The player's portal party, the player counted; 1 without a party.
 uint32_t PartySize() {
     const DelvaneSources& s = DelvaneGetSources();
-    return s.partySize ? s.partySize() : 1;
+    if (s.partySize)
+        return s.partySize();
+    const PortalClient::CContext* portal = PortalClientContextGet();
+    const PortalClient::CChannel* party = portal ? portal->GetClientParty() : nullptr;
+    return party ? std::max(1u, party->MemberCount()) : 1;
 }
 uint32_t HubScale() {
     const DelvaneSources& s = DelvaneGetSources();
@@ -103,9 +109,25 @@ bool SendAdjust(const DelvaneSelection& selection) {
 
 // ---- the scale selector ----
 
-class CScaleSelector final : public CtlInstanceBase {
+class CScaleSelector final : public CtlInstanceBase, public PortalClient::IPartyNotify {
 public:
+    ~CScaleSelector() {
+        if (m_portal && m_portal == PortalClientContextGet())
+            m_portal->UnregisterPartyNotify(this);
+    }
+
+    // The portal tells of the client's own party alone: a member joining or
+    // leaving, or the player's own party coming or going, refreshes the
+    // selector (the find-group button follows the party's size).
+    void OnClientJoined(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { Refresh(false); }
+    void OnClientLeft(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { Refresh(false); }
+    void OnUserJoined(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { Refresh(false); }
+    void OnUserLeft(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { Refresh(false); }
+
     void OnCreate(void*) override {
+        m_portal = PortalClientContextGet();
+        if (m_portal)
+            m_portal->RegisterPartyNotify(this);
         Text(m_frameId, STYLES, LCH_SEL_HEADER, 3);
         UiSetLiteralText(FrameGetChild(m_frameId, LCH_SEL_HEADER), u"Choose a scale for a party of 5");
         FrameCreate(m_frameId, 0x430, LCH_SEL_SCALES, CtlDropListStdProc, nullptr);
@@ -201,6 +223,7 @@ public:
     }
 
     uint32_t m_scale = 0, m_team = 1, m_mode = 0;
+    PortalClient::CContext* m_portal = nullptr;
 
 private:
     // The scales at or below the limit, valued by their place in the list.

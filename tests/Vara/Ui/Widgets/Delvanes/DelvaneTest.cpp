@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/StrGuid.h"
 #include "Engine/Controls/CtlDropList.h"
+#include "Services/RapidXml/XParser.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PlEvent.h"
+#include "Vara/Portal/Portal.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
 #include "Vara/Ui/Widgets/Delvanes/Delvanes.h"
@@ -358,6 +363,76 @@ TEST_F(DelvaneTest, EnteringSendsTheJoinOnceWithTheChosenScaleAndClosesTheLaunch
     Settle();
     EXPECT_EQ(g.sent, (std::vector<std::string>{"225 group 3 entry 322 scale 9 team 0"}));
     EXPECT_FALSE(FrameIsValid(m_launcher));
+}
+
+// Without a party-size source the selector counts the player's portal
+// party, the player among them, and follows it as members come and go.
+class DelvanePartyTest : public DelvaneTest {
+protected:
+    void SetUp() override {
+        PortalModelStartup();
+        PortalClientContextStartup();
+        PortalClient::ContextHooks hooks;
+        hooks.clientUserId = [] { return IdOf(0); };
+        PortalClientSetContextHooks(hooks);
+        DelvaneTest::SetUp();
+        DelvaneSources sources = DelvaneGetSources();
+        sources.partySize = nullptr;
+        DelvaneSetSources(sources);
+        m_portal = PortalClientContextGet();
+        ASSERT_NE(m_portal, nullptr);
+        Member(0, "online", "");
+        m_portal->ResolveClientObjects();
+        ASSERT_NE(m_portal->GetClientUser(), nullptr);
+    }
+    void TearDown() override {
+        DelvaneTest::TearDown();
+        PortalClientSetContextHooks(PortalClientGetGlueHooks());
+    }
+    static Guid IdOf(unsigned n) {
+        Guid id{};
+        id.data1 = 0xC0000000u;
+        id.data4[7] = static_cast<uint8_t>(n + 1);
+        return id;
+    }
+    // The user n's status event; with the party channel when in it.
+    void Member(unsigned n, const char* status, const char* channels) {
+        char id[40];
+        GuidToStr(IdOf(n), id, sizeof id);
+        const std::string xml = std::string("<Event><UserId>") + id + "</UserId><UserName>" +
+                                (n ? "Member" + std::to_string(n) : std::string("Hero")) + ".100" + std::to_string(n) +
+                                "</UserName><Status>" + status + "</Status>" + channels + "</Event>";
+        XParser parser(1 << 16, 1 << 16);
+        TArray<uint8_t> buffer;
+        PlEventPackUser(parser.Parse(const_cast<char*>(xml.c_str())), &buffer, 0, 0, &Apply, m_portal);
+    }
+    void Join(unsigned n) { Member(n, "online", PARTY); }
+    void Leave(unsigned n) { Member(n, "online", "<NewBeginning/><Channels></Channels>"); }
+    static void Apply(void* user, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes,
+                      uint32_t count) {
+        TArray<uint8_t> payload;
+        PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+        static_cast<PortalClient::CContext*>(user)->OnPortalNetEvent(kind, payload.Data(), payload.Count());
+    }
+    static constexpr char PARTY[] = "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name>"
+                                    "<Type>vl2:Party.Ui?</Type><Role>member</Role></Channel></Channels>";
+    PortalClient::CContext* m_portal = nullptr;
+};
+
+TEST_F(DelvanePartyTest, TheFindGroupButtonFollowsThePortalPartysSize) {
+    const uint32_t page = OpenLauncher({ENTRY_DELVANE});
+    const uint32_t selector = Frame(page, {LCH_DIALOG_CHILD_ROOT, LCH_ROOT_SELECTOR});
+    const auto findGroup = [&] { return FrameIsShown(FrameGetChild(selector, LCH_SEL_FIND_GROUP)); };
+    EXPECT_TRUE(findGroup()) << "no party";
+    for (unsigned n = 0; n < 4; ++n)
+        Join(n);
+    ASSERT_NE(m_portal->GetClientParty(), nullptr);
+    EXPECT_EQ(m_portal->GetClientParty()->MemberCount(), 4u);
+    EXPECT_TRUE(findGroup()) << "a party of 4";
+    Join(4);
+    EXPECT_FALSE(findGroup()) << "a party of 5 finds no group";
+    Leave(4);
+    EXPECT_TRUE(findGroup()) << "one left";
 }
 
 TEST_F(DelvaneTest, RemovingTheLaunchersGroupClosesItAnotherGroupLeavesItOpen) {
