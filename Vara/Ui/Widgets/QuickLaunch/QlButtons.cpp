@@ -442,9 +442,9 @@ QlHeroTraitStep QlHeroTraitPoints(uint32_t previous, uint32_t current) {
     return step;
 }
 
-QlHeroSpecStep QlHeroSpecDecide(const QlHeroSpecSlot (&slots)[CharClient::CHAR_SPECIALIZATION_SLOTS], bool hinted) {
-    QlHeroSpecStep step;
-    for (const QlHeroSpecSlot& slot : slots) {
+QlHeroSpecializationStep QlHeroSpecializationDecide(const QlHeroSpecializationSlot (&slots)[CharClient::CHAR_SPECIALIZATION_SLOTS], bool hinted) {
+    QlHeroSpecializationStep step;
+    for (const QlHeroSpecializationSlot& slot : slots) {
         if (slot.openTier || slot.openSlot)
             step.attention = true;
         if (slot.openSlot && !hinted)
@@ -467,8 +467,8 @@ bool QlListAny(const void* record, uint32_t slotOffset, uint32_t countOffset, Te
     return false;
 }
 
-QlHeroSpecSlot QlHeroSpecSlotOf(CharClient::CPlayer* player, const CharClient::CSpecializationMgr& specs, uint32_t slot) {
-    QlHeroSpecSlot facts;
+QlHeroSpecializationSlot QlHeroSpecializationSlotOf(CharClient::CPlayer* player, const CharClient::CSpecializationMgr& specs, uint32_t slot) {
+    QlHeroSpecializationSlot facts;
     if (const void* equipped = specs.GetSpecialization(slot)) {
         for (uint32_t tier = 0; tier < CharClient::CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS && !facts.openTier; ++tier)
             facts.openTier = !specs.GetMajorTrait(slot, tier) &&
@@ -494,10 +494,10 @@ void CQlButtonHero::UpdateSpecHint() {
     CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
     if (!player)
         return;
-    QlHeroSpecSlot slots[CharClient::CHAR_SPECIALIZATION_SLOTS];
+    QlHeroSpecializationSlot slots[CharClient::CHAR_SPECIALIZATION_SLOTS];
     for (uint32_t slot = 0; slot < CharClient::CHAR_SPECIALIZATION_SLOTS; ++slot)
-        slots[slot] = QlHeroSpecSlotOf(player, player->GetSpecializationMgr(), slot);
-    const QlHeroSpecStep step = QlHeroSpecDecide(slots, m_specHinted);
+        slots[slot] = QlHeroSpecializationSlotOf(player, player->GetSpecializationMgr(), slot);
+    const QlHeroSpecializationStep step = QlHeroSpecializationDecide(slots, m_specializationHinted);
     if (step.showHint) {
         Guid guid{};
         GuidFromStr(HintClient::HINT_GUID_SPECIALIZATION, &guid);
@@ -505,7 +505,7 @@ void CQlButtonHero::UpdateSpecHint() {
         HintClient::CContext* hints = HintClientContext();
         if (hint && hints) {
             hints->HintShow(hint);
-            m_specHinted = true;
+            m_specializationHinted = true;
         }
     }
     // The flag is a stored setting: written only when it changes.
@@ -524,8 +524,8 @@ void CQlButtonHero::OnCreate(void*) {
             m_skillMgr = &player->GetSkillMgr();
             if (!m_skillMgr->RegisterNotify(this))
                 m_skillMgr = nullptr;
-            m_specMgr = &player->GetSpecializationMgr();
-            m_specMgr->RegisterNotify(this);
+            m_specializationMgr = &player->GetSpecializationMgr();
+            m_specializationMgr->RegisterNotify(this);
         }
     if (Ui::CContext* ui = UiContextGet()) {
         ui->AddNotify(this);
@@ -540,14 +540,14 @@ void CQlButtonHero::OnDestroy() {
         m_traitMgr->UnregisterNotify(this);
     if (m_skillMgr)
         m_skillMgr->UnregisterNotify(this);
-    if (m_specMgr)
-        m_specMgr->UnregisterNotify(this);
+    if (m_specializationMgr)
+        m_specializationMgr->UnregisterNotify(this);
     if (m_ui)
         if (Ui::CContext* ui = UiContextGet())
             ui->RemoveNotify(this);
     m_traitMgr = nullptr;
     m_skillMgr = nullptr;
-    m_specMgr = nullptr;
+    m_specializationMgr = nullptr;
     m_ui = false;
 }
 

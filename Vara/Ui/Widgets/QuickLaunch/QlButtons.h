@@ -270,15 +270,15 @@ QlHeroTraitStep QlHeroTraitPoints(uint32_t previous, uint32_t current);
 // could fill, or an empty slot that a specialization of the profession not
 // yet chosen could take. Either lights UI flag 45; the first empty slot
 // with a choice also shows the specialization hint, once per button.
-struct QlHeroSpecSlot {
+struct QlHeroSpecializationSlot {
     bool openTier = false;
     bool openSlot = false;
 };
-struct QlHeroSpecStep {
+struct QlHeroSpecializationStep {
     bool attention = false;
     bool showHint = false;
 };
-QlHeroSpecStep QlHeroSpecDecide(const QlHeroSpecSlot (&slots)[CharClient::CHAR_SPECIALIZATION_SLOTS], bool hinted);
+QlHeroSpecializationStep QlHeroSpecializationDecide(const QlHeroSpecializationSlot (&slots)[CharClient::CHAR_SPECIALIZATION_SLOTS], bool hinted);
 
 enum : uint32_t { QL_HERO_CHILD_BURST = 0, QL_HERO_CHILD_ICON = 1, QL_HERO_CHILD_BADGE = 2 };
 constexpr uint32_t QL_HERO_FLAG_POINTS = 0, QL_HERO_FLAG_38 = 38, QL_HERO_FLAG_SPECIALIZATION = 45;
@@ -311,9 +311,9 @@ private:
 
     CharClient::CTraitMgr* m_traitMgr = nullptr;
     CharClient::CSkillMgr* m_skillMgr = nullptr;
-    CharClient::CSpecializationMgr* m_specMgr = nullptr;
+    CharClient::CSpecializationMgr* m_specializationMgr = nullptr;
     bool m_ui = false;
-    bool m_specHinted = false;
+    bool m_specializationHinted = false;
 };
 
 class CQlButtonGuild final : public CQlButton {

@@ -315,7 +315,7 @@ TEST(QlHeroRules, TheBadgeAndTheTraitPointsFlag) {
 // hint, and only the first time.
 TEST(QlHeroRules, TheSpecializationChoicesLightTheFlagAndAnOpenSlotHintsOnce) {
     const struct {
-        QlHeroSpecSlot slots[CharClient::CHAR_SPECIALIZATION_SLOTS];
+        QlHeroSpecializationSlot slots[CharClient::CHAR_SPECIALIZATION_SLOTS];
         bool hinted, attention, showHint;
     } cases[] = {
         {{{}, {}, {}}, false, false, false},
@@ -325,7 +325,7 @@ TEST(QlHeroRules, TheSpecializationChoicesLightTheFlagAndAnOpenSlotHintsOnce) {
         {{{}, {false, true}, {}}, true, true, false},
     };
     for (const auto& c : cases) {
-        const QlHeroSpecStep step = QlHeroSpecDecide(c.slots, c.hinted);
+        const QlHeroSpecializationStep step = QlHeroSpecializationDecide(c.slots, c.hinted);
         EXPECT_EQ(step.attention, c.attention) << &c - cases;
         EXPECT_EQ(step.showHint, c.showHint) << &c - cases;
     }
