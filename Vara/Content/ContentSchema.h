@@ -1006,6 +1006,25 @@ constexpr uint32_t CONTENT_TYPE_VISUAL_IMAGE = 83, CONTENT_TYPE_VISUAL_VIDEO = 8
 constexpr uint32_t CONTENT_VISUAL_FILE = RECORD_HEADER_BYTES, CONTENT_VISUAL_FLAGS = RECORD_HEADER_BYTES + 4;
 constexpr uint32_t CONTENT_VISUAL_BYTES = RECORD_HEADER_BYTES + 8;
 }  // namespace AnnouncementRecord
+// A hint definition (type 22, found by its Guid): its body and title text
+// ids (0: none), its picture's file id (0: none), its flags (bit 0 the
+// action key on the picture, bit 1 may start over the world map, bit 2 has
+// a title, bit 4 lights its anchor and holds the game's audio, bit 5 not
+// closable), its kind (0 essential, otherwise optional), its category
+// (0 to 10), the content anchor it points at (77: it floats) and the
+// level it waits for (0: none). Its data id is its identity.
+namespace HintRecord {
+constexpr uint32_t CONTENT_TYPE_HINT = 22;
+constexpr uint32_t DEF_TEXT = RECORD_HEADER_BYTES;            // u32 text id
+constexpr uint32_t DEF_TITLE = RECORD_HEADER_BYTES + 4;       // u32 text id
+constexpr uint32_t DEF_IMAGE = RECORD_HEADER_BYTES + 8;       // u32 file id
+constexpr uint32_t DEF_FLAGS = RECORD_HEADER_BYTES + 12;      // u32
+constexpr uint32_t DEF_KIND = RECORD_HEADER_BYTES + 16;       // u32
+constexpr uint32_t DEF_CATEGORY = RECORD_HEADER_BYTES + 20;   // u32
+constexpr uint32_t DEF_ANCHOR = RECORD_HEADER_BYTES + 24;     // u32
+constexpr uint32_t DEF_MIN_LEVEL = RECORD_HEADER_BYTES + 28;  // u32
+constexpr uint32_t DEF_BYTES = RECORD_HEADER_BYTES + 32;
+}  // namespace HintRecord
 // A recurring notification definition (type 44, walked in the content's
 // order, known by its data id): its version, its reason (only 0), its icon
 // and hover icon file ids and its tooltip's text id. The server raises a

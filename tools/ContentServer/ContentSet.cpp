@@ -618,6 +618,8 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_CREDITS_MAKERS, u"Made by"},
     {CONTENT_SET_TEXT_CREDITS_THANKS, u"With thanks to"},
     {CONTENT_SET_TEXT_NOTIFICATION, u"The harbour fair has new wares"},
+    {CONTENT_SET_TEXT_HINT_SPECIALIZATION_TITLE, u"Specializations"},
+    {CONTENT_SET_TEXT_HINT_SPECIALIZATION, u"A specialization slot is open: choose one in the hero panel."},
     {CONTENT_SET_TEXT_ANNOUNCEMENT_FIRST, u"The harbour fair opens on %str1%"},
     {CONTENT_SET_TEXT_ANNOUNCEMENT_SECOND, u"Bring your tickets"},
     {49787, u"%str1%"},

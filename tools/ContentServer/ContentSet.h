@@ -301,6 +301,12 @@ constexpr uint32_t CONTENT_SET_NOTIFICATION = 3;
 constexpr char CONTENT_SET_NOTIFICATION_VALUE[] = "Notification-0000A771-0044-0003-0102-030405060708";
 constexpr uint32_t CONTENT_SET_NOTIFICATION_ICON = 0x2FEE5, CONTENT_SET_NOTIFICATION_HOVER = 0x2FEE6;
 constexpr uint32_t CONTENT_SET_TEXT_NOTIFICATION = 640993;
+// The hero button's hint for an open specialization slot (type 22, by its
+// Guid): a titled, optional hint in the skills category that points at the
+// hero button's anchor.
+constexpr uint32_t CONTENT_SET_HINT_SPECIALIZATION = 1;
+constexpr uint32_t CONTENT_SET_TEXT_HINT_SPECIALIZATION_TITLE = 641507,
+                   CONTENT_SET_TEXT_HINT_SPECIALIZATION = 641508;
 // The harbour fair's announcement (type 160, by data id), which the game
 // peer names in a server text list whose texts fill its lines' first
 // parameter: two lines, the first background row and the first visual,

@@ -35,6 +35,7 @@
 #include "Vara/World/Account/AcctEula.h"
 #include "Vara/World/Combat/CmbtSchema.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Hint/HintContent.h"
 #include "Vara/World/Frame/WldCharHooks.h"
 #include "Vara/World/Instance/InsConst.h"
 #include "Vara/World/Poi/PoiSchema.h"
@@ -134,6 +135,7 @@ void FillQuests(CContentPackBuilder* pack, uint32_t global);
 void FillCredits(CContentPackBuilder* pack, uint32_t global);
 void FillMailNotice(CContentPackBuilder* pack, uint32_t global);
 void FillNotifications(CContentPackBuilder* pack, uint32_t global);
+void FillHints(CContentPackBuilder* pack, uint32_t global);
 void FillAnnouncements(CContentPackBuilder* pack, uint32_t global);
 void FillSurveys(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
@@ -617,6 +619,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillCredits(pack, global);
     FillMailNotice(pack, global);
     FillNotifications(pack, global);
+    FillHints(pack, global);
     FillAnnouncements(pack, global);
     FillSurveys(pack, global);
     FillInstruments(pack, global);
@@ -745,6 +748,25 @@ void FillNotifications(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(record + NR::DEF_ICON, CONTENT_SET_NOTIFICATION_ICON);
     pack->SetU32(record + NR::DEF_HOVER_ICON, CONTENT_SET_NOTIFICATION_HOVER);
     pack->SetU32(record + NR::DEF_TOOLTIP, CONTENT_SET_TEXT_NOTIFICATION);
+}
+
+// The hero button's specialization hint, under the Guid the button looks
+// up.
+void FillHints(CContentPackBuilder* pack, uint32_t global) {
+    namespace HR = ContentSchema::HintRecord;
+    constexpr uint32_t CATEGORY_SKILLS = 6, ANCHOR_HERO = 54;
+    pack->SetStandardTypeInfo(HR::CONTENT_TYPE_HINT);
+    Guid guid = {};
+    GuidFromStr(HintClient::HINT_GUID_SPECIALIZATION, &guid);
+    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(HR::CONTENT_TYPE_HINT, global, &guid, 0,
+                                                                      CONTENT_SET_HINT_SPECIALIZATION,
+                                                                      u"Hints.Specialization", nullptr, HR::DEF_BYTES));
+    pack->SetU32(record + HR::DEF_TEXT, CONTENT_SET_TEXT_HINT_SPECIALIZATION);
+    pack->SetU32(record + HR::DEF_TITLE, CONTENT_SET_TEXT_HINT_SPECIALIZATION_TITLE);
+    pack->SetU32(record + HR::DEF_FLAGS, HintClient::HINT_FLAG_TITLE);
+    pack->SetU32(record + HR::DEF_KIND, 1);
+    pack->SetU32(record + HR::DEF_CATEGORY, CATEGORY_SKILLS);
+    pack->SetU32(record + HR::DEF_ANCHOR, ANCHOR_HERO);
 }
 
 // The harbour fair's announcement: two plain lines (the first voiceless,

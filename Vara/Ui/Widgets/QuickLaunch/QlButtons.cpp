@@ -7,7 +7,9 @@
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Text/TextApi.h"
+#include "Core/Basics/StrGuid.h"
 #include "Vara/Char/CharConstRules.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/ContentValue.h"
 #include "Vara/Net/NetCli.h"
@@ -22,6 +24,7 @@
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Hint/HintContent.h"
 
 namespace Ui {
 
@@ -439,6 +442,77 @@ QlHeroTraitStep QlHeroTraitPoints(uint32_t previous, uint32_t current) {
     return step;
 }
 
+QlHeroSpecializationStep QlHeroSpecializationDecide(const QlHeroSpecializationSlot (&slots)[CharClient::CHAR_SPECIALIZATION_SLOTS], bool hinted) {
+    QlHeroSpecializationStep step;
+    for (const QlHeroSpecializationSlot& slot : slots) {
+        if (slot.openTier || slot.openSlot)
+            step.attention = true;
+        if (slot.openSlot && !hinted)
+            step.showHint = hinted = true;
+    }
+    return step;
+}
+
+namespace {
+
+namespace BS = CharBuildSchema;
+
+// Whether a record of the list at the slot offset passes the test.
+template <class Test>
+bool QlListAny(const void* record, uint32_t slotOffset, uint32_t countOffset, Test test) {
+    for (uint32_t i = 0, count = CharClient::ProgressContentCount(record, countOffset); i < count; ++i)
+        if (const void* element = CharClient::ProgressContentElement(record, slotOffset, i, 4))
+            if (const void* entry = CharClient::ProgressContentSlot(element, 0); entry && test(entry))
+                return true;
+    return false;
+}
+
+QlHeroSpecializationSlot QlHeroSpecializationSlotOf(CharClient::CPlayer* player, const CharClient::CSpecializationMgr& specs, uint32_t slot) {
+    QlHeroSpecializationSlot facts;
+    if (const void* equipped = specs.GetSpecialization(slot)) {
+        for (uint32_t tier = 0; tier < CharClient::CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS && !facts.openTier; ++tier)
+            facts.openTier = !specs.GetMajorTrait(slot, tier) &&
+                             QlListAny(equipped, BS::SPECIALIZATION_TRAITS, BS::SPECIALIZATION_TRAIT_COUNT,
+                                       [&](const void* trait) { return specs.CanChooseMajorTrait(trait, slot, tier); });
+        return facts;
+    }
+    if (const void* profession = CharClient::CharBuildProfessionOf(player))
+        facts.openSlot = QlListAny(profession, BS::PROF_SPECIALIZATIONS, BS::PROF_SPECIALIZATION_COUNT,
+                                   [&](const void* specialization) {
+                                       return specs.CanChooseSpecialization(specialization, slot) &&
+                                              !specs.IsChosen(specialization);
+                                   });
+    return facts;
+}
+
+}  // namespace
+
+void CQlButtonHero::UpdateSpecHint() {
+    if (AccountCliTestConfigFlag(QL_HERO_CONFIG_FLAG_QUIET))
+        return;
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    if (!player)
+        return;
+    QlHeroSpecializationSlot slots[CharClient::CHAR_SPECIALIZATION_SLOTS];
+    for (uint32_t slot = 0; slot < CharClient::CHAR_SPECIALIZATION_SLOTS; ++slot)
+        slots[slot] = QlHeroSpecializationSlotOf(player, player->GetSpecializationMgr(), slot);
+    const QlHeroSpecializationStep step = QlHeroSpecializationDecide(slots, m_specializationHinted);
+    if (step.showHint) {
+        Guid guid{};
+        GuidFromStr(HintClient::HINT_GUID_SPECIALIZATION, &guid);
+        const HintClient::HintDef* hint = HintClient::HintContentFind(guid);
+        HintClient::CContext* hints = HintClientContext();
+        if (hint && hints) {
+            hints->HintShow(hint);
+            m_specializationHinted = true;
+        }
+    }
+    // The flag is a stored setting: written only when it changes.
+    if (Ui::CContext* ui = UiContextGet(); ui && ui->IsUiFlagSet(QL_HERO_FLAG_SPECIALIZATION) != step.attention)
+        ui->SetUiFlag(QL_HERO_FLAG_SPECIALIZATION, step.attention);
+}
+
 void CQlButtonHero::OnCreate(void*) {
     MakeIcon({QlArt(QL_CHILD_HERO), QL_TEXT_HERO, QL_BIND_HERO});
     MakeBadge(QL_HERO_CHILD_BADGE, 2);
@@ -450,11 +524,14 @@ void CQlButtonHero::OnCreate(void*) {
             m_skillMgr = &player->GetSkillMgr();
             if (!m_skillMgr->RegisterNotify(this))
                 m_skillMgr = nullptr;
+            m_specializationMgr = &player->GetSpecializationMgr();
+            m_specializationMgr->RegisterNotify(this);
         }
     if (Ui::CContext* ui = UiContextGet()) {
         ui->AddNotify(this);
         m_ui = true;
     }
+    UpdateSpecHint();
     UpdateAlert();
 }
 
@@ -463,11 +540,14 @@ void CQlButtonHero::OnDestroy() {
         m_traitMgr->UnregisterNotify(this);
     if (m_skillMgr)
         m_skillMgr->UnregisterNotify(this);
+    if (m_specializationMgr)
+        m_specializationMgr->UnregisterNotify(this);
     if (m_ui)
         if (Ui::CContext* ui = UiContextGet())
             ui->RemoveNotify(this);
     m_traitMgr = nullptr;
     m_skillMgr = nullptr;
+    m_specializationMgr = nullptr;
     m_ui = false;
 }
 

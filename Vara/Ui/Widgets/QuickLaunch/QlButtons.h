@@ -265,6 +265,20 @@ struct QlHeroTraitStep {
     bool flag = false;
 };
 QlHeroTraitStep QlHeroTraitPoints(uint32_t previous, uint32_t current);
+// The specialization choices open to the player, slot by slot: a tier of
+// an equipped specialization left without a trait that one of its traits
+// could fill, or an empty slot that a specialization of the profession not
+// yet chosen could take. Either lights UI flag 45; the first empty slot
+// with a choice also shows the specialization hint, once per button.
+struct QlHeroSpecializationSlot {
+    bool openTier = false;
+    bool openSlot = false;
+};
+struct QlHeroSpecializationStep {
+    bool attention = false;
+    bool showHint = false;
+};
+QlHeroSpecializationStep QlHeroSpecializationDecide(const QlHeroSpecializationSlot (&slots)[CharClient::CHAR_SPECIALIZATION_SLOTS], bool hinted);
 
 enum : uint32_t { QL_HERO_CHILD_BURST = 0, QL_HERO_CHILD_ICON = 1, QL_HERO_CHILD_BADGE = 2 };
 constexpr uint32_t QL_HERO_FLAG_POINTS = 0, QL_HERO_FLAG_38 = 38, QL_HERO_FLAG_SPECIALIZATION = 45;
@@ -274,6 +288,7 @@ constexpr uint32_t QL_HERO_BURST_STYLE = 0x5000;
 class CQlButtonHero final : public CQlButton,
                             private CharClient::ITraitMgrNotify,
                             private CharClient::ISkillMgrNotify,
+                            private CharClient::ISpecializationMgrNotify,
                             private IUiManagerNotify {
 public:
     static constexpr FrameProc FRAME_PROC = QlButtonHeroProc;
@@ -282,8 +297,12 @@ public:
     void OnCreate(void*) override;
     void OnDestroy() override;
     void UpdateAlert();
+    void UpdateSpecHint();
 
 private:
+    void OnMajorTraitChanged(CharClient::CSpecializationMgr*, uint32_t, uint32_t, const void*) override { UpdateSpecHint(); }
+    void OnSpecializationChanged(CharClient::CSpecializationMgr*, uint32_t, const void*) override { UpdateSpecHint(); }
+    void OnUnlockedTiersChanged(CharClient::CSpecializationMgr*, uint32_t, uint32_t) override { UpdateSpecHint(); }
     void OnUnspentPointsChanged(CharClient::CTraitMgr* traits, uint32_t previous) override;
     void OnTraitMgrCleared(CharClient::CTraitMgr* traits) override;
     void OnSkillPointsChanged(CharClient::CSkillMgr* skills, uint32_t points) override;
@@ -292,7 +311,9 @@ private:
 
     CharClient::CTraitMgr* m_traitMgr = nullptr;
     CharClient::CSkillMgr* m_skillMgr = nullptr;
+    CharClient::CSpecializationMgr* m_specializationMgr = nullptr;
     bool m_ui = false;
+    bool m_specializationHinted = false;
 };
 
 class CQlButtonGuild final : public CQlButton {

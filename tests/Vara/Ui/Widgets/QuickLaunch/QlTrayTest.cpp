@@ -311,6 +311,26 @@ TEST(QlHeroRules, TheBadgeAndTheTraitPointsFlag) {
     }
 }
 
+// Either kind of open choice lights the flag; only an open slot shows the
+// hint, and only the first time.
+TEST(QlHeroRules, TheSpecializationChoicesLightTheFlagAndAnOpenSlotHintsOnce) {
+    const struct {
+        QlHeroSpecializationSlot slots[CharClient::CHAR_SPECIALIZATION_SLOTS];
+        bool hinted, attention, showHint;
+    } cases[] = {
+        {{{}, {}, {}}, false, false, false},
+        {{{true, false}, {}, {}}, false, true, false},
+        {{{}, {}, {false, true}}, false, true, true},
+        {{{}, {false, true}, {false, true}}, false, true, true},
+        {{{}, {false, true}, {}}, true, true, false},
+    };
+    for (const auto& c : cases) {
+        const QlHeroSpecializationStep step = QlHeroSpecializationDecide(c.slots, c.hinted);
+        EXPECT_EQ(step.attention, c.attention) << &c - cases;
+        EXPECT_EQ(step.showHint, c.showHint) << &c - cases;
+    }
+}
+
 class QlHeroFrameTest : public UiCtlTest {
 protected:
     void SetUp() override {

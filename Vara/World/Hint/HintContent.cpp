@@ -1,0 +1,98 @@
+// Hint records read into hint definitions.
+
+#include "Vara/World/Hint/HintContent.h"
+
+#include <cstring>
+
+#include "Core/Basics/Bytes.h"
+#include "Core/Basics/String.h"
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
+
+namespace HintClient {
+
+namespace {
+
+namespace HR = ContentSchema::HintRecord;
+
+struct HintEntry {
+    const void* record = nullptr;
+    // The bytes read: content loaded again may put another record there.
+    uint8_t bytes[HR::DEF_BYTES] = {};
+    HintDef def;
+    TString<char16_t> text;
+    TString<char16_t> title;
+};
+
+TArray<HintEntry*>& Entries() {
+    static TArray<HintEntry*> s_entries{16};
+    return s_entries;
+}
+
+// A field that lies outside the content reads as 0.
+uint32_t Field(const void* record, uint32_t offset) {
+    const uint8_t* field = ContentArenaRange(ContentArenaOffsetOf(record) + offset, 4);
+    return field ? BytesLoadLe32(field) : 0;
+}
+
+// The text's coded words, kept: the encoder hands out a scratch buffer.
+void KeepText(uint32_t textId, TString<char16_t>* out) {
+    if (const TextCoded coded = TextEncodeStr(textId); !coded.IsEmpty())
+        *out = coded.words;
+}
+
+}  // namespace
+
+const HintDef* HintContentGet(const void* record) {
+    if (!record || !ContentArenaRange(ContentArenaOffsetOf(record), HR::DEF_BYTES) ||
+        Field(record, ContentSchema::RECORD_TYPE) != HR::CONTENT_TYPE_HINT)
+        return nullptr;
+    TArray<HintEntry*>& entries = Entries();
+    HintEntry* entry = nullptr;
+    for (unsigned i = 0; i < entries.Count() && !entry; ++i)
+        if (entries[i]->record == record)
+            entry = entries[i];
+    if (entry && !memcmp(entry->bytes, record, HR::DEF_BYTES))
+        return &entry->def;
+    if (!entry) {
+        entry = MemNew<HintEntry>(WldMemCategory());
+        entry->record = record;
+        entries.Add(entry);
+    }
+    memcpy(entry->bytes, record, HR::DEF_BYTES);
+    // The definition keeps its address: a hint on screen stays valid.
+    HintDef& def = entry->def;
+    def = HintDef{};
+    entry->text.Clear();
+    entry->title.Clear();
+    def.id = Field(record, ContentSchema::RECORD_DATA_ID);
+    def.flags = Field(record, HR::DEF_FLAGS);
+    def.kind = Field(record, HR::DEF_KIND);
+    def.minLevel = Field(record, HR::DEF_MIN_LEVEL);
+    def.category = Field(record, HR::DEF_CATEGORY);
+    def.image = Field(record, HR::DEF_IMAGE);
+    // An anchor past the content's anchors floats.
+    def.anchor = Field(record, HR::DEF_ANCHOR);
+    if (def.anchor > HINT_ANCHOR_NONE)
+        def.anchor = HINT_ANCHOR_NONE;
+    if (const uint32_t text = Field(record, HR::DEF_TEXT)) {
+        KeepText(text, &entry->text);
+        def.text = entry->text.Str();
+    }
+    if (const uint32_t title = Field(record, HR::DEF_TITLE)) {
+        KeepText(title, &entry->title);
+        def.title = entry->title.Str();
+    }
+    return &def;
+}
+
+const HintDef* HintContentFind(const Guid& guid) {
+    const Content::CContext* content = ContentContext();
+    return content ? HintContentGet(content->FindByGuid(guid)) : nullptr;
+}
+
+}  // namespace HintClient
