@@ -2050,6 +2050,14 @@ bool PvpMatchPending() {
     return pvp && pvp->IsMatchPending();
 }
 
+// The player waits in a roster of the PvP service outside the world that
+// has no match yet: the party and user requests ask first, and taking a
+// current offer warns of the roster it leaves.
+bool PvpRosterWithoutMatch() {
+    const PvpExternalClient::CContext* pvp = PvpExternalClientContext();
+    return pvp && pvp->IsInRosterWithoutMatch();
+}
+
 // The mission client's countdown for the gameplay scene (the offers reach
 // the prompt manager through its own listener).
 class COfferPrompts final : public MissionClient::IMissionClientNotify {
@@ -2283,6 +2291,7 @@ void MainGameplayInstall() {
         prompts.leaveVara = LeaveToCharSelect;
         prompts.logOut = LogOutFromMenu;
         prompts.pvpMatchPending = PvpMatchPending;
+        prompts.pvpQueuedWithoutOffer = PvpRosterWithoutMatch;
         Ui::PromptOffersFillServices(&prompts);
         prompts.userAction = PartyUserAction;
         Ui::PromptManagerGet()->SetServices(prompts);

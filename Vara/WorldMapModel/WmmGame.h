@@ -234,6 +234,9 @@ public:
     virtual bool TakeMarkerReset() { return false; }
     // False once the marker is gone.
     virtual bool GetMarker(const void* marker, WmmMarkerInfo* out) { return (void)marker, (void)out, false; }
+    // Where the marker stands now (it glides to where the server moves it
+    // and an agent's marker goes with its agent); false once it is gone.
+    virtual bool GetMarkerPosition(const void* marker, Coord3f* out) { return (void)marker, (void)out, false; }
     // Whether the world event is running (an event the context does not
     // hold is not).
     virtual bool IsEventActive(uint32_t eventKey) { return (void)eventKey, false; }

@@ -122,6 +122,14 @@ public:
         out->key = marker->GetContentId();
         return true;
     }
+    bool GetMarkerPosition(const void* handle, Coord3f* out) override {
+        const MarkerClient::CContext* markers = MarkerClientContext();
+        if (!markers || !handle || markers->GetResetCount() != m_markerResets)
+            return false;
+        const MarkerClient::MarkerPoint at = static_cast<const MarkerClient::CMarker*>(handle)->GetPosition();
+        *out = {at.x, at.y, at.z};
+        return true;
+    }
     bool IsEventActive(uint32_t eventKey) override {
         const EventClient::CContext* events = EventClientContext();
         const EventClient::CEvent* event = events && eventKey ? events->FindEvent(eventKey) : nullptr;

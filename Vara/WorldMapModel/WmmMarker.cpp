@@ -93,11 +93,24 @@ void WmmMarker::OnColorChanged(uint32_t color) {
             quad->SetColor(color);
 }
 
+Coord2f WmmMarker::GetPosition() const {
+    Coord3f at;
+    if (!m_game->GetMarkerPosition(m_marker, &at))
+        at = m_info.position;
+    return {at.x, at.y};
+}
+
 void WmmMarker::Refresh() { m_game->GetMarker(m_marker, &m_info); }
 
 // Markers with a radius (and resource-shrine markers) follow the controlled
 // character.
 void WmmMarker::Advance(float seconds) {
+    // The marker moves under the item (the server moves it, it glides
+    // there, an agent's marker walks with its agent): its arrow and its
+    // height follow too.
+    Coord3f at;
+    if (m_game->GetMarkerPosition(m_marker, &at))
+        m_info.position = at;
     if (m_info.def.radius > 0.0f || m_info.markerType == MARKER_TYPE_RES_SHRINE) {
         Refresh();
         ApplyEdgePin();

@@ -90,7 +90,8 @@ public:
     uint32_t GetFilterCategory() const override;
     uint32_t GetRestriction() const override;
     WmmCoordMode GetCoordMode() const override;
-    Coord2f GetPosition() const override { return {m_info.position.x, m_info.position.y}; }
+    // Where the marker stands now; where it last stood once it is gone.
+    Coord2f GetPosition() const override;
     float GetRotation(const IWmmRenderer* renderer) const override;
     float GetIconScale(const IWmmRenderer* renderer) const override;
     Coord2f GetSize(const IWmmRenderer* renderer) const override;

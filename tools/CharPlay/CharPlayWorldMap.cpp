@@ -12,6 +12,8 @@
 #include "Vara/WorldMapModel/WmmLabel.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmNavigation.h"
+#include "Vara/WorldMapModel/WmmResource.h"
+#include "Vara/WorldMapModel/WmmTracked.h"
 #include "Vara/World/Layout/MlCliNavigation.h"
 #include "Vara/WorldMapModel/WmmStroke.h"
 #include "tools/CharPlay/CharPlayAgent.h"
@@ -69,6 +71,38 @@ void Describe(const WmmModel* model, char* out, size_t size) {
         }
         default:
             std::snprintf(out, size, "%s", kind);
+    }
+}
+
+// The placed items' states: where each marker stands, on which floor, in
+// which colour and for which agent; whether a resource node can be
+// gathered; a shrine's art; a tracked player's floor.
+void PrintItems(const WmmContext* model) {
+    unsigned index = 0;
+    while (const WmmModel* item = model->EnumModels(&index)) {
+        const Coord2f at = item->GetPosition();
+        const double x = at.x, y = at.y;
+        switch (item->GetModelType()) {
+            case WORLD_MAP_MODEL_TYPE_MARKER: {
+                const WmmMarkerInfo& info = static_cast<const WmmMarker*>(item)->GetInfo();
+                Print("frame %u: a marker at (%.0f, %.0f) on floor %d, colour %08X, agent %u", s_frame, x, y,
+                      info.floor, info.color, info.agentId);
+                break;
+            }
+            case WORLD_MAP_MODEL_TYPE_RESOURCE_NODE:
+                Print("frame %u: a resource node at (%.0f, %.0f), %s", s_frame, x, y,
+                      static_cast<const WmmResourceNode*>(item)->IsActive() ? "to gather" : "hidden");
+                break;
+            case WORLD_MAP_MODEL_TYPE_RES_SHRINE:
+                Print("frame %u: a shrine at (%.0f, %.0f), art %u", s_frame, x, y,
+                      static_cast<const WmmResShrine*>(item)->GetArt());
+                break;
+            case WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER:
+                Print("frame %u: a tracked player at (%.0f, %.0f) on floor %d", s_frame, x, y,
+                      static_cast<const WmmTrackedPlayer*>(item)->GetListedFloor());
+                break;
+            default: break;
+        }
     }
 }
 
@@ -192,6 +226,8 @@ bool CharPlayWorldMapCall(const std::string& name, const std::vector<uint32_t>& 
             if (counts[type])
                 line += " " + std::to_string(counts[type]) + " " + WmmModelTypeName(type);
         Print("frame %u: %u items:%s", s_frame, model->GetModelCount(), line.empty() ? " none" : line.c_str());
+    } else if (name == "worldmap-items" && n.empty() && model) {
+        PrintItems(model);
     } else if (name == "worldmap-route" && n.size() == 2 && model && !s_route) {
         // As the compass leads the player to a waypoint: a route to the map
         // position (x, y), shown on a map panel.

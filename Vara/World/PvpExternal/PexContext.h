@@ -326,6 +326,9 @@ public:
     // The player queues with a roster and no match of it is being played
     // yet: leaving the game, quitting or logging out would drop it.
     bool IsMatchPending() const { return m_roster && !m_roster->IsMatchPlaying(); }
+    // The player stands in a roster that has no match yet: joining other
+    // players or parties would leave it behind.
+    bool IsInRosterWithoutMatch() const { return m_roster && !m_match; }
     const PvpStatAggregate& GetAggregateStats() const { return m_aggregate; }
     const PvpStatDishonor& GetDishonorStats() const { return m_dishonor; }
     const PvpStatDishonorHistoryList& GetStatsList3() const { return m_history; }

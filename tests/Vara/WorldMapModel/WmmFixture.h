@@ -133,6 +133,10 @@ public:
         auto it = markers.find(handle);
         return it != markers.end() ? (*out = it->second, true) : false;
     }
+    bool GetMarkerPosition(const void* handle, Coord3f* out) override {
+        auto it = markers.find(handle);
+        return it != markers.end() ? (*out = it->second.position, true) : false;
+    }
     bool IsEventActive(uint32_t eventKey) override { return activeEvents.count(eventKey) != 0; }
     bool IsRestricted(uint32_t restriction) override { return restrictions.count(restriction) != 0; }
     bool GetTaskProgress(uint32_t taskId, float* out) override {

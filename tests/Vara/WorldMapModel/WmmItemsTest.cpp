@@ -236,6 +236,22 @@ TEST_F(WmmItemsTest, AMarkerFollowsItsFloorColourAndAlternateIcon) {
     EXPECT_EQ(floorChanger->ComputeAlpha(&renderer), 0.0f);
 }
 
+// The item stands where its marker stands now: the server moves a camp
+// marker, an agent's marker walks with its agent. A marker already gone
+// leaves the item where it last stood.
+TEST_F(WmmItemsTest, AMarkersItemGoesWhereTheMarkerMoves) {
+    model->Start();
+    WmmMarker* marker = AddMarker(&handles[0], Marker(0, {0, 0, 0}));
+    Attach(marker, &renderer);
+    game.markers[&handles[0]].position = {500, 100, 0};
+    EXPECT_EQ(marker->GetPosition().x, 500.0f);
+    EXPECT_EQ(marker->GetPosition().y, 100.0f);
+    model->Advance(0.04f);
+    game.markers.erase(&handles[0]);
+    EXPECT_EQ(marker->GetPosition().x, 500.0f);
+    marker->RemoveRenderer(&renderer);
+}
+
 TEST_F(WmmItemsTest, RestrictionsFollowTheMarkerTypeThenItsSubKind) {
     model->Start();
     struct {

@@ -296,6 +296,7 @@ TEST_F(PexPortalTest, ChannelRequestsWaitForTheirAnswerAndTheMatchAndRosterKeepT
     }));
     EXPECT_EQ(Pex()->GetMatch(), nullptr);
     EXPECT_EQ(Pex()->GetRoster(), nullptr);
+    EXPECT_FALSE(Pex()->IsInRosterWithoutMatch());
 
     // The roster's watch waits for a PvP map: 301, then the watch starts by itself.
     const std::string submitted = Value("Tolm", PORTAL_PVP_QUEUE_1) + Value("State", "Submitted");
@@ -305,6 +306,7 @@ TEST_F(PexPortalTest, ChannelRequestsWaitForTheirAnswerAndTheMatchAndRosterKeepT
     PortalClient::CChannel* rosterChannel = roster->GetChannel();
     // Queued and not playing: leaving would drop the match.
     EXPECT_TRUE(Pex()->IsMatchPending());
+    EXPECT_TRUE(Pex()->IsInRosterWithoutMatch());
     roster->WatchChannel();
     EXPECT_EQ(SentCount(301), 1u);
     EXPECT_TRUE(roster->IsWatchWaiting());
@@ -330,6 +332,8 @@ TEST_F(PexPortalTest, ChannelRequestsWaitForTheirAnswerAndTheMatchAndRosterKeepT
     const std::string pending = Value("Id", PORTAL_PVP_MATCH) + Value("State", "Pending");
     m_peer.SendEvent("Channel", "ChannelInfo", Channel("vl2cn:match", "vl2:Match?", pending, true));
     ASSERT_TRUE(Pump([&] { return Pex()->GetMatch() && Pex()->GetMatch()->State == PVP_MATCH_STATE_PENDING; }));
+    // A match of its own, even one not played yet, ends the roster's wait.
+    EXPECT_FALSE(Pex()->IsInRosterWithoutMatch());
     // The match's id asked the service when it started; its answer (two
     // minutes ago) comes in its own time and is waited for, so that it does
     // not land on the state's fresh start below.
