@@ -1,17 +1,24 @@
 // The account page of vl2-ui-dump --widgets (UiDumpWidgetsAccountScene.h):
-// a character client of the tool's own over a local game connection, with
-// its item context, the generated content's items and reward tiers
-// loaded, fed the player and its controlled hero, then what the game peer
-// tells the account at each join (tests/Peers/VaraGamePlayAnswers.h): the
-// hero's wallet, its account bonuses, its achievement points, the reward
-// tokens granted and unlocked, and its pelt.
+// a character client of the tool's own with its item context, the
+// generated content's items and reward tiers loaded, its game connection
+// a socket to a message peer on loopback (key exchange, RC4 both ways)
+// that runs the game peer's messages: the player and its controlled hero,
+// then what the game peer tells the account at each join
+// (tests/Peers/VaraGamePlayAnswers.h): the hero's wallet, its account
+// bonuses, its achievement points, the reward tokens granted and unlocked,
+// its pelt and its megaphones; and when the page asks, the megaphones'
+// new count.
 
 #include "tools/UiDump/UiDumpWidgets.h"
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "Engine/Text/Text.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
@@ -25,6 +32,9 @@
 #include "Vara/World/Item/ItCliContext.h"
 #include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Peers/MsgPeer.h"
+#include "tests/Peers/VaraGamePeer.h"
+#include "tests/Services/Msg/MsgTestSupport.h"
+#include "tests/Support/TestPlatformStartup.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/Content/ContentTestArchive.h"
 #include "tools/UiDump/UiDumpShared.h"
@@ -38,9 +48,20 @@ constexpr uint32_t PACK_FILE = 7000;
 constexpr uint32_t PLAYER = 1, HERO = 50;
 constexpr uint32_t PLAYER_KEY = 3u << 28;
 
-void Feed(CLocalCharClient& client, const std::string& messages, const char* what) {
-    if (!client.Feed(messages))
-        std::printf("the client refused %s\n", what);
+constexpr uint32_t CONNECT_BYTES = 16;
+
+MsgResult Connected(MsgDispatchValue*, const NetErrorInfo* status) {
+    if (status->error)
+        return MsgResult::Fail("the key exchange was refused", "ui-dump", __FILE__, __LINE__);
+    return MsgResult::Ok();
+}
+
+// The messages the peer sends once the link is enciphered: the player, the
+// hero's control, and the account's state.
+std::string JoinMessages() {
+    return MsgPeerWriter(313).Packed(PLAYER).String(u"Hero").Raw(std::string(16, '\xA1')).Packed(77).Bytes() +
+           MsgPeerWriter(136).Packed(HERO).Bytes() + MsgPeerWriter(319).Packed(PLAYER).Packed(HERO).Bytes() +
+           MsgPeerWriter(320).Packed(PLAYER).Packed(HERO).Bytes() + UiAccountWidgetsServerMessages();
 }
 
 }  // namespace
@@ -53,12 +74,9 @@ void UiDumpWidgetsAccountPage() {
         std::printf("no folder for the content\n");
         return;
     }
+    TestPlatformStartup();
     CLocalCharClient client;
-    if (!client.Start(true)) {
-        std::printf("the local game connection did not start\n");
-        rmdir(folder);
-        return;
-    }
+    client.StartContexts(true);
     CTestContentArchive archive;
     CContentPackBuilder pack(0);
     const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
@@ -80,16 +98,38 @@ void UiDumpWidgetsAccountPage() {
     UiAccountWidgetsWallet wallet;
     ContentConfigSetTable(&wallet);
 
-    // The player and its controlled hero, then what the server tells the
-    // account once the player is in.
-    Feed(client, MsgPeerWriter(313).Packed(PLAYER).String(u"Hero").Raw(std::string(16, '\xA1')).Packed(77).Bytes(),
-         "the player");
+    // The player first; once the tool has made the hero's character, its
+    // control and what the server tells the account once the player is in;
+    // later, when the page asks, the megaphones' new count (710).
+    std::atomic<int> asked{0};
+    const auto waitAsked = [&asked](int step) {
+        return [&asked, step](CMsgPeerSession& session) {
+            while (asked.load() < step && !session.Closed())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    };
+    CMsgPeer peer(GamePlayPeerSchema(), CONNECT_BYTES);
+    CMsgPeerScript script;
+    script.Send(MsgPeerWriter(313).Packed(PLAYER).String(u"Hero").Raw(std::string(16, '\xA1')).Packed(77).Bytes());
+    script.Do(waitAsked(1));
+    script.Send(JoinMessages());
+    script.Do(waitAsked(2));
+    script.Send(MsgPeerWriter(710).Packed(GAME_PEER_MEGAPHONE).Packed(1).Bytes());
+    script.Do([](CMsgPeerSession& session) { session.WaitClosed(); });
+    peer.AddScript(std::move(script));
+    auto link = std::make_unique<CMsgLoopbackConn>(peer.Port(), MSG_PROTOCOL_GAME, &Connected,
+                                                   std::string(CONNECT_BYTES, '\x07'));
+    if (!link->PumpUntil([] { return CharClientContext()->PlayerFind(PLAYER) != nullptr; }))
+        std::printf("the game peer's player did not come\n");
     chartest::CreateChar(HERO, PLAYER_KEY | PLAYER);
-    Feed(client,
-         MsgPeerWriter(136).Packed(HERO).Bytes() + MsgPeerWriter(319).Packed(PLAYER).Packed(HERO).Bytes() +
-             MsgPeerWriter(320).Packed(PLAYER).Packed(HERO).Bytes(),
-         "the hero's control");
-    Feed(client, UiAccountWidgetsServerMessages(), "the account's wallet, bonuses, rewards and pelt");
+    asked = 1;
+    const auto megaphones = [] {
+        ItemClient::CContext* items = ItemClient::ItemClientContext();
+        ItemClient::CItem* item = items ? items->GetItem(GAME_PEER_MEGAPHONE) : nullptr;
+        return item ? item->GetStackQuantity() : 0u;
+    };
+    if (!link->PumpUntil([&] { return CharClientContext()->GetControlledPlayer() && megaphones() == 3; }))
+        std::printf("the game peer's account state did not come\n");
 
     UiAccountWidgetsScene scene;
     if (!UiAccountWidgetsSceneBuild(&scene)) {
@@ -132,14 +172,22 @@ void UiDumpWidgetsAccountPage() {
         chat.sendTarget = true;
         UiDumpWidgetsPress(defCentre, Ui::ITEM_IMAGE_CLICK_SEND);
         Step("the megaphone's definition slot Ctrl-clicked, then Shift-clicked with a chat target");
-        Feed(client, MsgPeerWriter(710).Packed(GAME_PEER_MEGAPHONE).Packed(1).Bytes(), "the megaphones' count");
-        if (ItemClient::CContext* items = ItemClient::ItemClientContext())
-            if (ItemClient::CItem* item = items->GetItem(GAME_PEER_MEGAPHONE))
-                std::printf("bag: the server leaves %u megaphone(s)\n", item->GetStackQuantity());
+        asked = 2;
+        if (link->PumpUntil([&] { return megaphones() == 1; }))
+            std::printf("bag: the server leaves %u megaphone(s)\n", megaphones());
+        else
+            std::printf("bag: the megaphones' new count did not come\n");
         Step("the bag after the server's new count");
         Ui::UiChatLinkSetTarget(nullptr);
         MoveTo(Coord2f{0, 0});
         UiAccountWidgetsSceneDestroy(&scene);
+    }
+    asked = 3;
+    link.reset();
+    if (peer.WaitFinished(1)) {
+        const MsgPeerResult result = peer.Result(0);
+        std::printf("game peer on loopback: key exchange %s, %zu failure(s)\n", result.handshake ? "done" : "not done",
+                    result.failures.size());
     }
     ContentConfigSetTable(nullptr);
     client.Stop();
