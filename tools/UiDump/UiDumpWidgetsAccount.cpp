@@ -13,12 +13,9 @@
 
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "Engine/Text/Text.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
@@ -29,12 +26,6 @@
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Ui/Widgets/Common/AccountBonusSummary/AccountBonusSummary.h"
 #include "Vara/Ui/Widgets/Common/ItemImage/ItemDefImage.h"
-#include "Vara/World/Item/ItCliContext.h"
-#include "tests/Peers/VaraGamePlayAnswers.h"
-#include "tests/Peers/MsgPeer.h"
-#include "tests/Peers/VaraGamePeer.h"
-#include "tests/Services/Msg/MsgTestSupport.h"
-#include "tests/Support/TestPlatformStartup.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/Content/ContentTestArchive.h"
 #include "tools/UiDump/UiDumpShared.h"
@@ -45,24 +36,8 @@ using namespace uidump;
 namespace {
 
 constexpr uint32_t PACK_FILE = 7000;
-constexpr uint32_t PLAYER = 1, HERO = 50;
+constexpr uint32_t PLAYER = UiAccountWidgetsPeer::PLAYER, HERO = UiAccountWidgetsPeer::HERO;
 constexpr uint32_t PLAYER_KEY = 3u << 28;
-
-constexpr uint32_t CONNECT_BYTES = 16;
-
-MsgResult Connected(MsgDispatchValue*, const NetErrorInfo* status) {
-    if (status->error)
-        return MsgResult::Fail("the key exchange was refused", "ui-dump", __FILE__, __LINE__);
-    return MsgResult::Ok();
-}
-
-// The messages the peer sends once the link is enciphered: the player, the
-// hero's control, and the account's state.
-std::string JoinMessages() {
-    return MsgPeerWriter(313).Packed(PLAYER).String(u"Hero").Raw(std::string(16, '\xA1')).Packed(77).Bytes() +
-           MsgPeerWriter(136).Packed(HERO).Bytes() + MsgPeerWriter(319).Packed(PLAYER).Packed(HERO).Bytes() +
-           MsgPeerWriter(320).Packed(PLAYER).Packed(HERO).Bytes() + UiAccountWidgetsServerMessages();
-}
 
 }  // namespace
 
@@ -74,7 +49,6 @@ void UiDumpWidgetsAccountPage() {
         std::printf("no folder for the content\n");
         return;
     }
-    TestPlatformStartup();
     CLocalCharClient client;
     client.StartContexts(true);
     CTestContentArchive archive;
@@ -101,35 +75,9 @@ void UiDumpWidgetsAccountPage() {
     // The player first; once the tool has made the hero's character, its
     // control and what the server tells the account once the player is in;
     // later, when the page asks, the megaphones' new count (710).
-    std::atomic<int> asked{0};
-    const auto waitAsked = [&asked](int step) {
-        return [&asked, step](CMsgPeerSession& session) {
-            while (asked.load() < step && !session.Closed())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
-    };
-    CMsgPeer peer(GamePlayPeerSchema(), CONNECT_BYTES);
-    CMsgPeerScript script;
-    script.Send(MsgPeerWriter(313).Packed(PLAYER).String(u"Hero").Raw(std::string(16, '\xA1')).Packed(77).Bytes());
-    script.Do(waitAsked(1));
-    script.Send(JoinMessages());
-    script.Do(waitAsked(2));
-    script.Send(MsgPeerWriter(710).Packed(GAME_PEER_MEGAPHONE).Packed(1).Bytes());
-    script.Do([](CMsgPeerSession& session) { session.WaitClosed(); });
-    peer.AddScript(std::move(script));
-    auto link = std::make_unique<CMsgLoopbackConn>(peer.Port(), MSG_PROTOCOL_GAME, &Connected,
-                                                   std::string(CONNECT_BYTES, '\x07'));
-    if (!link->PumpUntil([] { return CharClientContext()->PlayerFind(PLAYER) != nullptr; }))
-        std::printf("the game peer's player did not come\n");
-    chartest::CreateChar(HERO, PLAYER_KEY | PLAYER);
-    asked = 1;
-    const auto megaphones = [] {
-        ItemClient::CContext* items = ItemClient::ItemClientContext();
-        ItemClient::CItem* item = items ? items->GetItem(GAME_PEER_MEGAPHONE) : nullptr;
-        return item ? item->GetStackQuantity() : 0u;
-    };
-    if (!link->PumpUntil([&] { return CharClientContext()->GetControlledPlayer() && megaphones() == 3; }))
-        std::printf("the game peer's account state did not come\n");
+    auto peer = std::make_unique<UiAccountWidgetsPeer>();
+    if (!peer->Join([] { chartest::CreateChar(HERO, PLAYER_KEY | PLAYER); }))
+        std::printf("the game peer's player, hero or account state did not come\n");
 
     UiAccountWidgetsScene scene;
     if (!UiAccountWidgetsSceneBuild(&scene)) {
@@ -172,9 +120,8 @@ void UiDumpWidgetsAccountPage() {
         chat.sendTarget = true;
         UiDumpWidgetsPress(defCentre, Ui::ITEM_IMAGE_CLICK_SEND);
         Step("the megaphone's definition slot Ctrl-clicked, then Shift-clicked with a chat target");
-        asked = 2;
-        if (link->PumpUntil([&] { return megaphones() == 1; }))
-            std::printf("bag: the server leaves %u megaphone(s)\n", megaphones());
+        if (peer->LeaveOneMegaphone())
+            std::printf("bag: the server leaves %u megaphone(s)\n", UiAccountWidgetsPeer::Megaphones());
         else
             std::printf("bag: the megaphones' new count did not come\n");
         Step("the bag after the server's new count");
@@ -182,13 +129,12 @@ void UiDumpWidgetsAccountPage() {
         MoveTo(Coord2f{0, 0});
         UiAccountWidgetsSceneDestroy(&scene);
     }
-    asked = 3;
-    link.reset();
-    if (peer.WaitFinished(1)) {
-        const MsgPeerResult result = peer.Result(0);
-        std::printf("game peer on loopback: key exchange %s, %zu failure(s)\n", result.handshake ? "done" : "not done",
-                    result.failures.size());
-    }
+    bool handshake = false;
+    size_t failures = 0;
+    if (peer->Finish(&handshake, &failures))
+        std::printf("game peer on loopback: key exchange %s, %zu failure(s)\n", handshake ? "done" : "not done",
+                    failures);
+    peer.reset();
     ContentConfigSetTable(nullptr);
     client.Stop();
     ContentReleaseCommon();
