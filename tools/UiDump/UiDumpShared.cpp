@@ -322,6 +322,12 @@ CLocalCharClient::CLocalCharClient() = default;
 CLocalCharClient::~CLocalCharClient() = default;
 
 bool CLocalCharClient::Start(bool items) {
+    StartContexts(items);
+    m_conn = std::make_unique<CMsgLocalConn>(MSG_PROTOCOL_GAME);
+    return m_conn->Setup().IsSuccess();
+}
+
+void CLocalCharClient::StartContexts(bool items) {
     MsgStartup();
     CharCliContextStartup();
     if (items)
@@ -336,8 +342,6 @@ bool CLocalCharClient::Start(bool items) {
     m_prop = PropContextCreate(0);
     PropContextSet(m_prop);
     chartest::AgentsStart();
-    m_conn = std::make_unique<CMsgLocalConn>(MSG_PROTOCOL_GAME);
-    return m_conn->Setup().IsSuccess();
 }
 
 void CLocalCharClient::Stop() {

@@ -79,6 +79,9 @@ public:
     CLocalCharClient();
     ~CLocalCharClient();
     bool Start(bool items = false);
+    // The contexts and the game channel's messages without the local
+    // connection: for a form whose server bytes come over a socket.
+    void StartContexts(bool items = false);
     void Stop();
     bool Feed(const std::string& messages);
 

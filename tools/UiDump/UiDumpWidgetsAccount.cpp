@@ -1,16 +1,20 @@
 // The account page of vl2-ui-dump --widgets (UiDumpWidgetsAccountScene.h):
-// a character client of the tool's own over a local game connection, with
-// its item context, the generated content's items and reward tiers
-// loaded, fed the player and its controlled hero, then what the game peer
-// tells the account at each join (tests/Peers/VaraGamePlayAnswers.h): the
-// hero's wallet, its account bonuses, its achievement points, the reward
-// tokens granted and unlocked, and its pelt.
+// a character client of the tool's own with its item context, the
+// generated content's items and reward tiers loaded, its game connection
+// a socket to a message peer on loopback (key exchange, RC4 both ways)
+// that runs the game peer's messages: the player and its controlled hero,
+// then what the game peer tells the account at each join
+// (tests/Peers/VaraGamePlayAnswers.h): the hero's wallet, its account
+// bonuses, its achievement points, the reward tokens granted and unlocked,
+// its pelt and its megaphones; and when the page asks, the megaphones'
+// new count.
 
 #include "tools/UiDump/UiDumpWidgets.h"
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "Engine/Text/Text.h"
@@ -22,9 +26,6 @@
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Ui/Widgets/Common/AccountBonusSummary/AccountBonusSummary.h"
 #include "Vara/Ui/Widgets/Common/ItemImage/ItemDefImage.h"
-#include "Vara/World/Item/ItCliContext.h"
-#include "tests/Peers/VaraGamePlayAnswers.h"
-#include "tests/Peers/MsgPeer.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/Content/ContentTestArchive.h"
 #include "tools/UiDump/UiDumpShared.h"
@@ -35,13 +36,8 @@ using namespace uidump;
 namespace {
 
 constexpr uint32_t PACK_FILE = 7000;
-constexpr uint32_t PLAYER = 1, HERO = 50;
+constexpr uint32_t PLAYER = UiAccountWidgetsPeer::PLAYER, HERO = UiAccountWidgetsPeer::HERO;
 constexpr uint32_t PLAYER_KEY = 3u << 28;
-
-void Feed(CLocalCharClient& client, const std::string& messages, const char* what) {
-    if (!client.Feed(messages))
-        std::printf("the client refused %s\n", what);
-}
 
 }  // namespace
 
@@ -54,11 +50,7 @@ void UiDumpWidgetsAccountPage() {
         return;
     }
     CLocalCharClient client;
-    if (!client.Start(true)) {
-        std::printf("the local game connection did not start\n");
-        rmdir(folder);
-        return;
-    }
+    client.StartContexts(true);
     CTestContentArchive archive;
     CContentPackBuilder pack(0);
     const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
@@ -80,16 +72,12 @@ void UiDumpWidgetsAccountPage() {
     UiAccountWidgetsWallet wallet;
     ContentConfigSetTable(&wallet);
 
-    // The player and its controlled hero, then what the server tells the
-    // account once the player is in.
-    Feed(client, MsgPeerWriter(313).Packed(PLAYER).String(u"Hero").Raw(std::string(16, '\xA1')).Packed(77).Bytes(),
-         "the player");
-    chartest::CreateChar(HERO, PLAYER_KEY | PLAYER);
-    Feed(client,
-         MsgPeerWriter(136).Packed(HERO).Bytes() + MsgPeerWriter(319).Packed(PLAYER).Packed(HERO).Bytes() +
-             MsgPeerWriter(320).Packed(PLAYER).Packed(HERO).Bytes(),
-         "the hero's control");
-    Feed(client, UiAccountWidgetsServerMessages(), "the account's wallet, bonuses, rewards and pelt");
+    // The player first; once the tool has made the hero's character, its
+    // control and what the server tells the account once the player is in;
+    // later, when the page asks, the megaphones' new count (710).
+    auto peer = std::make_unique<UiAccountWidgetsPeer>();
+    if (!peer->Join([] { chartest::CreateChar(HERO, PLAYER_KEY | PLAYER); }))
+        std::printf("the game peer's player, hero or account state did not come\n");
 
     UiAccountWidgetsScene scene;
     if (!UiAccountWidgetsSceneBuild(&scene)) {
@@ -132,15 +120,21 @@ void UiDumpWidgetsAccountPage() {
         chat.sendTarget = true;
         UiDumpWidgetsPress(defCentre, Ui::ITEM_IMAGE_CLICK_SEND);
         Step("the megaphone's definition slot Ctrl-clicked, then Shift-clicked with a chat target");
-        Feed(client, MsgPeerWriter(710).Packed(GAME_PEER_MEGAPHONE).Packed(1).Bytes(), "the megaphones' count");
-        if (ItemClient::CContext* items = ItemClient::ItemClientContext())
-            if (ItemClient::CItem* item = items->GetItem(GAME_PEER_MEGAPHONE))
-                std::printf("bag: the server leaves %u megaphone(s)\n", item->GetStackQuantity());
+        if (peer->LeaveOneMegaphone())
+            std::printf("bag: the server leaves %u megaphone(s)\n", UiAccountWidgetsPeer::Megaphones());
+        else
+            std::printf("bag: the megaphones' new count did not come\n");
         Step("the bag after the server's new count");
         Ui::UiChatLinkSetTarget(nullptr);
         MoveTo(Coord2f{0, 0});
         UiAccountWidgetsSceneDestroy(&scene);
     }
+    bool handshake = false;
+    size_t failures = 0;
+    if (peer->Finish(&handshake, &failures))
+        std::printf("game peer on loopback: key exchange %s, %zu failure(s)\n", handshake ? "done" : "not done",
+                    failures);
+    peer.reset();
     ContentConfigSetTable(nullptr);
     client.Stop();
     ContentReleaseCommon();

@@ -2,7 +2,10 @@
 
 #include "tools/UiDump/UiDumpWidgetsAccountScene.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "Engine/Frame/Frame.h"
 #include "Vara/Char/Cli/CharCliAccountBonus.h"
@@ -21,7 +24,11 @@
 #include "Vara/Ui/Widgets/Common/Meter/MoneyMeter.h"
 #include "Vara/Ui/Widgets/Common/Meter/RecordNameBadge.h"
 #include "Vara/World/Item/ItCliContext.h"
+#include "tests/Peers/MsgPeer.h"
+#include "tests/Peers/VaraGamePeer.h"
 #include "tests/Peers/VaraGamePlayAnswers.h"
+#include "tests/Services/Msg/MsgTestSupport.h"
+#include "tests/Support/TestPlatformStartup.h"
 #include "tools/ContentServer/ContentSet.h"
 #include "tools/DataGen/DataGenRewards.h"
 
@@ -53,6 +60,83 @@ void UiAccountWidgetsFillContent(CContentPackBuilder* pack, uint32_t global) {
 std::string UiAccountWidgetsServerMessages() {
     return GamePlayPeerWallet() + GamePlayPeerAccountBonuses() + GamePlayPeerAchievementRewards() + GamePlayPeerItem() +
            GamePlayPeerMegaphones();
+}
+
+namespace {
+
+constexpr uint32_t PEER_CONNECT_BYTES = 16;
+
+MsgResult PeerConnected(MsgDispatchValue*, const NetErrorInfo* status) {
+    if (status->error)
+        return MsgResult::Fail("the key exchange was refused", "ui-dump", __FILE__, __LINE__);
+    return MsgResult::Ok();
+}
+
+}  // namespace
+
+struct UiAccountWidgetsPeer::Link {
+    // The script's steps wait for the page's asks (1: the hero is made, 2:
+    // the count, 3: the end).
+    std::atomic<int> asked{0};
+    CMsgPeer peer{GamePlayPeerSchema(), PEER_CONNECT_BYTES};
+    std::unique_ptr<CMsgLoopbackConn> conn;
+
+    MsgPeerAction WaitAsked(int step) {
+        return [this, step](CMsgPeerSession& session) {
+            while (asked.load() < step && !session.Closed())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    }
+};
+
+UiAccountWidgetsPeer::UiAccountWidgetsPeer() : m_link(std::make_unique<Link>()) {
+    TestPlatformStartup();
+    CMsgPeerScript script;
+    script.Send(MsgPeerWriter(313).Packed(PLAYER).String(u"Hero").Raw(std::string(16, '\xA1')).Packed(77).Bytes());
+    script.Do(m_link->WaitAsked(1));
+    script.Send(MsgPeerWriter(136).Packed(HERO).Bytes() + MsgPeerWriter(319).Packed(PLAYER).Packed(HERO).Bytes() +
+                MsgPeerWriter(320).Packed(PLAYER).Packed(HERO).Bytes() + UiAccountWidgetsServerMessages());
+    script.Do(m_link->WaitAsked(2));
+    script.Send(MsgPeerWriter(710).Packed(GAME_PEER_MEGAPHONE).Packed(1).Bytes());
+    script.Do([](CMsgPeerSession& session) { session.WaitClosed(); });
+    m_link->peer.AddScript(std::move(script));
+    m_link->conn = std::make_unique<CMsgLoopbackConn>(m_link->peer.Port(), MSG_PROTOCOL_GAME, &PeerConnected,
+                                                      std::string(PEER_CONNECT_BYTES, '\x07'));
+}
+
+UiAccountWidgetsPeer::~UiAccountWidgetsPeer() {
+    m_link->asked = 3;
+    m_link->conn.reset();
+}
+
+bool UiAccountWidgetsPeer::Join(const std::function<void()>& makeHero) {
+    if (!m_link->conn->PumpUntil([] { return CharClientContext()->PlayerFind(PLAYER) != nullptr; }))
+        return false;
+    makeHero();
+    m_link->asked = 1;
+    return m_link->conn->PumpUntil([] { return CharClientContext()->GetControlledPlayer() && Megaphones() == 3; });
+}
+
+bool UiAccountWidgetsPeer::LeaveOneMegaphone() {
+    m_link->asked = 2;
+    return m_link->conn->PumpUntil([] { return Megaphones() == 1; });
+}
+
+bool UiAccountWidgetsPeer::Finish(bool* handshake, size_t* failures) {
+    m_link->asked = 3;
+    m_link->conn.reset();
+    if (!m_link->peer.WaitFinished(1))
+        return false;
+    const MsgPeerResult result = m_link->peer.Result(0);
+    *handshake = result.handshake;
+    *failures = result.failures.size();
+    return true;
+}
+
+uint32_t UiAccountWidgetsPeer::Megaphones() {
+    ItemClient::CContext* items = ItemClient::ItemClientContext();
+    ItemClient::CItem* item = items ? items->GetItem(GAME_PEER_MEGAPHONE) : nullptr;
+    return item ? item->GetStackQuantity() : 0u;
 }
 
 const ContentValueCell* UiAccountWidgetsWallet::GetValue(uint32_t entry) {

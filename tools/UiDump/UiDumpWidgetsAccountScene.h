@@ -18,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "Vara/Content/ContentConfig.h"
@@ -35,6 +37,35 @@ void UiAccountWidgetsFillContent(CContentPackBuilder* pack, uint32_t global);
 // What the game peer tells the account once the player is in: the wallet,
 // the account bonuses, the achievement points and rewards, the pelt.
 std::string UiAccountWidgetsServerMessages();
+
+// The game server of the page on loopback: a message peer with the game
+// peer's schema on 127.0.0.1 and the character client's game connection to
+// it (key exchange, RC4 both ways). The peer sends the player (1); once the
+// caller has made the hero's agent (50), the hero's control and
+// UiAccountWidgetsServerMessages; and on LeaveOneMegaphone the megaphones'
+// new count (710). Each waits, bounded, until the client has it. The
+// character and item contexts and their messages must be up.
+class UiAccountWidgetsPeer {
+public:
+    static constexpr uint32_t PLAYER = 1, HERO = 50;
+    UiAccountWidgetsPeer();
+    ~UiAccountWidgetsPeer();
+    UiAccountWidgetsPeer(const UiAccountWidgetsPeer&) = delete;
+    UiAccountWidgetsPeer& operator=(const UiAccountWidgetsPeer&) = delete;
+    // False when the player, or the controlled hero and its three
+    // megaphones, did not come.
+    bool Join(const std::function<void()>& makeHero);
+    bool LeaveOneMegaphone();
+    // Closes the link; whether the key exchange was done and how many
+    // failures the peer's script saw (false: the peer did not finish).
+    bool Finish(bool* handshake, size_t* failures);
+    // The megaphones the client holds (0: none).
+    static uint32_t Megaphones();
+
+private:
+    struct Link;
+    std::unique_ptr<Link> m_link;
+};
 
 // The configuration's wallet entries, naming the generated content's
 // currencies as its configuration records do.

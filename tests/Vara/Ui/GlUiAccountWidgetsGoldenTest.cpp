@@ -1,8 +1,9 @@
 // The account page of the common widgets (vl2-ui-dump --widgets) drawn
 // through the OpenGL back end with the generated interface art over the
 // real character client, read back and compared with a PNG golden at 2/255
-// a channel (VL_UPDATE_GOLDENS=1 writes it again). The client is fed what
-// the game peer tells the account; the content is the generated one.
+// a channel (VL_UPDATE_GOLDENS=1 writes it again). The client gets what the
+// game peer tells the account over a socket to the page's peer on
+// loopback; the content is the generated one.
 //
 // Along the top: the gem meter at 0 (the portal reports gems), karma 1,250,
 // one Wolf Pelt and the bonus summary (+15% and +3%). Along the bottom, the
@@ -40,13 +41,11 @@ protected:
         if (!m_started)
             return;
         // The item messages join the character client's on the channel,
-        // before the connection opens.
+        // before the connection to the peer opens.
         m_conn.reset();
         MsgChannelUnregister(MSG_PROTOCOL_GAME, 0);
         CharCliMsgStartup();
         ItemCliMsgStartup();
-        m_conn = std::make_unique<CMsgLocalConn>(MSG_PROTOCOL_GAME);
-        ASSERT_TRUE(m_conn->Setup().IsSuccess());
         // The character client's property context takes the texts too.
         TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
         TextSetSource(&m_strings.Source());
@@ -60,8 +59,10 @@ protected:
         ASSERT_TRUE(m_content.Write(PACK_FILE, pack));
         ASSERT_TRUE(CTestContentArchive::Load(PACK_FILE));
         ContentConfigSetTable(&m_wallet);
-        ASSERT_NE(JoinLocalPlayer(1, 50), nullptr);
-        ASSERT_TRUE(Feed(UiAccountWidgetsServerMessages()));
+        m_peer = std::make_unique<UiAccountWidgetsPeer>();
+        ASSERT_TRUE(m_peer->Join([] {
+            chartest::CreateChar(UiAccountWidgetsPeer::HERO, CHAR_KEY_PLAYER | UiAccountWidgetsPeer::PLAYER);
+        }));
         ASSERT_TRUE(UiAccountWidgetsSceneBuild(&m_scene));
     }
     void StopArtUi() override {
@@ -74,6 +75,7 @@ protected:
         // character client's property context takes them down with it.
         UiAccountWidgetsSceneDestroy(&m_scene);
         FrameUpdate(0, 0, 0);
+        m_peer.reset();
         CharCliLocalOn<GlUiArtGoldenTest>::TearDown();
         ContentReleaseCommon();
         m_content.Close();
@@ -81,6 +83,7 @@ protected:
     CTestContentArchive m_content;
     UiAccountWidgetsWallet m_wallet;
     UiAccountWidgetsScene m_scene;
+    std::unique_ptr<UiAccountWidgetsPeer> m_peer;
 };
 
 TEST_F(GlUiAccountWidgetsGolden, TheWalletBonusesAndRewardTiersTheServerGaveTheAccount) {
@@ -89,6 +92,11 @@ TEST_F(GlUiAccountWidgetsGolden, TheWalletBonusesAndRewardTiersTheServerGaveTheA
     EXPECT_EQ(m_scene.masks[1], 1u) << "the first token granted";
     GlUiGeneratedArt::Settle();
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-account-widgets"));
+    bool handshake = false;
+    size_t failures = 1;
+    ASSERT_TRUE(m_peer->Finish(&handshake, &failures));
+    EXPECT_TRUE(handshake);
+    EXPECT_EQ(failures, 0u);
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
              "spark 100 arrived",
              "counting number at 1 s: 50",
              "rotator held after 40 units: 10.00 degrees",
-             // The account page: what the game peer tells the account. The
-             // full tier's first token is granted (masked), its third
-             // unlocked: of nine, five entries and "more" are left.
+             // The account page: what the game peer on loopback tells the
+             // account. The full tier's first token is granted (masked), its
+             // third unlocked: of nine, five entries and "more" are left.
              "account: 420 achievement points; bonuses: 2 entries",
              "text=\"1,250\"",
              "text=\"+15\"",
@@ -59,6 +59,8 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
              "chat input: link [&AgOFAwAA]\nchat send: [&AgOFAwAA]",
              "text=\"80\"",
              "bag: the server leaves 1 megaphone(s)",
+             // All of it came over the socket to the peer on loopback.
+             "game peer on loopback: key exchange done, 0 failure(s)",
              // The rows page: one notice per tab click that changes the
              // tab, the row paged to its end (the third click moves
              // nothing) and back, a currency the content lacks shown bare.
