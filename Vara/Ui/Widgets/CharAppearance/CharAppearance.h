@@ -502,6 +502,7 @@ private:
     void BuildModel();
     void ReleaseModel();
     void Render();
+    void TakePicture();
 
     CCharAppearanceDollButtons* m_owner = nullptr;
     CompositePlayer* m_composite = nullptr;
@@ -509,6 +510,7 @@ private:
     GrCamera* m_camera = nullptr;
     GrShLight* m_rig = nullptr;
     GrTexture* m_target = nullptr;
+    GrTexture* m_picture = nullptr;
     uint32_t m_resetCount = 0;
     uint32_t m_modelsMade = 0, m_renders = 0;
     uint8_t m_value = 0, m_second = 0;

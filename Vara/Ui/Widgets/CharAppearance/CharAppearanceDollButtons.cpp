@@ -13,6 +13,7 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/Gr/Scene/GrLight.h"
 #include "Engine/Gr/Scene/GrScene.h"
@@ -51,6 +52,7 @@ constexpr const char* CA_DOLL_ANIM_IDLE = "idle";
 constexpr uint32_t CA_DOLL_COMPOSITE_FLAGS =
     COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_MAIN_MODEL | COMPOSITE_CREATE_LOW_RESOLUTION;
 constexpr uint32_t CA_DOLL_IMAGE_VARIANT = 1;
+constexpr uint32_t CA_DOLL_LEAST_FIGURE_SHARE = 50;
 
 bool CaDollYotd() { return false; }
 
@@ -380,7 +382,9 @@ void CCharAppearanceDollButton::OnDestroy() {
         m_scene->Release();
     if (m_target)
         m_target->Release();
-    m_camera = nullptr, m_scene = nullptr, m_target = nullptr;
+    if (m_picture)
+        m_picture->Release();
+    m_camera = nullptr, m_scene = nullptr, m_target = nullptr, m_picture = nullptr;
 }
 
 void CCharAppearanceDollButton::ReleaseModel() {
@@ -411,6 +415,7 @@ void CCharAppearanceDollButton::BuildModel() {
         if (m_scene)
             model->SetScene(m_scene, 0);
         model->SetVisible(true);
+        model->SetLodEnabled(false);
         ModelAnimPlayDesc idle;
         idle.Init(Token64(CA_DOLL_ANIM_IDLE).Bits());
         idle.flags = 0x80;
@@ -419,13 +424,48 @@ void CCharAppearanceDollButton::BuildModel() {
     }
 }
 
+// The figure as the interface draws it: the target's pixels read back, the
+// figure's own made opaque (the character's materials leave the alpha
+// channel at 0), in a texture of their own.
+void CCharAppearanceDollButton::TakePicture() {
+    const Coord2u dims{static_cast<uint32_t>(GetSize().x), static_cast<uint32_t>(GetSize().y)};
+    ImgBits image = ImgMemAlloc(GR_FORMAT_ARGB_8888, dims, 1, MemCategoryGetGrTexture());
+    if (!image)
+        return;
+    auto* pixels = reinterpret_cast<uint32_t*>(image[0]);
+    GrDeviceSetRenderTarget(m_target, false);
+    const uint32_t size[2] = {dims.x, dims.y};
+    GrDeviceReadPixels(GR_FORMAT_ARGB_8888, size, pixels);
+    GrDeviceSetRenderTarget(nullptr, true);
+    uint32_t figure = 0;
+    for (uint32_t i = 0; i < dims.x * dims.y; ++i)
+        if (pixels[i] & 0x00FFFFFFu) {
+            pixels[i] |= 0xFF000000u;
+            ++figure;
+        }
+    // A view that caught none of the figure keeps the choice's marker.
+    if (figure < dims.x * dims.y / CA_DOLL_LEAST_FIGURE_SHARE) {
+        ImgMemFree(image);
+        if (m_picture)
+            m_picture->Release();
+        m_picture = nullptr;
+        return;
+    }
+    GrTexture* picture = GrTex2dCreateFromBits(image, GR_FORMAT_ARGB_8888, dims, 1, 0, MemCategoryGetGrTexture(), 0);
+    if (!picture)
+        return;
+    if (m_picture)
+        m_picture->Release();
+    m_picture = picture;
+}
+
 void CCharAppearanceDollButton::Render() {
     IModel* model = m_composite ? m_composite->GetModel() : nullptr;
     if (!model) {
         CharAppearanceClearDoll(m_target);
         return;
     }
-    if (model->IsLoaded()) {
+    if (m_composite->IsReady() && model->IsLoaded()) {
         const uint32_t resets = GrDeviceIsAvailable() ? GrDeviceGetResetCount() : 0;
         if (resets != m_resetCount)
             m_renderState |= 1;
@@ -436,6 +476,7 @@ void CCharAppearanceDollButton::Render() {
                                                       m_target)) {
             ++m_renders;
             m_renderState = 0;
+            TakePicture();
         }
     } else if (!(m_renderState & 2)) {
         // A new model still loading: nothing stands in its place.
@@ -485,10 +526,10 @@ void CCharAppearanceDollButton::Draw(const Rect2f& r) {
     const Rect2f g{r.x0 - 5, r.y0 - 5, r.x1 + 5, r.y1 + 5};
     CtlArtAddFiles(m_frameId, 0, Rect2f{r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4}, 0xFFFFFFFF, 2,
                    {CHAR_APPEARANCE_PLATE_ART}, Coord2f{128, 128});
-    if (m_target && m_renders) {
+    if (m_picture) {
         // The choice's figure as the doll renderer drew it, inside the plate.
         const float inset = m_sizeKind == 0 ? 16.0f : 8.0f;
-        if (GrMaterial* material = GrMaterialCreateFromTexture(m_target, CA_DOLL_IMAGE_VARIANT, 0, 0)) {
+        if (GrMaterial* material = GrMaterialCreateFromTexture(m_picture, CA_DOLL_IMAGE_VARIANT, 0, 0)) {
             FrameContentParams params;
             params.SetLayer(1);
             params.SetColor(0xFFFFFFFF);

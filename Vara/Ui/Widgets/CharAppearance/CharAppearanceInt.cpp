@@ -159,16 +159,49 @@ namespace {
 
 constexpr uint32_t CA_RENDER_FLAGS = 0x3000;
 
+// The model's named points, else its bones of the name. A model that names
+// no framing points of its own (the figures of the game's content) stands
+// them in from its bounds: the eye on the -y side of the figure at
+// the distance its height (the whole figure) or its top sixth (the head)
+// fills the view from.
 class CaModelPoints final : public ICharAppearanceDollModel {
 public:
     explicit CaModelPoints(const IModel* model) : m_model(model) {}
-    bool FindPoint(uint64_t token, Coord3f* out) const override { return m_model->GetActionOffsetLocal(token, out); }
+    bool FindPoint(uint64_t token, Coord3f* out) const override {
+        if (m_model->GetActionOffsetLocal(token, out) || m_model->GetWorldBonePositionByToken(token, out))
+            return true;
+        return StandIn(token, out);
+    }
     float Scale() const override { return m_model->GetScale(); }
     float PortraitFov(float fallback) const override {
         return m_model->GetPropertyFloat(Token64(Ui::PORTRAIT_PROP_FOV).Bits(), fallback);
     }
 
 private:
+    bool StandIn(uint64_t token, Coord3f* out) const {
+        for (uint32_t kind = 0; kind < 2; ++kind)
+            for (uint32_t which = 0; which < 2; ++which) {
+                if (Token64(CHAR_APPEARANCE_RENDER_POINTS[kind][which]).Bits() != token)
+                    continue;
+                Coord3f lo{}, hi{};
+                m_model->GetBounds(&lo, &hi);
+                const float height = hi.z - lo.z;
+                if (!(height > 0) || !(hi.x >= lo.x))
+                    return false;
+                // The head is the top of the figure's box.
+                const float span = kind == CHAR_APPEARANCE_RENDER_FULL ? height * 1.1f : height / 5;
+                const float centreZ = kind == CHAR_APPEARANCE_RENDER_FULL ? (lo.z + hi.z) / 2 : hi.z - height / 10;
+                const Coord3f aim{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, centreZ};
+                const float distance = span / 2 / std::tan(CHAR_APPEARANCE_RENDER_FOV / 2);
+                *out = which == 0 ? Coord3f{aim.x, aim.y - distance, aim.z} : aim;
+                const float scale = m_model->GetScale() > 0 ? m_model->GetScale() : 1.0f;
+                // The framing divides what it is given by the scale.
+                *out = Coord3f{out->x * scale, out->y * scale, out->z * scale};
+                return true;
+            }
+        return false;
+    }
+
     const IModel* m_model;
 };
 
