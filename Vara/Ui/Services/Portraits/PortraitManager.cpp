@@ -27,31 +27,6 @@ namespace Ui {
 
 namespace {
 
-struct RigLight {
-    float azimuth, elevation;
-    Coord3f colour;
-    float intensity;
-    bool enabled;
-};
-
-// The portrait light rig, in degrees.
-constexpr RigLight RIG[8] = {
-    {52.258057f, 40.0f, {0.905882f, 0.94902f, 1.0f}, 1.05f, true},
-    {-161.419357f, -40.064514f, {0.72549f, 0.803922f, 1.0f}, 1.0f, true},
-    {180.0f, -89.9999f, {1.0f, 1.0f, 1.0f}, 0.322581f, true},
-    {180.0f, 90.0f, {0.784314f, 0.996078f, 0.980392f}, 0.25f, false},
-    {121.935478f, 20.322582f, {1.0f, 0.909804f, 0.866667f}, 0.6f, true},
-    {-47.6129f, 25.0f, {1.0f, 0.909804f, 0.866667f}, 0.7f, true},
-    {0.0f, -45.0f, {1.0f, 1.0f, 1.0f}, 0.13f, false},
-    {-90.0f, 0.0f, {0.509804f, 0.482353f, 1.0f}, 1.30323f, false},
-};
-
-// A light from azimuth A and elevation E shines along -(cos E cos A, cos E sin A, sin E).
-Coord3f Shining(float azimuthDeg, float elevationDeg) {
-    const float a = azimuthDeg * MATH_PI / 180.0f, e = elevationDeg * MATH_PI / 180.0f;
-    return Coord3f{-std::cos(e) * std::cos(a), -std::cos(e) * std::sin(a), -std::sin(e)};
-}
-
 // The portrait shader's view-space key light ('PKEY').
 constexpr uint32_t KEY_LIGHT_TOKEN = 0x504B4559u;
 constexpr uint32_t RENDER_FLAGS = 0x3000;
@@ -88,6 +63,31 @@ bool SameText(const TArray<char16_t>& stored, const char16_t* text) {
 }
 
 }  // namespace
+
+const PortraitLight PORTRAIT_LIGHTS[PORTRAIT_LIGHT_COUNT] = {
+    {52.258057f, 40.0f, {0.905882f, 0.94902f, 1.0f}, 1.05f, true},
+    {-161.419357f, -40.064514f, {0.72549f, 0.803922f, 1.0f}, 1.0f, true},
+    {180.0f, -89.9999f, {1.0f, 1.0f, 1.0f}, 0.322581f, true},
+    {180.0f, 90.0f, {0.784314f, 0.996078f, 0.980392f}, 0.25f, false},
+    {121.935478f, 20.322582f, {1.0f, 0.909804f, 0.866667f}, 0.6f, true},
+    {-47.6129f, 25.0f, {1.0f, 0.909804f, 0.866667f}, 0.7f, true},
+    {0.0f, -45.0f, {1.0f, 1.0f, 1.0f}, 0.13f, false},
+    {-90.0f, 0.0f, {0.509804f, 0.482353f, 1.0f}, 1.30323f, false},
+};
+
+Coord3f PortraitLightDirection(float azimuthDeg, float elevationDeg) {
+    const float a = azimuthDeg * MATH_PI / 180.0f, e = elevationDeg * MATH_PI / 180.0f;
+    return Coord3f{-std::cos(e) * std::cos(a), -std::cos(e) * std::sin(a), -std::sin(e)};
+}
+
+void PortraitLoadLights(GrShLight* rig) {
+    if (!rig)
+        return;
+    rig->Clear();
+    for (const PortraitLight& light : PORTRAIT_LIGHTS)
+        if (light.enabled)
+            rig->AddDirectional(PortraitLightDirection(light.azimuth, light.elevation), light.colour, light.intensity);
+}
 
 CPortraitManager::~CPortraitManager() {
     // The interface stops the manager before the process ends; what is
@@ -205,9 +205,7 @@ void CPortraitManager::LoadModel(Entry* entry) {
         entry->camera = GrCameraCreate();
         GrCameraSetScene(entry->camera, entry->scene);
         entry->rig = GrLightCreate();
-        for (const RigLight& light : RIG)
-            if (light.enabled)
-                entry->rig->AddDirectional(Shining(light.azimuth, light.elevation), light.colour, light.intensity);
+        PortraitLoadLights(entry->rig);
         entry->rig->SetScene(entry->scene);
     }
     const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
@@ -475,7 +473,7 @@ void CPortraitManager::Render(const Entry* entry, CPortrait* portrait) {
     GrCameraCaptureFrustum(camera);
 
     // The key light in view space, from 30 and 40 degrees.
-    const Coord3f key = Shining(30.0f, 40.0f);
+    const Coord3f key = PortraitLightDirection(30.0f, 40.0f);
     const float keyLight[4] = {key.x, key.y, key.z, 0};
     GrDeviceSetShaderConstant(KEY_LIGHT_TOKEN, keyLight);
 

@@ -44,6 +44,21 @@ constexpr float PORTRAIT_DEFAULT_FOV = 0.4974188f;
 constexpr float PORTRAIT_NEAR = 1.2207031f;
 constexpr float PORTRAIT_FAR = 5000.0f;
 
+// The light rig portraits and the appearance editor's dolls are lit by, in
+// degrees: a light from azimuth A and elevation E shines along
+// -(cos E cos A, cos E sin A, sin E). Lights 4, 7 and 8 are off.
+struct PortraitLight {
+    float azimuth, elevation;
+    Coord3f colour;
+    float intensity;
+    bool enabled;
+};
+constexpr uint32_t PORTRAIT_LIGHT_COUNT = 8;
+extern const PortraitLight PORTRAIT_LIGHTS[PORTRAIT_LIGHT_COUNT];
+Coord3f PortraitLightDirection(float azimuthDeg, float elevationDeg);
+// Empties the rig and adds the lights that are on.
+void PortraitLoadLights(GrShLight* rig);
+
 // One rendered portrait: counted; the manager's cache holds one reference
 // and every token another.
 class CPortrait {

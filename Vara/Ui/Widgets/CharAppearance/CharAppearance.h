@@ -137,6 +137,55 @@ void CharAppearanceDrawHighlight(uint32_t frameId, const Ui::CWipeTransition& wi
 
 // ---- the editor ----
 
+// ---- The doll renderer ----
+// A composite character drawn into a texture with the portrait light rig,
+// the camera framed on two named points of the model. Kinds: 0 the full
+// figure, 1 the head, 2 the character-select portrait.
+constexpr uint32_t CHAR_APPEARANCE_RENDER_FULL = 0, CHAR_APPEARANCE_RENDER_HEAD = 1,
+                   CHAR_APPEARANCE_RENDER_PORTRAIT = 2;
+// The eye and aim points of each kind.
+constexpr const char* CHAR_APPEARANCE_RENDER_POINTS[3][2] = {
+    {"DollBodyEye", "DollBodyAim"}, {"DollHeadEye", "DollHeadAim"}, {"PortraitEye", "PortraitAim"}};
+constexpr float CHAR_APPEARANCE_RENDER_FOV = 0.52f;
+// Where the eye stands, and the clear colour, when the model lacks the eye
+// point of its kind.
+constexpr Coord3f CHAR_APPEARANCE_RENDER_DEFAULT_EYE{0, -250, 0};
+constexpr uint32_t CHAR_APPEARANCE_RENDER_UNFRAMED_CLEAR = 0x50000000;
+
+struct CharAppearanceDollView {
+    Coord3f eye{}, target{};
+    float fov = CHAR_APPEARANCE_RENDER_FOV;
+    float scale = 1;
+    bool framed = false;
+    uint32_t clear = 0;
+};
+// The model's side of the framing: a named point in model space, the
+// model's own scale and the portrait's field of view.
+class ICharAppearanceDollModel {
+public:
+    virtual bool FindPoint(uint64_t token, Coord3f* out) const = 0;
+    virtual float Scale() const = 0;
+    virtual float PortraitFov(float fallback) const = 0;
+
+protected:
+    ~ICharAppearanceDollModel() = default;
+};
+CharAppearanceDollView CharAppearanceDollFrame(const ICharAppearanceDollModel& model, uint32_t kind, float scale);
+
+class IModel;
+class GrScene;
+class CompositePlayer;
+struct GrCamera;
+class GrShLight;
+class GrTexture;
+// Renders the model (already in the camera's scene) into the target of the
+// size. False when there is nothing to render with (no device, no target,
+// a model not loaded).
+bool CharAppearanceRenderDoll(IModel* model, uint32_t kind, float scale, GrCamera* camera, GrShLight* rig,
+                              Coord2u size, GrTexture* target);
+// Clears the target to transparent.
+void CharAppearanceClearDoll(GrTexture* target);
+
 class CCharAppearanceGroup;
 class CCharAppearanceSettings;
 
@@ -438,6 +487,10 @@ public:
     // The look the doll shows (the model description's race and sex).
     const CharModelDesc& Desc() const { return m_desc; }
     uint32_t RenderState() const { return m_renderState; }
+    // How many composite models the button made, and how often it drew its
+    // model into its texture.
+    uint32_t ModelsMade() const { return m_modelsMade; }
+    uint32_t Renders() const { return m_renders; }
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;
@@ -446,8 +499,20 @@ public:
 
 private:
     void Draw(const Rect2f& r);
+    void BuildModel();
+    void ReleaseModel();
+    void Render();
+    void TakePicture();
 
     CCharAppearanceDollButtons* m_owner = nullptr;
+    CompositePlayer* m_composite = nullptr;
+    GrScene* m_scene = nullptr;
+    GrCamera* m_camera = nullptr;
+    GrShLight* m_rig = nullptr;
+    GrTexture* m_target = nullptr;
+    GrTexture* m_picture = nullptr;
+    uint32_t m_resetCount = 0;
+    uint32_t m_modelsMade = 0, m_renders = 0;
     uint8_t m_value = 0, m_second = 0;
     bool m_changeOnly = false;
     bool m_selected = false;

@@ -8,6 +8,18 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
+#include "Engine/Gr/Scene/GrCamera.h"
+#include "Engine/Gr/Scene/GrLight.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Model/ModelAnimControl.h"
+#include "Vara/Composite/CpsComposite.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Controls/CtlMsg.h"
@@ -34,6 +46,13 @@ constexpr float CA_DOLL_ARROW_WIDTH = 64, CA_DOLL_MARGIN = 10, CA_DOLL_SIDE = 20
 constexpr Coord2f CA_DOLL_FULL{128, 180}, CA_DOLL_HEAD{128, 128};
 constexpr uint32_t CA_DOLL_MOST = 64;
 constexpr uint32_t CA_ADJUST_SEX = 39;
+// The doll's idle, and the composite's flags (its extra and main models,
+// low resolution).
+constexpr const char* CA_DOLL_ANIM_IDLE = "idle";
+constexpr uint32_t CA_DOLL_COMPOSITE_FLAGS =
+    COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_MAIN_MODEL | COMPOSITE_CREATE_LOW_RESOLUTION;
+constexpr uint32_t CA_DOLL_IMAGE_VARIANT = 1;
+constexpr uint32_t CA_DOLL_LEAST_FIGURE_SHARE = 50;
 
 bool CaDollYotd() { return false; }
 
@@ -334,11 +353,137 @@ void CCharAppearanceDollButton::OnCreate(void*) {
     FrameSetMouseInput(m_frameId, CA_DOLL_MOUSE_INPUT);
     // The owner is still making its option's grid: its option is known.
     m_sizeKind = 1;
+    m_scene = GrSceneCreate();
+    m_camera = GrCameraCreate();
+    GrCameraSetScene(m_camera, m_scene);
+    m_rig = GrLightCreate();
+    m_rig->SetScene(m_scene);
+    m_resetCount = GrDeviceIsAvailable() ? GrDeviceGetResetCount() : 0;
+    if (GrDeviceIsAvailable()) {
+        const Coord2f size = GetSize();
+        m_target = GrTex2dCreateRenderTargetEx(Coord2u{static_cast<uint32_t>(size.x), static_cast<uint32_t>(size.y)},
+                                               MemCategoryGetGrTexture(), GR_FORMAT_ARGB_8888, 0, false);
+    }
     const uint32_t label = FrameCreate(m_frameId, 0, 0, CtlTextProc, nullptr);
     FrameSetMouseInput(label, 0);
 }
 
-void CCharAppearanceDollButton::OnDestroy() { CtlArtForget(m_frameId); }
+void CCharAppearanceDollButton::OnDestroy() {
+    CtlArtForget(m_frameId);
+    ReleaseModel();
+    if (m_rig) {
+        m_rig->SetScene(nullptr);
+        m_rig->Release();
+        m_rig = nullptr;
+    }
+    if (m_camera)
+        m_camera->Release();
+    if (m_scene)
+        m_scene->Release();
+    if (m_target)
+        m_target->Release();
+    if (m_picture)
+        m_picture->Release();
+    m_camera = nullptr, m_scene = nullptr, m_target = nullptr, m_picture = nullptr;
+}
+
+void CCharAppearanceDollButton::ReleaseModel() {
+    if (!m_composite)
+        return;
+    if (IModel* model = m_composite->GetModel()) {
+        model->SetScene(nullptr, 0);
+        model->Release();
+    }
+    m_composite->Release();
+    m_composite = nullptr;
+}
+
+void CCharAppearanceDollButton::BuildModel() {
+    CompositeAppearance appearance;
+    ConstCharModelToComposite(m_desc, &appearance);
+    if (m_composite) {
+        m_composite->SetAppearance(appearance);
+        return;
+    }
+    m_composite = CompositeCreate(appearance, CA_DOLL_COMPOSITE_FLAGS, Token64());
+    if (!m_composite)
+        return;
+    ++m_modelsMade;
+    if (IModel* model = m_composite->GetModel()) {
+        const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+        model->SetTransform(identity);
+        if (m_scene)
+            model->SetScene(m_scene, 0);
+        model->SetVisible(true);
+        model->SetLodEnabled(false);
+        ModelAnimPlayDesc idle;
+        idle.Init(Token64(CA_DOLL_ANIM_IDLE).Bits());
+        idle.flags = 0x80;
+        model->PlayAnimation(0, idle);
+        model->Release();
+    }
+}
+
+// The figure as the interface draws it: the target's pixels read back, the
+// figure's own made opaque (the character's materials leave the alpha
+// channel at 0), in a texture of their own.
+void CCharAppearanceDollButton::TakePicture() {
+    const Coord2u dims{static_cast<uint32_t>(GetSize().x), static_cast<uint32_t>(GetSize().y)};
+    ImgBits image = ImgMemAlloc(GR_FORMAT_ARGB_8888, dims, 1, MemCategoryGetGrTexture());
+    if (!image)
+        return;
+    auto* pixels = reinterpret_cast<uint32_t*>(image[0]);
+    GrDeviceSetRenderTarget(m_target, false);
+    const uint32_t size[2] = {dims.x, dims.y};
+    GrDeviceReadPixels(GR_FORMAT_ARGB_8888, size, pixels);
+    GrDeviceSetRenderTarget(nullptr, true);
+    uint32_t figure = 0;
+    for (uint32_t i = 0; i < dims.x * dims.y; ++i)
+        if (pixels[i] & 0x00FFFFFFu) {
+            pixels[i] |= 0xFF000000u;
+            ++figure;
+        }
+    // A view that caught none of the figure keeps the choice's marker.
+    if (figure < dims.x * dims.y / CA_DOLL_LEAST_FIGURE_SHARE) {
+        ImgMemFree(image);
+        if (m_picture)
+            m_picture->Release();
+        m_picture = nullptr;
+        return;
+    }
+    GrTexture* picture = GrTex2dCreateFromBits(image, GR_FORMAT_ARGB_8888, dims, 1, 0, MemCategoryGetGrTexture(), 0);
+    if (!picture)
+        return;
+    if (m_picture)
+        m_picture->Release();
+    m_picture = picture;
+}
+
+void CCharAppearanceDollButton::Render() {
+    IModel* model = m_composite ? m_composite->GetModel() : nullptr;
+    if (!model) {
+        CharAppearanceClearDoll(m_target);
+        return;
+    }
+    if (m_composite->IsReady() && model->IsLoaded()) {
+        const uint32_t resets = GrDeviceIsAvailable() ? GrDeviceGetResetCount() : 0;
+        if (resets != m_resetCount)
+            m_renderState |= 1;
+        m_resetCount = resets;
+        const Coord2f size = GetSize();
+        if (m_renderState && CharAppearanceRenderDoll(model, m_sizeKind, 1.0f, m_camera, m_rig,
+                                                      Coord2u{static_cast<uint32_t>(size.x), static_cast<uint32_t>(size.y)},
+                                                      m_target)) {
+            ++m_renders;
+            m_renderState = 0;
+            TakePicture();
+        }
+    } else if (!(m_renderState & 2)) {
+        // A new model still loading: nothing stands in its place.
+        CharAppearanceClearDoll(m_target);
+    }
+    model->Release();
+}
 
 Coord2f CCharAppearanceDollButton::GetSize() const { return m_sizeKind == 0 ? CA_DOLL_FULL : CA_DOLL_HEAD; }
 
@@ -352,10 +497,15 @@ void CCharAppearanceDollButton::SetAppearance(const uint8_t* appearance, uint8_t
         // Another race or sex than the doll was made for (a sex choice before
         // the grid rebuilds): the old doll goes and a new one is made.
         m_hasModel = false;
+        ReleaseModel();
     }
     m_renderState = m_hasModel ? 2 : 1;
     m_hasModel = built;
     m_desc = desc;
+    if (built)
+        BuildModel();
+    else
+        ReleaseModel();
     char text[32];
     StrPrintf(text, sizeof text, "%u", unsigned{value} + 1);
     char16_t wide[32];
@@ -376,7 +526,25 @@ void CCharAppearanceDollButton::Draw(const Rect2f& r) {
     const Rect2f g{r.x0 - 5, r.y0 - 5, r.x1 + 5, r.y1 + 5};
     CtlArtAddFiles(m_frameId, 0, Rect2f{r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4}, 0xFFFFFFFF, 2,
                    {CHAR_APPEARANCE_PLATE_ART}, Coord2f{128, 128});
-    // The choice's figure: its colours from the look's bytes.
+    if (m_picture) {
+        // The choice's figure as the doll renderer drew it, inside the plate.
+        const float inset = m_sizeKind == 0 ? 16.0f : 8.0f;
+        if (GrMaterial* material = GrMaterialCreateFromTexture(m_picture, CA_DOLL_IMAGE_VARIANT, 0, 0)) {
+            FrameContentParams params;
+            params.SetLayer(1);
+            params.SetColor(0xFFFFFFFF);
+            params.SetMaterial(material, GetSize());
+            params.SetModelRect(Rect2f{r.x0 + inset, r.y0 + inset, r.x1 - inset, r.y1 - inset});
+            params.SetTextureRects(Rect2f{0, 0, 1, 1});
+            CtlArtAddMaterialQuad(m_frameId, &params, 2, CHAR_APPEARANCE_ICON_ART, material);
+            material->Release();
+        }
+        CharAppearanceDrawHighlight(m_frameId, m_selectWipe, g, 2, CHAR_APPEARANCE_SELECT_ART);
+        CharAppearanceDrawHighlight(m_frameId, m_hoverWipe, g, 3, CHAR_APPEARANCE_HOVER_ART);
+        return;
+    }
+    // Without a rendered figure (no device, a model still loading) the
+    // choice's marker: its colours from the look's bytes.
     const uint32_t tint = 0xFF000000u | uint32_t{static_cast<uint8_t>(90 + m_appearance[16] * 50)} << 16 |
                           uint32_t{static_cast<uint8_t>(110 + m_appearance[12] * 40)} << 8 |
                           static_cast<uint8_t>(140 + m_appearance[14] * 30);
@@ -393,7 +561,9 @@ void CCharAppearanceDollButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
         m_selectWipe.Advance(CharAppearanceElapsed(in));
         m_hoverWipe.Advance(CharAppearanceElapsed(in));
         if (m_hasModel && FrameIsShown(m_frameId))
-            m_renderState = 0;
+            Render();
+        else
+            CharAppearanceClearDoll(m_target);
         FrameInvalidate(m_frameId);
         break;
     case FRAME_MSG_ARRANGE:

@@ -1,8 +1,18 @@
 // The option-group helpers of the appearance editor: which groups a mode
 // offers, their enumeration, where the configuration comes from and the
-// order a doll grid shows its entries in, and the buttons' glow.
+// order a doll grid shows its entries in, the buttons' glow, and the doll
+// renderer the doll buttons and the character-select portraits draw with.
+
+#include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Scene/GrCamera.h"
+#include "Engine/Gr/Scene/GrLight.h"
+#include "Engine/Model/Model.h"
+#include "Services/Token/Token.h"
+#include "Vara/Ui/Services/Portraits/PortraitManager.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlArt.h"
@@ -141,4 +151,130 @@ void CharAppearanceDrawHighlight(uint32_t frameId, const Ui::CWipeTransition& wi
     params.SetInnerRect(wipeParams.AsRect());
     const uint32_t files[2] = {file, file};
     CtlArtAddQuad(frameId, &params, 10, files, 2);
+}
+
+// ---- The doll renderer ----
+
+namespace {
+
+constexpr uint32_t CA_RENDER_FLAGS = 0x3000;
+
+// The model's named points, else its bones of the name. A model that names
+// no framing points of its own (the figures of the game's content) stands
+// them in from its bounds: the eye on the -y side of the figure at
+// the distance its height (the whole figure) or its top sixth (the head)
+// fills the view from.
+class CaModelPoints final : public ICharAppearanceDollModel {
+public:
+    explicit CaModelPoints(const IModel* model) : m_model(model) {}
+    bool FindPoint(uint64_t token, Coord3f* out) const override {
+        if (m_model->GetActionOffsetLocal(token, out) || m_model->GetWorldBonePositionByToken(token, out))
+            return true;
+        return StandIn(token, out);
+    }
+    float Scale() const override { return m_model->GetScale(); }
+    float PortraitFov(float fallback) const override {
+        return m_model->GetPropertyFloat(Token64(Ui::PORTRAIT_PROP_FOV).Bits(), fallback);
+    }
+
+private:
+    bool StandIn(uint64_t token, Coord3f* out) const {
+        for (uint32_t kind = 0; kind < 2; ++kind)
+            for (uint32_t which = 0; which < 2; ++which) {
+                if (Token64(CHAR_APPEARANCE_RENDER_POINTS[kind][which]).Bits() != token)
+                    continue;
+                Coord3f lo{}, hi{};
+                m_model->GetBounds(&lo, &hi);
+                const float height = hi.z - lo.z;
+                if (!(height > 0) || !(hi.x >= lo.x))
+                    return false;
+                // The head is the top of the figure's box.
+                const float span = kind == CHAR_APPEARANCE_RENDER_FULL ? height * 1.1f : height / 5;
+                const float centreZ = kind == CHAR_APPEARANCE_RENDER_FULL ? (lo.z + hi.z) / 2 : hi.z - height / 10;
+                const Coord3f aim{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, centreZ};
+                const float distance = span / 2 / std::tan(CHAR_APPEARANCE_RENDER_FOV / 2);
+                *out = which == 0 ? Coord3f{aim.x, aim.y - distance, aim.z} : aim;
+                const float scale = m_model->GetScale() > 0 ? m_model->GetScale() : 1.0f;
+                // The framing divides what it is given by the scale.
+                *out = Coord3f{out->x * scale, out->y * scale, out->z * scale};
+                return true;
+            }
+        return false;
+    }
+
+    const IModel* m_model;
+};
+
+}  // namespace
+
+CharAppearanceDollView CharAppearanceDollFrame(const ICharAppearanceDollModel& model, uint32_t kind, float scale) {
+    CharAppearanceDollView view;
+    view.scale = kind == CHAR_APPEARANCE_RENDER_HEAD ? 1.0f : scale;
+    if (kind > CHAR_APPEARANCE_RENDER_PORTRAIT) {
+        view.eye = CHAR_APPEARANCE_RENDER_DEFAULT_EYE;
+        view.clear = CHAR_APPEARANCE_RENDER_UNFRAMED_CLEAR;
+        return view;
+    }
+    if (kind == CHAR_APPEARANCE_RENDER_PORTRAIT)
+        view.fov = model.PortraitFov(Ui::PORTRAIT_DEFAULT_FOV);
+    const float modelScale = model.Scale();
+    const float divide = modelScale > 0 ? modelScale : 1.0f;
+    const auto* points = CHAR_APPEARANCE_RENDER_POINTS[kind];
+    view.framed = model.FindPoint(Token64(points[0]).Bits(), &view.eye);
+    if (!view.framed)
+        view.eye = CHAR_APPEARANCE_RENDER_DEFAULT_EYE;
+    else
+        view.eye = Coord3f{view.eye.x / divide, view.eye.y / divide, view.eye.z / divide};
+    if (model.FindPoint(Token64(points[1]).Bits(), &view.target))
+        view.target = Coord3f{view.target.x / divide, view.target.y / divide, view.target.z / divide};
+    else
+        view.target = Coord3f{0, 0, 0};
+    view.clear = view.framed ? 0 : CHAR_APPEARANCE_RENDER_UNFRAMED_CLEAR;
+    return view;
+}
+
+bool CharAppearanceRenderDoll(IModel* model, uint32_t kind, float scale, GrCamera* camera, GrShLight* rig,
+                              Coord2u size, GrTexture* target) {
+    if (!model || !camera || !target || !size.x || !size.y || !GrDeviceIsAvailable() || !model->IsLoaded())
+        return false;
+    const CharAppearanceDollView view = CharAppearanceDollFrame(CaModelPoints(model), kind, scale);
+    Ui::PortraitLoadLights(rig);
+
+    GrTransPush(GR_TRANSFORM_PROJECTION);
+    GrTransPush(GR_TRANSFORM_VIEW);
+    GrTransPush(GR_TRANSFORM_WORLD);
+    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+    GrTransScaleUniform(GR_TRANSFORM_WORLD, view.scale);
+    const float identity[12] = {view.scale, 0, 0, 0, 0, view.scale, 0, 0, 0, 0, view.scale, 0};
+    model->SetTransform(identity);
+    const Coord3f up = {0, 0, -1};
+    GrTransLoadIdentity(GR_TRANSFORM_VIEW);
+    GrTransLookAt(GR_TRANSFORM_VIEW, &view.eye, &view.target, &up);
+    const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+    const float d = std::tan(view.fov / 2) * Ui::PORTRAIT_FAR;
+    const float halfHeight = d / std::sqrt(aspect * aspect + 1);
+    const float halfWidth = halfHeight * aspect;
+    const float rect[4] = {-halfWidth, -halfHeight, halfWidth, halfHeight};
+    GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransFrustum(GR_TRANSFORM_PROJECTION, rect, Ui::PORTRAIT_NEAR, Ui::PORTRAIT_FAR);
+    GrCameraCaptureFrustum(camera);
+
+    GrDeviceSetRenderTarget(target, true);
+    GrDeviceSetViewport(0, 0, 1, 1);
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &view.clear);
+    GrDeviceRenderCamera(camera, CA_RENDER_FLAGS);
+    GrTransPop(GR_TRANSFORM_WORLD, 1);
+    GrTransPop(GR_TRANSFORM_VIEW, 1);
+    GrTransPop(GR_TRANSFORM_PROJECTION, 1);
+    GrDeviceSetRenderTarget(nullptr, true);
+    return true;
+}
+
+void CharAppearanceClearDoll(GrTexture* target) {
+    if (!target || !GrDeviceIsAvailable())
+        return;
+    GrDeviceSetRenderTarget(target, true);
+    const uint32_t clear = 0;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
+    GrDeviceSetRenderTarget(nullptr, true);
 }

@@ -12,6 +12,9 @@
 
 #include "Engine/Controls/CtlSlider.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Gr/Scene/GrLight.h"
+#include "Services/Token/Token.h"
+#include "Vara/Ui/Services/Portraits/PortraitManager.h"
 #include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
@@ -530,3 +533,86 @@ TEST_F(GlCharAppearanceGolden, TheDollGridScrolledHalfAColumnAndAColourGrid) {
     GlUiGeneratedArt::Settle();
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-appearance-dolls"));
 }
+
+namespace {
+
+// A model of named points only, at its own scale.
+class CDollPoints final : public ICharAppearanceDollModel {
+public:
+    std::vector<std::pair<std::string, Coord3f>> points;
+    float scale = 1, fov = 0.7f;
+    bool FindPoint(uint64_t token, Coord3f* out) const override {
+        for (const auto& [name, at] : points)
+            if (Token64(name.c_str()).Bits() == token) {
+                *out = at;
+                return true;
+            }
+        return false;
+    }
+    float Scale() const override { return scale; }
+    float PortraitFov(float) const override { return fov; }
+};
+
+TEST(CharAppearanceRenderDollTest, TheCameraFramesEachKindOnItsPointsAndAMissingEyeTintsTheClear) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, Coord3f>> points;
+        float modelScale;
+        uint32_t kind;
+        float scale;
+        Coord3f eye, target;
+        float fov, usedScale;
+        uint32_t clear;
+    };
+    const Coord3f none{0, 0, 0};
+    const Case cases[] = {
+        {"a full figure framed by its points", {{"DollBodyEye", {0, -300, -90}}, {"DollBodyAim", {0, 0, -90}}}, 1, 0,
+         1.5f, {0, -300, -90}, {0, 0, -90}, 0.52f, 1.5f, 0},
+        {"the head ignores the scale", {{"DollHeadEye", {0, -80, -160}}, {"DollHeadAim", {0, 0, -160}}}, 1, 1, 2.0f,
+         {0, -80, -160}, {0, 0, -160}, 0.52f, 1.0f, 0},
+        {"points are divided by the model's scale", {{"DollHeadEye", {0, -80, -160}}, {"DollHeadAim", {0, 0, -160}}},
+         2, 1, 1, {0, -40, -80}, {0, 0, -80}, 0.52f, 1.0f, 0},
+        {"the portrait takes the model's field of view", {{"PortraitEye", {0, -90, -150}}, {"PortraitAim", {0, 0, -150}}},
+         1, 2, 1.25f, {0, -90, -150}, {0, 0, -150}, 0.7f, 1.25f, 0},
+        // Another kind's points do not frame this one.
+        {"no eye point", {{"DollHeadEye", {0, -80, -160}}, {"DollBodyAim", {0, 0, -90}}}, 1, 0, 1, {0, -250, 0},
+         {0, 0, -90}, 0.52f, 1, 0x50000000},
+        {"neither point", {}, 1, 1, 1, {0, -250, 0}, none, 0.52f, 1, 0x50000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDollPoints model;
+        model.points = c.points;
+        model.scale = c.modelScale;
+        const CharAppearanceDollView view = CharAppearanceDollFrame(model, c.kind, c.scale);
+        EXPECT_FLOAT_EQ(view.eye.x, c.eye.x);
+        EXPECT_FLOAT_EQ(view.eye.y, c.eye.y);
+        EXPECT_FLOAT_EQ(view.eye.z, c.eye.z);
+        EXPECT_FLOAT_EQ(view.target.y, c.target.y);
+        EXPECT_FLOAT_EQ(view.target.z, c.target.z);
+        EXPECT_FLOAT_EQ(view.fov, c.fov);
+        EXPECT_FLOAT_EQ(view.scale, c.usedScale);
+        EXPECT_EQ(view.clear, c.clear);
+    }
+}
+
+TEST(CharAppearanceRenderDollTest, TheRigLeavesLightsFourSevenAndEightOut) {
+    // Light 8 alone shines from the side the others leave dark: a rig with
+    // it would be brighter there than the table's lit five.
+    GrShLight* table = GrLightCreate();
+    Ui::PortraitLoadLights(table);
+    GrShLight* expected = GrLightCreate();
+    for (uint32_t i : {0u, 1u, 2u, 4u, 5u}) {
+        const Ui::PortraitLight& light = Ui::PORTRAIT_LIGHTS[i];
+        expected->AddDirectional(Ui::PortraitLightDirection(light.azimuth, light.elevation), light.colour,
+                                 light.intensity);
+    }
+    EXPECT_EQ(std::memcmp(&table->Record(), &expected->Record(), sizeof(GrShLightRecord)), 0);
+    // Loading again starts from an empty rig.
+    Ui::PortraitLoadLights(table);
+    EXPECT_EQ(std::memcmp(&table->Record(), &expected->Record(), sizeof(GrShLightRecord)), 0);
+    table->Release();
+    expected->Release();
+}
+
+}  // namespace
