@@ -6,12 +6,14 @@
 // below its level) and the WvW button with its pending-map marker at full
 // opacity.
 
+#include "Vara/Content/Content.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Widgets/Common/AlertIcon/AlertIcon.h"
 #include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
 #include "Vara/View/ViewTypes.h"
+#include "Vara/World/Config/CfgTable.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
 namespace GlUiTrayTests {
@@ -30,6 +32,10 @@ void Facts(QlTrayFacts* facts) {
 class GlUiTrayGolden : public GlUiArtGoldenTest {
 protected:
     void SetUp() override {
+        // The mail button reads its cap from the configuration table once a
+        // mail context stands (an earlier test of the program may leave one).
+        static const bool configured = (ContentStartup(), CfgTableStartup(), true);
+        (void)configured;
         GlUiArtGoldenTest::SetUp();
         if (m_started)
             QlTraySetFactsHook(Facts);
