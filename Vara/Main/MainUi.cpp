@@ -16,6 +16,7 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/EvtGr/EvtGr.h"
+#include "Engine/Gr/GrTex2d.h"
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainFrames.h"
@@ -56,7 +57,7 @@ constinit uint32_t s_rootFrame = 0;
 constinit uint32_t s_placedScene = 0;
 constinit uint32_t s_drawnScene = 0;
 // The frames the drawn scene has been drawn in, and of them the last ones
-// in a row with no text on its way.
+// in a row with no text or art on its way.
 constinit uint32_t s_sceneFrames = 0;
 constinit uint32_t s_settledFrames = 0;
 constexpr uint32_t SETTLED_FRAMES = 2;
@@ -345,6 +346,16 @@ void MainUiAdvance(void*, const View::ViewStepArgs& args) {
         ui->Advance(args.a, args.b);
 }
 
+// Whether textures asked for are still on their way (the interface's art
+// files, and any texture whose levels stream in): a scene is settled once
+// the texts and the pictures it shows are in.
+static bool ArtStillLoading() {
+    if (GrTex2dGetPendingLoadCount())
+        return true;
+    const CMaterialCache* cache = MaterialCacheGet();
+    return cache && cache->IsInitialized() && cache->PendingFileCount();
+}
+
 void MainUiFrameRender() {
     if (!s_uiRunning)
         return;
@@ -358,7 +369,7 @@ void MainUiFrameRender() {
         return;
     if (scene == s_drawnScene) {
         ++s_sceneFrames;
-        s_settledFrames = TextDecodeGetActiveCount() ? 0 : s_settledFrames + 1;
+        s_settledFrames = TextDecodeGetActiveCount() || ArtStillLoading() ? 0 : s_settledFrames + 1;
         return;
     }
     s_drawnScene = scene;
