@@ -8,6 +8,7 @@
 
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/Trait/TraitImage.h"
+#include "Vara/Ui/Widgets/Trait/TraitInt.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
 namespace trait_image_test {
@@ -33,7 +34,7 @@ protected:
                 return CtlArtFindPiece(image->m_frameId, p.layer, file);
         return nullptr;
     }
-    static uint32_t Alpha(const CtlArtPiece* piece) { return piece->color >> 24; }
+    static uint32_t Alpha(const CtlArtPiece* drawn) { return drawn->color >> 24; }
 };
 
 TEST_F(TraitImageTest, WithoutATraitTheDefaultIconStandsUnderTheSlotFrameAndATraitShowsItsOwnIcon) {
@@ -129,9 +130,9 @@ TEST_F(TraitImageTest, OverlaysAndGlowTakeTheirLayers) {
         {TraitImageArt::OVERLAY_4, 2}, {TraitImageArt::OVERLAY_2, 3}, {TraitImageArt::GLOW, 5},
     };
     for (const auto& w : want) {
-        const CtlArtPiece* piece = Find(image, w.file);
-        ASSERT_NE(piece, nullptr) << std::hex << w.file;
-        EXPECT_EQ(piece->layer, w.layer) << std::hex << w.file;
+        const CtlArtPiece* drawn = Find(image, w.file);
+        ASSERT_NE(drawn, nullptr) << std::hex << w.file;
+        EXPECT_EQ(drawn->layer, w.layer) << std::hex << w.file;
     }
     EXPECT_EQ(Alpha(Find(image, TraitImageArt::GLOW)), 128u);
     EXPECT_EQ(image->GetState() & TRAIT_IMAGE_STATE_1, TRAIT_IMAGE_STATE_1);
@@ -168,6 +169,28 @@ TEST_F(TraitImageTest, TheArrowSwingsAtTheLeftEdgeAndIsRedrawnEveryFrame) {
     image->SetArrow(false);
     Update();
     EXPECT_EQ(Find(image, TraitImageArt::ARROW), nullptr);
+}
+
+// A trait line's artwork: the runs of the table, 0x307AC skipped, 65-69
+// sharing 42-46's art, and no art for the types between the runs or past
+// them.
+TEST(TraitIntLineImage, EachTypeItsFileAndTypesWithoutArtNone) {
+    const struct {
+        uint32_t type, file;
+    } cases[] = {
+        {2, 0x30798},  {11, 0x307A1}, {13, 0x307A2}, {17, 0x307A6}, {22, 0x307A7}, {26, 0x307AB},
+        {27, 0x307AD}, {31, 0x307B1}, {42, 0x307B2}, {46, 0x307B6}, {54, 0x6C9B8}, {58, 0x6C9BC},
+        {60, 0x307BC}, {61, 0x697C9}, {62, 0x46BA3}, {63, 0x46BA4}, {64, 0x307C0}, {65, 0x307B2},
+        {69, 0x307B6}, {0, 0},        {1, 0},        {12, 0},       {18, 0},       {21, 0},
+        {32, 0},       {41, 0},       {47, 0},       {53, 0},       {59, 0},       {70, 0},
+        {UINT32_MAX, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TraitIntGetLineImage(c.type), c.file) << c.type;
+    for (uint32_t type = 0; type < 70; ++type)
+        EXPECT_NE(TraitIntGetLineImage(type), 0x307ACu) << type;
+    for (uint32_t type = 65; type <= 69; ++type)
+        EXPECT_EQ(TraitIntGetLineImage(type), TraitIntGetLineImage(type - 23)) << type;
 }
 
 }  // namespace trait_image_test
