@@ -232,6 +232,21 @@ bool ConstCharSpecializationSlotOpen(uint32_t level, uint32_t slot) {
 }
 bool ConstCharEliteSlotOpen(uint32_t level) { return SlotOpen(level, ELITE_RESTRICTION); }
 
+uint32_t CharConstTraitTierName(uint32_t tier) {
+    constexpr uint32_t TIER_TEXTS[] = {191358, 191359, 191360};
+    return tier >= 1 && tier <= 3 ? TIER_TEXTS[tier - 1] : CHAR_TRAIT_TEXT_NONE;
+}
+
+uint32_t CharConstTraitLineTypeName(uint32_t lineType) {
+    constexpr uint32_t FIRST_LINE_TEXT = 49545;
+    constexpr uint32_t LATE_LINE_TEXTS[] = {530904, 478842, 522728, 383750, 448424};  // types 65-69
+    if (lineType <= 64)
+        return FIRST_LINE_TEXT + lineType;
+    if (lineType < CHAR_TRAIT_LINE_TYPES)
+        return LATE_LINE_TEXTS[lineType - 65];
+    return CHAR_TRAIT_TEXT_NONE;
+}
+
 bool ConstCharTrainingCheck(const ICharTrainingManager* training, const ICharWvwAbilityManager* wvw, bool wvwMap) {
     if (!wvwMap)
         return TrainingTest(training, TRAINING_VALUE_GUID);

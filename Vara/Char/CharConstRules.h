@@ -37,6 +37,13 @@ void ConstCharLevelRestrictionChange(uint32_t restriction, const ICharLevelSubje
 bool ConstCharSpecializationSlotOpen(uint32_t level, uint32_t slot);
 bool ConstCharEliteSlotOpen(uint32_t level);
 
+// Trait tiers 1 to 3 and trait line types 0 to 69 by their name texts; any
+// other value (server or content data) names the empty text.
+constexpr uint32_t CHAR_TRAIT_TEXT_NONE = 49800;
+constexpr uint32_t CHAR_TRAIT_LINE_TYPES = 70;
+uint32_t CharConstTraitTierName(uint32_t tier);
+uint32_t CharConstTraitLineTypeName(uint32_t lineType);
+
 bool ConstCharTrainingCheck(const ICharTrainingManager* training, const ICharWvwAbilityManager* wvw, bool wvwMap);
 // 0 untrained; trained: 1 off public and tutorial maps, else 1 in a
 // non-default game mode and 2 in the default one.

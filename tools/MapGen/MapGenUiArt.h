@@ -1153,6 +1153,15 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     for (uint32_t id = 0x01030BC0; id <= 0x01030BC7; ++id)
         pieces.push_back({MapGenUiPacked(id), 64, 64, L::SKILL_FRAME});
     pieces.push_back({0x30721, 64, 64, L::DIALOG});
+    // The trait icon: its mask, default icon and locked look, the slot frame,
+    // the three overlays, the two glows and the pointer arrow.
+    pieces.push_back({0x30792, 128, 128, L::SKILL_SQUARE});
+    pieces.push_back({0x3078D, 64, 64, L::DIALOG});
+    pieces.push_back({0x3078F, 128, 128, L::SHADE});
+    pieces.push_back({0x30793, 128, 128, L::SKILL_FRAME});
+    for (uint32_t id : {0x30790u, 0x3078Eu, 0x71BE1u, 0x30740u, 0x3073Fu})
+        pieces.push_back({id, 128, 128, L::SKILL_GLOW});
+    pieces.push_back({0x71B77, 64, 64, L::ARROW});
     pieces.push_back({0x3070B, 128, 128, L::SKILL_SQUARE});
     for (uint32_t id : {0x30717u, 0x3070Cu})
         pieces.push_back({id, 128, 128, L::SHADE});

@@ -288,6 +288,20 @@ TEST_F(CharConstRules, LevelRestrictionsAndSlots) {
     EXPECT_TRUE(ConstCharEliteSlotOpen(1));
 }
 
+TEST(CharConstTraitNames, TiersAndLineTypesNameTheirTextsAndOtherValuesTheEmptyText) {
+    const struct {
+        uint32_t tier, want;
+    } tiers[] = {{0, 49800}, {1, 191358}, {2, 191359}, {3, 191360}, {4, 49800}, {UINT32_MAX, 49800}};
+    for (const auto& c : tiers)
+        EXPECT_EQ(CharConstTraitTierName(c.tier), c.want) << c.tier;
+    const struct {
+        uint32_t type, want;
+    } lines[] = {{0, 49545}, {12, 49557}, {64, 49609}, {65, 530904}, {66, 478842}, {67, 522728},
+                 {68, 383750}, {69, 448424}, {70, 49800}, {UINT32_MAX, 49800}};
+    for (const auto& c : lines)
+        EXPECT_EQ(CharConstTraitLineTypeName(c.type), c.want) << c.type;
+}
+
 TEST_F(CharConstRules, TrainingChecksAndStartLevels) {
     Build();
     RulesTraining training;

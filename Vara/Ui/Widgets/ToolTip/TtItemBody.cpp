@@ -50,7 +50,12 @@ TextCoded TtItemDefPlainName(const void* itemDef) {
     using namespace ContentSchema;
     if (const uint32_t text = Word(itemDef, ITEM_NAME_TEXT))
         return TextEncodeStr(text);
-    const uint32_t nameRecord = Word(itemDef, RECORD_NAME);
+    return TtRecordPlainName(itemDef);
+}
+
+TextCoded TtRecordPlainName(const void* record) {
+    using namespace ContentSchema;
+    const uint32_t nameRecord = Word(record, RECORD_NAME);
     const char16_t* name =
         ItemConstRecordText(nameRecord ? ContentArenaRange(nameRecord, NAME_RECORD_BYTES) : nullptr, NAME_TEXT);
     if (!name || !TextValidateLiteral(name))

@@ -45,6 +45,9 @@ void TtItemTellSizeChanged(uint32_t frameId, Coord2f* last);
 // An item definition record's own name (its name text, else its internal
 // name in the literal text).
 TextCoded TtItemDefPlainName(const void* itemDef);
+// Any record's name by its name record, as TtItemDefPlainName without the
+// item's own name text.
+TextCoded TtRecordPlainName(const void* record);
 // A tooltip content whose only child 0 is the real tooltip (a chat link's):
 // measured by it, and it fills the content.
 class CTtOneChildContent : public CtlInstanceBase {
