@@ -4,8 +4,9 @@
 // of the content's maps (map definitions, content type 30: a map's GUID by
 // its id, and its portal manifest, "Map" followed by the definition's
 // manifest name). Each map load has it read that map's portal manifest;
-// once a frame it follows the controlled character. The generated content
-// names no manifests, so there it reads none.
+// once a frame it follows the controlled character; when made it sets the
+// default river art. The generated content names no manifests, so there it
+// reads none.
 //
 // Client context thread only.
 

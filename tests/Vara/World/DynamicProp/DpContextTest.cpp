@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/DataCheck.h"
 #include "Vara/World/DynamicProp/DpContext.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
@@ -141,6 +142,36 @@ TEST_F(DynamicPropTest, PropsWaitForTheMapAndEnterInIdOrderAndOneRemovedFirstNev
     EXPECT_EQ(m_world.lines.size(), 6u);
     EXPECT_EQ(Props()->PropCount(), 0u);
     EXPECT_FALSE(Props()->IsLoaded());
+}
+
+// The props waiting for the map are kept in id order however they arrive,
+// and only up to the bound: past it a prop is refused with a data check and
+// the ones kept still enter in order.
+TEST_F(DynamicPropTest, WaitingPropsStayInIdOrderUpToTheirBound) {
+    std::vector<DynamicProp::PropDesc> descs(DynamicProp::DEFERRED_MAX + 1);
+    for (uint32_t i = 0; i < descs.size(); ++i) {
+        descs[i] = {};
+        descs[i].propId = 10000 - 2 * i;
+        descs[i].modelFileId = 7;
+        descs[i].scale = 1;
+    }
+    const unsigned failures = DataCheckGetFailures();
+    Props()->AddProps(descs.data(), static_cast<unsigned>(descs.size()));
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
+    EXPECT_EQ(Props()->DeferredCount(), DynamicProp::DEFERRED_MAX);
+    EXPECT_EQ(Props()->FindProp(descs.back().propId), nullptr);
+    Props()->OnMapLoaded();
+    const std::vector<std::string> lines = m_world.Take();
+    ASSERT_EQ(lines.size(), 2 * DynamicProp::DEFERRED_MAX);
+    const uint32_t lowest = descs[DynamicProp::DEFERRED_MAX - 1].propId;
+    EXPECT_EQ(lines.front(), "collider " + std::to_string(lowest));
+    EXPECT_EQ(lines.back(), "model 10000");
+    bool ordered = true;
+    for (size_t i = 2; i < lines.size(); i += 2)
+        ordered &= lines[i] == "collider " + std::to_string(lowest + i);
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(Props()->FindProp(descs.back().propId), nullptr);
+    EXPECT_NE(Props()->FindProp(lowest), nullptr);
 }
 
 TEST_F(DynamicPropTest, ARepeatedIdTakesTheNewPropAndTheEarlierStaysInTheWorldUntilTheReset) {
