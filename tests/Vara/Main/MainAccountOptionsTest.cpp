@@ -3,7 +3,8 @@
 // configuration and comes back with the account in the next run, on
 // another machine's files (a data folder of its own), against the same
 // account service or a later one that keeps them in the same file; the
-// login peer keeps only whole account packs. (And the controlled character
+// login peer keeps only whole account packs; a key bound on the controls
+// page runs its action in the next run. (And the controlled character
 // finds the level-up skill it preloads in the play's content.)
 
 #include <fcntl.h>
@@ -262,6 +263,41 @@ TEST(MainAccountOptionsTest, ALaterServiceWithTheSameFileGoesOnFromIt) {
     const OptionsRun two = RunClient(service, content->HostPort(), second.Path(), arrive + "wait ms 2500\nquit\n");
     ASSERT_EQ(two.code, 0) << two.out;
     EXPECT_NEAR(LastZoomDistance(two.out), 433.3f, 3.0f) << two.out;
+}
+
+// A key bound on the options' controls page goes with the account ('inpt'):
+// the first run captures J for MoveLeft's second key, accepts it and quits,
+// which uploads the binds; the second, on other files, holds J and the hero
+// strafes left (J is bound to nothing by default).
+TEST(MainAccountOptionsTest, AKeyBoundInOneRunRunsItsActionInTheNext) {
+    CTestTempFolder root;
+    ContentSet set;
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(MainTestGeneratedMap(), &play));
+    auto content = MainTestStartContent(120, &set, play);
+    ASSERT_TRUE(content->Valid());
+    CAccountService service(root.Path(), kOptionsAccount);
+    service.UsePassword(service.Password());
+    const std::string arrive =
+        "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 2500\n";
+    CTestTempFolder first, second;
+    const OptionsRun one = RunClient(
+        service, content->HostPort(), first.Path(),
+        arrive + "move 50% 50%\nkey Escape until dialog menu\nclick frame 300050/1/2\nwait dialog 62\nwait ms 300\n"
+                 "click frame /4/2/3\nclick frame /4/1/0/0/0/2005\nwait frames 3\nkey J\nwait frames 3\n"
+                 "click frame /4/1/0/0/0/13\nwait frames 3\nkey F11\nwait dialog 62 closed\nquit\n");
+    ASSERT_EQ(one.code, 0) << one.out;
+    ASSERT_NE(one.out.find("Vl2: options: controls: MoveLeft slot 1 bound to J\n"), std::string::npos) << one.out;
+    const std::string moves = "vl2-login-server: the hero's movement input is ";
+    const size_t before = service.Log().size();
+
+    const OptionsRun two =
+        RunClient(service, content->HostPort(), second.Path(), arrive + "hold J 600\nwait ms 500\nquit\n");
+    ASSERT_EQ(two.code, 0) << two.out;
+    const std::string log = service.Log();
+    const size_t move = log.find(moves, before);
+    ASSERT_NE(move, std::string::npos) << log.substr(before);
+    EXPECT_EQ(log.substr(move + moves.size(), 8), "8 (107)\n") << log.substr(move, 200);
 }
 
 // The controlled character preloads the level-up skill that configuration
