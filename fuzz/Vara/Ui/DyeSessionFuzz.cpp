@@ -13,23 +13,13 @@
 #include <memory>
 #include <set>
 
+#include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
 #include "Vara/Ui/Services/DyeManager/DmManager.h"
 #include "Vara/Ui/UiContext.h"
 #include "tests/Vara/Ui/Services/DyeSessionFake.h"
 
 namespace {
-
-struct CReader {
-    const uint8_t* data;
-    size_t size;
-    uint8_t Byte() {
-        if (!size)
-            return 0;
-        --size;
-        return *data++;
-    }
-};
 
 void Check(bool condition) {
     if (!condition)
@@ -73,7 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CReader in{data, size};
+    CFuzzReader in(data, size);
     Ui::CDyeManager* manager = Ui::DyeManagerGet();
     auto source = std::make_unique<CLayoutSource>();
     source->store.AddDef(CLayoutSource::ARMOR_DEF, CharClient::ItemType::ARMOR);
@@ -87,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::set<uint32_t> armourItems;
     std::set<uint32_t> unlocked;
 
-    for (int steps = 0; in.size && steps < 200; ++steps) {
+    for (int steps = 0; in.More() && steps < 200; ++steps) {
         const uint8_t op = in.Byte() % 16;
         const uint8_t a = in.Byte(), b = in.Byte();
         switch (op) {
