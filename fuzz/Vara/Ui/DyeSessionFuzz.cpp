@@ -53,7 +53,7 @@ CDyeWorld* s_world = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
-        // Equip two pieces, paint, preview, apply, revert, unequip.
+        // Equip two items, paint, preview, apply, revert, unequip.
         seeds.Add(FuzzBytes{0, 0x20, 5, 2, 0, 0x21, 3, 3, 2, 3, 3, 0, 1, 4, 5, 2, 6, 8, 3, 5, 0, 1, 0});
         seeds.Add(FuzzBytes{11, 1, 9, 1, 2, 4, 3, 17, 1, 7, 12, 13, 0, 0x22, 2, 4, 3, 0, 0, 6});
     });
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t op = in.Byte() % 16;
         const uint8_t a = in.Byte(), b = in.Byte();
         switch (op) {
-        case 0: {  // an armour piece put on: item id, equipment slot, dye
+        case 0: {  // an armour item put on: its id, equipment slot, dye
             const uint32_t id = 0x20 + a % 32, slot = b % 24;
             if (source->store.FindItem(id))
                 break;
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 armourItems.insert(id);
             break;
         }
-        case 1:  // a piece taken off
+        case 1:  // an item taken off
             if (CharClient::CInvItem* item = source->store.FindItem(0x20 + a % 32))
                 source->inventory.RemoveFromEquipment(item);
             break;
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default: break;
         }
     }
-    // Armour requests: 55, then per piece four dyes and the item, each one
+    // Armour requests: 55, then per item four dyes and the item, each one
     // byte; every item is one that went into an armour slot.
     for (const std::vector<uint8_t>& request : source->sender.sent) {
         if (request.empty() || request[0] != 55)

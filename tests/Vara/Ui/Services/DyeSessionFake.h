@@ -74,7 +74,7 @@ public:
         outfitSent.push_back({requested[0], requested[1], requested[2], requested[3]});
         return true;
     }
-    // An armour piece with its dyes in an equipment slot.
+    // An armour item with its dyes in an equipment slot.
     CharClient::CInvItem* Equip(uint32_t itemId, uint32_t equipSlot, std::array<uint32_t, 4> itemDyes) {
         if (!store.FindItemDef(ARMOR_DEF))
             store.AddDef(ARMOR_DEF, CharClient::ItemType::ARMOR);
