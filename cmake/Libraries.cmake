@@ -1464,6 +1464,11 @@ if(TARGET fuzz_AuCodecFuzz)
                                           ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuVorbisEncode.cpp)
   target_link_libraries(fuzz_AuCodecFuzz PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest)
 endif()
+if(TARGET fuzz_DyeSessionFuzz)
+  # The dye session runs in the dye tests' world: the character client over
+  # a local connection with a written content set.
+  target_link_libraries(fuzz_DyeSessionFuzz PRIVATE test_support GTest::gtest)
+endif()
 # The audio demo: generated tones to a device or to a WAV file; with --bank a
 # settings and bank set it encodes itself (libvorbisenc, a tool-only link,
 # through the tests' encoder); with --script a script on an emitter that

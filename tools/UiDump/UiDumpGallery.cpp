@@ -4,8 +4,10 @@
 // drop list and a quantity input; the third a text with a chat link of
 // every kind, decoded by a stand-in decoder. The script switches tabs,
 // re-sorts the grid from a header, opens the drop list and picks an entry,
-// toggles a collapsible, types a quantity and commits it, hovers the pie
-// and clicks two links. After each step it prints the frame tree (the
+// toggles a collapsible, types a quantity and commits it, types an address
+// into the web view's address panel and sends it with Enter and with its
+// button, shows an input method's reading window over a game edit box,
+// hovers the pie and clicks two links. After each step it prints the frame tree (the
 // grid's rows as the first ones in their order), the notifications and
 // calls the controls made, and the draw list by control.
 
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,7 +23,10 @@
 #include "Core/Common/Prop.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Event/Evt.h"
+#include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlImeWindows.h"
+#include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameContent.h"
@@ -30,6 +36,7 @@
 #include "Vara/Ui/Controls/CtlCollapsible.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
+#include "Vara/Ui/Controls/CtlEditBox.h"
 #include "Vara/Ui/Controls/CtlGameDropList.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
 #include "Vara/Ui/Controls/CtlGridView.h"
@@ -40,6 +47,7 @@
 #include "Vara/Ui/Controls/CtlTextDataLink.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/UiFrameDump.h"
+#include "Vara/Ui/Widgets/WebView/WbAddressPanel.h"
 #include "tools/UiDump/UiDumpShared.h"
 
 using namespace uidump;
@@ -144,13 +152,17 @@ struct QuantityOwner final : ICtlQuantityInputNotify {
     void OnTypingEnded(uint32_t childCode) override { Call("quantity " + std::to_string(childCode) + " typed"); }
 };
 
+struct AddressOwner final : IWbAddressPanelNotify {
+    void OnAddressGo(const char16_t* address) override { Call("address go \"" + Narrow(address) + "\""); }
+};
+
 // ---- the form ----
 
 struct Gallery {
     uint32_t dialog = 0;
     uint32_t tabs[TABS] = {};
     uint32_t grid = 0, pie = 0, progress[3] = {};
-    uint32_t collapsibles[2] = {}, dropList = 0, quantity = 0;
+    uint32_t collapsibles[2] = {}, dropList = 0, quantity = 0, address = 0, imeBox = 0;
     uint32_t links = 0;
 };
 Gallery s_gallery;
@@ -225,7 +237,7 @@ uint32_t Named(uint32_t frameId, const char* name) {
     return frameId;
 }
 
-void Build(ICtlGridViewNotify* sortOwner, QuantityOwner* owner) {
+void Build(ICtlGridViewNotify* sortOwner, QuantityOwner* owner, AddressOwner* addressOwner) {
     Gallery& g = s_gallery;
     g.dialog = CtlDialogCreate(FrameGetRootId(), CTL_DIALOG_STYLE_TITLE | CTL_DIALOG_STYLE_CLOSE, 3, 0, PageProc,
                                nullptr);
@@ -276,6 +288,12 @@ void Build(ICtlGridViewNotify* sortOwner, QuantityOwner* owner) {
     CtlQuantityInputGet(g.quantity)->SetRange(1, 250);
     CtlQuantityInputGet(g.quantity)->SetValue(5);
     FrameSetPosSize(g.quantity, Coord2f{300, 200}, Coord2f{140, 32});
+    CtlCreateParam addressParam{static_cast<IWbAddressPanelNotify*>(addressOwner), 0};
+    g.address = Named(FrameCreate(g.tabs[1], 0x30 | FRAME_STYLE_INSTANCE_PRESET, 5, WbAddressPanelProc, &addressParam),
+                      "address");
+    FrameSetPosSize(g.address, Coord2f{8, 100}, Coord2f{600, 32});
+    g.imeBox = Named(FrameCreate(g.tabs[1], CTL_EDIT_STYLE_ENABLE_IME, 6, CtlEditBoxProc, nullptr), "ime-box");
+    FrameSetPosSize(g.imeBox, Coord2f{8, 40}, Coord2f{240, 30});
 
     // The third tab: a link of every kind, then a missing skin, an unknown
     // code, a broken code and the player's own name.
@@ -413,10 +431,11 @@ void UiDumpGalleryRun() {
     static GalleryActions actions;
     static QuantityOwner owner;
     static GridOwner sortOwner;
+    static AddressOwner addressOwner;
     CtlDataLinkSetDecoder(&decoder);
     CtlDataLinkSetActions(&actions);
 
-    Build(&sortOwner, &owner);
+    Build(&sortOwner, &owner, &addressOwner);
     GalleryStep("the gallery made: the first tab selected");
     GalleryStep("the dialog open, the texts decoded");
     const ICtlTextDataLink* links = CtlTextDataLinkGet(s_gallery.links);
@@ -505,6 +524,33 @@ void UiDumpGalleryRun() {
     GalleryStep("Enter commits the typed value");
     std::printf("quantity: typing %s, %u\n", CtlQuantityInputGet(s_gallery.quantity)->IsTyping() ? "yes" : "no",
                 CtlQuantityInputGet(s_gallery.quantity)->GetValue());
+
+    const uint32_t addressBox = FrameGetChild(s_gallery.address, WB_ADDRESS_PANEL_CHILD_EDIT);
+    ClickAt(Centre(addressBox));
+    for (char16_t c : u"news.vorlane.test/patch")
+        if (c)
+            Type(c);
+    GalleryStep("an address typed into the address panel");
+    Press(KEY_ENTER);
+    GalleryStep("Enter in the address box: the address goes");
+    ClickAt(Centre(FrameGetChild(s_gallery.address, WB_ADDRESS_PANEL_CHILD_GO)));
+    GalleryStep("GO clicked: the address goes again");
+
+    // The input method's reading strings, as the input layer posts them:
+    // the head (first, count, selected, flags), then the strings.
+    const uint32_t imeEdit = CtlEditBoxGetEdit(s_gallery.imeBox);
+    FrameSetFocus(imeEdit);
+    CtlEditSetText(s_gallery.imeBox, u"ni");
+    const uint32_t head[4] = {0, 3, 1, 0};
+    const std::u16string strings(u"ni\0nin\0nine\0", 12);
+    std::vector<uint8_t> posted(sizeof head + strings.size() * 2);
+    std::memcpy(posted.data(), head, sizeof head);
+    std::memcpy(posted.data() + sizeof head, strings.data(), strings.size() * 2);
+    FrameDispatchInput(EVENT_IME_READING, posted.data(), static_cast<uint32_t>(posted.size()));
+    GalleryStep("an input method's reading window over the edit box");
+    const uint32_t reading = FrameGetChild(imeEdit, CTL_EDIT_CHILD_IME_READING);
+    std::printf("reading window: %s, the game's skin %s\n", reading ? "shown" : "none",
+                reading && FrameHasClass(reading, CtlEditBoxImeCandWindowProc) ? "yes" : "no");
 
     ClickAt(Centre(FrameGetChild(tabGroup, 2)));
     GalleryStep("the third tab clicked");

@@ -40,7 +40,15 @@ TEST(UiDumpGallery, PrintsTheGoldenTextForTheGalleryScript) {
               std::string::npos);
     EXPECT_NE(out.find("drop list: closed, selected entry 1"), std::string::npos);
     EXPECT_NE(out.find("quantity: typing yes, 999, out of range yes"), std::string::npos);
-    EXPECT_NE(Between(out, "== Enter commits", "== the third tab").find("quantity 4 value 250"), std::string::npos);
+    EXPECT_NE(Between(out, "== Enter commits", "== an address typed").find("quantity 4 value 250"), std::string::npos);
+    // The address panel hands the typed text once for Enter, once for GO.
+    EXPECT_EQ(Between(out, "== an address typed", "== Enter in the address box").find("address go"), std::string::npos);
+    EXPECT_NE(Between(out, "== Enter in the address box", "== GO clicked").find("address go \"news.vorlane.test/patch\""),
+              std::string::npos);
+    EXPECT_NE(Between(out, "== GO clicked", "== an input method").find("address go \"news.vorlane.test/patch\""),
+              std::string::npos);
+    // The reading window over the game edit box is the box's own skin.
+    EXPECT_NE(out.find("reading window: shown, the game's skin yes"), std::string::npos);
     // The missing skin, the unknown and broken codes stay literal; the
     // player's own name is shown but cannot be clicked.
     EXPECT_NE(out.find("links: 10 decoded"), std::string::npos);
@@ -48,7 +56,7 @@ TEST(UiDumpGallery, PrintsTheGoldenTextForTheGalleryScript) {
               std::string::npos);
     EXPECT_NE(out.find("link 9: kind 8 clickable no"), std::string::npos);
     EXPECT_EQ(Between(out, "== the objective link", "== the item link").find("world map"), std::string::npos);
-    EXPECT_NE(Between(out, "== the item link", "== the skin link").find("link action 7050 kind 2 button 2"),
+    EXPECT_NE(Between(out, "== the item link", "== the skin link").find("link action 7057 kind 2 button 2"),
               std::string::npos);
 
     std::ifstream golden(VL_UI_DUMP_GALLERY_GOLDEN);

@@ -112,7 +112,8 @@ void CDyeLayout::PreviewPaint(uint32_t dyeableSlot, uint32_t colorSlot) {
 }
 
 void CDyeLayout::EndPreview(uint32_t dyeableSlot, uint32_t colorSlot) {
-    if (m_locked || dyeableSlot != m_previewSlot || colorSlot != m_previewColor)
+    // Without a preview its position is (NO_SLOT, NO_COLOR), past the tables.
+    if (m_locked || !IsPreviewing() || dyeableSlot != m_previewSlot || colorSlot != m_previewColor)
         return;
     m_working[dyeableSlot][colorSlot] = m_previewDye;
     m_previewSlot = NO_SLOT, m_previewColor = NO_COLOR, m_previewDye = 0;

@@ -23,6 +23,7 @@
 #include "tests/Support/TestLines.h"
 #include "tests/Vara/Char/Cli/CharCliInvFixture.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
+#include "tests/Vara/Ui/Services/DyeSessionFake.h"
 
 namespace {
 
@@ -55,9 +56,6 @@ private:
     static std::string Id(const void* dye) { return std::to_string(Ui::DyeGetId(dye)); }
 };
 
-// Dye 1 is the default dye (configuration entry 146); dyes 2-12 besides; no 7.
-constexpr uint32_t DYE_TEST_DEFAULT = 1, DYE_TEST_LAST = 12, DYE_TEST_MISSING = 7;
-const uint8_t DYE_TEST_PALETTE_RGB[3] = {200, 100, 50};
 
 class DyeManager : public CharCliContentTest {
 protected:
@@ -69,23 +67,7 @@ protected:
         Ui::UiHooks hooks = {};
         hooks.setDirty = [](EPrefLocation, unsigned) {};
         Ui::UiSetHooks(hooks);
-        m_content.pack.SetStandardTypeInfo(Ui::DYE_CONTENT_TYPE);
-        m_content.pack.SetStandardTypeInfo(Content::CONTENT_TYPE_DYE_COLOR);
-        for (uint32_t id = 1; id <= DYE_TEST_LAST; ++id) {
-            if (id == DYE_TEST_MISSING)
-                continue;
-            const Guid guid = CfgTableRowGuid(Ui::DM_CONFIG_DEFAULT_DYE);
-            m_content.Record(Ui::DYE_CONTENT_TYPE, id, ContentSchema::DYE_RECORD_BYTES,
-                             id == DYE_TEST_DEFAULT ? &guid : nullptr);
-        }
-        if (WithPalette()) {
-            Guid guid;
-            ASSERT_TRUE(GuidFromStr("DC5AE3F8-0D44-4202-9751-2C55D97F9FEF", &guid));
-            const uint32_t palette = m_content.Record(Content::CONTENT_TYPE_DYE_COLOR, 900,
-                                                      ContentSchema::DYE_RECORD_BYTES, &guid);
-            m_content.pack.SetU32(palette + ContentSchema::DYE_BASE_RGB,
-                                  DYE_TEST_PALETTE_RGB[0] | DYE_TEST_PALETTE_RGB[1] << 8 | DYE_TEST_PALETTE_RGB[2] << 16);
-        }
+        DyeTestWriteDyes(m_content, WithPalette());
         ASSERT_TRUE(LoadContent());
         JoinLocalPlayer(1, 40);
         dyes = &Context()->GetControlledPlayer()->GetDyeMgr();
@@ -287,55 +269,6 @@ TEST_F(DyeManagerNoPalette, AMissingPaletteGivesAGreySwatch) {
 
 namespace {
 
-// A character's equipment in a real inventory whose requests are packed to
-// their wire bytes; the items' dyes and their skins' own dyes as the item
-// context and the wardrobe would report them.
-class CLayoutSource final : public Ui::IDyeLayoutSource {
-public:
-    CLayoutSource() : inventory(&owner, &store, &sender) { owner.inventory = &inventory; }
-    CharClient::CInventory* GetInventory() override { return &inventory; }
-    bool GetItemDyes(CharClient::CInvItem* item, uint32_t (&out)[Ui::DYE_COLOR_SLOTS]) override {
-        auto found = dyes.find(item->GetId());
-        if (found == dyes.end())
-            return false;
-        std::copy(found->second.begin(), found->second.end(), out);
-        return true;
-    }
-    uint32_t GetSkinDye(CharClient::CInvItem* item, uint32_t colorSlot) override {
-        auto found = skinDyes.find(item->GetId());
-        return found == skinDyes.end() ? 0 : found->second[colorSlot];
-    }
-    bool GetOutfitDyes(uint32_t (&out)[Ui::DYE_COLOR_SLOTS]) override {
-        if (!outfit)
-            return false;
-        std::copy(outfit->begin(), outfit->end(), out);
-        return true;
-    }
-    bool RequestOutfitDyes(const uint32_t (&requested)[Ui::DYE_COLOR_SLOTS]) override {
-        if (outfitRefused)
-            return false;
-        outfitSent.push_back({requested[0], requested[1], requested[2], requested[3]});
-        return true;
-    }
-    // An armour piece with its dyes in an equipment slot.
-    CharClient::CInvItem* Equip(uint32_t itemId, uint32_t equipSlot, std::array<uint32_t, 4> itemDyes) {
-        if (!store.FindItemDef(ARMOR_DEF))
-            store.AddDef(ARMOR_DEF, CharClient::ItemType::ARMOR);
-        CharClient::CInvItem* item = store.CreateItem(itemId, ARMOR_DEF, 1);
-        dyes[itemId] = itemDyes;
-        EXPECT_TRUE(inventory.AddToEquipment(item, equipSlot));
-        return item;
-    }
-    static constexpr uint32_t ARMOR_DEF = 41;
-    CharClient::CFakeOwner owner;
-    CharClient::CInvItemStore store;
-    CharClient::CPackingSender sender;
-    CharClient::CInventory inventory;
-    std::map<uint32_t, std::array<uint32_t, 4>> dyes, skinDyes;
-    std::optional<std::array<uint32_t, 4>> outfit;  // the current outfit's dyes
-    bool outfitRefused = false;
-    std::vector<std::array<uint32_t, 4>> outfitSent;
-};
 
 class DyeLayout : public DyeManager {
 protected:
@@ -443,6 +376,11 @@ TEST_F(DyeLayout, APreviewChangesNothingUntilPaintedAndEndsWithItsPiece) {
     Layout().EndPreview(0, 1);
     EXPECT_EQ(Dyes(0), (std::vector<uint32_t>{2, 2, 2, 2}));
     EXPECT_FALSE(Layout().IsPreviewing());
+    // Ending a preview when none is, at the position a missing preview has,
+    // writes nothing: the boots' applied dyes stay.
+    Layout().EndPreview(Ui::CDyeLayout::NO_SLOT, Ui::CDyeLayout::NO_COLOR);
+    EXPECT_EQ(Layout().GetAppliedDye(1, 0), 4u);
+    EXPECT_EQ(Dyes(1), (std::vector<uint32_t>{4, 4, 4, 4}));
 
     // The outfit is not reached while the armour is dyed.
     Layout().PreviewPaint(Ui::CHAR_DYEABLE_SLOT_OUTFIT, 0);

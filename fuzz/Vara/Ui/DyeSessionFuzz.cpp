@@ -1,0 +1,148 @@
+// A dye session fed random sequences: equipment put on and taken off (the
+// inventory's notifications), item dyes and the outfit changing under the
+// session, dyes unlocked by the character client, the brush, erase mode,
+// painting, previews, locks, applies, reverts, the composite detached and
+// attached again. Nothing may crash; a revert leaves every working dye equal
+// to the applied one and ends the preview; every armour request names an
+// item that was equipped in one of the first six dyeable slots.
+//
+// Input: one byte of operation, then its argument bytes, repeated.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <set>
+
+#include "fuzz/FuzzReader.h"
+#include "fuzz/FuzzSeeds.h"
+#include "Vara/Ui/Services/DyeManager/DmManager.h"
+#include "Vara/Ui/UiContext.h"
+#include "tests/Vara/Ui/Services/DyeSessionFake.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition)
+        __builtin_trap();
+}
+
+// The character client with the controlled player and the dye content, made
+// once for the whole run.
+class CDyeWorld final : public CharCliContentTest {
+public:
+    bool Start() {
+        CfgTableStartup();
+        SetUp();
+        UiReset();
+        Ui::UiHooks hooks = {};
+        hooks.setDirty = [](EPrefLocation, unsigned) {};
+        Ui::UiSetHooks(hooks);
+        DyeTestWriteDyes(m_content, true);
+        if (!LoadContent() || !JoinLocalPlayer(1, 40))
+            return false;
+        dyes = &Context()->GetControlledPlayer()->GetDyeMgr();
+        return true;
+    }
+    void TestBody() override {}
+    CharClient::CDyeMgr* dyes = nullptr;
+};
+
+CDyeWorld* s_world = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        // Equip two items, paint, preview, apply, revert, unequip.
+        seeds.Add(FuzzBytes{0, 0x20, 5, 2, 0, 0x21, 3, 3, 2, 3, 3, 0, 1, 4, 5, 2, 6, 8, 3, 5, 0, 1, 0});
+        seeds.Add(FuzzBytes{11, 1, 9, 1, 2, 4, 3, 17, 1, 7, 12, 13, 0, 0x22, 2, 4, 3, 0, 0, 6});
+    });
+    s_world = new CDyeWorld;
+    Check(s_world->Start());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CFuzzReader in(data, size);
+    Ui::CDyeManager* manager = Ui::DyeManagerGet();
+    auto source = std::make_unique<CLayoutSource>();
+    source->store.AddDef(CLayoutSource::ARMOR_DEF, CharClient::ItemType::ARMOR);
+    manager->SetLayoutSource(source.get());
+    manager->Initialize();
+    int composite = 0;
+    manager->SetPreviewComposite(&composite);
+    manager->Activate();
+    Ui::CDyeLayout& layout = manager->GetLayout();
+    // The items that went into the armour's dyeable slots (0 to 5).
+    std::set<uint32_t> armourItems;
+    std::set<uint32_t> unlocked;
+
+    for (int steps = 0; in.More() && steps < 200; ++steps) {
+        const uint8_t op = in.Byte() % 16;
+        const uint8_t a = in.Byte(), b = in.Byte();
+        switch (op) {
+        case 0: {  // an armour item put on: its id, equipment slot, dye
+            const uint32_t id = 0x20 + a % 32, slot = b % 24;
+            if (source->store.FindItem(id))
+                break;
+            CharClient::CInvItem* item = source->store.CreateItem(id, CLayoutSource::ARMOR_DEF, 1);
+            const uint32_t dye = in.Byte() % (DYE_TEST_LAST + 2);
+            source->dyes[id] = {dye, dye, 0, dye};
+            if (source->inventory.AddToEquipment(item, slot) && Ui::DyeEquipSlotToDyeableSlot(slot) < 6)
+                armourItems.insert(id);
+            break;
+        }
+        case 1:  // an item taken off
+            if (CharClient::CInvItem* item = source->store.FindItem(0x20 + a % 32))
+                source->inventory.RemoveFromEquipment(item);
+            break;
+        case 2: if (const void* dye = Ui::DyeFind(a % (DYE_TEST_LAST + 2))) manager->SetCurrentDye(dye); break;
+        case 3: layout.Paint(a % 21, b % 5); break;
+        case 4: layout.PreviewPaint(a % 21, b % 5); break;
+        case 5: layout.EndPreview(a % 21, b % 5); break;
+        case 6: manager->ApplyArmorIfChanged(); break;
+        case 7: manager->ApplyOutfitIfChanged(); break;
+        case 8:
+            layout.Revert();
+            Check(!layout.IsPreviewing());
+            for (uint32_t slot = 0; slot < Ui::CHAR_DYEABLE_SLOTS; ++slot)
+                for (uint32_t color = 0; color < Ui::DYE_COLOR_SLOTS; ++color)
+                    Check(layout.GetDye(slot, color) == layout.GetAppliedDye(slot, color));
+            break;
+        case 9: layout.SetMode(a % 4); break;
+        case 10: if (a & 1) manager->SetEraseMode(); else manager->ClearEraseMode(); break;
+        case 11:  // the outfit: none, present, refused
+            if (a % 3 == 0)
+                source->outfit.reset();
+            else
+                source->outfit = {{b % 14u, 1, b % 5u, 2}};
+            source->outfitRefused = a % 3 == 2;
+            break;
+        case 12:  // a dye unlocked by the character client (ids past the content's too)
+            s_world->dyes->UnlockDye(a % 40);
+            break;
+        case 13:  // the composite detached, then attached again
+            manager->SetPreviewComposite(nullptr);
+            Check(!manager->IsActive());
+            manager->SetPreviewComposite(&composite);
+            manager->Activate();
+            break;
+        case 14: if (source->dyes.count(0x20 + a % 32)) source->dyes[0x20 + a % 32][b % 4] = b % 14; break;
+        case 15: layout.SetLocked(a & 1); break;
+        default: break;
+        }
+    }
+    // Armour requests: 55, then per item four dyes and the item, each one
+    // byte; every item is one that went into an armour slot.
+    for (const std::vector<uint8_t>& request : source->sender.sent) {
+        if (request.empty() || request[0] != 55)
+            continue;
+        for (size_t i = 6; i < request.size(); i += 5)
+            Check(armourItems.count(request[i]) != 0);
+    }
+    manager->Shutdown();
+    manager->SetPreviewComposite(nullptr);
+    manager->SetLayoutSource(nullptr);
+    manager->ClearAllNew();
+    return 0;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The dye tests' world: a content of dyes and the equipment a dye session
+// edits, for the dye manager's tests and the dye session fuzz target.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "Core/Basics/StrGuid.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Services/DyeManager/DmInt.h"
+#include "Vara/Ui/Services/DyeManager/DmLayout.h"
+#include "Vara/Ui/Services/DyeManager/DyeManager.h"
+#include "Vara/World/Config/CfgTable.h"
+#include "tests/Vara/Char/Cli/CharCliInvFixture.h"
+#include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
+
+// Dye 1 is the default dye (configuration entry 146); dyes 2-12 besides; no 7.
+inline constexpr uint32_t DYE_TEST_DEFAULT = 1, DYE_TEST_LAST = 12, DYE_TEST_MISSING = 7;
+inline const uint8_t DYE_TEST_PALETTE_RGB[3] = {200, 100, 50};
+
+// The dyes 1 to DYE_TEST_LAST but DYE_TEST_MISSING, with the palette
+// record when asked.
+inline void DyeTestWriteDyes(CTestContent& content, bool withPalette) {
+    content.pack.SetStandardTypeInfo(Ui::DYE_CONTENT_TYPE);
+    content.pack.SetStandardTypeInfo(Content::CONTENT_TYPE_DYE_COLOR);
+    for (uint32_t id = 1; id <= DYE_TEST_LAST; ++id) {
+        if (id == DYE_TEST_MISSING)
+            continue;
+        const Guid guid = CfgTableRowGuid(Ui::DM_CONFIG_DEFAULT_DYE);
+        content.Record(Ui::DYE_CONTENT_TYPE, id, ContentSchema::DYE_RECORD_BYTES,
+                       id == DYE_TEST_DEFAULT ? &guid : nullptr);
+    }
+    if (withPalette) {
+        Guid guid;
+        ASSERT_TRUE(GuidFromStr("DC5AE3F8-0D44-4202-9751-2C55D97F9FEF", &guid));
+        const uint32_t palette =
+            content.Record(Content::CONTENT_TYPE_DYE_COLOR, 900, ContentSchema::DYE_RECORD_BYTES, &guid);
+        content.pack.SetU32(palette + ContentSchema::DYE_BASE_RGB,
+                            DYE_TEST_PALETTE_RGB[0] | DYE_TEST_PALETTE_RGB[1] << 8 | DYE_TEST_PALETTE_RGB[2] << 16);
+    }
+}
+
+// A character's equipment in a real inventory whose requests are packed to
+// their wire bytes; the items' dyes and their skins' own dyes as the item
+// context and the wardrobe would report them.
+class CLayoutSource final : public Ui::IDyeLayoutSource {
+public:
+    CLayoutSource() : inventory(&owner, &store, &sender) { owner.inventory = &inventory; }
+    CharClient::CInventory* GetInventory() override { return &inventory; }
+    bool GetItemDyes(CharClient::CInvItem* item, uint32_t (&out)[Ui::DYE_COLOR_SLOTS]) override {
+        auto found = dyes.find(item->GetId());
+        if (found == dyes.end())
+            return false;
+        std::copy(found->second.begin(), found->second.end(), out);
+        return true;
+    }
+    uint32_t GetSkinDye(CharClient::CInvItem* item, uint32_t colorSlot) override {
+        auto found = skinDyes.find(item->GetId());
+        return found == skinDyes.end() ? 0 : found->second[colorSlot];
+    }
+    bool GetOutfitDyes(uint32_t (&out)[Ui::DYE_COLOR_SLOTS]) override {
+        if (!outfit)
+            return false;
+        std::copy(outfit->begin(), outfit->end(), out);
+        return true;
+    }
+    bool RequestOutfitDyes(const uint32_t (&requested)[Ui::DYE_COLOR_SLOTS]) override {
+        if (outfitRefused)
+            return false;
+        outfitSent.push_back({requested[0], requested[1], requested[2], requested[3]});
+        return true;
+    }
+    // An armour item with its dyes in an equipment slot.
+    CharClient::CInvItem* Equip(uint32_t itemId, uint32_t equipSlot, std::array<uint32_t, 4> itemDyes) {
+        if (!store.FindItemDef(ARMOR_DEF))
+            store.AddDef(ARMOR_DEF, CharClient::ItemType::ARMOR);
+        CharClient::CInvItem* item = store.CreateItem(itemId, ARMOR_DEF, 1);
+        dyes[itemId] = itemDyes;
+        EXPECT_TRUE(inventory.AddToEquipment(item, equipSlot));
+        return item;
+    }
+    static constexpr uint32_t ARMOR_DEF = 41;
+    CharClient::CFakeOwner owner;
+    CharClient::CInvItemStore store;
+    CharClient::CPackingSender sender;
+    CharClient::CInventory inventory;
+    std::map<uint32_t, std::array<uint32_t, 4>> dyes, skinDyes;
+    std::optional<std::array<uint32_t, 4>> outfit;  // the current outfit's dyes
+    bool outfitRefused = false;
+    std::vector<std::array<uint32_t, 4>> outfitSent;
+};
