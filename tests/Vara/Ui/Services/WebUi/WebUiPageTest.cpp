@@ -22,6 +22,7 @@
 #include "Vara/WebBrowser/VaraWeb.h"
 #include "tests/Engine/Frame/FrameFontSupport.h"
 #include "tests/Services/Asset/AssetTestArchives.h"
+#include "tests/Support/TestTimeScale.h"
 #include "tools/DataGen/DataGenWeb.h"
 
 using namespace Ui;
@@ -235,7 +236,7 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/view', 'vl2/tex
     const std::u16string path = AssetTestPath(PAGE);
     ASSERT_TRUE(AssetWrite(path.c_str(), static_cast<uint32_t>(std::strlen(HTML)), HTML));
     uint64_t size = 0;
-    const auto landed = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto landed = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(10000));
     while (!AssetGetInfo(path.c_str(), &size, nullptr) && std::chrono::steady_clock::now() < landed) {
         Drain();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -253,7 +254,7 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/view', 'vl2/tex
     ASSERT_NE(frame, 0u);
     FrameSetRect(frame, Rect2f{100, 100, 300, 180});
     FrameUpdate(0, 0, 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(30000));
     while (FrameIsValid(frame) && std::chrono::steady_clock::now() < end) {
         VaraWebUpdate();
         FrameUpdate(0.01f, 0, 0);
