@@ -93,6 +93,8 @@ engine.whenReady.then(function () {
   });
   engine.import('vl2/party').then(function () { return engine.call('vl2/party::getMembers'); }).then(
     function (members) { console.log('hud party: ' + members.length + ' members'); });
+  engine.import('vl2/text').then(function () { return engine.call('vl2/text::resolve', 'TEXTSTR_UI_METER_MONEY_TOOLTIP'); }).then(
+    function (text) { console.log('hud text: ' + text); }, function (e) { console.log('hud text: ' + e); });
   engine.call('CharacterGetParty').then(function (party) {
     console.log('hud character party: ' + (party.name || 'none') + ', ' + party.members.length + ' members');
   });

@@ -13,6 +13,7 @@
 
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Input/Input.h"
+#include "Services/Clipboard/Clipboard.h"
 #include "Vara/Ui/Services/WebUi/WuAddOn.h"
 #include "Vara/Ui/Services/WebUi/WuFrame.h"
 #include "Vara/Ui/Services/WebUi/WuContext.h"
@@ -21,6 +22,7 @@
 #include "Vara/WebBrowser/VaraWeb.h"
 #include "tests/Engine/Frame/FrameFontSupport.h"
 #include "tests/Services/Asset/AssetTestArchives.h"
+#include "tests/Support/TestTimeScale.h"
 #include "tools/DataGen/DataGenWeb.h"
 
 using namespace Ui;
@@ -212,6 +214,61 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/view'); }).then
         FrameUpdate(0.01f, 0, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    web->RemoveFileReader(reader.Get());
+    VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
+    FrameShutdown();
+}
+
+// A web UI frame binds the text and services modules: the page's coded
+// words are checked before the text engine sees them, and its text reaches
+// the clipboard. The page closes its frame once both calls have settled.
+TEST_F(WebUiPageTest, AFramesPageDecodesTextAndWritesTheClipboard) {
+    constexpr uint32_t PAGE = 605691;
+    constexpr char HTML[] = R"HTML(<!DOCTYPE html><html><body>
+<script>
+engine.whenReady.then(function () { return engine.import('vl2/ui/view', 'vl2/text', 'vl2/services'); }).then(function () {
+  var decode = engine.call('vl2/text::decode', 'not coded').then(function () { return 'decoded'; },
+                                                                  function (e) { return e; });
+  return Promise.all([decode, engine.call('vl2/services::copyToClipboard', 'from the page')]);
+}).then(function (r) { if (r[0] === 'Invalid coded string') engine.call('vl2/ui/view::close'); });
+</script></body></html>)HTML";
+    ClipboardSetText(u"before");
+    const std::u16string path = AssetTestPath(PAGE);
+    ASSERT_TRUE(AssetWrite(path.c_str(), static_cast<uint32_t>(std::strlen(HTML)), HTML));
+    uint64_t size = 0;
+    const auto landed = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(10000));
+    while (!AssetGetInfo(path.c_str(), &size, nullptr) && std::chrono::steady_clock::now() < landed) {
+        Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GT(size, 0u);
+
+    FrameTestLoadFonts();
+    FrameStartForClient(1024, 768);
+    IWebContext* web = VaraWebContextCreate(VARA_WEB_CONTEXT_UI);
+    ASSERT_NE(web, nullptr);
+    TRef<CWebUiReader> reader(new CWebUiReader);
+    web->AddFileReader(reader.Get());
+    WebUiFrameParams params(u"ui_Hud", nullptr, u"coui://file/605691.html", 200, 80);
+    const uint32_t frame = FrameCreate(FrameGetRootId(), 0, 11, WebUiFrameProc, &params);
+    ASSERT_NE(frame, 0u);
+    FrameSetRect(frame, Rect2f{100, 100, 300, 180});
+    FrameUpdate(0, 0, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(30000));
+    while (FrameIsValid(frame) && std::chrono::steady_clock::now() < end) {
+        VaraWebUpdate();
+        FrameUpdate(0.01f, 0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(FrameIsValid(frame));
+    TArray<char16_t> text;
+    ClipboardGetText(64, &text);
+    TString<char> utf8;
+    utf8.AssignToUtf8(text.Data());
+    EXPECT_STREQ(utf8.Str(), "from the page");
+    ClipboardSetText(u"");
+    for (int i = 0; i < 5; ++i)
+        VaraWebUpdate();
     web->RemoveFileReader(reader.Get());
     VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
     FrameShutdown();
