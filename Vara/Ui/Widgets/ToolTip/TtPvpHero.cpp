@@ -32,7 +32,7 @@ public:
         const CharClient::CContext* characters = CharClientContext();
         const CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
         if (player) {
-            const uint32_t heroId = CharCliContentWord(m_pvpHeroDef, ContentSchema::RECORD_DATA_ID);
+            const uint32_t heroId = CharClient::CharCliContentWord(m_pvpHeroDef, ContentSchema::RECORD_DATA_ID);
             CtlTextSetCodedText(description, player->GetPvpHeroCollection().GetHeroStatusText(heroId).words);
         }
     }
