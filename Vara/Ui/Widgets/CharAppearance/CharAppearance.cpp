@@ -18,6 +18,12 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharCreation.h"
 #include "Vara/Composite/Data/CpsData.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Services/DyeManager/DyeManager.h"
+#include "Core/Basics/Bytes.h"
+#include "Core/Basics/StrGuid.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
@@ -74,8 +80,42 @@ bool CaCompositeDyeData(Token64 race, uint64_t token, CharAppearanceDyeData* out
 }
 bool (*s_dyeDataSource)(Token64, uint64_t, CharAppearanceDyeData*) = CaCompositeDyeData;
 
-const Content::CharCreateConfigPalette* CaNoDyePalette() { return nullptr; }
-const Content::CharCreateConfigPalette* (*s_dyePaletteSource)() = CaNoDyePalette;
+// The content's default dye palette: a dye set found by its guid, decoded
+// once per record (a grid keeps pointing into it).
+constexpr char CA_DYE_PALETTE_GUID[] = "E4921876-E216-4053-BD21-529A8E9D54DB";
+constexpr uint32_t CA_MOST_DYE_COLORS = 256;
+
+const Content::CharCreateConfigPalette* CaContentDyePalette() {
+    using namespace ContentSchema;
+    static const void* s_record = nullptr;
+    static Content::CharCreateConfigColor s_colors[CA_MOST_DYE_COLORS];
+    static Content::CharCreateConfigPalette s_palette{{0, 0, 0}, s_colors, 0};
+    const Content::CContext* content = ContentContext();
+    Guid guid;
+    const void* record = content && GuidFromStr(CA_DYE_PALETTE_GUID, &guid) ? content->FindByGuid(guid) : nullptr;
+    const uint8_t* header = record ? ContentArenaRange(ContentArenaOffsetOf(record), DYE_SET_RECORD_BYTES) : nullptr;
+    if (!header || BytesLoadLe32(header + RECORD_TYPE) != Content::CONTENT_TYPE_DYE_SET) {
+        s_record = nullptr;
+        return nullptr;
+    }
+    if (record == s_record)
+        return &s_palette;
+    s_record = record;
+    const uint32_t count = std::min(BytesLoadLe32(header + DYE_SET_COLOR_COUNT), CA_MOST_DYE_COLORS);
+    const uint8_t* entries = count ? ContentArenaRange(BytesLoadLe32(header + DYE_SET_COLORS), count * COLOR_ENTRY_BYTES) : nullptr;
+    s_palette.count = 0;
+    for (uint32_t i = 0; entries && i < count; ++i) {
+        const uint8_t* entry = entries + i * COLOR_ENTRY_BYTES;
+        const uint8_t* dye = ContentArenaRange(BytesLoadLe32(entry + COLOR_ENTRY_DYE), DYE_RECORD_BYTES);
+        if (!dye)
+            continue;  // an entry naming no dye is no colour to offer
+        Content::CharCreateConfigColor& color = s_colors[s_palette.count++];
+        color = {dye, Ui::DyeGetId(dye), {dye[DYE_BASE_RGB], dye[DYE_BASE_RGB + 1], dye[DYE_BASE_RGB + 2]},
+                 BytesLoadLe32(entry + COLOR_ENTRY_RESTRICTION)};
+    }
+    return &s_palette;
+}
+const Content::CharCreateConfigPalette* (*s_dyePaletteSource)() = CaContentDyePalette;
 
 }  // namespace
 
@@ -87,7 +127,7 @@ void CharAppearanceSetDyeDataSource(bool (*source)(Token64, uint64_t, CharAppear
 }
 const Content::CharCreateConfigPalette* CharAppearanceDyePalette() { return s_dyePaletteSource(); }
 void CharAppearanceSetDyePaletteSource(const Content::CharCreateConfigPalette* (*source)()) {
-    s_dyePaletteSource = source ? source : CaNoDyePalette;
+    s_dyePaletteSource = source ? source : CaContentDyePalette;
 }
 
 bool CharAppearanceDyeEquipSlot(uint32_t compositeType, uint32_t* equipSlot) {

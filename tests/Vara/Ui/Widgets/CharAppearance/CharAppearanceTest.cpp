@@ -14,6 +14,9 @@
 #include "Engine/Controls/CtlSlider.h"
 #include "Engine/Frame/FrameContent.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
+#include "tools/DataGen/DataGen.h"
+#include "tools/DataGen/DataGenStarter.h"
 #include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
@@ -535,6 +538,29 @@ TEST_F(CharAppearanceTest, DyeTargetsTheContentGetsWrongAreSkippedAndLogged) {
     const uint32_t slider = FrameGetChild(FrameGetChild(settings->m_frameId, CHAR_APPEARANCE_FIRST_OPTION), CHAR_APPEARANCE_OPTION_CONTROL);
     FrameNotify(FrameGetChild(slider, CHAR_APPEARANCE_SLIDER_CONTROL), CTL_SLIDER_NOTIFY_CHANGED, 4, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(m_host.bytes, m_host.bytes + CHAR_APPEARANCES), before);
+}
+
+// The content's dye palette: the dye set the generated starter content
+// holds under its guid, each colour by its data id (what a dye channel
+// stores) with its swatch colour; without the record there is none.
+class CharAppearanceDyePaletteTest : public ContentArchiveTest {};
+
+TEST_F(CharAppearanceDyePaletteTest, TheDefaultDyePaletteIsTheContentsDyeSetByItsGuid) {
+    EXPECT_EQ(CharAppearanceDyePalette(), nullptr);
+    CContentPackBuilder pack{0};
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    DataGenFillStarterSet(&pack);
+    WritePacks({&pack});
+    ASSERT_TRUE(Load());
+    const CharCreateConfigPalette* palette = CharAppearanceDyePalette();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_EQ(palette->count, 4u);
+    const uint32_t ids[4] = {DATAGEN_DYE_CRIMSON, DATAGEN_DYE_MOSS, DATAGEN_DYE_COBALT, DATAGEN_DYE_OCHRE};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(palette->entries[i].colorId, ids[i]) << i;
+        EXPECT_EQ(palette->entries[i].flag, 0u) << i;
+    }
+    EXPECT_EQ(palette->entries[2].rgb[2], 150);  // cobalt's blue
 }
 
 // ---- the doll grid ----
