@@ -58,6 +58,29 @@ uint32_t CaMakeText(uint32_t parent, uint32_t childCode, uint32_t textId, uint32
     return text;
 }
 
+// One button on the arc at angle theta (a wide header, or a narrow one
+// faded by the expansion); the angle of the next button.
+float CaPlaceOnArc(uint32_t button, bool wide, float theta, float top, float expansion) {
+    const float r = CHAR_APPEARANCE_ARC_RADIUS, a0 = CHAR_APPEARANCE_ARC_START;
+    const float x0 = std::cos(a0) * (r - 64), y0 = std::sin(a0) * r + 64 + top;
+    const float w = wide ? 128.0f : 64.0f, h = 64;
+    float x = std::cos(theta) * (r - w / 2) - x0;
+    const float y = std::sin(theta) * r + y0 - h / 2;
+    if (wide) {
+        x += CHAR_APPEARANCE_WIDE_DX;
+    } else {
+        FrameSetOpacity(button, expansion);
+        FrameEnable(button, expansion > CA_APPEARANCE_INPUT_OPACITY);
+    }
+    FrameSetPosSize(button, Coord2f{x + CHAR_APPEARANCE_ARC_DX, y + CHAR_APPEARANCE_ARC_DY}, Coord2f{w, h});
+    return theta - (wide ? CHAR_APPEARANCE_ARC_STEP : expansion * a0 / 3.23417f);
+}
+
+// An arc button's plate, its icon in the tint, and its selection and hover
+// glows.
+void CaDrawArcButton(uint32_t frameId, const Rect2f& r, bool wide, uint32_t tint, const Ui::CWipeTransition& select,
+                     const Ui::CWipeTransition& hover);
+
 template <class T>
 T* CaChildOf(uint32_t parent, uint32_t childCode) {
     const uint32_t frame = FrameGetChild(parent, childCode);
@@ -329,7 +352,7 @@ void CCharAppearance::SelectDyeTarget(uint64_t token) {
         if (dye->GetSelectedToken())
             settings->SetDyeTarget(dye->GetSelectedToken());
         else
-            settings->SetGroup(nullptr, m_mode);  // no dyeable piece: nothing to show
+            settings->SetGroup(nullptr, m_mode);  // nothing dyeable: nothing to show
     }
     SetTitle(CHAR_APPEARANCE_TEXT_DYE_TITLE);
 }
@@ -475,29 +498,11 @@ void CCharAppearanceGroup::Select(const CharCreateGroup* group, uint32_t childCo
 }
 
 float CCharAppearanceGroup::LayoutArc(float offset) {
-    const float r = CHAR_APPEARANCE_ARC_RADIUS, a0 = CHAR_APPEARANCE_ARC_START;
-    float theta = offset + a0;
-    const float x0 = std::cos(a0) * (r - 64);
-    const float y0 = std::sin(a0) * r + 64 + 100;
-    for (uint32_t code = CHAR_APPEARANCE_FIRST_BUTTON; code < m_nextChild; ++code) {
-        CCharAppearanceGroupButton* button = Button(code);
-        if (!button)
-            continue;
-        const bool wide = button->HasSubgroups();
-        const float w = wide ? 128.0f : 64.0f, h = 64;
-        float x = std::cos(theta) * (r - w / 2) - x0;
-        const float y = std::sin(theta) * r + y0 - h / 2;
-        if (wide) {
-            x += CHAR_APPEARANCE_WIDE_DX;
-        } else {
-            FrameSetOpacity(button->m_frameId, m_expansion.value);
-            FrameEnable(button->m_frameId, m_expansion.value > CA_APPEARANCE_INPUT_OPACITY);
-        }
-        FrameSetPosSize(button->m_frameId, Coord2f{x + CHAR_APPEARANCE_ARC_DX, y + CHAR_APPEARANCE_ARC_DY},
-                        Coord2f{w, h});
-        theta -= wide ? CHAR_APPEARANCE_ARC_STEP : m_expansion.value * a0 / 3.23417f;
-    }
-    return theta - a0;
+    float theta = offset + CHAR_APPEARANCE_ARC_START;
+    for (uint32_t code = CHAR_APPEARANCE_FIRST_BUTTON; code < m_nextChild; ++code)
+        if (CCharAppearanceGroupButton* button = Button(code))
+            theta = CaPlaceOnArc(button->m_frameId, button->HasSubgroups(), theta, 100, m_expansion.value);
+    return theta - CHAR_APPEARANCE_ARC_START;
 }
 
 void CCharAppearanceGroup::OnMeasure(FrameMeasureRecord* record) {
@@ -546,21 +551,29 @@ void CCharAppearanceGroupButton::OnArrange(FrameArrangeRecord* record) {
     FrameSetPosSize(FrameGetChild(m_frameId, 0), Coord2f{25 + 40, 0}, Coord2f{record->width * 2, record->height});
 }
 
-void CCharAppearanceGroupButton::Draw(const Rect2f& r) {
-    CtlArtBeginContent(m_frameId);
-    const bool wide = HasSubgroups();
+namespace {
+
+void CaDrawArcButton(uint32_t frameId, const Rect2f& r, bool wide, uint32_t tint, const Ui::CWipeTransition& select,
+                     const Ui::CWipeTransition& hover) {
+    CtlArtBeginContent(frameId);
     const float w = r.x1 - r.x0, h = r.y1 - r.y0;
     const float shift = wide ? w / 2 : 0;
     const Rect2f g{r.x0 - w / 2 + shift, r.y0 - h / 2, r.x1 + w / 2 + shift, r.y1 + h / 2};
-    // The plate and the group's icon, the selection and the hover over them.
+    // The plate and the icon, the selection and the hover over them.
     const Rect2f plate = wide ? Rect2f{r.x0, r.y0 + 8, r.x0 + 48 + w, r.y1 - 8} : Rect2f{r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4};
-    CtlArtAddFiles(m_frameId, 0, plate, 0xFFFFFFFF, 2, {CHAR_APPEARANCE_PLATE_ART}, Coord2f{128, 128});
+    CtlArtAddFiles(frameId, 0, plate, 0xFFFFFFFF, 2, {CHAR_APPEARANCE_PLATE_ART}, Coord2f{128, 128});
     const Rect2f icon{r.x0 + 12, r.y0 + 12, r.x0 + h - 12, r.y1 - 12};
+    CtlArtAddFiles(frameId, 0, icon, tint, 2, {CHAR_APPEARANCE_ICON_ART}, wide ? Coord2f{256, 128} : Coord2f{128, 128});
+    CharAppearanceDrawHighlight(frameId, select, g, 1, CHAR_APPEARANCE_SELECT_ART);
+    if (FrameIsEnabled(frameId))
+        CharAppearanceDrawHighlight(frameId, hover, g, 2, CHAR_APPEARANCE_HOVER_ART);
+}
+
+}  // namespace
+
+void CCharAppearanceGroupButton::Draw(const Rect2f& r) {
     const uint32_t tint = 0xFF000000 | (0x6080C0u + (m_optionGroup ? m_optionGroup->icon * 0x203010u : 0)) % 0xFFFFFF;
-    CtlArtAddFiles(m_frameId, 0, icon, tint, 2, {CHAR_APPEARANCE_ICON_ART}, wide ? Coord2f{256, 128} : Coord2f{128, 128});
-    CharAppearanceDrawHighlight(m_frameId, m_selectWipe, g, 1, CHAR_APPEARANCE_SELECT_ART);
-    if (FrameIsEnabled(m_frameId))
-        CharAppearanceDrawHighlight(m_frameId, m_hoverWipe, g, 2, CHAR_APPEARANCE_HOVER_ART);
+    CaDrawArcButton(m_frameId, r, HasSubgroups(), tint, m_selectWipe, m_hoverWipe);
 }
 
 void CCharAppearanceGroupButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
@@ -688,29 +701,11 @@ void CCharAppearanceDye::Collapse(bool flag) {
 
 float CCharAppearanceDye::LayoutArc(float offset) {
     // The group panels' arc, without their extra 100 at the top.
-    const float r = CHAR_APPEARANCE_ARC_RADIUS, a0 = CHAR_APPEARANCE_ARC_START;
-    float theta = offset + a0;
-    const float x0 = std::cos(a0) * (r - 64);
-    const float y0 = std::sin(a0) * r + 64;
-    for (uint32_t code = CHAR_APPEARANCE_DYE_ENTRY; code < m_count; ++code) {
-        CCharAppearanceDyeButton* button = Button(code);
-        if (!button)
-            continue;
-        const bool wide = button->IsBase();
-        const float w = wide ? 128.0f : 64.0f, h = 64;
-        float x = std::cos(theta) * (r - w / 2) - x0;
-        const float y = std::sin(theta) * r + y0 - h / 2;
-        if (wide) {
-            x += CHAR_APPEARANCE_WIDE_DX;
-        } else {
-            FrameSetOpacity(button->m_frameId, m_expansion.value);
-            FrameEnable(button->m_frameId, m_expansion.value > CA_APPEARANCE_INPUT_OPACITY);
-        }
-        FrameSetPosSize(button->m_frameId, Coord2f{x + CHAR_APPEARANCE_ARC_DX, y + CHAR_APPEARANCE_ARC_DY},
-                        Coord2f{w, h});
-        theta -= wide ? CHAR_APPEARANCE_ARC_STEP : m_expansion.value * a0 / 3.23417f;
-    }
-    return theta - a0;
+    float theta = offset + CHAR_APPEARANCE_ARC_START;
+    for (uint32_t code = CHAR_APPEARANCE_DYE_ENTRY; code < m_count; ++code)
+        if (CCharAppearanceDyeButton* button = Button(code))
+            theta = CaPlaceOnArc(button->m_frameId, button->IsBase(), theta, 0, m_expansion.value);
+    return theta - CHAR_APPEARANCE_ARC_START;
 }
 
 void CCharAppearanceDye::OnMeasure(FrameMeasureRecord* record) {
@@ -761,20 +756,9 @@ void CCharAppearanceDyeButton::OnArrange(FrameArrangeRecord* record) {
 }
 
 void CCharAppearanceDyeButton::Draw(const Rect2f& r) {
-    CtlArtBeginContent(m_frameId);
-    const bool wide = IsBase();
-    const float w = r.x1 - r.x0, h = r.y1 - r.y0;
-    const float shift = wide ? w / 2 : 0;
-    const Rect2f g{r.x0 - w / 2 + shift, r.y0 - h / 2, r.x1 + w / 2 + shift, r.y1 + h / 2};
-    const Rect2f plate = wide ? Rect2f{r.x0, r.y0 + 8, r.x0 + 48 + w, r.y1 - 8} : Rect2f{r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4};
-    CtlArtAddFiles(m_frameId, 0, plate, 0xFFFFFFFF, 2, {CHAR_APPEARANCE_PLATE_ART}, Coord2f{128, 128});
-    // The piece's icon: one tint per outfit piece, a dye drop's for the entry.
-    const Rect2f icon{r.x0 + 12, r.y0 + 12, r.x0 + h - 12, r.y1 - 12};
-    const uint32_t tint = wide ? 0xFFC04890u : 0xFF000000u | (0x508070u + m_type * 0x1A2410u) % 0xFFFFFF;
-    CtlArtAddFiles(m_frameId, 0, icon, tint, 2, {CHAR_APPEARANCE_ICON_ART}, wide ? Coord2f{256, 128} : Coord2f{128, 128});
-    CharAppearanceDrawHighlight(m_frameId, m_selectWipe, g, 1, CHAR_APPEARANCE_SELECT_ART);
-    if (FrameIsEnabled(m_frameId))
-        CharAppearanceDrawHighlight(m_frameId, m_hoverWipe, g, 2, CHAR_APPEARANCE_HOVER_ART);
+    // One tint per kind of garment, a dye drop's for the entry.
+    const uint32_t tint = IsBase() ? 0xFFC04890u : 0xFF000000u | (0x508070u + m_type * 0x1A2410u) % 0xFFFFFF;
+    CaDrawArcButton(m_frameId, r, IsBase(), tint, m_selectWipe, m_hoverWipe);
 }
 
 void CCharAppearanceDyeButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
@@ -1210,7 +1194,7 @@ bool CCharAppearanceColor::InitDyeChannel(uint32_t channel, uint64_t token, uint
     // The composite data decides both: a target of another type or a fifth
     // channel gets no grid.
     if (!CharAppearanceDyeEquipSlot(compositeType, &equipSlot)) {
-        LogPrintfA(LOG_ERROR, "Vl2: dye target %016llx is of composite type %u, no outfit piece; no colour grid",
+        LogPrintfA(LOG_ERROR, "Vl2: dye target %016llx is of composite type %u, no garment's; no colour grid",
                    static_cast<unsigned long long>(token), compositeType);
         return false;
     }

@@ -177,7 +177,7 @@ public:
     void Rebuild();
     // A group button was clicked (a header or a sub-group).
     void SelectGroup(const CharCreateGroup* group);
-    // A dye button was clicked: 0 the entry (dye mode), else an outfit piece.
+    // A dye button was clicked: 0 the entry (dye mode), else a garment.
     void SelectDyeTarget(uint64_t token);
     // The composite race token of the host's race and sex.
     Token64 GetRaceToken() const;
@@ -295,7 +295,7 @@ private:
 class CCharAppearanceDyeButton;
 
 // The dye entry at the end of the arc and, while it is expanded, one button
-// per dyeable outfit piece. Buttons are children 1 (the entry) up to
+// per dyeable garment of the outfit. Buttons are children 1 (the entry) up to
 // ButtonCount().
 class CCharAppearanceDye final : public CtlInstanceBase {
 public:

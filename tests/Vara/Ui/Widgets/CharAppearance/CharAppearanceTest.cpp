@@ -115,7 +115,7 @@ const CharCreateConfigDef* CaTestSource(uint32_t, uint32_t) { return g_caNoConfi
 // Dye targets by token: the composite type and the four channel entries.
 // 0xA0 a glove of three channels after an absent first, 0xB0 none in the
 // data, 0xC0 a boot with no channel, 0xD0 a coat with channel 0 only, 0xE0
-// and 0xF0 of types that are no outfit piece's.
+// and 0xF0 of types that are no garment's.
 constexpr uint64_t DYE_GLOVES = 0xA0, DYE_NO_DATA = 0xB0, DYE_NO_CHANNEL = 0xC0, DYE_COAT = 0xD0, DYE_TYPE_7 = 0xE0,
                    DYE_TYPE_15 = 0xF0;
 bool CaTestDyeData(Token64, uint64_t token, CharAppearanceDyeData* out) {
@@ -493,7 +493,7 @@ TEST_F(CharAppearanceTest, ADyeChannelSelectsItsColourAndAColourNotInThePaletteR
 }
 
 // What the content decides is skipped and logged, never fatal: a target
-// without composite data, of a type that is no outfit piece's, a fifth
+// without composite data, of a type that is no garment's, a fifth
 // channel grid, an option whose adjustment type edits no byte.
 TEST_F(CharAppearanceTest, DyeTargetsTheContentGetsWrongAreSkippedAndLogged) {
     CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CREATE);
@@ -763,7 +763,7 @@ TEST_F(GlCharAppearanceGolden, TheDollGridScrolledHalfAColumnAndAColourGrid) {
 }
 
 // Creation in dye mode: the groups collapsed, the dye entry chosen and its
-// two pieces along the arc (the gloves chosen), the gloves' three channel
+// two garments along the arc (the gloves chosen), the gloves' three channel
 // grids titled Primary, Secondary and Tertiary, the blue swatch chosen.
 TEST_F(GlCharAppearanceGolden, TheDyeModeShowsTheTargetsChannelGrids) {
     m_host.targets = {0, DYE_GLOVES, DYE_NO_DATA, DYE_COAT};
