@@ -226,9 +226,9 @@ uint32_t CContentPackBuilder::AddColorEntries(const uint32_t* dyeColorOffsets, c
 }
 
 uint32_t CContentPackBuilder::AddDyeSet(uint32_t namespaceIndex, const char16_t* name, uint32_t colorEntries,
-                                        uint32_t count) {
+                                        uint32_t count, const Guid* guid) {
     using namespace ContentSchema;
-    const uint32_t entry = AddStandardRecord(Content::CONTENT_TYPE_DYE_SET, namespaceIndex, nullptr, 0, 0, name,
+    const uint32_t entry = AddStandardRecord(Content::CONTENT_TYPE_DYE_SET, namespaceIndex, guid, 0, 0, name,
                                              nullptr, DYE_SET_RECORD_BYTES);
     if (count)
         SetLocalSlot(RecordOffset(entry) + DYE_SET_COLORS, colorEntries);

@@ -123,8 +123,10 @@ public:
     // Colour entries naming dye colours (record offsets of this pack), with
     // their restriction words (null: none); returns their offset.
     uint32_t AddColorEntries(const uint32_t* dyeColorOffsets, const uint32_t* restrictions, uint32_t count);
-    // A dye set (type 124) over colour entries; returns its index entry.
-    uint32_t AddDyeSet(uint32_t namespaceIndex, const char16_t* name, uint32_t colorEntries, uint32_t count);
+    // A dye set (type 124) over colour entries, under the guid when one is
+    // given; returns its index entry.
+    uint32_t AddDyeSet(uint32_t namespaceIndex, const char16_t* name, uint32_t colorEntries, uint32_t count,
+                       const Guid* guid = nullptr);
     // An emblem part definition (type 14) under the guid: the parts, each
     // its id and texture file names; returns its index entry.
     struct EmblemPartImage {

@@ -8,9 +8,11 @@
 //                "Vl2.Common.Starter.Skin.<Slot>", data ids 1907 to 1909) name the composite
 //                parts "starterchest", "starterlegs", "starterfeet"
 //   armour dyes  "Vl2.Common.Color.Dye Crimson", "... Moss", "... Cobalt", "... Ochre" (data ids
-//                31 to 34): the colours an armour item's dye channels name
+//                31 to 34): the colours an armour item's dye channels name, all four in the
+//                dye set "Vl2.Common.Color.Dye Palette" (the creation's dye palette, by guid)
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Services/Token/Token.h"
 #include "Vara/Char/CharConst.h"
 #include "Vara/Char/CharEquipRules.h"
@@ -99,8 +101,15 @@ void AddArmorDyes(CContentPackBuilder* pack) {
                             {u"Vl2.Common.Color.Dye Moss", DATAGEN_DYE_MOSS, {104, 128, 100, 170, 110}, {70, 110, 40}},
                             {u"Vl2.Common.Color.Dye Cobalt", DATAGEN_DYE_COBALT, {100, 136, 220, 220, 110}, {30, 60, 150}},
                             {u"Vl2.Common.Color.Dye Ochre", DATAGEN_DYE_OCHRE, {128, 128, 40, 200, 128}, {190, 140, 40}}};
+    uint32_t offsets[4];
+    unsigned count = 0;
     for (const Dye& dye : DYES)
-        pack->AddDyeColor(0, nullptr, dye.name, dye.shown, dye.shift, 1, dye.dataId);
+        offsets[count++] = pack->RecordOffset(pack->AddDyeColor(0, nullptr, dye.name, dye.shown, dye.shift, 1, dye.dataId));
+    // The creation's dye palette offers them all.
+    pack->SetStandardTypeInfo(CONTENT_TYPE_DYE_SET);
+    Guid guid;
+    GuidFromStr(DATAGEN_DYE_PALETTE_GUID, &guid);
+    pack->AddDyeSet(0, u"Vl2.Common.Color.Dye Palette", pack->AddColorEntries(offsets, nullptr, count), count, &guid);
 }
 
 }  // namespace

@@ -14,3 +14,5 @@ constexpr uint32_t DATAGEN_STARTER_CHEST_SLOT = 2;
 // The armour dyes "Vl2.Common.Color.Dye <Name>" by data id: crimson, moss,
 // cobalt and ochre (an item's dye channels name them; 0 is undyed).
 constexpr uint32_t DATAGEN_DYE_CRIMSON = 31, DATAGEN_DYE_MOSS = 32, DATAGEN_DYE_COBALT = 33, DATAGEN_DYE_OCHRE = 34;
+// The dye set of all four, the palette character creation dyes an outfit from.
+constexpr char DATAGEN_DYE_PALETTE_GUID[] = "E4921876-E216-4053-BD21-529A8E9D54DB";

@@ -17,6 +17,13 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharCreation.h"
+#include "Vara/Composite/Data/CpsData.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Services/DyeManager/DyeManager.h"
+#include "Core/Basics/Bytes.h"
+#include "Core/Basics/StrGuid.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
@@ -51,6 +58,29 @@ uint32_t CaMakeText(uint32_t parent, uint32_t childCode, uint32_t textId, uint32
     return text;
 }
 
+// One button on the arc at angle theta (a wide header, or a narrow one
+// faded by the expansion); the angle of the next button.
+float CaPlaceOnArc(uint32_t button, bool wide, float theta, float top, float expansion) {
+    const float r = CHAR_APPEARANCE_ARC_RADIUS, a0 = CHAR_APPEARANCE_ARC_START;
+    const float x0 = std::cos(a0) * (r - 64), y0 = std::sin(a0) * r + 64 + top;
+    const float w = wide ? 128.0f : 64.0f, h = 64;
+    float x = std::cos(theta) * (r - w / 2) - x0;
+    const float y = std::sin(theta) * r + y0 - h / 2;
+    if (wide) {
+        x += CHAR_APPEARANCE_WIDE_DX;
+    } else {
+        FrameSetOpacity(button, expansion);
+        FrameEnable(button, expansion > CA_APPEARANCE_INPUT_OPACITY);
+    }
+    FrameSetPosSize(button, Coord2f{x + CHAR_APPEARANCE_ARC_DX, y + CHAR_APPEARANCE_ARC_DY}, Coord2f{w, h});
+    return theta - (wide ? CHAR_APPEARANCE_ARC_STEP : expansion * a0 / 3.23417f);
+}
+
+// An arc button's plate, its icon in the tint, and its selection and hover
+// glows.
+void CaDrawArcButton(uint32_t frameId, const Rect2f& r, bool wide, uint32_t tint, const Ui::CWipeTransition& select,
+                     const Ui::CWipeTransition& hover);
+
 template <class T>
 T* CaChildOf(uint32_t parent, uint32_t childCode) {
     const uint32_t frame = FrameGetChild(parent, childCode);
@@ -58,6 +88,83 @@ T* CaChildOf(uint32_t parent, uint32_t childCode) {
 }
 
 }  // namespace
+
+// ================================ dye targets ===============================
+
+namespace {
+
+bool CaCompositeDyeData(Token64 race, uint64_t token, CharAppearanceDyeData* out) {
+    const PackCompositeFileDataV18* data = CompositeFindComponent(false, race, Token64(token));
+    if (!data)
+        return false;
+    out->type = data->type;
+    std::memcpy(out->channels, data->maskDye, sizeof out->channels);
+    return true;
+}
+bool (*s_dyeDataSource)(Token64, uint64_t, CharAppearanceDyeData*) = CaCompositeDyeData;
+
+// The content's default dye palette: a dye set found by its guid, decoded
+// once per record (a grid keeps pointing into it).
+constexpr char CA_DYE_PALETTE_GUID[] = "E4921876-E216-4053-BD21-529A8E9D54DB";
+constexpr uint32_t CA_MOST_DYE_COLORS = 256;
+
+const Content::CharCreateConfigPalette* CaContentDyePalette() {
+    using namespace ContentSchema;
+    static const void* s_record = nullptr;
+    static Content::CharCreateConfigColor s_colors[CA_MOST_DYE_COLORS];
+    static Content::CharCreateConfigPalette s_palette{{0, 0, 0}, s_colors, 0};
+    const Content::CContext* content = ContentContext();
+    Guid guid;
+    const void* record = content && GuidFromStr(CA_DYE_PALETTE_GUID, &guid) ? content->FindByGuid(guid) : nullptr;
+    const uint8_t* header = record ? ContentArenaRange(ContentArenaOffsetOf(record), DYE_SET_RECORD_BYTES) : nullptr;
+    if (!header || BytesLoadLe32(header + RECORD_TYPE) != Content::CONTENT_TYPE_DYE_SET) {
+        s_record = nullptr;
+        return nullptr;
+    }
+    if (record == s_record)
+        return &s_palette;
+    s_record = record;
+    const uint32_t count = std::min(BytesLoadLe32(header + DYE_SET_COLOR_COUNT), CA_MOST_DYE_COLORS);
+    const uint8_t* entries = count ? ContentArenaRange(BytesLoadLe32(header + DYE_SET_COLORS), count * COLOR_ENTRY_BYTES) : nullptr;
+    s_palette.count = 0;
+    for (uint32_t i = 0; entries && i < count; ++i) {
+        const uint8_t* entry = entries + i * COLOR_ENTRY_BYTES;
+        const uint8_t* dye = ContentArenaRange(BytesLoadLe32(entry + COLOR_ENTRY_DYE), DYE_RECORD_BYTES);
+        if (!dye)
+            continue;  // an entry naming no dye is no colour to offer
+        Content::CharCreateConfigColor& color = s_colors[s_palette.count++];
+        color = {dye, Ui::DyeGetId(dye), {dye[DYE_BASE_RGB], dye[DYE_BASE_RGB + 1], dye[DYE_BASE_RGB + 2]},
+                 BytesLoadLe32(entry + COLOR_ENTRY_RESTRICTION)};
+    }
+    return &s_palette;
+}
+const Content::CharCreateConfigPalette* (*s_dyePaletteSource)() = CaContentDyePalette;
+
+}  // namespace
+
+bool CharAppearanceFindDyeData(Token64 race, uint64_t token, CharAppearanceDyeData* out) {
+    return token && s_dyeDataSource(race, token, out);
+}
+void CharAppearanceSetDyeDataSource(bool (*source)(Token64, uint64_t, CharAppearanceDyeData*)) {
+    s_dyeDataSource = source ? source : CaCompositeDyeData;
+}
+const Content::CharCreateConfigPalette* CharAppearanceDyePalette() { return s_dyePaletteSource(); }
+void CharAppearanceSetDyePaletteSource(const Content::CharCreateConfigPalette* (*source)()) {
+    s_dyePaletteSource = source ? source : CaContentDyePalette;
+}
+
+bool CharAppearanceDyeEquipSlot(uint32_t compositeType, uint32_t* equipSlot) {
+    static constexpr uint32_t SLOTS[] = {3, 2, 4, 5, 6, 5, 7};  // types 8 to 14
+    if (compositeType < 8 || compositeType > 14)
+        return false;
+    *equipSlot = SLOTS[compositeType - 8];
+    return true;
+}
+
+uint32_t CharAppearanceDyeChannelTitle(uint32_t ordinal) {
+    static constexpr uint32_t TITLES[] = {48628, 47173, 48180, 46885};
+    return ordinal < 4 ? TITLES[ordinal] : 0;
+}
 
 uint32_t CaFirstByte(const CharCreateOption* option) {
     return option->adjustmentType < CHAR_ADJUSTMENT_TYPES ? ConstCharAdjustmentPosition(option->adjustmentType)
@@ -149,6 +256,12 @@ void CCharAppearance::Rebuild() {
         InsertGroup(childCode, group);
         panel->Init(group, m_mode);
     }
+    if (m_mode == CHAR_APPEARANCE_MODE_CREATE)
+        if (CCharAppearanceDye* dye = CtlInstanceCreateChild<CCharAppearanceDye>(m_frameId, CA_APPEARANCE_CHILD_STYLES,
+                                                                                  CHAR_APPEARANCE_CHILD_DYE, this)) {
+            FrameSetDepth(dye->m_frameId, 1);
+            dye->Rebuild();
+        }
     if (CCharAppearanceGroup* first = GroupPanel(0))
         first->Expand(true);
     const CharCreateGroup* first = CharAppearanceFirstGroup(def, m_mode, nullptr);
@@ -169,7 +282,10 @@ void CCharAppearance::Rebuild() {
 void CCharAppearance::SelectGroup(const CharCreateGroup* group) {
     CCharAppearanceSettings* settings = Settings();
     if (group->subgroups) {
-        if (const GroupEntry* active = m_activeGroup ? FindGroup(m_activeGroup) : nullptr) {
+        CCharAppearanceDye* dye = DyePanel();
+        if (m_dyeMode && dye) {
+            dye->Collapse(false);
+        } else if (const GroupEntry* active = m_activeGroup ? FindGroup(m_activeGroup) : nullptr) {
             if (CCharAppearanceGroup* panel = CaChildOf<CCharAppearanceGroup>(m_frameId, active->childCode))
                 panel->Collapse(false);
         } else if (m_activeGroup) {
@@ -202,6 +318,45 @@ void CCharAppearance::SelectGroup(const CharCreateGroup* group) {
         SetTitle(m_activeGroup->title);
 }
 
+CCharAppearanceDye* CCharAppearance::DyePanel() const {
+    return CaChildOf<CCharAppearanceDye>(m_frameId, CHAR_APPEARANCE_CHILD_DYE);
+}
+
+Token64 CCharAppearance::GetRaceToken() const { return ConstCharModelToken(m_owner->GetRace(), m_owner->GetSex()); }
+
+void CCharAppearance::SelectDyeTarget(uint64_t token) {
+    CCharAppearanceSettings* settings = Settings();
+    CCharAppearanceDye* dye = DyePanel();
+    if (token) {
+        if (settings)
+            settings->SetDyeTarget(token);
+        return;
+    }
+    if (!dye || m_dyeMode)
+        return;
+    if (const GroupEntry* active = m_activeGroup ? FindGroup(m_activeGroup) : nullptr)
+        if (CCharAppearanceGroup* panel = CaChildOf<CCharAppearanceGroup>(m_frameId, active->childCode))
+            panel->Collapse(false);
+    m_dyeMode = true;
+    dye->Expand(true);
+    m_closeUp = false;
+    m_owner->SetCloseUp(false);
+    m_owner->SetDyePreview(true);
+    m_owner->EnableDyePreviewToggle(false);
+    m_owner->SetDyeMode(true);
+    // The outfit may have changed since the panel was built: the first
+    // target of the new list is shown.
+    dye->Rebuild();
+    dye->Expand(true);
+    if (settings) {
+        if (dye->GetSelectedToken())
+            settings->SetDyeTarget(dye->GetSelectedToken());
+        else
+            settings->SetGroup(nullptr, m_mode);  // nothing dyeable: nothing to show
+    }
+    SetTitle(CHAR_APPEARANCE_TEXT_DYE_TITLE);
+}
+
 void CCharAppearance::SetOptionValue(const CharCreateOption* option, uint8_t value, uint8_t secondValue) {
     const uint32_t first = CaFirstByte(option), second = CaSecondByte(option);
     if (first < CHAR_APPEARANCES)
@@ -220,7 +375,7 @@ void CCharAppearance::OnMeasure(FrameMeasureRecord* record) {
     const uint32_t settings = FrameGetChild(m_frameId, CHAR_APPEARANCE_CHILD_SETTINGS);
     if (!settings)
         return;
-    Coord2f most{0, 0};
+    Coord2f most = FrameGetNativeSizeOrZero(FrameGetChild(m_frameId, CHAR_APPEARANCE_CHILD_DYE));
     for (uint32_t i = 0; i < m_groups.Count(); ++i) {
         const Coord2f size = FrameGetNativeSizeOrZero(FrameGetChild(m_frameId, CHAR_APPEARANCE_CHILD_FIRST_GROUP + i));
         most.x = std::max(most.x, size.x);
@@ -235,8 +390,11 @@ void CCharAppearance::OnArrange(FrameArrangeRecord* record) {
     if (!settings)
         return;
     float widest = 0;
-    for (uint32_t i = 0; i < m_groups.Count(); ++i) {
-        const uint32_t panel = FrameGetChild(m_frameId, CHAR_APPEARANCE_CHILD_FIRST_GROUP + i);
+    for (uint32_t i = 0; i <= m_groups.Count(); ++i) {
+        const uint32_t panel = i < m_groups.Count() ? FrameGetChild(m_frameId, CHAR_APPEARANCE_CHILD_FIRST_GROUP + i)
+                                                    : FrameGetChild(m_frameId, CHAR_APPEARANCE_CHILD_DYE);
+        if (!panel)
+            continue;
         const Coord2f size = FrameGetNativeSizeOrZero(panel);
         FrameSetPosSize(panel, Coord2f{0, record->height - size.y}, size);
         widest = std::max(widest, size.x);
@@ -254,6 +412,8 @@ void CCharAppearance::OnFrameMsg(uint32_t msgId, void* in, void*) {
         for (uint32_t i = 0; i < m_groups.Count(); ++i)
             if (CCharAppearanceGroup* panel = GroupPanel(i))
                 offset = panel->LayoutArc(offset);
+        if (CCharAppearanceDye* dye = DyePanel())
+            dye->LayoutArc(offset);
         break;
     }
     case FRAME_MSG_CONTENT: {
@@ -338,29 +498,11 @@ void CCharAppearanceGroup::Select(const CharCreateGroup* group, uint32_t childCo
 }
 
 float CCharAppearanceGroup::LayoutArc(float offset) {
-    const float r = CHAR_APPEARANCE_ARC_RADIUS, a0 = CHAR_APPEARANCE_ARC_START;
-    float theta = offset + a0;
-    const float x0 = std::cos(a0) * (r - 64);
-    const float y0 = std::sin(a0) * r + 64 + 100;
-    for (uint32_t code = CHAR_APPEARANCE_FIRST_BUTTON; code < m_nextChild; ++code) {
-        CCharAppearanceGroupButton* button = Button(code);
-        if (!button)
-            continue;
-        const bool wide = button->HasSubgroups();
-        const float w = wide ? 128.0f : 64.0f, h = 64;
-        float x = std::cos(theta) * (r - w / 2) - x0;
-        const float y = std::sin(theta) * r + y0 - h / 2;
-        if (wide) {
-            x += CHAR_APPEARANCE_WIDE_DX;
-        } else {
-            FrameSetOpacity(button->m_frameId, m_expansion.value);
-            FrameEnable(button->m_frameId, m_expansion.value > CA_APPEARANCE_INPUT_OPACITY);
-        }
-        FrameSetPosSize(button->m_frameId, Coord2f{x + CHAR_APPEARANCE_ARC_DX, y + CHAR_APPEARANCE_ARC_DY},
-                        Coord2f{w, h});
-        theta -= wide ? CHAR_APPEARANCE_ARC_STEP : m_expansion.value * a0 / 3.23417f;
-    }
-    return theta - a0;
+    float theta = offset + CHAR_APPEARANCE_ARC_START;
+    for (uint32_t code = CHAR_APPEARANCE_FIRST_BUTTON; code < m_nextChild; ++code)
+        if (CCharAppearanceGroupButton* button = Button(code))
+            theta = CaPlaceOnArc(button->m_frameId, button->HasSubgroups(), theta, 100, m_expansion.value);
+    return theta - CHAR_APPEARANCE_ARC_START;
 }
 
 void CCharAppearanceGroup::OnMeasure(FrameMeasureRecord* record) {
@@ -409,21 +551,29 @@ void CCharAppearanceGroupButton::OnArrange(FrameArrangeRecord* record) {
     FrameSetPosSize(FrameGetChild(m_frameId, 0), Coord2f{25 + 40, 0}, Coord2f{record->width * 2, record->height});
 }
 
-void CCharAppearanceGroupButton::Draw(const Rect2f& r) {
-    CtlArtBeginContent(m_frameId);
-    const bool wide = HasSubgroups();
+namespace {
+
+void CaDrawArcButton(uint32_t frameId, const Rect2f& r, bool wide, uint32_t tint, const Ui::CWipeTransition& select,
+                     const Ui::CWipeTransition& hover) {
+    CtlArtBeginContent(frameId);
     const float w = r.x1 - r.x0, h = r.y1 - r.y0;
     const float shift = wide ? w / 2 : 0;
     const Rect2f g{r.x0 - w / 2 + shift, r.y0 - h / 2, r.x1 + w / 2 + shift, r.y1 + h / 2};
-    // The plate and the group's icon, the selection and the hover over them.
+    // The plate and the icon, the selection and the hover over them.
     const Rect2f plate = wide ? Rect2f{r.x0, r.y0 + 8, r.x0 + 48 + w, r.y1 - 8} : Rect2f{r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4};
-    CtlArtAddFiles(m_frameId, 0, plate, 0xFFFFFFFF, 2, {CHAR_APPEARANCE_PLATE_ART}, Coord2f{128, 128});
+    CtlArtAddFiles(frameId, 0, plate, 0xFFFFFFFF, 2, {CHAR_APPEARANCE_PLATE_ART}, Coord2f{128, 128});
     const Rect2f icon{r.x0 + 12, r.y0 + 12, r.x0 + h - 12, r.y1 - 12};
+    CtlArtAddFiles(frameId, 0, icon, tint, 2, {CHAR_APPEARANCE_ICON_ART}, wide ? Coord2f{256, 128} : Coord2f{128, 128});
+    CharAppearanceDrawHighlight(frameId, select, g, 1, CHAR_APPEARANCE_SELECT_ART);
+    if (FrameIsEnabled(frameId))
+        CharAppearanceDrawHighlight(frameId, hover, g, 2, CHAR_APPEARANCE_HOVER_ART);
+}
+
+}  // namespace
+
+void CCharAppearanceGroupButton::Draw(const Rect2f& r) {
     const uint32_t tint = 0xFF000000 | (0x6080C0u + (m_optionGroup ? m_optionGroup->icon * 0x203010u : 0)) % 0xFFFFFF;
-    CtlArtAddFiles(m_frameId, 0, icon, tint, 2, {CHAR_APPEARANCE_ICON_ART}, wide ? Coord2f{256, 128} : Coord2f{128, 128});
-    CharAppearanceDrawHighlight(m_frameId, m_selectWipe, g, 1, CHAR_APPEARANCE_SELECT_ART);
-    if (FrameIsEnabled(m_frameId))
-        CharAppearanceDrawHighlight(m_frameId, m_hoverWipe, g, 2, CHAR_APPEARANCE_HOVER_ART);
+    CaDrawArcButton(m_frameId, r, HasSubgroups(), tint, m_selectWipe, m_hoverWipe);
 }
 
 void CCharAppearanceGroupButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
@@ -447,6 +597,190 @@ void CCharAppearanceGroupButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
             if (m_optionGroup && !m_optionGroup->subgroups && m_optionGroup->tooltip)
                 CtlTooltipCreateText(m_frameId, CA_APPEARANCE_TOOLTIP_CHILD,
                                      CtlTooltipText{TextEncodeStr(m_optionGroup->tooltip).words, 0});
+        } else {
+            m_hoverWipe.SetState(Ui::WIPE_STATE_OUT);
+            FrameDestroyIfValid(FrameGetChild(m_frameId, CA_APPEARANCE_TOOLTIP_CHILD));
+        }
+        break;
+    default: break;
+    }
+}
+
+// ================================ the dye panel =============================
+
+namespace {
+
+// The label text of a dye target's composite type (8 to 14), 0 otherwise.
+uint32_t CaDyeLabel(uint32_t compositeType) {
+    static constexpr uint32_t LABELS[] = {47650, 48815, 49479, 48906, 47304, 46923, 46195};
+    return compositeType >= 8 && compositeType <= 14 ? LABELS[compositeType - 8] : 0;
+}
+
+}  // namespace
+
+void CCharAppearanceDye::OnCreate(void*) { m_owner = static_cast<CCharAppearance*>(m_notifyTarget); }
+
+CCharAppearanceDyeButton* CCharAppearanceDye::Button(uint32_t childCode) const {
+    return CaChildOf<CCharAppearanceDyeButton>(m_frameId, childCode);
+}
+
+void CCharAppearanceDye::Rebuild() {
+    for (uint32_t code = CHAR_APPEARANCE_DYE_ENTRY; code < m_count; ++code)
+        FrameDestroyIfValid(FrameGetChild(m_frameId, code));
+    m_count = CHAR_APPEARANCE_DYE_ENTRY;
+    m_selectedToken = 0;
+    ICharAppearanceOwner* host = m_owner ? m_owner->Owner() : nullptr;
+    if (!host)
+        return;
+    TArray<uint64_t> targets;
+    host->GetDyeTargets(&targets);
+    if (CCharAppearanceDyeButton* entry =
+            CtlInstanceCreateChild<CCharAppearanceDyeButton>(m_frameId, 0x100, m_count, this)) {
+        FrameSetDepth(entry->m_frameId, static_cast<int>(m_count + 1));
+        entry->SetToken(0);
+        ++m_count;
+    }
+    const Token64 race = m_owner->GetRaceToken();
+    for (uint32_t i = 0; i < targets.Count(); ++i) {
+        CharAppearanceDyeData data{};
+        if (!targets[i] || !CharAppearanceFindDyeData(race, targets[i], &data))
+            continue;
+        if (!data.channels[0] && !data.channels[1] && !data.channels[2] && !data.channels[3])
+            continue;
+        CCharAppearanceDyeButton* button =
+            CtlInstanceCreateChild<CCharAppearanceDyeButton>(m_frameId, 0x100, m_count, this);
+        if (!button)
+            continue;
+        FrameSetDepth(button->m_frameId, static_cast<int>(m_count + 1));
+        button->SetToken(targets[i], data.type);
+        ++m_count;
+    }
+    SelectFirstTarget();
+}
+
+void CCharAppearanceDye::SelectFirstTarget() {
+    for (uint32_t code = CHAR_APPEARANCE_DYE_ENTRY + 1; code < m_count; ++code)
+        if (CCharAppearanceDyeButton* button = Button(code))
+            button->SetSelected(code == CHAR_APPEARANCE_DYE_ENTRY + 1);
+    if (CCharAppearanceDyeButton* first = Button(CHAR_APPEARANCE_DYE_ENTRY + 1))
+        m_selectedToken = first->GetToken();
+}
+
+void CCharAppearanceDye::SelectButton(uint32_t childCode) {
+    CCharAppearanceDyeButton* clicked = Button(childCode);
+    if (!clicked)
+        return;
+    if (clicked->IsBase()) {
+        SelectFirstTarget();
+        if (m_owner)
+            m_owner->SelectDyeTarget(0);
+        return;
+    }
+    for (uint32_t code = CHAR_APPEARANCE_DYE_ENTRY + 1; code < m_count; ++code)
+        if (CCharAppearanceDyeButton* button = Button(code))
+            button->SetSelected(code == childCode);
+    m_selectedToken = clicked->GetToken();
+    if (m_owner)
+        m_owner->SelectDyeTarget(m_selectedToken);
+}
+
+void CCharAppearanceDye::Expand(bool flag) {
+    SelectFirstTarget();
+    m_expanded = flag;
+    m_expansion.target = 1;
+    if (CCharAppearanceDyeButton* entry = Button(CHAR_APPEARANCE_DYE_ENTRY))
+        entry->SetSelected(true);
+}
+
+void CCharAppearanceDye::Collapse(bool flag) {
+    m_expansion.target = 0;
+    m_expanded = flag;
+    if (CCharAppearanceDyeButton* entry = Button(CHAR_APPEARANCE_DYE_ENTRY))
+        entry->SetSelected(false);
+}
+
+float CCharAppearanceDye::LayoutArc(float offset) {
+    // The group panels' arc, without their extra 100 at the top.
+    float theta = offset + CHAR_APPEARANCE_ARC_START;
+    for (uint32_t code = CHAR_APPEARANCE_DYE_ENTRY; code < m_count; ++code)
+        if (CCharAppearanceDyeButton* button = Button(code))
+            theta = CaPlaceOnArc(button->m_frameId, button->IsBase(), theta, 0, m_expansion.value);
+    return theta - CHAR_APPEARANCE_ARC_START;
+}
+
+void CCharAppearanceDye::OnMeasure(FrameMeasureRecord* record) {
+    const float r = CHAR_APPEARANCE_ARC_RADIUS, a0 = CHAR_APPEARANCE_ARC_START;
+    *record->nativeSize = Coord2f{64 + r - std::cos(a0) * (r - 64), std::sin(a0) * 2 * r + 128};
+}
+
+void CCharAppearanceDye::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId == FRAME_MSG_UPDATE && m_count > CHAR_APPEARANCE_DYE_ENTRY)
+        m_expansion.Advance(CharAppearanceElapsed(in), 0.0001f);
+}
+
+// ================================ a dye button ==============================
+
+void CCharAppearanceDyeButton::OnCreate(void*) {
+    m_owner = static_cast<CCharAppearanceDye*>(m_notifyTarget);
+    m_selectWipe.Init(CA_APPEARANCE_WIPE_SECONDS, CA_APPEARANCE_WIPE_SECONDS, nullptr);
+    m_hoverWipe.Init(CA_APPEARANCE_WIPE_SECONDS, CA_APPEARANCE_WIPE_SECONDS, nullptr);
+    CaMakeText(m_frameId, 0, 0, CA_TEXT_FONT);
+    FrameSetMouseInput(m_frameId, CA_APPEARANCE_MOUSE_INPUT);
+}
+
+void CCharAppearanceDyeButton::OnDestroy() { CtlArtForget(m_frameId); }
+
+void CCharAppearanceDyeButton::SetToken(uint64_t token, uint32_t compositeType) {
+    m_token = token;
+    m_type = compositeType;
+    const uint32_t label = FrameGetChild(m_frameId, 0);
+    if (token) {
+        FrameShow(label, false);
+    } else {
+        CtlTextSetCodedText(label, TextEncodeStr(CHAR_APPEARANCE_TEXT_DYE_ENTRY).words);
+        FrameShow(label, true);
+    }
+}
+
+void CCharAppearanceDyeButton::SetSelected(bool on) {
+    m_selected = on;
+    m_selectWipe.SetState(on ? Ui::WIPE_STATE_IN : Ui::WIPE_STATE_OUT);
+}
+
+void CCharAppearanceDyeButton::OnMeasure(FrameMeasureRecord* record) {
+    *record->nativeSize = IsBase() ? Coord2f{256, 64} : Coord2f{64, 64};
+}
+
+void CCharAppearanceDyeButton::OnArrange(FrameArrangeRecord* record) {
+    FrameSetPosSize(FrameGetChild(m_frameId, 0), Coord2f{25 + 40, 0}, Coord2f{record->width * 2, record->height});
+}
+
+void CCharAppearanceDyeButton::Draw(const Rect2f& r) {
+    // One tint per kind of garment, a dye drop's for the entry.
+    const uint32_t tint = IsBase() ? 0xFFC04890u : 0xFF000000u | (0x508070u + m_type * 0x1A2410u) % 0xFFFFFF;
+    CaDrawArcButton(m_frameId, r, IsBase(), tint, m_selectWipe, m_hoverWipe);
+}
+
+void CCharAppearanceDyeButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    switch (msgId) {
+    case FRAME_MSG_UPDATE:
+        m_selectWipe.Advance(CharAppearanceElapsed(in));
+        m_hoverWipe.Advance(CharAppearanceElapsed(in));
+        FrameInvalidate(m_frameId);
+        break;
+    case FRAME_MSG_CONTENT: Draw(static_cast<const FrameContentRecord*>(in)->rect); break;
+    case FRAME_MSG_MOUSE_DOWN:
+        if (static_cast<const FrameMouseRecord*>(in)->button != 0)
+            break;
+        CtlUiPlaySound(CHAR_APPEARANCE_SOUND_BUTTON);
+        if (m_owner)
+            m_owner->SelectButton(FrameGetChildCode(m_frameId));
+        break;
+    case FRAME_MSG_MOUSE_OVER:
+        if (CtlMsgUnsigned(in) != 0) {
+            m_hoverWipe.SetState(Ui::WIPE_STATE_IN);
+            if (const uint32_t label = m_token ? CaDyeLabel(m_type) : 0)
+                CtlTooltipCreateText(m_frameId, CA_APPEARANCE_TOOLTIP_CHILD, CtlTooltipText{TextEncodeStr(label).words, 0});
         } else {
             m_hoverWipe.SetState(Ui::WIPE_STATE_OUT);
             FrameDestroyIfValid(FrameGetChild(m_frameId, CA_APPEARANCE_TOOLTIP_CHILD));
@@ -523,10 +857,54 @@ void CCharAppearanceSettings::Rebuild() {
         }
     } else {
         CtlTextSetCodedText(subtitle, u"");
+        if (m_dyeTarget)
+            AddDyeChannels();
     }
     FrameInvalidateMeasure(m_frameId);
     FrameInvalidateArrange(m_frameId);
     FrameInvalidate(m_frameId);
+}
+
+void CCharAppearanceSettings::AddDyeChannels() {
+    ICharAppearanceOwner* host = m_owner ? m_owner->Owner() : nullptr;
+    if (!host)
+        return;
+    CharAppearanceDyeData data{};
+    const Token64 race = ConstCharModelToken(host->GetRace(), host->GetSex());
+    if (!CharAppearanceFindDyeData(race, m_dyeTarget, &data)) {
+        // The content decides the targets: one without composite data shows no channels.
+        LogPrintfA(LOG_ERROR, "Vl2: dye target %016llx has no composite data; its channels are left out",
+                   static_cast<unsigned long long>(m_dyeTarget));
+        return;
+    }
+    uint32_t ordinal = 0;
+    for (uint32_t channel = 0; channel < 4; ++channel) {
+        if (!data.channels[channel])
+            continue;
+        CCharAppearanceOption* control =
+            CtlInstanceCreateChild<CCharAppearanceOption>(m_frameId, CA_APPEARANCE_CHILD_STYLES, m_nextChild, this);
+        if (!control)
+            continue;
+        if (!control->InitDyeChannel(channel, m_dyeTarget, data.type, ordinal)) {
+            FrameDestroy(control->m_frameId);
+            continue;
+        }
+        FrameSetDepth(control->m_frameId, 2);
+        ++m_nextChild;
+        ++ordinal;
+    }
+}
+
+void CCharAppearanceSettings::ApplyDyeSelections() {
+    ICharAppearanceOwner* host = m_owner ? m_owner->Owner() : nullptr;
+    for (uint32_t code = CHAR_APPEARANCE_FIRST_OPTION; host && code < m_nextChild; ++code) {
+        CCharAppearanceOption* option = CaChildOf<CCharAppearanceOption>(m_frameId, code);
+        CCharAppearanceColor* grid =
+            option ? CaChildOf<CCharAppearanceColor>(option->m_frameId, CHAR_APPEARANCE_OPTION_CONTROL) : nullptr;
+        uint32_t equipSlot, colorSlot, colorId;
+        if (grid && grid->GetDyeSelection(&equipSlot, &colorSlot, &colorId))
+            host->SetDyeColor(colorId, equipSlot, colorSlot);
+    }
 }
 
 void CCharAppearanceSettings::RefreshOptions() {
@@ -615,7 +993,23 @@ void CCharAppearanceOption::InitOption(const CharCreateOption* option, uint32_t 
     }
 }
 
+bool CCharAppearanceOption::InitDyeChannel(uint32_t channel, uint64_t token, uint32_t compositeType, uint32_t ordinal) {
+    ASSERTMSG(!m_option && !m_dye, "!m_option");
+    CCharAppearanceColor* grid = CtlInstanceCreateChild<CCharAppearanceColor>(m_frameId, CA_APPEARANCE_CHILD_STYLES,
+                                                                              CHAR_APPEARANCE_OPTION_CONTROL, this);
+    if (!grid || !grid->InitDyeChannel(channel, token, compositeType, ordinal)) {
+        if (grid)
+            FrameDestroy(grid->m_frameId);
+        return false;
+    }
+    m_dye = true;
+    return true;
+}
+
 void CCharAppearanceOption::Refresh() {
+    if (m_dye)
+        if (auto* grid = CaChildOf<CCharAppearanceColor>(m_frameId, CHAR_APPEARANCE_OPTION_CONTROL))
+            grid->Refresh();
     if (!m_option)
         return;
     switch (m_option->GetType()) {
@@ -636,12 +1030,12 @@ void CCharAppearanceOption::Refresh() {
 }
 
 void CCharAppearanceOption::OnMeasure(FrameMeasureRecord* record) {
-    if (m_option)
+    if (m_option || m_dye)
         *record->nativeSize = FrameGetNativeSizeOrZero(FrameGetChild(m_frameId, CHAR_APPEARANCE_OPTION_CONTROL));
 }
 
 void CCharAppearanceOption::OnArrange(FrameArrangeRecord* record) {
-    if (m_option)
+    if (m_option || m_dye)
         FrameSetPosSize(FrameGetChild(m_frameId, CHAR_APPEARANCE_OPTION_CONTROL), Coord2f{0, 0},
                         Coord2f{record->width, record->height});
 }
@@ -694,8 +1088,8 @@ void CCharAppearanceSlider::Init(const CharCreateOption* option) {
 
 void CCharAppearanceSlider::Refresh() {
     const uint32_t index = CaFirstByte(m_content);
-    ASSERTMSG(index < CHAR_APPEARANCES || index == CHAR_APPEARANCES, "appearance < CHAR_APPEARANCES");
     if (index >= CHAR_APPEARANCES) {
+        // The content's adjustment type decides the byte: one past the record is left alone.
         LogPrintfA(LOG_ERROR, "Vl2: an appearance slider of adjustment type %u edits no byte", m_content->adjustmentType);
         return;
     }
@@ -772,31 +1166,89 @@ void CCharAppearanceColor::OnDestroy() { CtlArtForget(m_frameId); }
 
 void CCharAppearanceColor::InitOption(const CharCreateOption* option, uint32_t mode) {
     ASSERTMSG(option, "option");
-    ASSERTMSG(!m_content, "!m_content");
+    ASSERTMSG(!m_content && !m_compositeToken, "!m_content");
     m_content = option;
     m_mode = mode;
     const auto* picker = static_cast<const Content::CharCreateConfigColorPicker*>(option->data);
-    const Content::CharCreateConfigPalette* palette = picker ? picker->palette : nullptr;
-    const uint32_t count = palette ? palette->count : 0;
+    m_palette = picker ? picker->palette : nullptr;
+    const uint32_t count = m_palette ? m_palette->count : 0;
     // In a change mode the flagged colours come first; creation offers only the others.
     if (mode != CHAR_APPEARANCE_MODE_CREATE)
         for (uint32_t i = 0; i < count; ++i)
-            if (palette->entries[i].flag)
+            if (m_palette->entries[i].flag)
                 m_cells.Add(i);
     for (uint32_t i = 0; i < count; ++i)
-        if (!palette->entries[i].flag)
+        if (!m_palette->entries[i].flag)
             m_cells.Add(i);
+    m_titleId = option->caption;
     if (option->caption)
         CaMakeText(m_frameId, CHAR_APPEARANCE_COLOR_TITLE, option->caption, CA_TEXT_FONT);
     FrameSetMouseInput(m_frameId, CA_APPEARANCE_MOUSE_INPUT);
     Refresh();
 }
 
+bool CCharAppearanceColor::InitDyeChannel(uint32_t channel, uint64_t token, uint32_t compositeType, uint32_t ordinal) {
+    ASSERTMSG(!m_content && !m_compositeToken, "!m_compositeToken");
+    uint32_t equipSlot;
+    const uint32_t title = CharAppearanceDyeChannelTitle(ordinal);
+    // The composite data decides both: a target of another type or a fifth
+    // channel gets no grid.
+    if (!CharAppearanceDyeEquipSlot(compositeType, &equipSlot)) {
+        LogPrintfA(LOG_ERROR, "Vl2: dye target %016llx is of composite type %u, no garment's; no colour grid",
+                   static_cast<unsigned long long>(token), compositeType);
+        return false;
+    }
+    if (!title) {
+        LogPrintfA(LOG_ERROR, "Vl2: dye target %016llx: channel grid %u is past the fourth; no colour grid",
+                   static_cast<unsigned long long>(token), ordinal);
+        return false;
+    }
+    m_palette = CharAppearanceDyePalette();
+    if (!m_palette)
+        LogPrintfA(LOG_ERROR, "Vl2: no dye palette; dye channel %u offers no colours", channel);
+    m_compositeToken = token;
+    m_channel = channel;
+    m_equipSlot = equipSlot;
+    m_mode = CHAR_APPEARANCE_MODE_CREATE;
+    for (uint32_t i = 0; m_palette && i < m_palette->count; ++i)
+        if (!m_palette->entries[i].flag)
+            m_cells.Add(i);
+    m_titleId = title;
+    CaMakeText(m_frameId, CHAR_APPEARANCE_COLOR_TITLE, title, CA_TEXT_FONT);
+    FrameSetMouseInput(m_frameId, CA_APPEARANCE_MOUSE_INPUT);
+    Refresh();
+    return true;
+}
+
+bool CCharAppearanceColor::GetDyeSelection(uint32_t* equipSlot, uint32_t* colorSlot, uint32_t* colorDataId) const {
+    if (!m_compositeToken)
+        return false;
+    *equipSlot = m_equipSlot;
+    *colorSlot = m_channel;
+    *colorDataId = m_palette && m_selectedEntry < m_palette->count ? m_palette->entries[m_selectedEntry].colorId : 0;
+    return true;
+}
+
 void CCharAppearanceColor::Refresh() {
+    m_selected = -1;
+    if (m_compositeToken) {
+        // A colour the palette lacks selects no swatch; the first entry stands as the choice.
+        CCharAppearanceSettings* panel = m_owner ? m_owner->Panel() : nullptr;
+        ICharAppearanceOwner* host = panel && panel->Editor() ? panel->Editor()->Owner() : nullptr;
+        const uint32_t current = host ? host->GetDyeColor(m_equipSlot, m_channel) : 0;
+        m_selectedEntry = m_cells.Count() ? m_cells[0] : 0;
+        for (uint32_t c = 0; c < m_cells.Count(); ++c)
+            if (m_palette->entries[m_cells[c]].colorId == current) {
+                m_selected = static_cast<int32_t>(c);
+                m_selectedEntry = m_cells[c];
+                break;
+            }
+        FrameInvalidate(m_frameId);
+        return;
+    }
     uint8_t appearance[CHAR_APPEARANCES];
     CaOptionRead(m_owner, appearance);
     const uint32_t index = CaFirstByte(m_content);
-    m_selected = -1;
     for (uint32_t c = 0; index < CHAR_APPEARANCES && c < m_cells.Count(); ++c)
         if (m_cells[c] == appearance[index])
             m_selected = static_cast<int32_t>(c);
@@ -809,6 +1261,8 @@ Coord2f CCharAppearanceColor::CellSize() const {
 }
 
 uint32_t CCharAppearanceColor::Columns() const {
+    if (m_compositeToken)
+        return 7;
     const auto* picker = m_content ? static_cast<const Content::CharCreateConfigColorPicker*>(m_content->data) : nullptr;
     return picker && picker->columns ? picker->columns : 8;
 }
@@ -818,11 +1272,17 @@ void CCharAppearanceColor::CellClicked(uint32_t cell) {
         return;
     m_selected = static_cast<int32_t>(cell);
     FrameInvalidate(m_frameId);
+    if (m_compositeToken) {
+        m_selectedEntry = m_cells[cell];
+        if (CCharAppearanceSettings* panel = m_owner ? m_owner->Panel() : nullptr)
+            panel->ApplyDyeSelections();
+        return;
+    }
     CaOptionWrite(m_owner, m_content, static_cast<uint8_t>(m_cells[cell]), 0, false);
 }
 
 void CCharAppearanceColor::OnMeasure(FrameMeasureRecord* record) {
-    if (!m_content)
+    if (!IsShown())
         return;
     const uint32_t columns = Columns(), rows = (m_cells.Count() + columns - 1) / columns;
     const Coord2f cell = CellSize();
@@ -837,12 +1297,11 @@ void CCharAppearanceColor::OnArrange(FrameArrangeRecord* record) {
 
 void CCharAppearanceColor::Draw(const Rect2f& r) {
     CtlArtBeginContent(m_frameId);
-    const auto* picker = static_cast<const Content::CharCreateConfigColorPicker*>(m_content->data);
     const uint32_t columns = Columns();
     const Coord2f cell = CellSize();
     const float top = r.y1 - (FrameGetChild(m_frameId, CHAR_APPEARANCE_COLOR_TITLE) ? CA_COLOR_TITLE_HEIGHT : 0);
     for (uint32_t c = 0; c < m_cells.Count(); ++c) {
-        const Content::CharCreateConfigColor& color = picker->palette->entries[m_cells[c]];
+        const Content::CharCreateConfigColor& color = m_palette->entries[m_cells[c]];
         const float x = r.x0 + static_cast<float>(c % columns) * cell.x;
         const float y = top - static_cast<float>(c / columns + 1) * cell.y;
         const bool selected = static_cast<int32_t>(c) == m_selected;
@@ -858,12 +1317,12 @@ void CCharAppearanceColor::Draw(const Rect2f& r) {
 void CCharAppearanceColor::OnFrameMsg(uint32_t msgId, void* in, void*) {
     switch (msgId) {
     case FRAME_MSG_CONTENT:
-        if (m_content)
+        if (IsShown())
             Draw(static_cast<const FrameContentRecord*>(in)->rect);
         break;
     case FRAME_MSG_MOUSE_DOWN: {
         const auto* mouse = static_cast<const FrameMouseRecord*>(in);
-        if (mouse->button != 0 || !m_content)
+        if (mouse->button != 0 || !IsShown())
             break;
         const Coord2f size = FrameGetSize(m_frameId), cell = CellSize();
         const float top = size.y - (FrameGetChild(m_frameId, CHAR_APPEARANCE_COLOR_TITLE) ? CA_COLOR_TITLE_HEIGHT : 0);

@@ -69,6 +69,8 @@ constexpr float CHAR_APPEARANCE_ARC_DX = 10.5528f, CHAR_APPEARANCE_ARC_DY = -94.
 constexpr float CHAR_APPEARANCE_WIDE_DX = 25;
 constexpr float CHAR_APPEARANCE_SMOOTH_TIME = 0.25f;
 constexpr uint32_t CHAR_APPEARANCE_TEXT_DYE_TITLE = 46512;
+constexpr uint32_t CHAR_APPEARANCE_TEXT_DYE_ENTRY = 47673;
+constexpr uint32_t CHAR_APPEARANCE_DYE_ENTRY = 1;
 constexpr uint32_t CHAR_APPEARANCE_TEXT_CHANGE_ONLY = 228024;
 constexpr uint32_t CHAR_APPEARANCE_SOUND_BUTTON = 2;
 
@@ -123,6 +125,31 @@ const CharCreateGroup* CharAppearanceFirstSubgroup(const Content::CharCreateConf
 // own; null goes back to the content's).
 void CharAppearanceSetConfigSource(const Content::CharCreateConfigDef* (*source)(uint32_t race, uint32_t sex));
 const Content::CharCreateConfigDef* CharAppearanceConfig(uint32_t race, uint32_t sex);
+
+// ---- dye targets ----
+
+// What a dye target's composite data gives the editor: its composite type
+// and its four dye channel entries (a channel exists when its entry is not
+// 0).
+struct CharAppearanceDyeData {
+    uint32_t type;
+    uint32_t channels[4];
+};
+// The composite data of a dye target for the race token (false when the
+// target has none). Tests give their own source; null goes back to the
+// composite data's.
+bool CharAppearanceFindDyeData(Token64 race, uint64_t token, CharAppearanceDyeData* out);
+void CharAppearanceSetDyeDataSource(bool (*source)(Token64 race, uint64_t token, CharAppearanceDyeData* out));
+// The palette dye channels offer (tests give their own; null goes back to
+// the content's default dye palette).
+const Content::CharCreateConfigPalette* CharAppearanceDyePalette();
+void CharAppearanceSetDyePaletteSource(const Content::CharCreateConfigPalette* (*source)());
+// The equipment slot a dye target of a composite type colours, false for a
+// type that is not a dye target's (8 to 14).
+bool CharAppearanceDyeEquipSlot(uint32_t compositeType, uint32_t* equipSlot);
+// The title text of the ordinal-th channel grid of a target, 0 past the
+// fourth.
+uint32_t CharAppearanceDyeChannelTitle(uint32_t ordinal);
 
 // The order a doll grid shows n sorted entries in over its rows: the sorted
 // order runs down the columns while the grid fills row by row. out[k] is
@@ -188,6 +215,7 @@ void CharAppearanceClearDoll(GrTexture* target);
 
 class CCharAppearanceGroup;
 class CCharAppearanceSettings;
+class CCharAppearanceDye;
 
 class CCharAppearance final : public CtlInstanceBase {
 public:
@@ -198,6 +226,11 @@ public:
     void Rebuild();
     // A group button was clicked (a header or a sub-group).
     void SelectGroup(const CharCreateGroup* group);
+    // A dye button was clicked: 0 the entry (dye mode), else a garment.
+    void SelectDyeTarget(uint64_t token);
+    // The composite race token of the host's race and sex.
+    Token64 GetRaceToken() const;
+    CCharAppearanceDye* DyePanel() const;
 
     uint32_t GetMode() const { return m_mode; }
     const CharCreateGroup* GetActiveGroup() const { return m_activeGroup; }
@@ -306,6 +339,74 @@ private:
     Ui::CWipeTransition m_selectWipe, m_hoverWipe;
 };
 
+// ---- the dye panel and its buttons (creation only) ----
+
+class CCharAppearanceDyeButton;
+
+// The dye entry at the end of the arc and, while it is expanded, one button
+// per dyeable garment of the outfit. Buttons are children 1 (the entry) up to
+// ButtonCount().
+class CCharAppearanceDye final : public CtlInstanceBase {
+public:
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+    static constexpr bool SUPPORTS_PRESET = true;
+
+    void Rebuild();
+    uint64_t GetSelectedToken() const { return m_selectedToken; }
+    float LayoutArc(float offset);
+    void Expand(bool flag);
+    void Collapse(bool flag);
+    void SelectButton(uint32_t childCode);
+
+    uint32_t ButtonCount() const { return m_count - 1; }
+    CCharAppearanceDyeButton* Button(uint32_t childCode) const;
+    bool IsExpanded() const { return m_expanded; }
+    float Expansion() const { return m_expansion.value; }
+    void SetExpansionNow(float value) { m_expansion.value = m_expansion.target = value, m_expansion.velocity = 0; }
+
+    void OnCreate(void* createParam) override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord*) override {}
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void SelectFirstTarget();
+
+    CCharAppearance* m_owner = nullptr;
+    CtlSpring m_expansion{CHAR_APPEARANCE_SMOOTH_TIME, 0, 0, 0};
+    bool m_expanded = false;
+    uint64_t m_selectedToken = 0;
+    uint32_t m_count = 1;
+};
+
+class CCharAppearanceDyeButton final : public CtlInstanceBase {
+public:
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+    static constexpr bool SUPPORTS_PRESET = true;
+
+    uint64_t GetToken() const { return m_token; }
+    bool IsBase() const { return m_token == 0; }
+    void SetSelected(bool on);
+    bool IsSelected() const { return m_selected; }
+    // The token and, for a target, its composite type (the icon).
+    void SetToken(uint64_t token, uint32_t compositeType = 0);
+
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    void Draw(const Rect2f& r);
+
+    CCharAppearanceDye* m_owner = nullptr;
+    uint64_t m_token = 0;
+    uint32_t m_type = 0;
+    bool m_selected = false;
+    Ui::CWipeTransition m_selectWipe, m_hoverWipe;
+};
+
 // ---- the settings panel and its controls ----
 
 class CCharAppearanceSettings final : public CtlInstanceBase {
@@ -314,6 +415,8 @@ public:
 
     void SetFramed(bool flag);
     void SetDyeTarget(uint64_t token);
+    // Every dye channel grid's selection to the host.
+    void ApplyDyeSelections();
     void SetGroup(const CharCreateGroup* group, uint32_t mode);
     void SetTitle(uint32_t textId);
     void RefreshOptions();
@@ -333,6 +436,7 @@ public:
 
 private:
     void Rebuild();
+    void AddDyeChannels();
     bool HeightFirst() const;
 
     CCharAppearance* m_owner = nullptr;
@@ -351,9 +455,13 @@ public:
     static constexpr bool SUPPORTS_PRESET = true;
 
     void InitOption(const CharCreateOption* option, uint32_t mode);
+    // A dye channel's colour grid; false (and logged) when the target's
+    // type or the ordinal gives it none.
+    bool InitDyeChannel(uint32_t channel, uint64_t token, uint32_t compositeType, uint32_t ordinal);
     void Refresh();
     const CharCreateOption* Option() const { return m_option; }
     CCharAppearanceSettings* Panel() const { return m_owner; }
+    bool IsDyeChannel() const { return m_dye; }
 
     void OnCreate(void* createParam) override;
     void OnMeasure(FrameMeasureRecord* record) override;
@@ -362,6 +470,7 @@ public:
 private:
     CCharAppearanceSettings* m_owner = nullptr;
     const CharCreateOption* m_option = nullptr;
+    bool m_dye = false;
 };
 
 // The appearance bytes an option writes: its first, and its second
@@ -402,8 +511,13 @@ public:
     static constexpr bool SUPPORTS_PRESET = true;
 
     void InitOption(const CharCreateOption* option, uint32_t mode);
+    bool InitDyeChannel(uint32_t channel, uint64_t token, uint32_t compositeType, uint32_t ordinal);
+    // The dye this grid chose: its colour id, the target's equipment slot
+    // and the channel (false for an option's grid).
+    bool GetDyeSelection(uint32_t* equipSlot, uint32_t* colorSlot, uint32_t* colorDataId) const;
     void Refresh();
     void CellClicked(uint32_t childCode);
+    uint32_t TitleId() const { return m_titleId; }
     // The palette index of each cell in order, and the selected one (-1).
     uint32_t CellCount() const { return m_cells.Count(); }
     uint32_t CellIndex(uint32_t cell) const { return m_cells[cell]; }
@@ -420,11 +534,18 @@ private:
     Coord2f CellSize() const;
     uint32_t Columns() const;
 
+    bool IsShown() const { return m_content || m_compositeToken; }
+
     CCharAppearanceOption* m_owner = nullptr;
     const CharCreateOption* m_content = nullptr;
+    uint64_t m_compositeToken = 0;
+    uint32_t m_channel = 0, m_equipSlot = 0;
+    const Content::CharCreateConfigPalette* m_palette = nullptr;
     uint32_t m_mode = CHAR_APPEARANCE_MODES;
+    uint32_t m_titleId = 0;
     TArray<uint32_t> m_cells;  // palette indices
     int32_t m_selected = -1;
+    uint32_t m_selectedEntry = 0;  // the dye channel's chosen palette entry
 };
 
 class CCharAppearanceDollButtons final : public CtlInstanceBase {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Engine/Controls/CtlSlider.h"
@@ -15,6 +16,10 @@
 #include "Engine/Gr/Scene/GrLight.h"
 #include "Services/Token/Token.h"
 #include "Vara/Ui/Services/Portraits/PortraitManager.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
+#include "tools/DataGen/DataGen.h"
+#include "tools/DataGen/DataGenStarter.h"
 #include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
@@ -37,9 +42,16 @@ public:
         std::memcpy(out, bytes, CHAR_APPEARANCES);
         out[CHAR_APPEARANCE_INDEX_SEX] = static_cast<uint8_t>(sex);
     }
-    void GetDyeTargets(TArray<uint64_t>*) override { calls.push_back("targets"); }
-    uint32_t GetDyeColor(uint32_t, uint32_t) override { return 0; }
-    void SetDyeColor(uint32_t, uint32_t, uint32_t) override { calls.push_back("dye"); }
+    void GetDyeTargets(TArray<uint64_t>* out) override {
+        calls.push_back("targets");
+        for (uint64_t token : targets)
+            out->Add(token);
+    }
+    uint32_t GetDyeColor(uint32_t, uint32_t) override { return dyeColor; }
+    void SetDyeColor(uint32_t colorId, uint32_t equipSlot, uint32_t colorSlot) override {
+        calls.push_back("dye " + std::to_string(colorId) + " " + std::to_string(equipSlot) + " " +
+                        std::to_string(colorSlot));
+    }
     void SetDyePreview(bool on) override { calls.push_back(std::string("preview ") + (on ? "on" : "off")); }
     void EnableDyePreviewToggle(bool on) override { calls.push_back(std::string("toggle ") + (on ? "on" : "off")); }
     void ResetPreviewOption(uint32_t value) override { calls.push_back("reset " + std::to_string(value)); }
@@ -59,6 +71,8 @@ public:
     }
     uint8_t bytes[CHAR_APPEARANCES];
     std::vector<std::string> calls;
+    std::vector<uint64_t> targets;
+    uint32_t dyeColor = 0;
 };
 
 // A configuration of three top-level groups:
@@ -101,6 +115,28 @@ CaTestConfig* g_caConfig = nullptr;
 bool g_caNoConfig = false;
 const CharCreateConfigDef* CaTestSource(uint32_t, uint32_t) { return g_caNoConfig ? nullptr : &g_caConfig->def; }
 
+// Dye targets by token: the composite type and the four channel entries.
+// 0xA0 a glove of three channels after an absent first, 0xB0 none in the
+// data, 0xC0 a boot with no channel, 0xD0 a coat with channel 0 only, 0xE0
+// and 0xF0 of types that are no garment's.
+constexpr uint64_t DYE_GLOVES = 0xA0, DYE_NO_DATA = 0xB0, DYE_NO_CHANNEL = 0xC0, DYE_COAT = 0xD0, DYE_TYPE_7 = 0xE0,
+                   DYE_TYPE_15 = 0xF0;
+bool CaTestDyeData(Token64, uint64_t token, CharAppearanceDyeData* out) {
+    switch (token) {
+    case DYE_GLOVES: *out = {9, {0, 5, 6, 7}}; return true;
+    case DYE_NO_CHANNEL: *out = {8, {0, 0, 0, 0}}; return true;
+    case DYE_COAT: *out = {12, {3, 0, 0, 0}}; return true;
+    case DYE_TYPE_7: *out = {7, {1, 1, 0, 0}}; return true;
+    case DYE_TYPE_15: *out = {15, {1, 0, 0, 0}}; return true;
+    default: return false;
+    }
+}
+// The dye palette: ids 11, 12 (offered only when changing) and 13.
+const CharCreateConfigColor DYE_COLORS[3] = {{nullptr, 11, {200, 30, 30}, 0}, {nullptr, 12, {30, 200, 30}, 1},
+                                             {nullptr, 13, {60, 120, 230}, 0}};
+const CharCreateConfigPalette DYE_PALETTE{{0, 0, 0}, DYE_COLORS, 3};
+const CharCreateConfigPalette* CaTestDyePalette() { return &DYE_PALETTE; }
+
 class CharAppearanceTest : public UiCtlTest {
 protected:
     void SetUp() override {
@@ -108,8 +144,12 @@ protected:
         g_caConfig = &m_config;
         g_caNoConfig = false;
         CharAppearanceSetConfigSource(CaTestSource);
+        CharAppearanceSetDyeDataSource(CaTestDyeData);
+        CharAppearanceSetDyePaletteSource(CaTestDyePalette);
     }
     void TearDown() override {
+        CharAppearanceSetDyeDataSource(nullptr);
+        CharAppearanceSetDyePaletteSource(nullptr);
         CharAppearanceSetConfigSource(nullptr);
         g_caConfig = nullptr;
         UiCtlTest::TearDown();
@@ -341,6 +381,191 @@ TEST_F(CharAppearanceTest, AColourGridListsChangeOnlyColoursFirstInAChangeAndNot
     }
 }
 
+
+// ---- dye targets ----
+
+namespace {
+
+CCharAppearanceColor* DyeGrid(CCharAppearanceSettings* settings, uint32_t index) {
+    const uint32_t option = FrameGetChild(settings->m_frameId, CHAR_APPEARANCE_FIRST_OPTION + index);
+    return option ? static_cast<CCharAppearanceColor*>(FrameGetInstance(FrameGetChild(option, CHAR_APPEARANCE_OPTION_CONTROL)))
+                  : nullptr;
+}
+std::vector<uint32_t> DyeTitles(CCharAppearanceSettings* settings) {
+    std::vector<uint32_t> titles;
+    for (uint32_t i = 0; i < settings->OptionCount(); ++i)
+        if (CCharAppearanceColor* grid = DyeGrid(settings, i))
+            titles.push_back(grid->TitleId());
+    return titles;
+}
+
+}  // namespace
+
+TEST_F(CharAppearanceTest, TheDyeEntryEntersDyeModeOnceAndShowsTheFirstTargetsChannels) {
+    m_host.targets = {0, DYE_GLOVES, DYE_NO_DATA, DYE_NO_CHANNEL, DYE_COAT};
+    CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CREATE);
+    CCharAppearanceDye* dye = editor->DyePanel();
+    ASSERT_NE(dye, nullptr);
+    // The entry, the gloves and the coat: no button without data or channels.
+    ASSERT_EQ(dye->ButtonCount(), 3u);
+    EXPECT_TRUE(dye->Button(CHAR_APPEARANCE_DYE_ENTRY)->IsBase());
+    EXPECT_EQ(dye->Button(CHAR_APPEARANCE_DYE_ENTRY + 1)->GetToken(), DYE_GLOVES);
+    EXPECT_EQ(dye->Button(CHAR_APPEARANCE_DYE_ENTRY + 2)->GetToken(), DYE_COAT);
+    EXPECT_EQ(dye->GetSelectedToken(), DYE_GLOVES);
+    CCharAppearanceSettings* settings = editor->Settings();
+
+    // The coat first, then the entry: dye mode shows the first target whichever was shown.
+    dye->SelectButton(CHAR_APPEARANCE_DYE_ENTRY + 2);
+    EXPECT_EQ(settings->DyeTarget(), DYE_COAT);
+    EXPECT_EQ(DyeTitles(settings), (std::vector<uint32_t>{48628}));
+    m_host.calls.clear();
+    dye->SelectButton(CHAR_APPEARANCE_DYE_ENTRY);
+    EXPECT_TRUE(editor->IsDyeMode());
+    EXPECT_TRUE(dye->IsExpanded());
+    EXPECT_FALSE(editor->GroupPanel(0)->Button(CHAR_APPEARANCE_FIRST_BUTTON)->IsSelected());
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"closeUp off", "preview on", "toggle off", "dyeMode on", "targets"}));
+    EXPECT_EQ(settings->DyeTarget(), DYE_GLOVES);
+    EXPECT_EQ(settings->TitleId(), CHAR_APPEARANCE_TEXT_DYE_TITLE);
+    // Channels 1, 2, 3 (channel 0 absent) are titled as the first three.
+    EXPECT_EQ(DyeTitles(settings), (std::vector<uint32_t>{48628, 47173, 48180}));
+    // The entry again: nothing.
+    m_host.calls.clear();
+    dye->SelectButton(CHAR_APPEARANCE_DYE_ENTRY);
+    EXPECT_TRUE(m_host.calls.empty());
+
+    // A top-level group leaves dye mode and collapses the dye panel.
+    editor->SelectGroup(&m_config.groups[1]);
+    EXPECT_FALSE(editor->IsDyeMode());
+    EXPECT_FALSE(dye->IsExpanded());
+    EXPECT_FALSE(dye->Button(CHAR_APPEARANCE_DYE_ENTRY)->IsSelected());
+    EXPECT_EQ(settings->ShownGroup(), &m_config.headGroups[0]);
+    EXPECT_TRUE(m_host.Heard("dyeMode off"));
+
+    // A change offers no dye panel.
+    FrameDestroy(editor->m_frameId);
+    EXPECT_EQ(Make(CHAR_APPEARANCE_MODE_CHANGE)->DyePanel(), nullptr);
+}
+
+TEST_F(CharAppearanceTest, WithNoDyeableTargetsTheDyePanelHasOnlyItsEntry) {
+    m_host.targets = {0, DYE_NO_DATA, DYE_NO_CHANNEL};
+    CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CREATE);
+    CCharAppearanceDye* dye = editor->DyePanel();
+    ASSERT_NE(dye, nullptr);
+    EXPECT_EQ(dye->ButtonCount(), 1u);
+    dye->Expand(true);
+    EXPECT_EQ(dye->GetSelectedToken(), 0u);
+    dye->SelectButton(CHAR_APPEARANCE_DYE_ENTRY);
+    EXPECT_TRUE(editor->IsDyeMode());
+    EXPECT_EQ(editor->Settings()->OptionCount(), 0u);
+    EXPECT_EQ(editor->Settings()->ShownGroup(), nullptr);
+    // The arc still places the entry after the group panels.
+    Tick(0.05f, 3);
+    EXPECT_GT(FrameGetSize(dye->Button(CHAR_APPEARANCE_DYE_ENTRY)->m_frameId).x, 0);
+}
+
+TEST_F(CharAppearanceTest, ADyeChannelSelectsItsColourAndAColourNotInThePaletteReportsTheFirst) {
+    m_host.targets = {DYE_GLOVES};
+    m_host.dyeColor = 13;
+    CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CREATE);
+    editor->SelectDyeTarget(0);
+    CCharAppearanceSettings* settings = editor->Settings();
+    ASSERT_EQ(settings->OptionCount(), 3u);
+    CCharAppearanceColor* grid = DyeGrid(settings, 0);
+    ASSERT_NE(grid, nullptr);
+    // Creation offers the unflagged 11 and 13; 13 is chosen.
+    ASSERT_EQ(grid->CellCount(), 2u);
+    EXPECT_EQ(grid->SelectedCell(), 1);
+    uint32_t equipSlot = 0, colorSlot = 0, colorId = 0;
+    ASSERT_TRUE(grid->GetDyeSelection(&equipSlot, &colorSlot, &colorId));
+    EXPECT_EQ(std::tie(equipSlot, colorSlot, colorId), std::make_tuple(2u, 1u, 13u));  // type 9: slot 2
+    // A click applies every channel's choice.
+    m_host.calls.clear();
+    grid->CellClicked(0);
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"dye 11 2 1", "dye 13 2 2", "dye 13 2 3"}));
+    // A colour the palette lacks: no swatch selected, the first entry reported.
+    m_host.dyeColor = 99;
+    grid->Refresh();
+    EXPECT_EQ(grid->SelectedCell(), -1);
+    ASSERT_TRUE(grid->GetDyeSelection(&equipSlot, &colorSlot, &colorId));
+    EXPECT_EQ(colorId, 11u);
+    // An option's grid has no dye selection.
+    editor->SelectGroup(&m_config.groups[0]);
+    editor->SelectGroup(&m_config.bodyGroups[1]);
+    ASSERT_NE(DyeGrid(settings, 0), nullptr);
+    EXPECT_FALSE(DyeGrid(settings, 0)->GetDyeSelection(&equipSlot, &colorSlot, &colorId));
+}
+
+// What the content decides is skipped and logged, never fatal: a target
+// without composite data, of a type that is no garment's, a fifth
+// channel grid, an option whose adjustment type edits no byte.
+TEST_F(CharAppearanceTest, DyeTargetsTheContentGetsWrongAreSkippedAndLogged) {
+    CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CREATE);
+    CCharAppearanceSettings* settings = editor->Settings();
+    struct Case {
+        uint64_t token;
+        const char* logged;
+    };
+    for (const Case& c : {Case{DYE_NO_DATA, "has no composite data"}, Case{DYE_TYPE_7, "composite type 7"},
+                          Case{DYE_TYPE_15, "composite type 15"}}) {
+        CLogCapture log;
+        settings->SetDyeTarget(c.token);
+        EXPECT_EQ(settings->OptionCount(), 0u) << c.token;
+        bool heard = false;
+        for (const std::string& line : CLogCapture::Take())
+            heard = heard || line.find(c.logged) != std::string::npos;
+        EXPECT_TRUE(heard) << c.logged;
+    }
+    // Ordinals 0-3 are titled; a fifth grid is refused.
+    EXPECT_EQ(CharAppearanceDyeChannelTitle(3), 46885u);
+    uint32_t slot = 0;
+    for (const auto& [type, expected] : {std::pair{8u, 3u}, std::pair{11u, 5u}, std::pair{13u, 5u}, std::pair{14u, 7u}}) {
+        EXPECT_TRUE(CharAppearanceDyeEquipSlot(type, &slot));
+        EXPECT_EQ(slot, expected) << type;
+    }
+    CCharAppearanceColor* grid =
+        CtlInstanceCreateChild<CCharAppearanceColor>(m_parent, 0x130, 9, static_cast<void*>(nullptr));
+    ASSERT_NE(grid, nullptr);
+    {
+        CLogCapture log;
+        EXPECT_FALSE(grid->InitDyeChannel(0, DYE_GLOVES, 9, 4));
+        EXPECT_FALSE(CLogCapture::Take().empty());
+    }
+    EXPECT_EQ(grid->CellCount(), 0u);
+    // An adjustment type past the table: the slider shows it and writes nothing.
+    CharCreateConfigSlider steps{10, 0, 0, 0, 1};
+    CharCreateConfigOption odd[1] = {{CHAR_ADJUSTMENT_TYPES + 3, 0, CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER, &steps}};
+    CharCreateConfigGroup group{9, odd, 1, nullptr, 0, 0, 0};
+    const std::vector<uint8_t> before(m_host.bytes, m_host.bytes + CHAR_APPEARANCES);
+    settings->SetGroup(&group, CHAR_APPEARANCE_MODE_CREATE);
+    ASSERT_EQ(settings->OptionCount(), 1u);
+    const uint32_t slider = FrameGetChild(FrameGetChild(settings->m_frameId, CHAR_APPEARANCE_FIRST_OPTION), CHAR_APPEARANCE_OPTION_CONTROL);
+    FrameNotify(FrameGetChild(slider, CHAR_APPEARANCE_SLIDER_CONTROL), CTL_SLIDER_NOTIFY_CHANGED, 4, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(m_host.bytes, m_host.bytes + CHAR_APPEARANCES), before);
+}
+
+// The content's dye palette: the dye set the generated starter content
+// holds under its guid, each colour by its data id (what a dye channel
+// stores) with its swatch colour; without the record there is none.
+class CharAppearanceDyePaletteTest : public ContentArchiveTest {};
+
+TEST_F(CharAppearanceDyePaletteTest, TheDefaultDyePaletteIsTheContentsDyeSetByItsGuid) {
+    EXPECT_EQ(CharAppearanceDyePalette(), nullptr);
+    CContentPackBuilder pack{0};
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    DataGenFillStarterSet(&pack);
+    WritePacks({&pack});
+    ASSERT_TRUE(Load());
+    const CharCreateConfigPalette* palette = CharAppearanceDyePalette();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_EQ(palette->count, 4u);
+    const uint32_t ids[4] = {DATAGEN_DYE_CRIMSON, DATAGEN_DYE_MOSS, DATAGEN_DYE_COBALT, DATAGEN_DYE_OCHRE};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(palette->entries[i].colorId, ids[i]) << i;
+        EXPECT_EQ(palette->entries[i].flag, 0u) << i;
+    }
+    EXPECT_EQ(palette->entries[2].rgb[2], 150);  // cobalt's blue
+}
+
 // ---- the doll grid ----
 
 TEST_F(CharAppearanceTest, DollOrderRunsDownTheColumnsWithTheLongerColumnsFirst) {
@@ -482,10 +707,16 @@ protected:
         for (const auto& [id, text] : {std::pair{1u, u"Body"}, std::pair{3u, u"Head"}, std::pair{5u, u"Hair"},
                                        std::pair{11u, u"Height"}, std::pair{13u, u"Colour"}, std::pair{601u, u"Nose"},
                                        std::pair{501u, u"Narrow"}, std::pair{502u, u"Wide"}, std::pair{602u, u"Hair colour"},
-                                       std::pair{49787u, u"%str1%"}})
+                                       std::pair{49787u, u"%str1%"}, std::pair{46512u, u"Dyes"},
+                                       std::pair{47673u, u"Dye the outfit"}, std::pair{48628u, u"Primary"},
+                                       std::pair{47173u, u"Secondary"}, std::pair{48180u, u"Tertiary"}})
             m_strings.Set(0, id, text);
+        CharAppearanceSetDyeDataSource(CaTestDyeData);
+        CharAppearanceSetDyePaletteSource(CaTestDyePalette);
     }
     void StopArtUi() override {
+        CharAppearanceSetDyeDataSource(nullptr);
+        CharAppearanceSetDyePaletteSource(nullptr);
         CharAppearanceSetConfigSource(nullptr);
         g_caConfig = nullptr;
     }
@@ -616,3 +847,17 @@ TEST(CharAppearanceRenderDollTest, TheRigLeavesLightsFourSevenAndEightOut) {
 }
 
 }  // namespace
+// Creation in dye mode: the groups collapsed, the dye entry chosen and its
+// two garments along the arc (the gloves chosen), the gloves' three channel
+// grids titled Primary, Secondary and Tertiary, the blue swatch chosen.
+TEST_F(GlCharAppearanceGolden, TheDyeModeShowsTheTargetsChannelGrids) {
+    m_host.targets = {0, DYE_GLOVES, DYE_NO_DATA, DYE_COAT};
+    m_host.dyeColor = 13;
+    CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CREATE);
+    ASSERT_NE(editor, nullptr);
+    editor->DyePanel()->SelectButton(CHAR_APPEARANCE_DYE_ENTRY);
+    for (int i = 0; i < 40; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-appearance-dye"));
+}
