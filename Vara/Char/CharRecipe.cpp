@@ -32,9 +32,6 @@ uint32_t RecipeWord(const void* record, uint32_t offset) {
     const uint8_t* field = ContentArenaRange(ContentArenaOffsetOf(record) + offset, 4);
     return field ? BytesLoadLe32(field) : 0;
 }
-const void* OutputItem(const void* recipe) {
-    return ContentArenaRange(RecipeWord(recipe, RECIPE_OUTPUT), ITEM_RECORD_BYTES);
-}
 
 // The cumulative experience per level; count 0 without the table.
 struct ExperienceTable {
@@ -79,7 +76,7 @@ void ExperienceEntries(const void* recipe, uint32_t* span, uint32_t* percent) {
     else if (in({2, 7, 15, 22, 27, 31}))
         *span = 88, *percent = 94;
     else {
-        const void* item = OutputItem(recipe);
+        const void* item = ConstCharCraftingOutputItem(recipe);
         const bool rare = item && RecipeWord(item, ITEM_RARITY) > 4;
         *span = rare ? 90 : 88;
         *percent = rare ? 95 : 94;
@@ -87,6 +84,10 @@ void ExperienceEntries(const void* recipe, uint32_t* span, uint32_t* percent) {
 }
 
 }  // namespace
+
+const void* ConstCharCraftingOutputItem(const void* recipe) {
+    return ContentArenaRange(RecipeWord(recipe, RECIPE_OUTPUT), ITEM_RECORD_BYTES);
+}
 
 bool ConstCharCraftingRecipeHasDiscipline(const void* recipe, uint32_t discipline) {
     ASSERTMSG(recipe, "recipeDef");
@@ -109,7 +110,7 @@ uint32_t ConstCharCraftingRequiredRating(const void* recipe) {
     const uint32_t rating = RecipeWord(recipe, RECIPE_RATING);
     if (rating != RATING_FROM_ITEM)
         return rating;
-    const void* item = OutputItem(recipe);
+    const void* item = ConstCharCraftingOutputItem(recipe);
     // The output item is the content's: a recipe without one needs no rating.
     DATA_CHECK(item, 0, "recipe %u: no output item", RecipeWord(recipe, RECORD_DATA_ID));
     return RecipeWord(item, ITEM_REQUIRED_LEVEL) * 5;
@@ -170,7 +171,7 @@ TextCoded ConstCharCraftingOutputName(const void* recipe) {
     ASSERTMSG(recipe, "recipeDef");
     if (const uint32_t own = RecipeWord(recipe, RECIPE_NAME_TEXT))
         return TextEncodeStr(own);
-    const void* item = OutputItem(recipe);
+    const void* item = ConstCharCraftingOutputItem(recipe);
     // The output item is the content's: without one the recipe has no name.
     DATA_CHECK(item, TextCoded(), "recipe %u: no output item", RecipeWord(recipe, RECORD_DATA_ID));
     const TextCoded name = ContentItemName(item, nullptr, nullptr, nullptr);
@@ -206,7 +207,7 @@ uint32_t ConstCharCraftingRecipeTypeIcon(const void* recipe) {
     DATA_CHECK(type < CHAR_CRAFTING_RECIPE_TYPES, RECIPE_TYPE_ICON_FIRST, "recipe type %u", type);
     if (type != RECIPE_TYPE_UPGRADE)
         return RECIPE_TYPE_ICON_FIRST + type;
-    const void* component = OutputItem(recipe);
+    const void* component = ConstCharCraftingOutputItem(recipe);
     DATA_CHECK(component && RecipeWord(component, ITEM_TYPE) == ITEM_TYPE_UPGRADE, RECIPE_TYPE_ICON_FIRST + type,
                "upgrade recipe %u: no upgrade component", RecipeWord(recipe, RECORD_DATA_ID));
     const uint8_t* data = ContentArenaRange(RecipeWord(component, ITEM_TYPE_DATA), UPGRADE_DATA_FLAGS + 4);

@@ -18,6 +18,8 @@ uint32_t ConstCharCraftingRequiredRating(const void* recipe);
 int32_t ConstCharCraftingExperience(const void* recipe, uint32_t level, uint32_t discipline);
 uint32_t ConstCharCraftingLevelFromExperience(int32_t experience, uint32_t discipline);
 uint32_t ConstCharCraftingDiscountedValue(const void* recipe, uint32_t count);
+// The item record the recipe makes, or null when it names none.
+const void* ConstCharCraftingOutputItem(const void* recipe);
 // The recipe's own name, else its output item's name in the wrapper of the item's rarity.
 TextCoded ConstCharCraftingOutputName(const void* recipe);
 // The text id of a recipe type (below CHAR_CRAFTING_RECIPE_TYPES).

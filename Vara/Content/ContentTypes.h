@@ -12,6 +12,7 @@ constexpr uint32_t CONTENT_TYPES = 383;
 constexpr uint32_t CONTENT_TYPES_BASIC = 335;
 
 constexpr uint32_t CONTENT_TYPE_ACHIEVEMENT = 0;
+constexpr uint32_t CONTENT_TYPE_RECIPE = 11;
 constexpr uint32_t CONTENT_TYPE_GUILD_MISSION_TARGET = 18;
 constexpr uint32_t CONTENT_TYPE_GUILD_PERMISSION = 19;
 constexpr uint32_t CONTENT_TYPE_GUILD_PROGRESS = 20;

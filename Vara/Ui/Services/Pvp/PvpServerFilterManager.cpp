@@ -292,6 +292,34 @@ void CPvpServerFilterManager::RemoveFilter(CPvpServerFilter* filter) {
     m_filters.RemoveAt(index);
 }
 
+void CPvpServerFilterManager::SetFilterSettings(CPvpServerFilter* filter, const CPvpServerFilter& settings) {
+    if (filter != &settings) {
+        filter->flagsDisallowed = settings.flagsDisallowed;
+        filter->flagsRequired = settings.flagsRequired;
+        filter->mapsDisallowed = settings.mapsDisallowed;
+        filter->mapsRequired = settings.mapsRequired;
+        filter->minPlayers = settings.minPlayers;
+        filter->reservedSlots = settings.reservedSlots;
+        filter->respawnTime = settings.respawnTime;
+        filter->isDefault = settings.isDefault;
+        filter->scoreLimit = settings.scoreLimit;
+        filter->teamSize = settings.teamSize;
+        filter->timeLimit = settings.timeLimit;
+    }
+    FilterEdited(filter);
+}
+
+void CPvpServerFilterManager::SetFilterName(CPvpServerFilter* filter, const char16_t* name) {
+    StrCopy(filter->name, name ? name : u"", PVP_FILTER_NAME_CHARS);
+    FilterEdited(filter);
+}
+
+void CPvpServerFilterManager::FilterEdited(CPvpServerFilter* filter) {
+    if (CPrefContext* prefs = PrefContextFind())
+        prefs->SetDirty(PREF_LOCATION_LOCAL, 1);
+    m_notify.Notify(&IPvpServerFilterManagerNotify::FilterChanged, filter);
+}
+
 void CPvpServerFilterManager::RemoveAllFilters() {
     while (m_filters.Count())
         RemoveFilter(m_filters[m_filters.Count() - 1]);

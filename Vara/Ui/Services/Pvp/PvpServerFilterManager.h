@@ -49,6 +49,7 @@ public:
     virtual void FavoriteChanged(const Guid& serverId, uint32_t added) { (void)serverId, (void)added; }
     virtual void FilterAdded(CPvpServerFilter* filter) { (void)filter; }
     virtual void FilterRemoved(CPvpServerFilter* filter) { (void)filter; }
+    virtual void FilterChanged(CPvpServerFilter* filter) { (void)filter; }
 
 protected:
     ~IPvpServerFilterManagerNotify() = default;
@@ -100,6 +101,12 @@ public:
     // A new filter from the tournament context's default settings, or null
     // with 25 filters.
     CPvpServerFilter* AddFilter();
+    // The PvP panels' edits of a held filter: the settings (every field but
+    // the name) or the name (at most PVP_FILTER_NAME_CHARS - 1 characters;
+    // null names none). Each call asks for a save of the machine's
+    // preferences and tells the listeners, also when nothing changed.
+    void SetFilterSettings(CPvpServerFilter* filter, const CPvpServerFilter& settings);
+    void SetFilterName(CPvpServerFilter* filter, const char16_t* name);
     void AddNotify(IPvpServerFilterManagerNotify* notify);
     void RemoveNotify(IPvpServerFilterManagerNotify* notify) { m_notify.Remove(notify); }
 
@@ -120,6 +127,7 @@ private:
     int FindFavorite(const Guid& serverId) const;
     void RemoveAllFilters();
     CPvpServerFilter* AppendFilter();
+    void FilterEdited(CPvpServerFilter* filter);
     uint32_t RequestInfo(const TArray<Guid>& ids);
 
     TTagList<IPvpServerFilterManagerNotify> m_notify;

@@ -23,6 +23,7 @@
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleTooltip.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleView.h"
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
+#include "Vara/Ui/Services/WebUi/WuInt.h"
 #include "Vara/Ui/Services/WebUi/WuView.h"
 #include "Vara/Ui/UiConst.h"
 #include "Engine/Text/TextApi.h"
@@ -332,17 +333,25 @@ public:
         if (!def || BytesLoadLe32(static_cast<const uint8_t*>(def) + ContentSchema::RECORD_TYPE) !=
                         Content::CONTENT_TYPE_ITEM)
             return;
+        ShowDefinitionTooltip(def, flags);
+    }
+    void ShowTooltipGuildSchematic(uint32_t schematic, uint32_t flags) override {
+        HideTooltip();
+        // The item tooltip of what the schematic makes.
+        const void* def = WebUiSchematicItemDef(schematic);
+        if (!def) {
+            LogPrintfA(LOG_DEBUG, "WebUi: guild schematic %u makes no item", schematic);
+            return;
+        }
+        ShowDefinitionTooltip(def, flags);
+    }
+    // The item tooltip of an item definition, as the frame's tooltip child.
+    void ShowDefinitionTooltip(const void* def, uint32_t flags) {
         ItemToolTipCreateParams params;
         params.Init(nullptr, def);
         params.flags = flags;
         CtlTooltipCreate(m_frameId, WEB_FRAME_CHILD_TOOLTIP, CtlTooltipContent{0, TtItemProc, &params});
         params.Release();
-    }
-    void ShowTooltipGuildSchematic(uint32_t schematic, uint32_t) override {
-        HideTooltip();
-        // The guild hall's schematics are not part of the content this
-        // client reads yet.
-        LogPrintfA(LOG_DEBUG, "WebUi: no tooltip for guild schematic %u", schematic);
     }
     void HideTooltip() override {
         if (const uint32_t old = FrameGetChild(m_frameId, WEB_FRAME_CHILD_TOOLTIP))
@@ -360,12 +369,8 @@ public:
         const void* def =
             content && itemId > 0 ? content->FindByDataId(Content::CONTENT_TYPE_ITEM, static_cast<uint32_t>(itemId))
                                   : nullptr;
-        if (!def)
-            return;
-        ItemToolTipCreateParams params;
-        params.Init(nullptr, def);
-        CtlTooltipCreate(m_frameId, WEB_FRAME_CHILD_TOOLTIP, CtlTooltipContent{0, TtItemProc, &params});
-        params.Release();
+        if (def)
+            ShowDefinitionTooltip(def, 0);
     }
     void HideItemTooltip(IWebBrowser*) override { HideTooltip(); }
     void ShowTextTooltip(IWebBrowser*, const char16_t* text) override {

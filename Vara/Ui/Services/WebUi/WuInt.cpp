@@ -2,9 +2,14 @@
 
 #include <cmath>
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Engine/Text/TextApi.h"
 #include "Engine/TolmWeb/TwWebJson.h"
+#include "Vara/Char/CharRecipe.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentTypes.h"
 
 namespace Ui {
 
@@ -175,6 +180,17 @@ double WebUiFileTimeToMs(uint64_t fileTime) {
         return 0;
     const uint64_t ms = (fileTime - EPOCH) / 10000000ull * 1000ull;
     return static_cast<double>(ms < WEB_UI_TIME_MAX_MS ? ms : WEB_UI_TIME_MAX_MS);
+}
+
+const void* WebUiSchematicItemDef(uint32_t schematicId) {
+    const Content::CContext* content = ContentContext();
+    const void* recipe = content && schematicId ? content->FindByDataId(Content::CONTENT_TYPE_RECIPE, schematicId)
+                                                : nullptr;
+    const void* item = recipe ? ConstCharCraftingOutputItem(recipe) : nullptr;
+    if (!item || BytesLoadLe32(static_cast<const uint8_t*>(item) + ContentSchema::RECORD_TYPE) !=
+                     Content::CONTENT_TYPE_ITEM)
+        return nullptr;
+    return item;
 }
 
 TextCoded WebUiMakeCodedText(const char16_t* text, TArray<char16_t>* buffer) {

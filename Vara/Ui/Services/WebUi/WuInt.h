@@ -48,6 +48,9 @@ const char16_t* WebUiDragCodeName(uint32_t value);
 // epoch; zero gives 0, times before the epoch 0, and the answer never
 // reaches 2^52 (pages hold numbers as doubles).
 double WebUiFileTimeToMs(uint64_t fileTime);
+// The item definition a guild schematic (a recipe, by its data id) makes,
+// or null when there is no such recipe or it makes no item.
+const void* WebUiSchematicItemDef(uint32_t schematicId);
 constexpr uint64_t WEB_UI_TIME_MAX_MS = (1ull << 52) - 1;
 
 // A page string as a coded text that shows it literally.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Basics/Str.h"
 #include "Core/Common/Prop.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -47,6 +48,7 @@ public:
     }
     void FilterAdded(CPvpServerFilter*) override { lines.push_back("filter added"); }
     void FilterRemoved(CPvpServerFilter*) override { lines.push_back("filter removed"); }
+    void FilterChanged(CPvpServerFilter*) override { lines.push_back("filter changed"); }
 };
 
 // The manager's export as the local pack holds it, and that pack handed to
@@ -139,6 +141,32 @@ TEST_F(PvpServerFilterManagerTest, ListsKeepTheirLimitsAndThePlayedServersTheirO
     for (uint32_t n = 1; n <= 256; ++n)
         manager.AddFavorite(Server(n));
     EXPECT_FALSE(manager.IsFavorite(Server(256)));
+}
+
+TEST_F(PvpServerFilterManagerTest, EditsKeepFifteenCharactersOfANameAndTellTheListenersEachTime) {
+    CPvpServerFilter* filter = manager.AddFilter();
+    ASSERT_TRUE(filter);
+    listener.Take();
+    manager.SetFilterName(filter, u"abcdefghijklmnopqrst");  // twenty characters
+    EXPECT_EQ(std::u16string(filter->name), u"abcdefghijklmno");
+    manager.SetFilterName(filter, nullptr);
+    EXPECT_EQ(filter->name[0], u'\0');
+    manager.SetFilterName(filter, u"");  // unchanged: still heard
+
+    CPvpServerFilter settings;
+    settings.flagsRequired = 0x12;
+    settings.mapsDisallowed.Add(7);
+    settings.teamSize = {2, 5};
+    StrCopy(settings.name, u"other", Ui::PVP_FILTER_NAME_CHARS);
+    manager.SetFilterName(filter, u"mine");
+    manager.SetFilterSettings(filter, settings);
+    EXPECT_EQ(filter->flagsRequired, 0x12u);
+    ASSERT_EQ(filter->mapsDisallowed.Count(), 1u);
+    EXPECT_EQ(filter->mapsDisallowed[0], 7u);
+    EXPECT_EQ(filter->teamSize.max, 5u);
+    EXPECT_EQ(filter->isDefault, 0u);
+    EXPECT_EQ(std::u16string(filter->name), u"mine");  // the settings leave the name
+    EXPECT_EQ(listener.Take(), std::vector<std::string>(5, "filter changed"));
 }
 
 TEST_F(PvpServerFilterManagerTest, TheMachinesChunkKeepsRangesMapsAndTheSavedFlagsOnly) {

@@ -1,5 +1,6 @@
 // The tooltip module's page functions: what reaches the frame that shows
-// the tooltip, and the arguments it refuses.
+// the tooltip, and the arguments it refuses; the item a guild schematic
+// shows, read from content written and loaded back.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,14 @@
 
 #include "Engine/TolmWeb/TwWebBinder.h"
 #include "Engine/TolmWeb/TwWebJson.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentTypes.h"
+#include "Vara/Content/ContentWrite.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleTooltip.h"
+#include "Vara/Ui/Services/WebUi/WuInt.h"
 #include "tests/Support/TestPlatform.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
 
 using namespace Ui;
 
@@ -125,4 +132,47 @@ TEST_F(WebUiTooltipTest, PageCallsReachTheFrameOrAreRefused) {
                                      std::pair{u"showItem", R"([null])"}, std::pair{u"showGuildSchematic", "[42]"}})
         EXPECT_EQ(Call(name, args), "ok") << args;
     EXPECT_EQ(m_host.log, "");
+}
+
+namespace web_ui_tooltip_test {
+
+// Content with an item (100), a recipe (5) that makes it, a recipe (6)
+// that makes nothing and one (7) whose output names a recipe record.
+class WebUiSchematicContent : public ContentArchiveTest {
+protected:
+    void SetUp() override {
+        ContentArchiveTest::SetUp();
+        using namespace ContentSchema;
+        CContentPackBuilder pack(0);
+        const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        pack.SetStandardTypeInfo(Content::CONTENT_TYPE_ITEM);
+        pack.SetStandardTypeInfo(Content::CONTENT_TYPE_RECIPE);
+        const uint32_t item = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
+                                                                       100, nullptr, nullptr, ITEM_RECORD_BYTES));
+        auto recipe = [&](uint32_t id, uint32_t output) {
+            const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+                Content::CONTENT_TYPE_RECIPE, global, nullptr, 0, id, nullptr, nullptr, RECIPE_RECORD_BYTES));
+            if (output != CONTENT_NO_OFFSET)
+                pack.SetLocalSlot(record + RECIPE_OUTPUT, output);
+            return record;
+        };
+        recipe(5, item);
+        recipe(6, CONTENT_NO_OFFSET);  // its slot stays 0
+        const uint32_t stray = recipe(7, CONTENT_NO_OFFSET);
+        pack.SetLocalSlot(stray + RECIPE_OUTPUT, stray);
+        WritePacks({&pack});
+        ASSERT_TRUE(Load());
+    }
+};
+
+}  // namespace web_ui_tooltip_test
+
+using web_ui_tooltip_test::WebUiSchematicContent;
+
+TEST_F(WebUiSchematicContent, ASchematicShowsTheItemItMakesAndNothingElse) {
+    const void* item = ContentContext()->FindByDataId(Content::CONTENT_TYPE_ITEM, 100);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(WebUiSchematicItemDef(5), item);
+    for (uint32_t id : {0u, 6u, 7u, 100u, 99u})
+        EXPECT_EQ(WebUiSchematicItemDef(id), nullptr) << id;
 }
