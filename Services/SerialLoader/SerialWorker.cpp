@@ -3,6 +3,7 @@
 #include "Services/SerialLoader/SerialWorker.h"
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Thread.h"
 
 namespace {
@@ -79,9 +80,15 @@ void CSerialWorker::Shutdown() {
         thread->StopAndWait();
         thread->Release();
     }
+    // Work queued as the program ends (a load asked for as the player quits)
+    // never runs; it stays queued, so its owner can still take it back.
     CCriticalSectionScope lock(m_lock);
-    for (unsigned i = 0; i < SERIAL_WORK_LISTS; ++i)
-        ASSERTMSG(!m_workLists[i].Head(), "!m_workLists[i].Head()");
+    unsigned left = 0;
+    for (auto& list : m_workLists)
+        for (SerialWorkItem* item = list.Head(); item; item = list.Next(item))
+            ++left;
+    if (left)
+        LogPrintf(LOG_ERROR, u"Serial loader: %u queued operations never ran", left);
 }
 
 SerialWorkItem* CSerialWorker::TakeNext() {

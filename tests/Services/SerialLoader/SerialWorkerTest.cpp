@@ -164,3 +164,20 @@ TEST_F(SerialWorker, TheAssetCpuWorkerRunsItemsInQueueOrder) {
     EXPECT_FALSE(AssetWorkRemove(&items[2].item));  // ran already
     AssetWorkShutdown();
 }
+
+// The program may end while work is queued (a load asked for as the player
+// quits): the shutdown leaves it queued, unrun, and its owner can still
+// take it back.
+TEST_F(SerialWorker, AShutdownWithWorkQueuedLeavesItUnrunAndTakenBackByItsOwner) {
+    CSerialWorker worker;
+    worker.Initialize(u"SerialTest", 1);
+    Recorder recorder;
+    TaggedItem queued;
+    Prepare(&queued, &recorder, 7);
+    worker.Pause();
+    worker.Add(&queued.item, 2);
+    worker.Shutdown();
+    EXPECT_TRUE(recorder.order.empty());
+    EXPECT_TRUE(worker.Remove(&queued.item));
+    EXPECT_FALSE(worker.Remove(&queued.item));
+}
