@@ -34,7 +34,6 @@
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Audio/AuVaraContext.h"
-#include "Vara/Char/CharAppearance.h"
 #include "Vara/Composite/CpsComposite.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
@@ -531,7 +530,7 @@ public:
     }
     void UpdateAppearance(const uint8_t* appearance) override {
         CompositeAppearance look;
-        if (m_dollComposite && CompositeOf(appearance, &look))
+        if (m_dollComposite && MainCharCompositeOfChoices(appearance, &look))
             m_dollComposite->SetAppearance(look);
         else
             Look();
@@ -587,22 +586,11 @@ public:
     void* GetModel() override { return m_doll; }
 
 private:
-    static bool CompositeOf(const uint8_t* appearance, CompositeAppearance* out) {
-        CharModelAppearance model;
-        if (!appearance || !ConstCharAppearanceToModel(appearance, &model))
-            return false;
-        ConstCharModelToComposite(model, out);
-        return true;
-    }
     // The composited doll in the renderer, its idle playing; false (nothing
     // kept) when the data cannot assemble the race or there is no renderer.
     bool NewCompositedDoll(const uint8_t* appearance) {
         Cinema::CRenderer* renderer = Renderer();
-        CompositeAppearance look;
-        if (!renderer || !CompositeOf(appearance, &look))
-            return false;
-        CompositePlayer* composite =
-            CompositeCreate(look, COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_MAIN_MODEL, Token64());
+        CompositePlayer* composite = renderer ? MainCharCreateComposite(appearance) : nullptr;
         if (!composite)
             return false;
         IModel* model = composite->GetModel();
@@ -619,7 +607,6 @@ private:
         m_renderer = renderer;
         m_dollComposite = composite;
         m_dollToldComposited = false;
-        MainCharPlayIdle(Cinema::CRenderer::ModelInstance(handle));
         return true;
     }
     void Look() {
