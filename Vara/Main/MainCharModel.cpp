@@ -129,13 +129,5 @@ CompositePlayer* MainCharCreateComposite(const uint8_t* appearance) {
     CompositeAppearance look;
     if (!MainCharCompositeOfChoices(appearance, &look))
         return nullptr;
-    CompositePlayer* composite =
-        CompositeCreate(look, COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_MAIN_MODEL, Token64());
-    if (!composite)
-        return nullptr;
-    if (IModel* model = composite->GetModel()) {
-        MainCharPlayIdle(model);
-        model->Release();
-    }
-    return composite;
+    return CompositeCreate(look, COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_MAIN_MODEL, Token64());
 }

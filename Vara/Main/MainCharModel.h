@@ -43,7 +43,6 @@ void MainCharPlayIdle(IModel* model);
 // more): race, head parts, body skin and colours; false for a race or sex
 // out of range.
 bool MainCharCompositeOfChoices(const uint8_t* appearance, CompositeAppearance* out);
-// The creation's doll as its composited character, its model playing the
-// idle; null when the bytes name no race or the composite data cannot
+// The creation's doll as its composited character; null when the bytes name no race or the composite data cannot
 // assemble it (the doll is the base model with the look then).
 CompositePlayer* MainCharCreateComposite(const uint8_t* appearance);

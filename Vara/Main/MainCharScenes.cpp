@@ -602,11 +602,13 @@ private:
             composite->Release();
             return false;
         }
-        ReleaseRetired();
+        // The doll before stays with the scene until it lets it go
+        // (ReleaseModel): it still forgets it as its sequences' actor.
         m_doll = handle;
         m_renderer = renderer;
         m_dollComposite = composite;
         m_dollToldComposited = false;
+        MainCharPlayIdle(Cinema::CRenderer::ModelInstance(handle));
         return true;
     }
     void Look() {

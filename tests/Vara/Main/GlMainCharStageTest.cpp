@@ -452,6 +452,7 @@ TEST_F(GlMainCharStage, TheCreationsDollStandsAsItsCompositedCharacter) {
     ASSERT_NE(composite, nullptr);
     IModel* model = composite->GetModel();
     ASSERT_NE(model, nullptr);
+    MainCharPlayIdle(model);
     m_staging.actor = SCN_CINEMA_ACTOR_CREATE_DOLL;
     m_staging.character = m_renderer->ModelAdopt(model);  // the handle takes over the model's reference
     m_scene = Cinema::CinemaContextGet()->LoadSceneFromImage(file->second.data(),
