@@ -5,7 +5,9 @@
 #include "Engine/Model/ModelAnimControl.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Services/Token/Token.h"
+#include "Vara/Char/CharAppearance.h"
 #include "Vara/Char/CharConst.h"
+#include "Vara/Composite/CpsComposite.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
 
 namespace {
@@ -113,4 +115,19 @@ void MainCharPlayIdle(IModel* model) {
     idle.Init(Token64(MAIN_CHAR_ANIM_IDLE).Bits());
     idle.flags = 0x80;
     model->PlayAnimation(0, idle);
+}
+
+bool MainCharCompositeOfChoices(const uint8_t* appearance, CompositeAppearance* out) {
+    CharModelAppearance model;
+    if (!appearance || !ConstCharAppearanceToModel(appearance, &model))
+        return false;
+    ConstCharModelToComposite(model, out);
+    return true;
+}
+
+CompositePlayer* MainCharCreateComposite(const uint8_t* appearance) {
+    CompositeAppearance look;
+    if (!MainCharCompositeOfChoices(appearance, &look))
+        return nullptr;
+    return CompositeCreate(look, COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_MAIN_MODEL, Token64());
 }

@@ -15,6 +15,8 @@
 #include "Vara/Main/MainCharArt.h"
 
 struct CharSelectSummary;
+struct CompositeAppearance;
+class CompositePlayer;
 class IModel;
 
 struct MainCharLook {
@@ -36,3 +38,11 @@ bool MainCharLookLoaded(IModel* model);
 
 // The idle the character screens play on a character's model.
 void MainCharPlayIdle(IModel* model);
+
+// The composite's appearance of the creation's appearance bytes (45 or
+// more): race, head parts, body skin and colours; false for a race or sex
+// out of range.
+bool MainCharCompositeOfChoices(const uint8_t* appearance, CompositeAppearance* out);
+// The creation's doll as its composited character; null when the bytes name no race or the composite data cannot
+// assemble it (the doll is the base model with the look then).
+CompositePlayer* MainCharCreateComposite(const uint8_t* appearance);

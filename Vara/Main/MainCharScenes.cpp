@@ -34,6 +34,7 @@
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Audio/AuVaraContext.h"
+#include "Vara/Composite/CpsComposite.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
@@ -463,7 +464,15 @@ public:
     }
     void PlayDollPose(void* doll) override { MainCharPlayIdle(Cinema::CRenderer::ModelInstance(doll)); }
     // Once a frame: the doll's loaded materials take its look again.
+    // A composited doll is said once, the first frame it stands painted.
     void AdvanceDoll() {
+        if (m_dollComposite) {
+            if (!m_dollToldComposited && DollReady()) {
+                m_dollToldComposited = true;
+                Say("Vl2: the character-create doll stands as a composited character");
+            }
+            return;
+        }
         IModel* model = Cinema::CRenderer::ModelInstance(m_doll);
         if (m_lookLoaded || !MainCharLookLoaded(model))
             return;
@@ -472,23 +481,30 @@ public:
     }
     bool DollReady() const {
         const IModel* model = Cinema::CRenderer::ModelInstance(m_doll);
-        return model && const_cast<IModel*>(model)->IsReady(0);
+        return model && const_cast<IModel*>(model)->IsReady(0) && (!m_dollComposite || m_dollComposite->IsReady());
     }
+    bool DollComposited() const { return m_dollComposite != nullptr; }
 
     // The creation's appearance bytes (race at byte 27, sex at byte 29).
     static void Appearance(uint8_t (&out)[MAIN_CREATE_APPEARANCE_VALUES]) {
         std::memcpy(out, MainCreateStagesChoices().appearance, sizeof(out));
     }
 
-    // ---- the preview's builder: the content's base model ----
-    // The doll is the plain base model with the look of the choices: it
-    // takes the look and the tint; armour parts, body materials and
-    // attached models have no place on it and are left off.
-    // Every look is made from the same base model: a new composite takes
-    // over the one just released while the scene still holds it (the doll
-    // stays on the stand rather than loading again).
-    bool NewComposite(const uint8_t*) override {
-        if (m_retired && m_retiredRenderer == Renderer()) {
+    // ---- the preview's builder ----
+    // The doll is the composited character of the choices: its race's
+    // skeleton with the head parts, body skin and colours of the
+    // appearance painted on, rebuilt when the race or sex changes and
+    // repainted when a look changes. A race the composite data cannot
+    // assemble stands as the plain base model with the look of the
+    // choices, which takes the look and the tint. Armour parts, body
+    // materials and attached models are left off either doll.
+    // Every base-model look is made from the same base model: a new one
+    // takes over the one just released while the scene still holds it (the
+    // doll stays on the stand rather than loading again).
+    bool NewComposite(const uint8_t* appearance) override {
+        if (NewCompositedDoll(appearance))
+            return true;
+        if (m_retired && !m_retiredComposite && m_retiredRenderer == Renderer()) {
             m_doll = m_retired;
             m_renderer = m_retiredRenderer;
             m_retired = nullptr;
@@ -508,9 +524,17 @@ public:
         ReleaseRetired();
         m_retired = m_doll;
         m_retiredRenderer = m_renderer;
+        m_retiredComposite = m_dollComposite;
         m_doll = nullptr;
+        m_dollComposite = nullptr;
     }
-    void UpdateAppearance(const uint8_t*) override { Look(); }
+    void UpdateAppearance(const uint8_t* appearance) override {
+        CompositeAppearance look;
+        if (m_dollComposite && MainCharCompositeOfChoices(appearance, &look))
+            m_dollComposite->SetAppearance(look);
+        else
+            Look();
+    }
     // The parts are kept by name only, to say what the preview wears.
     void AddPart(uint64_t token, const CharCreate::CcMaterial (&)[CharCreate::CHAR_COLOR_SLOTS]) override {
         RemovePart(token);
@@ -553,12 +577,40 @@ public:
                 Say(text);
             }
         }
+        // A composited doll's skin is painted in its colour already.
+        if (m_dollComposite && nameHash == CharCreate::CC_SKIN_TINT_PARAM)
+            return;
         if (IModel* model = Cinema::CRenderer::ModelInstance(m_doll))
             model->SetMaterialConstant(nameHash, value, false);
     }
     void* GetModel() override { return m_doll; }
 
 private:
+    // The composited doll in the renderer, its idle playing; false (nothing
+    // kept) when the data cannot assemble the race or there is no renderer.
+    bool NewCompositedDoll(const uint8_t* appearance) {
+        Cinema::CRenderer* renderer = Renderer();
+        CompositePlayer* composite = renderer ? MainCharCreateComposite(appearance) : nullptr;
+        if (!composite)
+            return false;
+        IModel* model = composite->GetModel();
+        // The renderer's handle takes over the model's reference.
+        void* handle = model ? renderer->ModelAdopt(model) : nullptr;
+        if (!handle) {
+            if (model)
+                model->Release();
+            composite->Release();
+            return false;
+        }
+        // The doll before stays with the scene until it lets it go
+        // (ReleaseModel): it still forgets it as its sequences' actor.
+        m_doll = handle;
+        m_renderer = renderer;
+        m_dollComposite = composite;
+        m_dollToldComposited = false;
+        MainCharPlayIdle(Cinema::CRenderer::ModelInstance(handle));
+        return true;
+    }
     void Look() {
         IModel* model = Cinema::CRenderer::ModelInstance(m_doll);
         if (!model)
@@ -573,11 +625,17 @@ private:
     void ReleaseRetired() {
         if (m_retired && m_retiredRenderer)
             m_retiredRenderer->ModelRelease(m_retired);
+        if (m_retiredComposite)
+            m_retiredComposite->Release();
         m_retired = nullptr;
         m_retiredRenderer = nullptr;
+        m_retiredComposite = nullptr;
     }
 
     void* m_doll = nullptr;
+    CompositePlayer* m_dollComposite = nullptr;
+    CompositePlayer* m_retiredComposite = nullptr;
+    bool m_dollToldComposited = false;
     Cinema::CRenderer* m_renderer = nullptr;
     void* m_retired = nullptr;
     Cinema::CRenderer* m_retiredRenderer = nullptr;

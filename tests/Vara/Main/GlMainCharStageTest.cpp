@@ -51,6 +51,7 @@
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
 #include "tests/Peers/VaraNetPeer.h"
+#include "tests/Support/TestTimeScale.h"
 #include "tools/MapGen/MapGenCharArt.h"
 #include "tools/ContentServer/ContentSet.h"
 #include "Vara/Composite/CpsComposite.h"
@@ -422,6 +423,73 @@ TEST_F(GlMainCharStage, TheCreationsDollStandsOnTheStageInTheSizeOfTheChoices) {
     EXPECT_TRUE(TestMatchesGolden(shots[0], std::string(VL_MAIN_GOLDENS) + "/gl-char-create.png", 2, 0.002,
                                   "/tmp/vl-gl-char-create-seen.png"));
     EXPECT_GT(TestImageDifference(shots[0], shots[1], 16), 0.03) << "another choice, another doll";
+}
+
+// The golden, 160 x 120: the creation's doll as the character-create
+// screen stands it, the tour's creation (race 3, sex 1, hair style 1) in
+// the Warrior's sequence: its composited character in its idle, painted
+// from the composite data's parts. A look changed on the screen (another
+// hair style and face) is repainted on the same doll: another picture.
+TEST_F(GlMainCharStage, TheCreationsDollStandsAsItsCompositedCharacter) {
+    std::vector<ContentSetFile> served;
+    ASSERT_TRUE(ContentSetGameFiles(&served));
+    for (const ContentSetFile& file : served) {
+        if (file.baseId == COMPOSITE_DATA_FILE_ID) {
+            ASSERT_TRUE(CompositeDataLoadImage(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
+        }
+        if (!m_content->count(NameOf(file.baseId)))
+            m_assets.Add(NameOf(file.baseId), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
+    }
+    MainWorldLightUseBaked();
+    const auto file = m_content->find(NameOf(SCN_CINEMA_FILE_CREATE_PROFESSION[2]));
+    ASSERT_NE(file, m_content->end());
+    uint8_t appearance[MAIN_CREATE_APPEARANCE_VALUES] = {};
+    appearance[7] = 3;
+    appearance[16] = 1;
+    appearance[27] = 3;
+    appearance[29] = 1;
+    CompositePlayer* composite = MainCharCreateComposite(appearance);
+    ASSERT_NE(composite, nullptr);
+    IModel* model = composite->GetModel();
+    ASSERT_NE(model, nullptr);
+    MainCharPlayIdle(model);
+    m_staging.actor = SCN_CINEMA_ACTOR_CREATE_DOLL;
+    m_staging.character = m_renderer->ModelAdopt(model);  // the handle takes over the model's reference
+    m_scene = Cinema::CinemaContextGet()->LoadSceneFromImage(file->second.data(),
+                                                             static_cast<uint32_t>(file->second.size()), &m_staging);
+    ASSERT_NE(m_scene, nullptr);
+    // Until the scene has loaded (before it plays) and the doll is painted.
+    auto settle = [&](bool scene) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(20000));
+        while (((scene && m_scene->GetState() != Cinema::SCENE_STATE_READY) || !composite->IsReady()) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            CompositeAdvance();
+            Frame(0);
+        }
+    };
+    settle(true);
+    ASSERT_EQ(m_scene->GetState(), Cinema::SCENE_STATE_READY);
+    ASSERT_TRUE(composite->IsReady());
+    m_scene->Play(0);
+    const TestImage first = Shot(20, 40);
+    EXPECT_TRUE(TestMatchesGolden(first, std::string(VL_MAIN_GOLDENS) + "/gl-char-create-composite.png", 2, 0.002,
+                                  "/tmp/vl-gl-char-create-composite-seen.png"));
+
+    appearance[16] = 2;
+    appearance[12] = 1;
+    CompositeAppearance look;
+    ASSERT_TRUE(MainCharCompositeOfChoices(appearance, &look));
+    composite->SetAppearance(look);
+    EXPECT_TRUE(composite->HasWork()) << "the new head parts wait for their paint";
+    settle(false);
+    ASSERT_TRUE(composite->IsReady());
+    const TestImage second = Shot(20, 40);
+    EXPECT_GT(TestImageDifference(first, second, 16), 0.0) << "another hair style and face on the same doll";
+    Unstage();
+    composite->Release();
+    CompositePoolShutdown();
+    CompositeDataUnload();
 }
 
 // A walking character moves: two pictures a quarter of a second apart

@@ -299,7 +299,8 @@ TEST(MainPlayScenesTest, TheToursClicksDialogsAndListSelectionsSoundThroughTheAu
 }
 
 // The tour's creation reaches the game server as the creation context made
-// it: the preview dressed as the creation screens open, then 280 byte for
+// it: the preview dressed as the creation screens open and, once Vessk's
+// doll is built, standing as a composited character, then 280 byte for
 // byte. Name "Tamsyn" (16-bit characters, ended); 48 appearance bytes with
 // the appearance step's bytes 7 = 3, 16 = 1, 17 = 0, race 3 (Vessk) at 27
 // and sex 1 at 29 (the build has no preset looks, so the rest stay 0);
@@ -312,6 +313,7 @@ TEST(MainPlayScenesTest, TheToursCreationReachesTheGameServerByteForByte) {
                                   {"Vl2: joined the game server\n", "Vl2: the creation preview wears ",
                                    "Vl2: view char_create_load -> char_create\n",
                                    "Vl2: character create step 1 of 10: Vessk chosen\n",
+                                   "Vl2: the character-create doll stands as a composited character\n",
                                    "Vl2: the character-create scene sent the creation of Tamsyn\n"},
                                   &missing),
               std::string::npos)
