@@ -503,7 +503,11 @@ constexpr uint32_t SKILL_ICON_FILE = 56;  // slot: text, the icon's file name (0
 constexpr uint32_t SKILL_EFFECTS = 60;       // slot: the effect entries (0 none)
 constexpr uint32_t SKILL_EFFECT_COUNT = 64;  // u32
 constexpr uint32_t SKILL_BUFF = 68;          // slot: the buff block (0: the skill is no buff)
-constexpr uint32_t SKILL_RECORD_BYTES = 72;
+// The kind of area the skill strikes and the kind of thing it is used on,
+// each stored one above its value so that 0 says the skill has none.
+constexpr uint32_t SKILL_AREA_TYPE = 72;      // u32, area type + 1 (0 none)
+constexpr uint32_t SKILL_INTERACT_TYPE = 76;  // u32, interact type + 1 (0 none)
+constexpr uint32_t SKILL_RECORD_BYTES = 80;
 constexpr uint32_t SKILL_DESCRIPTION = 40;   // slot: the description record (0 none)
 // A skill's description: the text ids of its name and its description, the
 // facts its tooltip lists and a flag word (bit 1: the skill cannot be used
@@ -570,7 +574,10 @@ constexpr uint32_t ABILITY_REPEAT_MIN = 80;        // i32
 constexpr uint32_t ABILITY_REPEAT_MAX = 84;        // i32
 constexpr uint32_t ABILITY_ALT_REPEAT_MIN = 88;    // i32
 constexpr uint32_t ABILITY_ALT_REPEAT_MAX = 92;    // i32
-constexpr uint32_t ABILITY_BYTES = 96;
+// The number its description gives on a line of its own (not above 0: no
+// line); bytes 100 to 103 are 0, so the block stays a multiple of 8.
+constexpr uint32_t ABILITY_LINE_VALUE = 96;        // float
+constexpr uint32_t ABILITY_BYTES = 104;
 constexpr uint32_t ABILITY_GROUND_BYTES = ABILITY_BYTES;
 // The ground block: the area and how it is aimed.
 constexpr uint32_t GROUND_RADIUS = 0;              // float, 10 when not above 0

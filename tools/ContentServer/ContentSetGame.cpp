@@ -60,6 +60,9 @@ namespace {
 
 // Flag 26: the skill is used on land.
 constexpr uint32_t SKILL_FLAG_LAND = 1u << 26;
+// The area type and interact type the skill tooltip names (texts 73000 and
+// 186796 in the language pack).
+constexpr uint32_t CONTENT_SET_AREA_TYPE_SINGLE = 0, CONTENT_SET_INTERACT_TYPE_FOE = 0;
 
 // A ground-targeted skill's area: its radius (0: not aimed at the ground).
 struct GameSkill {
@@ -543,6 +546,11 @@ void FillSkills(CContentPackBuilder* pack) {
         const bool ground = skill.groundRadius > 0;
         pack->SetU32(record + SKILL_FLAGS, SKILL_FLAG_LAND | (ground ? SKILL_FLAG_GROUND_TARGETED : 0));
         SetIconSlot(pack, record + SKILL_ICON_FILE, skill.iconFile);
+        // Bolt strikes a single foe; Flare is used against foes.
+        if (skill.id == CONTENT_SET_SKILL_BOLT)
+            pack->SetU32(record + SKILL_AREA_TYPE, CONTENT_SET_AREA_TYPE_SINGLE + 1);
+        if (skill.id == CONTENT_SET_SKILL_FLARE)
+            pack->SetU32(record + SKILL_INTERACT_TYPE, CONTENT_SET_INTERACT_TYPE_FOE + 1);
         const uint32_t ability = pack->AddBytes(ABILITY_BYTES);
         pack->SetU32(ability + ABILITY_RANGE, FloatBits(skill.range));
         pack->SetU64(ability + ABILITY_RECHARGE, skill.rechargeMs);

@@ -1183,6 +1183,12 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({0x30543, 32, 32, L::DISC});
     pieces.push_back({CONTENT_SET_ICON_FACT_DAMAGE, 32, 32, L::SPARK});
     pieces.push_back({CONTENT_SET_ICON_FACT_RANGE, 32, 32, L::COMPASS_CONE});
+    // The lines of a skill's own fields: its flag, area type, interact type
+    // and line value.
+    pieces.push_back({0x3053B, 32, 32, L::SPARK});
+    pieces.push_back({0x3053D, 32, 32, L::RING});
+    pieces.push_back({0x3053E, 32, 32, L::COMPASS_CONE});
+    pieces.push_back({0x30546, 32, 32, L::DISC});
     // The cast bar's segment: its groove, its fills and the flash's glow.
     pieces.push_back({0x30731, 256, 32, L::BAR_BACK});
     pieces.push_back({0x30733, 256, 32, L::BAR_FILL});

@@ -101,7 +101,7 @@ protected:
             {47760, u"%num1%"}, {48366, u"Damage"}, {48645, u"%num1%"}, {49780, u"%num1%"}, {49789, u""},
             {49787, u"%str1%"}, {49800, u"?"}, {TT_NAME, u"Bolt"},
             {TT_TEXT, u"Hurl a bolt of force at your foe, opening a wound that bleeds."}, {TT_RANGE, u"Range"},
-            {TT_BLEEDING, u"Bleeding"},
+            {TT_BLEEDING, u"Bleeding"}, {141456, u"Area"}, {73000, u"Single target"},
         };
         for (const auto& t : TEXTS)
             m_strings.Set(0, t.id, t.text);
@@ -122,6 +122,7 @@ TEST_F(GlUiSkillTooltipGolden, NameDescriptionAndFactsInTheirOrder) {
                   {{Ui::SD_CELL_INTEGER, 180}, {Ui::SD_CELL_NUMBER, TtBits(1)}, {Ui::SD_CELL_INTEGER, 3}},
                   CONTENT_SET_ICON_FACT_DAMAGE},
                  {{2, 0, 10}, {{Ui::SD_CELL_INTEGER, 2}, {Ui::SD_CELL_SKILL, bleeding}, {Ui::SD_CELL_DURATION, 3000}}}});
+    TtPut(bolt + SKILL_AREA_TYPE, 0 + 1);  // a single target, after the facts
     m_tooltip = CtlTooltipCreate(FrameGetRootId(), 30, CtlTooltipContent{0, Ui::TtSkillProc, nullptr});
     Ui::TtSkill* content = Ui::TtSkillGet(CtlTooltipGetContentFrame(m_tooltip));
     ASSERT_NE(content, nullptr);

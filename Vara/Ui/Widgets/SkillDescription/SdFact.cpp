@@ -7,6 +7,7 @@
 #include "Core/Basics/Assert.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 
@@ -16,6 +17,9 @@ namespace {
 
 constexpr int32_t SD_FACT_TEXT_FONT = 22, SD_FACT_COUNT_FONT = 3;
 constexpr uint32_t SD_FACT_TEXT_NUMBER = 49780, SD_FACT_TEXT_NO_NAME = 49800;
+constexpr uint32_t SD_FACT_TEXT_FLAG_LINE = 171917, SD_FACT_TEXT_SKILL_FLAG = 49151;
+constexpr uint32_t SD_FACT_ICON_SKILL_FLAG = 0x3053B, SD_FACT_ICON_INTERACT_TYPE = 0x3053E,
+                   SD_FACT_ICON_AREA_TYPE = 0x3053D, SD_FACT_ICON_ABILITY_VALUE = 0x30546;
 // Between the icons and the text.
 constexpr float SD_FACT_TEXT_GAP = 4;
 
@@ -84,9 +88,11 @@ void SdFact::SetFact(const SdFactView* fact, CSdSource* source) {
 }
 
 void SdFact::ShowFact(const void* skillDef, const SdFactView* fact, uint32_t skillbarSlot, CSdSource* source) {
-    if (m_isFactLine && Holds(skillDef, fact, source))
+    if (m_kind == Kind::Fact && Holds(skillDef, fact, source))
         return;
-    m_isFactLine = true;
+    m_kind = Kind::Fact;
+    m_areaType = SD_FACT_NO_AREA_TYPE;
+    m_interactType = SD_FACT_NO_INTERACT_TYPE;
     m_skillbarSlot = skillbarSlot;
     Keep(skillDef, fact, source);
     if (!fact) {
@@ -106,13 +112,57 @@ void SdFact::SetFactForCharacter(const SdFactView* fact, CharClient::CCharacter*
     SetFact(fact, source.Get());
 }
 
-void SdFact::SetDurationLine(const void* skillDef, CSdSource* source, uint32_t milliseconds) {
-    if (!m_isFactLine && Holds(skillDef, nullptr, source))
-        return;
-    m_isFactLine = false;
+bool SdFact::BeginLine(Kind kind, const void* skillDef, CSdSource* source, uint32_t areaType,
+                       uint32_t interactType) {
+    // A line of the same kind for the same skill and source stays: its
+    // kind's value (a duration, a flag) is not compared.
+    if (m_kind == kind && Holds(skillDef, nullptr, source) && m_areaType == areaType &&
+        m_interactType == interactType)
+        return false;
+    m_kind = kind;
     m_skillbarSlot = 0;
+    m_areaType = areaType;
+    m_interactType = interactType;
     Keep(skillDef, nullptr, source);
-    SetContent(CtlArtFileName(SD_FACT_DEFAULT_ICON).chars, {}, SdActivationLineText(milliseconds), 0);
+    return true;
+}
+
+void SdFact::SetDurationLine(const void* skillDef, CSdSource* source, uint32_t milliseconds) {
+    if (BeginLine(Kind::Duration, skillDef, source, SD_FACT_NO_AREA_TYPE, SD_FACT_NO_INTERACT_TYPE))
+        SetContent(CtlArtFileName(SD_FACT_DEFAULT_ICON).chars, {}, SdActivationLineText(milliseconds), 0);
+}
+
+void SdFact::SetFlagLine(const void* skillDef, uint32_t kind, CSdSource* source) {
+    if (BeginLine(Kind::Flag, skillDef, source, SD_FACT_NO_AREA_TYPE, SD_FACT_NO_INTERACT_TYPE))
+        SetContent(CtlArtFileName(SD_FACT_DEFAULT_ICON).chars, {},
+                   TextEncodeStr(kind == SD_FACT_FLAG_LINE_KIND ? SD_FACT_TEXT_FLAG_LINE : SD_FACT_TEXT_NO_NAME), 0);
+}
+
+void SdFact::SetSkillFlagLine(const void* skillDef, uint32_t flag, CSdSource* source) {
+    if (!BeginLine(Kind::SkillFlag, skillDef, source, SD_FACT_NO_AREA_TYPE, SD_FACT_NO_INTERACT_TYPE))
+        return;
+    const bool known = flag == SD_FACT_SKILL_FLAG_LINE;
+    SetContent(CtlArtFileName(known ? SD_FACT_ICON_SKILL_FLAG : SD_FACT_DEFAULT_ICON).chars, {},
+               TextEncodeStr(known ? SD_FACT_TEXT_SKILL_FLAG : SD_FACT_TEXT_NO_NAME), 0);
+}
+
+void SdFact::SetInteractType(const void* skillDef, uint32_t interactType, CSdSource* source) {
+    if (BeginLine(Kind::Interact, skillDef, source, SD_FACT_NO_AREA_TYPE, interactType))
+        SetContent(CtlArtFileName(SD_FACT_ICON_INTERACT_TYPE).chars, {}, SdInteractTypeLineText(interactType), 0);
+}
+
+void SdFact::SetAreaType(const void* skillDef, uint32_t areaType, CSdSource* source) {
+    if (BeginLine(Kind::Area, skillDef, source, areaType, SD_FACT_NO_INTERACT_TYPE))
+        SetContent(CtlArtFileName(SD_FACT_ICON_AREA_TYPE).chars, {}, SdAreaTypeLineText(areaType), 0);
+}
+
+void SdFact::SetAbilityValueLine(const void* skillDef, CSdSource* source) {
+    if (!BeginLine(Kind::AbilityValue, skillDef, source, SD_FACT_NO_AREA_TYPE, SD_FACT_NO_INTERACT_TYPE))
+        return;
+    SetContent(CtlArtFileName(SD_FACT_ICON_ABILITY_VALUE).chars, {},
+               CharClient::SkillHasAbility(skillDef) ? SdAbilityValueLineText(SdSkillAbilityLineValue(skillDef))
+                                                     : TextEncodeStr(SD_FACT_TEXT_NO_NAME),
+               0);
 }
 
 void SdFact::SetTextColor(uint32_t color) { CtlTextSetColor(FrameGetChild(m_frameId, SD_FACT_CHILD_TEXT), color); }

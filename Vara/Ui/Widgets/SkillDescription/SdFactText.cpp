@@ -3,6 +3,7 @@
 #include "Vara/Ui/Widgets/SkillDescription/SdFactText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -36,6 +37,8 @@ constexpr uint32_t SD_TEXT_NEGATIVE = 49784;
 constexpr uint32_t SD_TEXT_LABEL_VALUE = 47494;
 constexpr uint32_t SD_TEXT_NO_NAME = 49800;
 constexpr uint32_t SD_TEXT_ACTIVATION = 242609;
+constexpr uint32_t SD_TEXT_AREA_TYPE = 141456, SD_TEXT_INTERACT_TYPE = 141457, SD_TEXT_ABILITY_VALUE = 224044;
+constexpr uint32_t SD_TEXT_PLAIN_NUMBER = 48645;
 
 // The buff categories whose durations the source's attributes lengthen.
 constexpr uint32_t SD_BUFF_CATEGORY_FIRST = 0, SD_BUFF_CATEGORY_SECOND = 2;
@@ -276,6 +279,26 @@ const uint8_t* SdSkillDescription(const void* skill) {
     return slot ? ContentArenaRange(slot, ContentSchema::DESCRIPTION_BYTES) : nullptr;
 }
 
+uint32_t SdSkillAreaType(const void* skill) {
+    const uint32_t stored = skill ? BytesLoadLe32(static_cast<const uint8_t*>(skill) + ContentSchema::SKILL_AREA_TYPE) : 0;
+    return stored ? stored - 1 : SD_NO_AREA_TYPE;
+}
+
+uint32_t SdSkillInteractType(const void* skill) {
+    const uint32_t stored =
+        skill ? BytesLoadLe32(static_cast<const uint8_t*>(skill) + ContentSchema::SKILL_INTERACT_TYPE) : 0;
+    return stored ? stored - 1 : SD_NO_INTERACT_TYPE;
+}
+
+float SdSkillAbilityLineValue(const void* skill) {
+    const uint32_t slot = skill ? BytesLoadLe32(static_cast<const uint8_t*>(skill) + ContentSchema::SKILL_ABILITY) : 0;
+    const uint8_t* ability = slot ? ContentArenaRange(slot, ContentSchema::ABILITY_BYTES) : nullptr;
+    if (!ability)
+        return 0;
+    const float value = std::bit_cast<float>(BytesLoadLe32(ability + ContentSchema::ABILITY_LINE_VALUE));
+    return std::isnan(value) ? 0 : value;
+}
+
 TextCoded SdSkillName(const void* skill) {
     const uint8_t* description = SdSkillDescription(skill);
     const uint32_t text =
@@ -414,13 +437,8 @@ TextCoded SdFactGetValue(const SdFactView& fact, bool brief, const void* skillDe
         const TextCoded area = UiCommonAreaTypeText(static_cast<uint32_t>(c[0].bits));
         return area.words ? area : SdLiteral(u"");
     }
-    case 14: {
-        // The interact type's name; one past the table (content from a
-        // newer build) shows the missing-name text.
-        static constexpr uint32_t INTERACT_NAMES[] = {186796, 187502, 187503, 190473, 191115, 191177, 191247};
-        const uint64_t interact = c[1].bits & 0xFFFFFFFF;
-        return TextEncodeStr(interact < std::size(INTERACT_NAMES) ? INTERACT_NAMES[interact] : SD_TEXT_NO_NAME);
-    }
+    case 14:
+        return SdInteractTypeName(static_cast<uint32_t>(c[1].bits & 0xFFFFFFFF));
     case 15:
         return TextEncodeStrWithParams(48610, {TextParam::Number(SD_N1, static_cast<uint32_t>(SdRoundAway(SdCellNumber(c[2])) & 0xFFFFFFFF))});
     case 18: {
@@ -446,6 +464,33 @@ TextCoded SdFactGetText(const SdFactView& fact, bool brief, const void* skillDef
     if (SdSameText(value, SD_TEXT_EMPTY) || std::u16string_view(value.words) == std::u16string_view(SdLiteral(u"").words))
         return label;
     return TextEncodeStrWithParams(SD_TEXT_LABEL_VALUE, {TextParam::Coded(SD_K1, label), TextParam::Coded(SD_K2, value)});
+}
+
+TextCoded SdInteractTypeName(uint32_t interactType) {
+    // One past the table (content from a newer build) shows the
+    // missing-name text.
+    static constexpr uint32_t INTERACT_NAMES[] = {186796, 187502, 187503, 190473, 191115, 191177, 191247};
+    return TextEncodeStr(interactType < std::size(INTERACT_NAMES) ? INTERACT_NAMES[interactType] : SD_TEXT_NO_NAME);
+}
+
+TextCoded SdAreaTypeLineText(uint32_t areaType) {
+    const TextCoded area = UiCommonAreaTypeText(areaType);
+    return TextEncodeStrWithParams(SD_TEXT_LABEL_VALUE,
+                                   {TextParam::Coded(SD_K1, TextEncodeStr(SD_TEXT_AREA_TYPE)),
+                                    TextParam::Coded(SD_K2, area.words ? area : TextEncodeStr(SD_TEXT_NO_NAME))});
+}
+
+TextCoded SdInteractTypeLineText(uint32_t interactType) {
+    return TextEncodeStrWithParams(SD_TEXT_LABEL_VALUE, {TextParam::Coded(SD_K1, TextEncodeStr(SD_TEXT_INTERACT_TYPE)),
+                                                         TextParam::Coded(SD_K2, SdInteractTypeName(interactType))});
+}
+
+TextCoded SdAbilityValueLineText(float value) {
+    const uint32_t rounded = static_cast<uint32_t>(SdRoundAway(value) & 0xFFFFFFFF);
+    return TextEncodeStrWithParams(
+        SD_TEXT_LABEL_VALUE,
+        {TextParam::Coded(SD_K1, TextEncodeStr(SD_TEXT_ABILITY_VALUE)),
+         TextParam::Coded(SD_K2, TextEncodeStrWithParams(SD_TEXT_PLAIN_NUMBER, {TextParam::Number(SD_N1, rounded)}))});
 }
 
 TextCoded SdActivationLineText(uint32_t ms) {

@@ -70,6 +70,13 @@ const void* SdCellSkill(const SdFactCell& cell);
 const uint8_t* SdSkillDescription(const void* skill);
 TextCoded SdSkillName(const void* skill);
 uint32_t SdSkillDescriptionText(const void* skill);
+// A skill's area type and interact type (SD_NO_AREA_TYPE and
+// SD_NO_INTERACT_TYPE when it has none), and its ability's line value (0
+// for a skill without an ability or a NaN).
+constexpr uint32_t SD_NO_AREA_TYPE = 10, SD_NO_INTERACT_TYPE = 7;
+uint32_t SdSkillAreaType(const void* skill);
+uint32_t SdSkillInteractType(const void* skill);
+float SdSkillAbilityLineValue(const void* skill);
 
 // v in quarters: the whole part, then the quarter, half or three quarters.
 TextCoded SdFormatQuarters(float value);
@@ -96,5 +103,12 @@ float SdFactGetBuffDuration(const SdFactView& fact, const CSdSource* source);
 // The line of a skill's activation time: "Activation: " and the seconds, as
 // a duration fact shows them.
 TextCoded SdActivationLineText(uint32_t ms);
+// An interact type's name (the missing-name text past the known ones).
+TextCoded SdInteractTypeName(uint32_t interactType);
+// The lines of a skill's area type, its interact type and its ability's
+// line value (rounded to the nearest whole number): a label and the value.
+TextCoded SdAreaTypeLineText(uint32_t areaType);
+TextCoded SdInteractTypeLineText(uint32_t interactType);
+TextCoded SdAbilityValueLineText(float value);
 
 }  // namespace Ui

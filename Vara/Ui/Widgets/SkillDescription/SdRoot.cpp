@@ -94,8 +94,10 @@ void SdRoot::SetSkill(const void* skillDef, CharClient::CCharacter* character, u
         for (const SdFactView& fact : SdRootShownFacts(skillDef))
             if (SdFact* line = MakeFactLine())
                 line->SetSkillFact(skillDef, &fact, skillbarSlot, SourceFor(fact));
-    if (skillDef && !FrameTestStyles(m_frameId, SD_ROOT_STYLE_HEADER_ONLY))
+    if (skillDef && !FrameTestStyles(m_frameId, SD_ROOT_STYLE_HEADER_ONLY)) {
         AddActivationLine(skillDef);
+        AddSkillLines(skillDef);
+    }
     FrameInvalidateMeasure(m_frameId);
     FrameInvalidateArrange(m_frameId);
 }
@@ -140,6 +142,33 @@ void SdRoot::AddActivationLine(const void* skillDef) {
         return;
     if (SdFact* line = MakeFactLine())
         line->SetDurationLine(skillDef, m_source.Get(), timing.GetActivationMs());
+}
+
+void SdRoot::AddSkillLines(const void* skillDef) {
+    using namespace ContentSchema;
+    CSdSource* source = m_source.Get();
+    const uint32_t skillFlags = BytesLoadLe32(static_cast<const uint8_t*>(skillDef) + SKILL_FLAGS);
+    if (skillFlags & SD_FACT_SKILL_FLAG_LINE)
+        if (SdFact* line = MakeFactLine())
+            line->SetSkillFlagLine(skillDef, SD_FACT_SKILL_FLAG_LINE, source);
+    if (const uint32_t area = SdSkillAreaType(skillDef); area != SD_NO_AREA_TYPE)
+        if (SdFact* line = MakeFactLine())
+            line->SetAreaType(skillDef, area, source);
+    if (const uint32_t interact = SdSkillInteractType(skillDef); interact != SD_NO_INTERACT_TYPE)
+        if (SdFact* line = MakeFactLine())
+            line->SetInteractType(skillDef, interact, source);
+    // An ability's description says whether its line value shows and
+    // whether its flag line does.
+    const uint8_t* description = SdSkillDescription(skillDef);
+    if (!description || !CharClient::SkillHasAbility(skillDef))
+        return;
+    const uint32_t flags = BytesLoadLe32(description + DESCRIPTION_FLAGS);
+    if (!(flags & SD_ROOT_DESCRIPTION_NO_LINE_VALUE) && SdSkillAbilityLineValue(skillDef) > 0)
+        if (SdFact* line = MakeFactLine())
+            line->SetAbilityValueLine(skillDef, source);
+    if (flags & SD_ROOT_DESCRIPTION_FLAG_LINE)
+        if (SdFact* line = MakeFactLine())
+            line->SetFlagLine(skillDef, SD_FACT_FLAG_LINE_KIND, source);
 }
 
 SdFact* SdRoot::MakeFactLine() {

@@ -5,7 +5,8 @@
 // Facts are sorted by their sort key, equal keys in their order; a shown
 // fact with the hide-next flag hides the next fact that would be shown.
 // After the facts, an ability's activation time (its sequence's activation
-// steps). Under style SD_ROOT_STYLE_HEADER_ONLY only the name and the text.
+// steps), then the lines of the skill's own fields (a flag, its area type
+// and interact type, an ability's line value and flag line). Under style SD_ROOT_STYLE_HEADER_ONLY only the name and the text.
 //
 // Made with CtlInstanceCreateChild<SdRoot>; SetSkill shows a skill. Client
 // context thread only.
@@ -32,6 +33,9 @@ constexpr float SD_ROOT_MAX_WIDTH = 300;
 constexpr float SD_ROOT_FACT_INSET = 10;
 // The description flag that keeps the activation time out of it.
 constexpr uint32_t SD_ROOT_DESCRIPTION_NO_ACTIVATION = 0x1;
+// The description flags that keep an ability's line value out of it and
+// that add its flag line.
+constexpr uint32_t SD_ROOT_DESCRIPTION_NO_LINE_VALUE = 0x2, SD_ROOT_DESCRIPTION_FLAG_LINE = 0x4;
 
 // The facts of a skill that its description shows, in their order.
 std::vector<SdFactView> SdRootShownFacts(const void* skill);
@@ -54,6 +58,9 @@ public:
 private:
     void DestroyFacts();
     void AddActivationLine(const void* skillDef);
+    // The lines of the skill's own fields after its facts: its flag line,
+    // area type, interact type, an ability's line value and flag line.
+    void AddSkillLines(const void* skillDef);
     // A new line after the last, or null when it cannot be made.
     SdFact* MakeFactLine();
     // The source a fact's numbers are for: the creature's or the gadget's

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "Core/Basics/Bytes.h"
@@ -93,7 +94,9 @@ protected:
         for (const auto& [id, text] : {std::pair<uint32_t, const char16_t*>{47494, u"%str1%: %str2%"},
                                        {49626, u"%str1% (%str2%s)"}, {49627, u"%str1%"}, {49780, u"%num1%"},
                                        {49787, u"%str1%"}, {49789, u""}, {49800, u"?"}, {48645, u"%num1%"},
-                                       {901, u"Bleeding"}, {902, u"Range"}})
+                                       {901, u"Bleeding"}, {902, u"Range"}, {141456, u"Area"},
+                                       {141457, u"Used on"}, {73001, u"Circle"}, {187503, u"Ally"},
+                                       {224044, u"Strength"}, {171917, u"Unblockable"}, {49151, u"Stuns"}})
             m_strings.Set(0, id, text);
         m_frame = FrameCreate(m_parent, 0, 40, SdFactProc, nullptr);
         FrameSetPosSize(m_frame, Coord2f{100, 100}, Coord2f{280, 40});
@@ -208,6 +211,63 @@ TEST_F(SdFactLine, NoFactShowsTheMissingNameWithoutIconOrCount) {
     EXPECT_FALSE(Shown(SD_FACT_CHILD_COUNT));
     const Rect2f text = FrameGetScreenRect(FrameGetChild(m_frame, SD_FACT_CHILD_TEXT));
     EXPECT_FLOAT_EQ(text.x0, FrameGetScreenRect(m_frame).x0);
+}
+
+// The lines of a skill's own fields: each setter's text and icon, the
+// types the line then holds, and a same-kind call for the same skill and
+// source that leaves the line as it is.
+TEST_F(SdFactLine, TheSkillsOwnLinesShowTheirTextAndIconAndKeepTheirTypes) {
+    const uint32_t skillOffset = SkillWithIcon(0);
+    const uint32_t ability = ContentArenaAlloc(ContentSchema::ABILITY_BYTES);
+    BytesStoreLe32(ContentArenaRange(ability + ContentSchema::ABILITY_LINE_VALUE, 4), 0x40200000);  // 2.5
+    BytesStoreLe32(ContentArenaRange(skillOffset + ContentSchema::SKILL_ABILITY, 4), ability);
+    const void* skill = ContentArenaRange(skillOffset, ContentSchema::SKILL_RECORD_BYTES);
+    const void* noAbility = ContentArenaRange(SkillWithIcon(0), ContentSchema::SKILL_RECORD_BYTES);
+    CSdSource* source = m_source.Get();
+    const struct {
+        const char* name;
+        std::function<void()> set;
+        std::u16string text;
+        uint32_t icon, area, interact;
+    } cases[] = {
+        {"area", [&] { m_line->SetAreaType(skill, 1, source); }, u"Area: Circle", 0x3053D, 1, 7},
+        {"interact after area", [&] { m_line->SetInteractType(skill, 2, source); }, u"Used on: Ally", 0x3053E, 10, 2},
+        {"interact past the names", [&] { m_line->SetInteractType(skill, 9, source); }, u"Used on: ?", 0x3053E, 10, 9},
+        {"area after interact", [&] { m_line->SetAreaType(skill, 1, source); }, u"Area: Circle", 0x3053D, 1, 7},
+        {"flag 4", [&] { m_line->SetFlagLine(skill, 4, source); }, u"Unblockable", SD_FACT_DEFAULT_ICON, 10, 7},
+        {"flag 3", [&] { m_line->SetFlagLine(noAbility, 3, source); }, u"?", SD_FACT_DEFAULT_ICON, 10, 7},
+        {"skill flag 32", [&] { m_line->SetSkillFlagLine(skill, 32, source); }, u"Stuns", 0x3053B, 10, 7},
+        {"skill flag 8", [&] { m_line->SetSkillFlagLine(noAbility, 8, source); }, u"?", SD_FACT_DEFAULT_ICON, 10, 7},
+        {"ability value", [&] { m_line->SetAbilityValueLine(skill, source); }, u"Strength: 3", 0x30546, 10, 7},
+        {"no ability", [&] { m_line->SetAbilityValueLine(noAbility, source); }, u"?", 0x30546, 10, 7},
+        {"same kind, skill and source", [&] { m_line->SetAbilityValueLine(noAbility, source); }, u"?", 0x30546, 10,
+         7},
+    };
+    for (const auto& c : cases) {
+        c.set();
+        Update();
+        EXPECT_EQ(Text(SD_FACT_CHILD_TEXT), c.text) << c.name;
+        EXPECT_EQ(Texture(SD_FACT_CHILD_ICON), Name(c.icon)) << c.name;
+        EXPECT_EQ(m_line->GetAreaType(), c.area) << c.name;
+        EXPECT_EQ(m_line->GetInteractType(), c.interact) << c.name;
+        EXPECT_FALSE(Shown(SD_FACT_CHILD_COUNT)) << c.name;
+    }
+    // The same kind for the same skill and source keeps the line: a flag
+    // line asked for another kind stays.
+    m_line->SetFlagLine(skill, 4, source);
+    m_line->SetFlagLine(skill, 3, source);
+    Update();
+    EXPECT_EQ(Text(SD_FACT_CHILD_TEXT), u"Unblockable");
+    // A fact line after an area line holds no area type.
+    m_line->SetAreaType(skill, 1, source);
+    SdFactView range;
+    range.dataType = 4;
+    range.labelText = 902;
+    range.cells[0] = {SD_CELL_NUMBER, 0x44160000};  // 600
+    m_line->SetSkillFact(skill, &range, 0, source);
+    Update();
+    EXPECT_EQ(Text(SD_FACT_CHILD_TEXT), u"Range: 600");
+    EXPECT_EQ(m_line->GetAreaType(), SD_FACT_NO_AREA_TYPE);
 }
 
 }  // namespace

@@ -2632,6 +2632,9 @@ constexpr uint32_t SB_SLOW = 80, SB_OTHER = 81, SB_HASTE = 82, SB_DRAG = 83, SB_
 // The slow skill's sequence again, under a description that keeps its
 // activation time out, and once without a description.
 constexpr uint32_t SB_HUSHED = 87, SB_UNDESCRIBED = 88;
+// Skills whose own fields give lines: one with every field and a described
+// ability, one with the same fields and no description.
+constexpr uint32_t SB_FIELDS = 91, SB_FIELDS_BARE = 92;
 
 class SbCostBar : public SbSmiteMeter {
 protected:
@@ -2671,6 +2674,24 @@ protected:
                     continue;
                 const uint32_t description = pack.AddBytes(ContentSchema::DESCRIPTION_BYTES);
                 pack.SetU32(description + ContentSchema::DESCRIPTION_FLAGS, id == SB_HUSHED ? 1 : 0);
+                pack.SetLocalSlot(record + ContentSchema::SKILL_DESCRIPTION, description);
+            }
+            for (const uint32_t id : {SB_FIELDS, SB_FIELDS_BARE}) {
+                const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+                    Content::CONTENT_TYPE_SKILL, global, nullptr, 0, id, nullptr, nullptr,
+                    ContentSchema::SKILL_RECORD_BYTES));
+                pack.SetU32(record + ContentSchema::SKILL_FLAGS, 0x20);
+                pack.SetU32(record + ContentSchema::SKILL_AREA_TYPE, 1 + 1);
+                pack.SetU32(record + ContentSchema::SKILL_INTERACT_TYPE, 2 + 1);
+                const uint32_t ability = pack.AddBytes(ContentSchema::ABILITY_BYTES);
+                pack.SetU64(ability + ContentSchema::ABILITY_SEQUENCE, Token64("Slow").Bits());
+                pack.SetU64(ability + ContentSchema::ABILITY_SEQUENCE + 8, Token64("Cast").Bits());
+                pack.SetU32(ability + ContentSchema::ABILITY_LINE_VALUE, std::bit_cast<uint32_t>(2.5f));
+                pack.SetLocalSlot(record + ContentSchema::SKILL_ABILITY, ability);
+                if (id == SB_FIELDS_BARE)
+                    continue;
+                const uint32_t description = pack.AddBytes(ContentSchema::DESCRIPTION_BYTES);
+                pack.SetU32(description + ContentSchema::DESCRIPTION_FLAGS, SD_ROOT_DESCRIPTION_FLAG_LINE);
                 pack.SetLocalSlot(record + ContentSchema::SKILL_DESCRIPTION, description);
             }
             const struct {
@@ -2843,6 +2864,45 @@ TEST_F(SbCostBar, ADescribedAbilityEndsWithItsActivationTimeUnlessItsDescription
         EXPECT_EQ(c.root->GetFactCount(), 0u) << c.skill;
     }
     FrameDestroy(headerOnly->m_frameId);
+    FrameDestroy(root->m_frameId);
+}
+
+TEST_F(SbCostBar, TheSkillsOwnFieldsAddTheirLinesAfterTheActivationTime) {
+    for (const auto& [id, text] : {std::pair<uint32_t, const char16_t*>{47494, u"%str1%: %str2%"},
+                                   {49204, u"%str1% second"}, {49808, u"%str1%s"}, {242609, u"Activation"},
+                                   {141456, u"Area"}, {141457, u"Used on"}, {73001, u"Circle"}, {187503, u"Ally"},
+                                   {224044, u"Strength"}, {48645, u"%num1%"}, {171917, u"Unblockable"},
+                                   {49151, u"Stuns"}})
+        m_strings.Set(0, id, text);
+    SdRoot* root = CtlInstanceCreateChild<SdRoot>(m_parent, 0, 61, nullptr);
+    ASSERT_NE(root, nullptr);
+    const auto lines = [&]() {
+        std::vector<std::u16string> all;
+        for (uint32_t i = 0; i < root->GetFactCount(); ++i) {
+            TArray<char16_t> words;
+            CtlTextGetDecodedText(
+                FrameGetChild(FrameGetChild(root->m_frameId, SD_ROOT_CHILD_FACT_FIRST + i), SD_FACT_CHILD_TEXT),
+                &words);
+            all.emplace_back(words.Data(), words.Count() && !words[words.Count() - 1] ? words.Count() - 1
+                                                                                       : words.Count());
+        }
+        return all;
+    };
+    // A described ability: its activation, then its skill flag, area type,
+    // interact type, line value (2.5 rounds to 3) and description flag.
+    root->SetSkill(Skill(SB_FIELDS), hero, 0);
+    Update();
+    EXPECT_EQ(lines(), (std::vector<std::u16string>{u"Activation: \u00BD seconds", u"Stuns", u"Area: Circle",
+                                                    u"Used on: Ally", u"Strength: 3", u"Unblockable"}));
+    // Without a description: no activation, line value or flag line, but
+    // the skill's own flag and types still show.
+    root->SetSkill(Skill(SB_FIELDS_BARE), hero, 0);
+    Update();
+    EXPECT_EQ(lines(), (std::vector<std::u16string>{u"Stuns", u"Area: Circle", u"Used on: Ally"}));
+    // A skill whose fields are all empty adds none of them.
+    root->SetSkill(Skill(SB_HUSHED), hero, 0);
+    Update();
+    EXPECT_TRUE(lines().empty());
     FrameDestroy(root->m_frameId);
 }
 
