@@ -2377,6 +2377,57 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     }
 }
 
+// The display mode list on the graphics page, chosen by clicks in a run
+// drawing on OpenGL in a window of the display: the run starts full screen at
+// the display's size; the window entry, kept in the confirmation's time, has
+// the device reset to the window's own size, and the frame after it is drawn
+// at that size (a golden).
+TEST(MainPlayRoadTest, TheWindowChosenOnTheGraphicsPageDrawsTheNextFramesAtTheWindowsSize) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\nwait ms 3000\n"
+                            "shot before\nkey Escape until dialog menu\nclick frame 300050/1/2\nwait dialog 62\n"
+                            "click frame /4/2/1\nclick frame /4/1/0/0/0/2\nwait frames 3\n"
+                            "click frame /4/1/0/0/0/2/0/0/0/0/0\nwait ms 1500\nclick frame /4/1/0/0/0/50/0/1/2\n"
+                            "wait frames 3\nkey F11\nwait dialog 62 closed\nwait ms 1500\nshot after\nquit\n");
+    const PlayRun run = RunPlay(play, {}, {"gl",
+                                           {},
+                                           {{"VL_RUN_TOUR", tour},
+                                            {"VL_RUN_SCREENSHOT", folder.Path() + "/world.png"},
+                                            {"VL_RUN_CINEMATIC", "0"},
+                                            {"VL_RUN_SECONDS", std::to_string(TestScaledMs(180000) / 1000)},
+                                            {"SDL_AUDIODRIVER", "nosuchdriver"}},
+                                           true,
+                                           "1280x800"});
+    EXPECT_EQ(run.code, 0) << run.out;
+    ASSERT_NE(run.out.find(TOUR_CLOSES), std::string::npos) << run.out;
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(run.out,
+                                  {"Vl2: options: graphics: display mode 0, 0 x 0, 0 Hz\n",
+                                   "Vl2: options: graphics: display mode to keep within 15 s\n",
+                                   "Vl2: options: graphics: display mode kept\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << run.out;
+    TestImage before, after;
+    ASSERT_TRUE(TestReadPng(folder.Path() + "/world-before.png", &before)) << run.out;
+    ASSERT_TRUE(TestReadPng(folder.Path() + "/world-after.png", &after)) << run.out;
+    EXPECT_EQ(before.width, 1280);
+    EXPECT_EQ(before.height, 800);
+    ASSERT_FALSE(run.windowsShown.empty());
+    EXPECT_EQ(run.windowsShown.front(), std::make_pair(1280, 800));
+    ASSERT_FALSE(run.windowsPlaced.empty());
+    EXPECT_EQ(run.windowsPlaced.back(), std::make_pair(1024, 768));
+    EXPECT_EQ(after.width, 1024);
+    EXPECT_EQ(after.height, 768);
+    // A wolf of the map walks, so its box may stand elsewhere: 3 % of the
+    // frame may differ.
+    EXPECT_TRUE(TestMatchesGolden(after, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-play-mode-window.png",
+                                  8, 0.03, "/tmp/vl-gl-play-mode-window-seen.png"));
+}
+
 // The game server's world clock (its --world-time) reaches the world as
 // the player comes in: at 10:00 the map's environment has full daylight,
 // at 23:00 none, and the frame's ground (the lower third of the window,
