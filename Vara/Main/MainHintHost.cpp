@@ -1,5 +1,6 @@
 #include "Vara/Main/MainHintHost.h"
 
+#include "Core/Platform/Common/Console.h"
 #include "Vara/Char/CharConstRules.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -9,6 +10,26 @@
 namespace {
 
 CMainHintHost s_host;
+
+// The play's console tells when a hint shows and goes, as it tells the
+// dialogs.
+class CHintLog final : public HintClient::IHintContextNotify {
+public:
+    void OnHintShown(const HintClient::HintDef* hint) override {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the hint %u opens", hint ? hint->id : 0);
+    }
+    void OnHintDismissed(const HintClient::HintDef* hint, uint32_t) override {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the hint %u closes", hint ? hint->id : 0);
+    }
+    void OnContextDestroyed() override {
+        if (m_context)
+            m_context->RemoveNotify(this);
+        m_context = nullptr;
+    }
+
+    HintClient::CContext* m_context = nullptr;
+};
+CHintLog s_log;
 
 CharClient::CCharacter* ControlledPlayerCharacter() {
     CharClient::CContext* characters = CharClientContext();
@@ -56,11 +77,23 @@ void CMainHintHost::RecordShown(const HintClient::HintDef* hint, bool seen) {
 }
 
 void MainHintHostInstall() {
-    if (HintClient::CContext* hints = HintClientContext())
-        hints->SetHost(&s_host);
+    HintClient::CContext* hints = HintClientContext();
+    if (!hints)
+        return;
+    hints->SetHost(&s_host);
+    if (!hints->IsRegistered(&s_log)) {
+        hints->AddNotify(&s_log);
+        s_log.m_context = hints;
+    }
 }
 
 void MainHintHostRemove() {
-    if (HintClient::CContext* hints = HintClientContext(); hints && hints->GetHost() == &s_host)
+    HintClient::CContext* hints = HintClientContext();
+    if (!hints)
+        return;
+    if (hints->IsRegistered(&s_log))
+        hints->RemoveNotify(&s_log);
+    s_log.m_context = nullptr;
+    if (hints->GetHost() == &s_host)
         hints->SetHost(nullptr);
 }
