@@ -17,7 +17,7 @@
 namespace {
 
 // A manifest name keeps at most this many characters.
-constexpr unsigned MANIFEST_NAME_CHARS = 260;
+constexpr unsigned PORTAL_MANIFEST_NAME_CHARS = 260;
 
 // The first map definition whose GUID (or, without one, map id) matches, in
 // content order; null without one.
@@ -43,7 +43,7 @@ public:
         const char16_t* name = slot ? ContentArenaText(slot) : nullptr;
         if (!name || !name[0])
             return nullptr;
-        StrPrintf(m_name, MANIFEST_NAME_CHARS, u"Map%s", name);
+        StrPrintf(m_name, PORTAL_MANIFEST_NAME_CHARS, u"Map%s", name);
         return m_name;
     }
     // The content names no content manifests of a map.
@@ -57,7 +57,7 @@ public:
     }
 
 private:
-    char16_t m_name[MANIFEST_NAME_CHARS];
+    char16_t m_name[PORTAL_MANIFEST_NAME_CHARS];
 };
 
 CMapDescription s_description;

@@ -26,7 +26,7 @@ uint32_t CurrentPvpType() { return MissionMapDefGetPvpType(MissionCliGetMapDef()
 // The current map's type, MAP_TYPES without a map.
 uint32_t CurrentType() {
     const void* mapDef = MissionCliGetMapDef();
-    return mapDef ? MissionMapDefGetType(mapDef) : MAP_TYPES;
+    return mapDef ? MissionMapDefGetType(mapDef) : MissionMap::MAP_TYPES;
 }
 
 constexpr uint32_t MAP_FLAG_PLACEHOLDER = 1u << 10;
@@ -66,7 +66,7 @@ bool InSpecialRegion(const void* mapDef) {
     return false;
 }
 
-constexpr uint8_t VARA_TYPE_BY_MAP_TYPE[MAP_TYPES] = {4,  1,  11, 6,  4,  3,  VARA_TYPES, 9,  5, 7,
+constexpr uint8_t VARA_TYPE_BY_MAP_TYPE[MissionMap::MAP_TYPES] = {4,  1,  11, 6,  4,  3,  VARA_TYPES, 9,  5, 7,
                                                       14, 13, 12, VARA_TYPES, 16, 17, 18, 19, 20};
 
 }  // namespace
@@ -80,7 +80,7 @@ uint32_t MissionMapDefGetLoadingArt(const void* mapDef) {
 }
 
 uint32_t MissionMapTypeToVaraType(uint32_t mapType) {
-    return mapType < MAP_TYPES ? VARA_TYPE_BY_MAP_TYPE[mapType] : VARA_TYPES;
+    return mapType < MissionMap::MAP_TYPES ? VARA_TYPE_BY_MAP_TYPE[mapType] : VARA_TYPES;
 }
 
 bool MapTypeIsInstance(uint32_t mapType) { return mapType == MAP_TYPE_INSTANCE; }

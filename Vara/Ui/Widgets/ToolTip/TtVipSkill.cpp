@@ -19,7 +19,7 @@ namespace Ui {
 namespace {
 
 constexpr uint32_t ICON_STYLE = 304;
-constexpr float ICON_SIZE = 16;
+constexpr float VIP_ICON_SIZE = 16;
 constexpr int TIMER_UNITS = 2;
 constexpr uint32_t FLAGS_COLUMN = 0x130, FLAGS_ICON = 0x98, FLAGS_TITLE = 0x94, FLAGS_LINE = 0x114,
                    FLAGS_GAP = 0x10;
@@ -47,7 +47,7 @@ public:
         const bool timer = data->showTimer != 0;
         if (SimpleImage* icon = CtlInstanceCreateChild<SimpleImage>(m_frameId, ICON_STYLE, TT_VIP_SKILL_CHILD_ICON,
                                                                      nullptr)) {
-            icon->SetImageWhole(CtlArtFileName(TT_VIP_SKILL_ICON_FILE).chars, Coord2f{ICON_SIZE, ICON_SIZE});
+            icon->SetImageWhole(CtlArtFileName(TT_VIP_SKILL_ICON_FILE).chars, Coord2f{VIP_ICON_SIZE, VIP_ICON_SIZE});
             FrameSetMouseInput(icon->m_frameId, 0);
             FrameShow(icon->m_frameId, timer);
         }

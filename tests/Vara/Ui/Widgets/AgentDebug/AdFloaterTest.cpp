@@ -21,7 +21,7 @@ using namespace Ui::AgentDebug;
 
 namespace {
 
-constexpr uint32_t HERO = 5, WOLF = 6, CHEST = 7, FAR_WOLF = 8;
+constexpr uint32_t AD_HERO = 5, AD_WOLF = 6, AD_CHEST = 7, AD_FAR_WOLF = 8;
 
 TEST(AdHealthSplitTest, HealthTrailAndMissingPartsByTheShownValue) {
     struct Case {
@@ -99,13 +99,13 @@ protected:
             DevelopmentContext()->SetFlag(flag, false);
         m_page = FrameCreate(m_parent, 0, 90, UiTestPageProc, nullptr);
         FrameSetPosSize(m_page, Coord2f{0, 0}, Coord2f{1200, 800});
-        m_world.Add(HERO, 0, Coord3f{0, 0, 0}, u"Tamsyn").isPlayer = true;
-        m_world.Add(WOLF, 1, Coord3f{300, 200, 0}, u"Wolf");
-        auto& chest = m_world.Add(CHEST, 3, Coord3f{-200, 100, 0}, u"Old Chest");
+        m_world.Add(AD_HERO, 0, Coord3f{0, 0, 0}, u"Tamsyn").isPlayer = true;
+        m_world.Add(AD_WOLF, 1, Coord3f{300, 200, 0}, u"Wolf");
+        auto& chest = m_world.Add(AD_CHEST, 3, Coord3f{-200, 100, 0}, u"Old Chest");
         chest.type = Ui::AgentStatus::AS_AGENT_GADGET;
         chest.hasCharacter = false;
-        m_world.Add(FAR_WOLF, 1, Coord3f{5000, 0, 0}, u"Far Wolf");
-        m_world.controlled = HERO;
+        m_world.Add(AD_FAR_WOLF, 1, Coord3f{5000, 0, 0}, u"Far Wolf");
+        m_world.controlled = AD_HERO;
         Update();
     }
     void TearDown() override {
@@ -137,7 +137,7 @@ protected:
 };
 
 TEST_F(AdFloaterTest, ACollapsedFloaterIsItsSquareAndExpandingShowsThePanelsOfItsKind) {
-    const uint32_t wolf = MakeFloater(WOLF);
+    const uint32_t wolf = MakeFloater(AD_WOLF);
     EXPECT_EQ(FrameGetNativeSizeOrZero(wolf).x, AD_ANCHOR);
     EXPECT_EQ(FrameGetNativeSizeOrZero(wolf).y, AD_ANCHOR);
     EXPECT_TRUE(Shown(wolf).empty());
@@ -157,7 +157,7 @@ TEST_F(AdFloaterTest, ACollapsedFloaterIsItsSquareAndExpandingShowsThePanelsOfIt
     EXPECT_EQ(anchor.y, open.y - 9);
 
     // A gadget: its identity and no character panel; the bar once it has health.
-    const uint32_t chest = MakeFloater(CHEST);
+    const uint32_t chest = MakeFloater(AD_CHEST);
     Toggle(chest);
     Update();
     EXPECT_EQ(Shown(chest), (std::vector<uint32_t>{AD_FLOATER_GADGET_INFO, AD_FLOATER_NAME, AD_FLOATER_SELECTION_SCORE,
@@ -166,9 +166,9 @@ TEST_F(AdFloaterTest, ACollapsedFloaterIsItsSquareAndExpandingShowsThePanelsOfIt
     TArray<char16_t> info;
     CtlTextGetPlainText(FrameGetChild(FrameGetChild(chest, AD_FLOATER_GADGET_INFO), 0), &info);
     EXPECT_EQ(std::u16string(info.Data()), u"Old Chest\nAttitude: Neutral");
-    m_world.agents[CHEST].gadgetHealth = true;
+    m_world.agents[AD_CHEST].gadgetHealth = true;
     FrameDestroy(chest);
-    const uint32_t guarded = MakeFloater(CHEST);
+    const uint32_t guarded = MakeFloater(AD_CHEST);
     Toggle(guarded);
     Update();
     const std::vector<uint32_t> shown = Shown(guarded);
@@ -176,28 +176,28 @@ TEST_F(AdFloaterTest, ACollapsedFloaterIsItsSquareAndExpandingShowsThePanelsOfIt
 }
 
 TEST_F(AdFloaterTest, TheSameAgentTwiceChangesNothingAndFloatersStartAsTheDevelopmentFlagSays) {
-    const uint32_t floater = MakeFloater(WOLF);
+    const uint32_t floater = MakeFloater(AD_WOLF);
     Toggle(floater);
     Update();
     // The agent turns into a gadget behind the floater's back: the same
     // agent again is not taken anew, another one is.
-    m_world.agents[WOLF].type = Ui::AgentStatus::AS_AGENT_GADGET;
-    FrameSendMsg(floater, AD_FLOATER_MSG_SET_AGENT, reinterpret_cast<void*>(uintptr_t{WOLF}), nullptr);
+    m_world.agents[AD_WOLF].type = Ui::AgentStatus::AS_AGENT_GADGET;
+    FrameSendMsg(floater, AD_FLOATER_MSG_SET_AGENT, reinterpret_cast<void*>(uintptr_t{AD_WOLF}), nullptr);
     EXPECT_TRUE(FrameIsShown(FrameGetChild(floater, AD_FLOATER_CHAR_HEALTH)));
-    FrameSendMsg(floater, AD_FLOATER_MSG_SET_AGENT, reinterpret_cast<void*>(uintptr_t{CHEST}), nullptr);
+    FrameSendMsg(floater, AD_FLOATER_MSG_SET_AGENT, reinterpret_cast<void*>(uintptr_t{AD_CHEST}), nullptr);
     EXPECT_FALSE(FrameIsShown(FrameGetChild(floater, AD_FLOATER_CHAR_HEALTH)));
     uint32_t agent = 0;
     FrameSendMsg(floater, AD_FLOATER_MSG_GET_AGENT, nullptr, &agent);
-    EXPECT_EQ(agent, CHEST);
+    EXPECT_EQ(agent, AD_CHEST);
 
     DevelopmentContext()->SetFlag(2, true);
-    const uint32_t expanded = MakeFloater(HERO);
+    const uint32_t expanded = MakeFloater(AD_HERO);
     EXPECT_TRUE(static_cast<CAdFloater*>(FrameGetInstance(expanded))->IsExpanded());
     EXPECT_GT(FrameGetNativeSizeOrZero(expanded).x, AD_ANCHOR);
 }
 
 TEST_F(AdFloaterTest, TheHealthBarsShownValueFollowsAHitAndLeavesATrail) {
-    const uint32_t floater = MakeFloater(WOLF);
+    const uint32_t floater = MakeFloater(AD_WOLF);
     Toggle(floater);
     Update();
     auto* bar = static_cast<CAdHealth*>(FrameGetInstance(FrameGetChild(floater, AD_FLOATER_CHAR_HEALTH)));
@@ -213,7 +213,7 @@ TEST_F(AdFloaterTest, TheHealthBarsShownValueFollowsAHitAndLeavesATrail) {
 }
 
 TEST_F(AdFloaterTest, SelectionBracketsMarkTheTargetLockedAndHovered) {
-    const uint32_t floater = MakeFloater(WOLF);
+    const uint32_t floater = MakeFloater(AD_WOLF);
     Toggle(floater);
     auto* status =
         static_cast<CAdSelectionStatus*>(FrameGetInstance(FrameGetChild(floater, AD_FLOATER_SELECTION_STATUS)));
@@ -222,10 +222,10 @@ TEST_F(AdFloaterTest, SelectionBracketsMarkTheTargetLockedAndHovered) {
         uint32_t target, locked, hover, sets, color;
     } cases[] = {
         {0, 0, 0, 0, 0},
-        {WOLF, 0, 0, 1, AD_BRACKET_TARGET},
-        {WOLF, WOLF, 0, 1, AD_BRACKET_TARGET_LOCKED},
-        {HERO, 0, WOLF, 2, 0},
-        {WOLF, 0, WOLF, 3, AD_BRACKET_TARGET},
+        {AD_WOLF, 0, 0, 1, AD_BRACKET_TARGET},
+        {AD_WOLF, AD_WOLF, 0, 1, AD_BRACKET_TARGET_LOCKED},
+        {AD_HERO, 0, AD_WOLF, 2, 0},
+        {AD_WOLF, 0, AD_WOLF, 3, AD_BRACKET_TARGET},
     };
     for (const auto& c : cases) {
         m_world.target = c.target;
@@ -270,7 +270,7 @@ protected:
     }
     std::vector<uint32_t> Agents() const {
         std::vector<uint32_t> agents;
-        for (uint32_t id : {HERO, WOLF, CHEST, FAR_WOLF})
+        for (uint32_t id : {AD_HERO, AD_WOLF, AD_CHEST, AD_FAR_WOLF})
             if (m_part->Floater(id)) {
                 agents.push_back(id);
                 EXPECT_EQ(FrameGetChild(m_page, FIRST + id), m_part->Floater(id));
@@ -285,25 +285,25 @@ TEST_F(GpAgentDebugTest, TheFlagGivesNearAgentsFloatersTheTargetAlwaysAndFocusOn
     Tick();
     EXPECT_TRUE(Agents().empty());
     DevelopmentContext()->SetFlag(Development::DEVELOPMENT_FLAG_AGENT_DEBUG_FLOATERS_ARE_SHOWN, true);
-    EXPECT_EQ(Agents(), (std::vector<uint32_t>{HERO, WOLF, CHEST}));
+    EXPECT_EQ(Agents(), (std::vector<uint32_t>{AD_HERO, AD_WOLF, AD_CHEST}));
     // Targeting the far wolf gives it one in the next update.
-    m_world.target = FAR_WOLF;
+    m_world.target = AD_FAR_WOLF;
     Tick();
-    EXPECT_EQ(Agents(), (std::vector<uint32_t>{HERO, WOLF, CHEST, FAR_WOLF}));
+    EXPECT_EQ(Agents(), (std::vector<uint32_t>{AD_HERO, AD_WOLF, AD_CHEST, AD_FAR_WOLF}));
     // Focus only: the player and the target.
     DevelopmentContext()->SetFlag(CGpAgentDebug::DEVELOPMENT_FLAG_FOCUS_ONLY, true);
-    EXPECT_EQ(Agents(), (std::vector<uint32_t>{HERO, FAR_WOLF}));
+    EXPECT_EQ(Agents(), (std::vector<uint32_t>{AD_HERO, AD_FAR_WOLF}));
     m_world.target = 0;
     Tick();
-    EXPECT_EQ(Agents(), (std::vector<uint32_t>{HERO}));
+    EXPECT_EQ(Agents(), (std::vector<uint32_t>{AD_HERO}));
     // A wolf walking away loses its floater at the next look, once a second.
     DevelopmentContext()->SetFlag(CGpAgentDebug::DEVELOPMENT_FLAG_FOCUS_ONLY, false);
-    EXPECT_EQ(Agents(), (std::vector<uint32_t>{HERO, WOLF, CHEST}));
-    m_world.agents[WOLF].position = Coord3f{1200, 0, 0};
+    EXPECT_EQ(Agents(), (std::vector<uint32_t>{AD_HERO, AD_WOLF, AD_CHEST}));
+    m_world.agents[AD_WOLF].position = Coord3f{1200, 0, 0};
     Tick(0.5f);
-    EXPECT_EQ(Agents(), (std::vector<uint32_t>{HERO, WOLF, CHEST}));
+    EXPECT_EQ(Agents(), (std::vector<uint32_t>{AD_HERO, AD_WOLF, AD_CHEST}));
     Tick(0.6f);
-    EXPECT_EQ(Agents(), (std::vector<uint32_t>{HERO, CHEST}));
+    EXPECT_EQ(Agents(), (std::vector<uint32_t>{AD_HERO, AD_CHEST}));
     DevelopmentContext()->SetFlag(Development::DEVELOPMENT_FLAG_AGENT_DEBUG_FLOATERS_ARE_SHOWN, false);
     EXPECT_TRUE(Agents().empty());
     EXPECT_EQ(FrameGetRelated(m_page, FRAME_REL_FIRST_CHILD, 0), 0u);
@@ -317,18 +317,18 @@ TEST_F(GpAgentDebugTest, AFloatersAnchorSitsOnItsAgentsHeadAndStaysOnTheScreen) 
     Coord2f head{0, 0};
     float depth = 0;
     m_world.Project(Coord3f{0, 0, -100}, &head, &depth);
-    const Rect2f r = FrameGetRect(m_part->Floater(HERO));
+    const Rect2f r = FrameGetRect(m_part->Floater(AD_HERO));
     EXPECT_NEAR(r.x0 + 9, (head.x + 1) / 2 * 1200, 0.5f);
     EXPECT_NEAR(r.y1 - 9, (head.y + 1) / 2 * 800, 0.5f);
     // Far to the left on the screen: the floater stops at the edge.
-    m_world.agents[CHEST].position = Coord3f{-900, -300, 0};
+    m_world.agents[AD_CHEST].position = Coord3f{-900, -300, 0};
     Tick();
     Tick();
-    EXPECT_EQ(FrameGetRect(m_part->Floater(CHEST)).x0, 0);
+    EXPECT_EQ(FrameGetRect(m_part->Floater(AD_CHEST)).x0, 0);
     // Behind the camera it is hidden.
-    m_world.agents[WOLF].position = Coord3f{0, -1200, 0};
+    m_world.agents[AD_WOLF].position = Coord3f{0, -1200, 0};
     Tick();
-    EXPECT_FALSE(FrameIsShown(m_part->Floater(WOLF)));
+    EXPECT_FALSE(FrameIsShown(m_part->Floater(AD_WOLF)));
 }
 
 TEST_F(GpAgentDebugTest, AScenePartWithoutAFrameStaysInactive) {
