@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDraw.h"
 #include "Engine/Controls/CtlText.h"
+#include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsName.h"
@@ -151,11 +152,7 @@ bool CAdHealth::ReadCurrent(float* current) const {
 }
 
 void CAdHealth::Follow(float current, float dt) {
-    const float omega = 2 / AD_HEALTH_SMOOTHING, x = omega * dt;
-    const float k = 1 / (((x / 6 + 0.5f) * x + 1) * x + 1);
-    const float t = (m_velocity + omega * (m_smoothed - current)) * dt;
-    m_velocity = (m_velocity - omega * t) * k;
-    m_smoothed = current + (m_smoothed - current + t) * k;
+    SpringTween::Step(AD_HEALTH_SMOOTHING, dt, current, &m_smoothed, &m_velocity);
     m_current = current;
 }
 
