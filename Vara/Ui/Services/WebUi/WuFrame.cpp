@@ -1,20 +1,13 @@
 #include "Vara/Ui/Services/WebUi/WuFrame.h"
 
-#include <cmath>
 
-#include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/FrameContent.h"
-#include "Engine/Gr/GrMat.h"
-#include "Engine/Gr/GrTex.h"
 #include "Engine/Input/Input.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
 #include "Core/Platform/Common/Log.h"
-#include "Vara/Content/Content.h"
-#include "Vara/Content/ContentSchema.h"
-#include "Vara/Content/ContentTypes.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleParty.h"
@@ -28,7 +21,6 @@
 #include "Vara/Ui/Services/WebUi/WuView.h"
 #include "Vara/Ui/UiConst.h"
 #include "Engine/Text/TextApi.h"
-#include "Vara/Ui/Widgets/ToolTip/TtItem.h"
 #include "Vara/WebBrowser/VaraWeb.h"
 
 namespace Ui {
@@ -295,11 +287,7 @@ public:
     void HideItemContextMenu(IWebBrowser*) override {}
     void ShowItemTooltip(IWebBrowser*, int32_t itemId, const char16_t*, const char16_t*) override {
         HideTooltip();
-        const Content::CContext* content = ContentContext();
-        const void* def =
-            content && itemId > 0 ? content->FindByDataId(Content::CONTENT_TYPE_ITEM, static_cast<uint32_t>(itemId))
-                                  : nullptr;
-        if (def)
+        if (const void* def = WebUiItemDefById(itemId))
             ShowDefinitionTooltip(def, 0);
     }
     void HideItemTooltip(IWebBrowser*) override { HideTooltip(); }

@@ -151,6 +151,12 @@ void CWebUiPageSurface::Draw(uint32_t frameId, IWebBrowser* browser, const Rect2
     FrameAddContentModel(frameId, params);
 }
 
+const void* WebUiItemDefById(int32_t itemId) {
+    const Content::CContext* content = ContentContext();
+    return content && itemId > 0 ? content->FindByDataId(Content::CONTENT_TYPE_ITEM, static_cast<uint32_t>(itemId))
+                                 : nullptr;
+}
+
 void WebUiHideTooltip(uint32_t frameId, uint32_t child) {
     if (const uint32_t old = FrameGetChild(frameId, child))
         FrameDestroy(old);

@@ -47,6 +47,10 @@ private:
     bool m_rebuild = false;
 };
 
+// The item definition of a page's item data id (null for none, or for an
+// id below 1).
+const void* WebUiItemDefById(int32_t itemId);
+
 // The tooltip child of a frame: an item definition's (with an extra coded
 // note, or none), a content GUID's when it names an item, a page text shown
 // as it stands (control characters dropped; an empty text hides), or none.

@@ -16,8 +16,6 @@
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
 #include "Engine/TolmWeb/TwWebContext.h"
-#include "Vara/Content/Content.h"
-#include "Vara/Content/ContentTypes.h"
 #include "Vara/Ui/Controls/CtlProgress.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
@@ -66,11 +64,7 @@ TextCoded LiteralLine(const char16_t* text) {
                                    {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{text ? text : u""})});
 }
 
-const void* ItemDef(int32_t itemId) {
-    const Content::CContext* content = ContentContext();
-    return content && itemId > 0 ? content->FindByDataId(Content::CONTENT_TYPE_ITEM, static_cast<uint32_t>(itemId))
-                                 : nullptr;
-}
+const void* ItemDef(int32_t itemId) { return WebUiItemDefById(itemId); }
 
 class CWbView final : public CCtlController,
                       public IWebBrowserNotify,
