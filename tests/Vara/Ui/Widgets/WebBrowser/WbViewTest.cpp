@@ -2,7 +2,7 @@
 // load only when the web layer allows them, crashes reload the page six
 // times within the window, the loading indicator waits 0.4 s, and the
 // page's input-method calls clamp the selection and refuse what lacks
-// arguments.
+// arguments, and a game page files its text key.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/Text/TextDecode.h"
 #include "Engine/TolmWeb/TwWebContext.h"
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
 #include "Vara/Ui/Widgets/WebBrowser/WbView.h"
@@ -236,6 +237,7 @@ constexpr char IME_PAGE[] = R"HTML(<!DOCTYPE html><html><body><script>
   out.push(await t(engine.call('ImeSetRectDim', {left: 10, top: 20, width: 30, height: 8})));
   out.push(await t(engine.call('ImeSetText', 'hello')));
   out.push(await t(engine.call('ImeSetSelection', 9, -3)));
+  await engine.call('SetTextEncryptionKey', 4242, '0x1234abcd');
   engine.call('report', out.join(','));
 })();
 </script></body></html>)HTML";
@@ -267,6 +269,9 @@ TEST_F(WbViewTest, ThePagesInputMethodCallsClampTheSelectionAndRefuseMissingArgu
     EXPECT_EQ(caret, 0);
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 5u);
+    // A game page files its text key with the text service.
+    EXPECT_EQ(TextGetStringKey(4242), 0x1234abcdu);
+    TextSetStringKey(4242, 0);
     FrameDestroy(view);
     Pump();
 }
