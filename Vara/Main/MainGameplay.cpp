@@ -170,6 +170,7 @@
 #include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
 #include "Vara/Ui/Widgets/Hint/HintTray.h"
 #include "Vara/Ui/Widgets/HintsDialog/HintsDialog.h"
+#include "Vara/Ui/Widgets/WebBrowser/WbView.h"
 #include "Vara/Ui/Widgets/InteractButton/InteractButton.h"
 #include "Vara/Ui/Widgets/Perf/Perf.h"
 #include "Vara/Ui/Widgets/Survey/SurveyTray.h"
@@ -2351,6 +2352,8 @@ void MainGameplayInstall() {
         ScnDialogKindSetPanel(Ui::MAIL_DIALOG_SLOT, ScnDialogPanel{Ui::MailDialogProc, Ui::MailDialogPageOp});
         // The hints dialog (31), which the tray's hints button toggles.
         ScnDialogKindSetPanel(Ui::HINTS_DIALOG_SLOT, ScnDialogPanel{Ui::HintsDialogProc});
+        // The in-game web view (dialog 2): an address panel over a page.
+        ScnDialogKindSetPanel(WB_DIALOG_SLOT, ScnDialogPanel{WbDialogProc});
         // The guild window (dialog 25: the tray's guild button, the guild
         // key, the invitation notice) and the guild vault (dialog 22, which
         // the scene opens once the server's bank session is complete).

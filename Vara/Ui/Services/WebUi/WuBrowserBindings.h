@@ -121,6 +121,9 @@ public:
     void OnLanguageChanged() { SendStats(STATS_LANGUAGE); }
     void SetHost(IBrowserHost* host) { m_host = host; }
     void OnSessionId(const uint8_t* id);
+    // What "HasBrowserCrashed" answers: the owner's view crashed and was
+    // reloaded lately.
+    void SetCrashed(bool crashed) { m_crashed = crashed; }
     // The view navigates to a new address.
     void OnPageRequest();
 

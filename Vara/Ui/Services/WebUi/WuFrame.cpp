@@ -1,20 +1,13 @@
 #include "Vara/Ui/Services/WebUi/WuFrame.h"
 
-#include <cmath>
 
-#include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/FrameContent.h"
-#include "Engine/Gr/GrMat.h"
-#include "Engine/Gr/GrTex.h"
 #include "Engine/Input/Input.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
 #include "Core/Platform/Common/Log.h"
-#include "Vara/Content/Content.h"
-#include "Vara/Content/ContentSchema.h"
-#include "Vara/Content/ContentTypes.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleParty.h"
@@ -24,10 +17,10 @@
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleView.h"
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
 #include "Vara/Ui/Services/WebUi/WuInt.h"
+#include "Vara/Ui/Services/WebUi/WuPage.h"
 #include "Vara/Ui/Services/WebUi/WuView.h"
 #include "Vara/Ui/UiConst.h"
 #include "Engine/Text/TextApi.h"
-#include "Vara/Ui/Widgets/ToolTip/TtItem.h"
 #include "Vara/WebBrowser/VaraWeb.h"
 
 namespace Ui {
@@ -35,65 +28,9 @@ namespace Ui {
 namespace {
 
 constexpr uint32_t WEB_FRAME_MOUSE_INPUT = 0x31F;
-constexpr uint32_t PAGE_MATERIAL_VARIANT = 1;  // the image variant: texture times the model's colour
-constexpr uint32_t FLAG_INPUT_FOCUS = 1, FLAG_REBUILD = 2, FLAG_ARRANGING = 4;
-constexpr uint32_t BUTTON_UNDEFINED = 0xFFFFFFFFu;
+constexpr uint32_t FLAG_INPUT_FOCUS = 1, FLAG_ARRANGING = 4;
 // The page's native tooltip, a child of the frame.
 constexpr uint32_t WEB_FRAME_CHILD_TOOLTIP = 1;
-// Key codes of the keys the input layer does not name.
-constexpr uint32_t WEB_FRAME_KEY_END = 23, WEB_FRAME_KEY_HOME = 24, WEB_FRAME_KEY_PAGE_DOWN = 26,
-                   WEB_FRAME_KEY_PAGE_UP = 27;
-
-// Page pixels of a frame-local point (y upward in the frame, downward on
-// the page).
-int32_t PagePixelX(float x, float scale) { return static_cast<int32_t>(std::lround(x * scale)); }
-int32_t PagePixelY(float y, float height, float scale) { return static_cast<int32_t>(std::lround((height - y) * scale)); }
-
-// Kit buttons are 1 left, 2 right, 3 middle.
-int PageKitButton(uint32_t button) {
-    switch (button) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 3;
-    default: return static_cast<int>(button) + 1;
-    }
-}
-
-// The page's keysym of a key that types no character (arrows, Delete,
-// Home, End, the page keys); 0 for the others, which reach the page as
-// characters (or stay the game's, as Escape does).
-uint32_t PageKeyCodeKeysym(uint32_t code) {
-    switch (code) {
-    case INPUT_KEY_LEFT: return 0xFF51;
-    case INPUT_KEY_UP: return 0xFF52;
-    case INPUT_KEY_RIGHT: return 0xFF53;
-    case INPUT_KEY_DOWN: return 0xFF54;
-    case INPUT_KEY_DELETE: return 0xFFFF;
-    case WEB_FRAME_KEY_HOME: return 0xFF50;
-    case WEB_FRAME_KEY_END: return 0xFF57;
-    case WEB_FRAME_KEY_PAGE_UP: return 0xFF55;
-    case WEB_FRAME_KEY_PAGE_DOWN: return 0xFF56;
-    default: return 0;
-    }
-}
-
-// The frame's modifiers (0x1 Alt, 0x2 Ctrl, 0x4 Shift) as the kit's
-// (control 0x1, shift 0x2, alt 0x4).
-uint32_t PageKeyModifiers(uint32_t modifiers) {
-    return (modifiers & 0x2 ? 0x1u : 0u) | (modifiers & 0x4 ? 0x2u : 0u) | (modifiers & 0x1 ? 0x4u : 0u);
-}
-
-uint32_t PageKeysym(char16_t ch) {
-    if (ch == 8)
-        return 0xFF08;  // BackSpace
-    if (ch == 13)
-        return 0xFF0D;  // Return
-    if (ch == 9)
-        return 0xFF09;  // Tab
-    if (ch < 0x100)
-        return ch;
-    return 0x01000000u + ch;
-}
 
 uint32_t PageNearestDialog(uint32_t frame) {
     for (uint32_t f = frame ? FrameGetParent(frame) : 0; f; f = FrameGetParent(f))
@@ -326,14 +263,7 @@ public:
         CtlTooltipCreateText(m_frameId, WEB_FRAME_CHILD_TOOLTIP, CtlTooltipText{coded, 0});
     }
     void ShowTooltipItem(const Guid& item, uint32_t flags) override {
-        HideTooltip();
-        const Content::CContext* content = ContentContext();
-        const void* def = content ? content->FindByGuid(item) : nullptr;
-        // The page names the record: only an item has an item tooltip.
-        if (!def || BytesLoadLe32(static_cast<const uint8_t*>(def) + ContentSchema::RECORD_TYPE) !=
-                        Content::CONTENT_TYPE_ITEM)
-            return;
-        ShowDefinitionTooltip(def, flags);
+        WebUiShowGuidTooltip(m_frameId, WEB_FRAME_CHILD_TOOLTIP, item, flags);
     }
     void ShowTooltipGuildSchematic(uint32_t schematic, uint32_t flags) override {
         HideTooltip();
@@ -345,18 +275,10 @@ public:
         }
         ShowDefinitionTooltip(def, flags);
     }
-    // The item tooltip of an item definition, as the frame's tooltip child.
     void ShowDefinitionTooltip(const void* def, uint32_t flags) {
-        ItemToolTipCreateParams params;
-        params.Init(nullptr, def);
-        params.flags = flags;
-        CtlTooltipCreate(m_frameId, WEB_FRAME_CHILD_TOOLTIP, CtlTooltipContent{0, TtItemProc, &params});
-        params.Release();
+        WebUiShowDefinitionTooltip(m_frameId, WEB_FRAME_CHILD_TOOLTIP, def, flags);
     }
-    void HideTooltip() override {
-        if (const uint32_t old = FrameGetChild(m_frameId, WEB_FRAME_CHILD_TOOLTIP))
-            FrameDestroy(old);
-    }
+    void HideTooltip() override { WebUiHideTooltip(m_frameId, WEB_FRAME_CHILD_TOOLTIP); }
 
     // ---- the game's page functions ----
     void ShowItemContextMenu(IWebBrowser*, int32_t itemId, float, float) override {
@@ -365,23 +287,12 @@ public:
     void HideItemContextMenu(IWebBrowser*) override {}
     void ShowItemTooltip(IWebBrowser*, int32_t itemId, const char16_t*, const char16_t*) override {
         HideTooltip();
-        const Content::CContext* content = ContentContext();
-        const void* def =
-            content && itemId > 0 ? content->FindByDataId(Content::CONTENT_TYPE_ITEM, static_cast<uint32_t>(itemId))
-                                  : nullptr;
-        if (def)
+        if (const void* def = WebUiItemDefById(itemId))
             ShowDefinitionTooltip(def, 0);
     }
     void HideItemTooltip(IWebBrowser*) override { HideTooltip(); }
     void ShowTextTooltip(IWebBrowser*, const char16_t* text) override {
-        // Shown as it stands, never read as text codes.
-        TString<char16_t> plain(text ? text : u"");
-        TextDropControlChars(&plain);
-        if (!plain.Length())
-            return HideTooltip();
-        const TextCoded coded = TextEncodeStrWithParams(
-            UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{plain.Str()})});
-        ShowTooltipText(coded.words);
+        WebUiShowPlainTextTooltip(m_frameId, WEB_FRAME_CHILD_TOOLTIP, text);
     }
     void HideTextTooltip(IWebBrowser*) override { HideTooltip(); }
     void ShowNetErrorBasic(IWebBrowser*, uint16_t error, uint16_t product, uint16_t module, uint16_t line) override {
@@ -427,62 +338,15 @@ private:
         modules->RegisterModule(u"vl2/text", TRef<WuModuleText>(new WuModuleText).Get());
     }
 
-    void ReleaseMaterial() {
-        if (m_material)
-            m_material->Release();
-        m_material = nullptr;
-        if (m_texture)
-            m_texture->Release();
-        m_texture = nullptr;
-    }
-
-    void Draw(const FrameContentRecord* record) {
-        if (!m_browser || !m_browser->HasView())
-            return;
-        GrTexture* texture = m_browser->GetTexture();
-        if (!texture && !m_texture) {
-            ReleaseMaterial();
-            m_flags &= ~FLAG_REBUILD;
-            return;
-        }
-        if (texture && texture != m_texture) {
-            if (m_texture)
-                m_texture->Release();
-            m_texture = texture;
-            m_texture->AddRef();
-            m_flags |= FLAG_REBUILD;
-        }
-        if (!m_material || (m_flags & FLAG_REBUILD)) {
-            if (m_material)
-                m_material->Release();
-            m_material = GrMaterialCreateFromTexture(m_texture, PAGE_MATERIAL_VARIANT, 0, 0);
-            m_flags &= ~FLAG_REBUILD;
-        }
-        if (!m_material)
-            return;
-        const Rect2f& r = record->rect;
-        const float scale = FrameGetUiScale();
-        uint32_t dims[3] = {};
-        if (IGrTextureData* data = m_texture->GetData())
-            data->GetDims(dims);
-        if (!dims[0] || !dims[1])
-            return;
-        const float w = static_cast<float>(dims[0]) / scale;
-        const float h = static_cast<float>(dims[1]) / scale;
-        FrameContentParams params;
-        params.SetLayer(0);
-        params.SetMaterial(m_material, Coord2f{w, h});
-        params.SetModelRect(Rect2f{r.x0, r.y1 - h, r.x0 + w, r.y1});
-        params.SetTextureRects(Rect2f{0, 0, 1, 1});
-        FrameAddContentModel(m_frameId, params);
-    }
+    void ReleaseMaterial() { m_surface.Release(); }
+    void Draw(const FrameContentRecord* record) { m_surface.Draw(m_frameId, m_browser, record->rect); }
 
     void HitTest(FrameHitTestRecord* record) {
         if (!m_browser || !*record->result)
             return;
         const float scale = FrameGetUiScale();
-        TwKitMouse mouse{TW_KIT_MOUSE_MOVE, 0, PagePixelX(record->point.x, scale),
-                         PagePixelY(record->point.y, record->size.y, scale), 0, 0};
+        TwKitMouse mouse{TW_KIT_MOUSE_MOVE, 0, WebUiPagePixelX(record->point.x, scale),
+                         WebUiPagePixelY(record->point.y, record->size.y, scale), 0, 0};
         // A transparent spot of the page lets the click through to the
         // frames below; the position still goes to the page, so that its
         // next answer follows the pointer.
@@ -493,11 +357,7 @@ private:
     }
 
     void Mouse(int kind, const FrameMouseRecord* record) {
-        if (!m_browser || !record)
-            return;
-        // A press or release of no known button is outside input: ignored.
-        if ((kind == TW_KIT_MOUSE_DOWN || kind == TW_KIT_MOUSE_UP) &&
-            (record->button == BUTTON_UNDEFINED || record->button >= FRAME_MOUSE_BUTTONS))
+        if (!m_browser || !record || !WebUiPageMouseKnown(kind, *record))
             return;
         if (kind == TW_KIT_MOUSE_DOWN) {
             if (m_flags & FLAG_INPUT_FOCUS)
@@ -508,28 +368,18 @@ private:
         } else if (kind == TW_KIT_MOUSE_UP) {
             m_buttons &= ~(1u << record->button);
         }
-        const float scale = FrameGetUiScale();
         const Rect2f rect = FrameGetScreenRect(m_frameId);
-        TwKitMouse mouse{kind, kind == TW_KIT_MOUSE_WHEEL || kind == TW_KIT_MOUSE_MOVE ? 0 : PageKitButton(record->button),
-                         PagePixelX(record->x, scale), PagePixelY(record->y, rect.y1 - rect.y0, scale), 0,
-                         kind == TW_KIT_MOUSE_WHEEL ? static_cast<int>(record->button) : 0};
-        m_browser->MouseEvent(mouse);
+        WebUiPageMouse(m_browser, kind, *record, rect.y1 - rect.y0, FrameGetUiScale());
     }
 
     void Char(const FrameKeyRecord* key) {
-        if (!m_browser || !key)
-            return;
-        const uint32_t keysym = PageKeysym(static_cast<char16_t>(key->code & 0xFFFF));
-        m_browser->KeyEvent(TwKitKey{TW_KIT_KEY_DOWN, keysym, 0});
-        m_browser->KeyEvent(TwKitKey{TW_KIT_KEY_UP, keysym, 0});
+        if (m_browser && key)
+            WebUiPageChar(m_browser, *key);
     }
 
     void KeyCode(const FrameKeyRecord* key, bool down) {
-        if (!m_browser || !key)
-            return;
-        if (const uint32_t keysym = PageKeyCodeKeysym(key->code))
-            m_browser->KeyEvent(
-                TwKitKey{down ? TW_KIT_KEY_DOWN : TW_KIT_KEY_UP, keysym, PageKeyModifiers(key->modifiers)});
+        if (m_browser && key)
+            WebUiPageKeyCode(m_browser, *key, down);
     }
 
     // The input method goes before the page hears of a lost focus.
@@ -544,8 +394,7 @@ private:
 
     WuModuleIme* m_ime = nullptr;
     WuModuleTooltip* m_tooltip = nullptr;
-    GrTexture* m_texture = nullptr;
-    GrMaterial* m_material = nullptr;
+    CWebUiPageSurface m_surface;
     uint32_t m_flags = 0;
     uint32_t m_buttons = 0;
     Coord2f m_nativeSize{0, 0};

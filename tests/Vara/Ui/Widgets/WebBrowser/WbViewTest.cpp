@@ -1,0 +1,300 @@
+// The in-game web view over the page kit: addresses typed into the dialog
+// load only when the web layer allows them, crashes reload the page six
+// times within the window, the loading indicator waits 0.4 s, and the
+// page's input-method calls clamp the selection and refuse what lacks
+// arguments, and a game page files its text key.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Text/TextDecode.h"
+#include "Engine/TolmWeb/TwWebContext.h"
+#include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
+#include "Vara/Ui/Widgets/WebBrowser/WbView.h"
+#include "Vara/Ui/Widgets/WebView/WbAddressPanel.h"
+#include "Vara/WebBrowser/VaraWeb.h"
+#include "tests/Support/TestTimeScale.h"
+#include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
+
+namespace WbViewTestFile {
+
+// coui://wbtest/NAME pages; a held page is answered only when released.
+class CPages final : public IWebFileReader {
+public:
+    bool CanRead(const char16_t* address) override { return std::u16string(address).rfind(u"wbtest/", 0) == 0; }
+    void Read(const char16_t* address, IWebLoadHandler* response) override {
+        const std::u16string name(address + std::char_traits<char16_t>::length(u"coui://wbtest/"));
+        if (name == held) {
+            response->AddRef();
+            waiting = response;
+            return;
+        }
+        const auto it = pages.find(name);
+        if (it == pages.end())
+            return response->OnFailed();
+        response->OnData(it->second.data(), static_cast<uint32_t>(it->second.size()));
+    }
+    void Answer(const std::string& html) {
+        if (!waiting)
+            return;
+        waiting->OnData(html.data(), static_cast<uint32_t>(html.size()));
+        waiting->Release();
+        waiting = nullptr;
+    }
+    std::map<std::u16string, std::string> pages;
+    std::u16string held;
+    IWebLoadHandler* waiting = nullptr;
+};
+
+constexpr char PLAIN_PAGE[] = "<!DOCTYPE html><html><body style='background:#305070'>page</body></html>";
+
+class WbViewTest : public UiCtlTest {
+protected:
+    void SetUp() override {
+        UiCtlTest::SetUp();
+        m_cache = std::filesystem::temp_directory_path() / ("wbview-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_cache);
+        setenv("XDG_CACHE_HOME", m_cache.c_str(), 1);
+        // The views share the game's one web context; the test's pages are
+        // read through the web UI's hold on it.
+        m_web = VaraWebContextCreate(VARA_WEB_CONTEXT_UI);
+        ASSERT_NE(m_web, nullptr);
+        m_pages = new CPages;
+        m_pages->AddRef();
+        m_pages->pages[u"plain.html"] = PLAIN_PAGE;
+        m_web->AddFileReader(m_pages);
+    }
+    void TearDown() override {
+        if (m_web) {
+            m_web->RemoveFileReader(m_pages);
+            VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
+        }
+        if (m_pages) {
+            if (m_pages->waiting)
+                m_pages->waiting->OnFailed(), m_pages->waiting->Release();
+            m_pages->Release();
+        }
+        UiCtlTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_cache, ignored);
+    }
+    // The kit's work and the frames' (no time passes for the frames' timers).
+    void Pump(float seconds = 0) {
+        VaraWebUpdate();
+        FrameUpdate(seconds, 0, 0);
+    }
+    template <class F>
+    bool PumpUntil(F done, uint32_t ms = 20000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(ms));
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    uint32_t MakeView() {
+        const uint32_t view = FrameCreate(m_parent, 0x30, 7, WbViewProc, nullptr);
+        FrameSetPosSize(view, Coord2f{10, 10}, Coord2f{320, 200});
+        return view;
+    }
+    bool Shows(uint32_t view, const char* url) {
+        return PumpUntil([&] { return std::strcmp(WbViewGetUrl(view), url) == 0; });
+    }
+    std::filesystem::path m_cache;
+    IWebContext* m_web = nullptr;
+    CPages* m_pages = nullptr;
+};
+
+TEST_F(WbViewTest, TypedAddressesLoadOnlyWhenTheWebLayerAllowsThem) {
+    const uint32_t dialog = FrameCreate(m_parent, 0, 5, WbDialogProc, nullptr);
+    ASSERT_NE(dialog, 0u);
+    const uint32_t view = FrameGetChild(dialog, WB_DIALOG_CHILD_VIEW);
+    const uint32_t panel = FrameGetChild(dialog, WB_DIALOG_CHILD_ADDRESS);
+    ASSERT_TRUE(view && panel);
+    // Before the first arrange the view asks for 400 x 400, the dialog for
+    // 700 x 600.
+    EXPECT_EQ(FrameGetNativeSize(view).x, WB_VIEW_DEFAULT_SIDE);
+    EXPECT_EQ(FrameGetNativeSize(view).y, WB_VIEW_DEFAULT_SIDE);
+    EXPECT_EQ(FrameGetNativeSize(dialog).x, WB_DIALOG_WIDTH);
+    FrameSetPosSize(dialog, Coord2f{0, 0}, Coord2f{700, 600});
+    Pump();
+    ASSERT_NE(WbViewGetBrowser(view), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return WbViewGetBrowser(view)->HasView(); }));
+
+    const uint32_t box = FrameGetChild(panel, WB_ADDRESS_PANEL_CHILD_EDIT);
+    const uint32_t go = FrameGetChild(panel, WB_ADDRESS_PANEL_CHILD_GO);
+    auto type = [&](const char16_t* text) {
+        CtlEditSetText(box, text);
+        FrameSendMsg(go, CTL_BTN_MSG_CLICK, nullptr, nullptr);
+        for (int i = 0; i < 50; ++i)
+            Pump();
+    };
+    for (const char16_t* refused :
+         {u"file:///etc/hostname", u"javascript:location='coui://wbtest/plain.html'", u"FILE:/etc/passwd",
+          u"data:text/html,<b>x</b>", u"www.example.test", u" coui://wbtest/plain.html"}) {
+        SCOPED_TRACE(std::string(refused, refused + std::char_traits<char16_t>::length(refused)));
+        type(refused);
+        EXPECT_STREQ(WbViewGetUrl(view), "about:blank");
+        // The refusal shows as a failed load.
+        EXPECT_NE(FrameGetChild(view, WB_VIEW_CHILD_ERROR), 0u);
+    }
+    // A game page loads, and takes the error away.
+    type(u"coui://wbtest/plain.html");
+    EXPECT_TRUE(Shows(view, "coui://wbtest/plain.html"));
+    EXPECT_EQ(FrameGetChild(view, WB_VIEW_CHILD_ERROR), 0u);
+    FrameDestroy(dialog);
+    Pump();
+}
+
+TEST_F(WbViewTest, SixCrashesWithinTenSecondsReloadThenTheCountStartsAgain) {
+    const uint32_t view = MakeView();
+    ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/plain.html"));
+    ASSERT_TRUE(Shows(view, "coui://wbtest/plain.html"));
+    IWebBrowser* browser = WbViewGetBrowser(view);
+    VaraWeb::CBrowserBindings* bindings = WbViewGetBindings(view);
+    for (uint32_t crash = 1; crash <= WB_VIEW_CRASH_RELOADS; ++crash) {
+        browser->KillProcess();
+        ASSERT_TRUE(PumpUntil([&] { return WbViewGetCrashCount(view) == crash; })) << crash;
+        // Reloaded: the view comes back on its page.
+        ASSERT_TRUE(PumpUntil([&] { return browser->HasView(); })) << crash;
+        Pump(1);  // a second of the window goes by
+    }
+    ASSERT_NE(bindings, nullptr);
+    // The seventh within the window gets no reload.
+    browser->KillProcess();
+    ASSERT_TRUE(PumpUntil([&] { return WbViewGetCrashCount(view) == WB_VIEW_CRASH_RELOADS + 1; }));
+    for (int i = 0; i < 200; ++i)
+        Pump();
+    EXPECT_FALSE(browser->HasView());
+    // Ten seconds after the last crash the count starts from 0 again, and
+    // the next crash reloads once more.
+    Pump(WB_VIEW_CRASH_WINDOW + 0.1f);
+    Pump();
+    EXPECT_EQ(WbViewGetCrashCount(view), 0u);
+    WbViewNavigate(view, u"coui://wbtest/plain.html");
+    ASSERT_TRUE(PumpUntil([&] { return browser->HasView(); }));
+    browser->KillProcess();
+    ASSERT_TRUE(PumpUntil([&] { return WbViewGetCrashCount(view) == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return browser->HasView(); }));
+    FrameDestroy(view);
+    Pump();
+}
+
+TEST_F(WbViewTest, TheLoadingIndicatorShowsOnlyForALoadLongerThanFourTenths) {
+    const uint32_t view = MakeView();
+    auto indicator = [&] {
+        return FrameGetChild(view, WB_VIEW_CHILD_LOADING_ANIMATION) || FrameGetChild(view, WB_VIEW_CHILD_LOADING_TEXT);
+    };
+    // A quick page: the frames' clock stands still while it loads.
+    ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/plain.html"));
+    bool seen = false;
+    ASSERT_TRUE(PumpUntil([&] {
+        seen = seen || indicator();
+        return std::strcmp(WbViewGetUrl(view), "coui://wbtest/plain.html") == 0 && FrameGetChild(view, 0) == 0;
+    }));
+    Pump(0.5f);
+    EXPECT_FALSE(seen || indicator());
+
+    // A page held past 0.4 s: the indicator, then gone when it arrives.
+    m_pages->held = u"slow.html";
+    ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/slow.html"));
+    ASSERT_TRUE(PumpUntil([&] { return m_pages->waiting != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return std::strcmp(WbViewGetUrl(view), "coui://wbtest/slow.html") == 0; }));
+    Pump(0.3f);
+    EXPECT_FALSE(indicator());
+    Pump(0.2f);
+    Pump();
+    EXPECT_NE(FrameGetChild(view, WB_VIEW_CHILD_LOADING_ANIMATION), 0u);
+    EXPECT_NE(FrameGetChild(view, WB_VIEW_CHILD_LOADING_TEXT), 0u);
+    m_pages->Answer(PLAIN_PAGE);
+    EXPECT_TRUE(PumpUntil([&] { return !indicator(); }));
+    FrameDestroy(view);
+    Pump();
+}
+
+// The page reports each call's outcome through a test binding.
+constexpr char IME_PAGE[] = R"HTML(<!DOCTYPE html><html><body><script>
+(async function () {
+  const out = [];
+  const t = (p) => p.then(() => 'ok', () => 'refused');
+  out.push(await t(engine.call('ImeSetRectDim', {left: 1, top: 2, width: 3})));
+  out.push(await t(engine.call('ImeSetRectDim', 5)));
+  out.push(await t(engine.call('ImeSetSelection', 1)));
+  out.push(await t(engine.call('ImeSetSelection', 'a', 2)));
+  out.push(await t(engine.call('ImeSetText')));
+  out.push(await t(engine.call('ImeEnable', 1)));
+  out.push(await t(engine.call('ImeSetRectDim', {left: 10, top: 20, width: 30, height: 8})));
+  out.push(await t(engine.call('ImeSetText', 'hello')));
+  out.push(await t(engine.call('ImeSetSelection', 9, -3)));
+  await engine.call('SetTextEncryptionKey', 4242, '0x1234abcd');
+  engine.call('report', out.join(','));
+})();
+</script></body></html>)HTML";
+
+TEST_F(WbViewTest, ThePagesInputMethodCallsClampTheSelectionAndRefuseMissingArguments) {
+    m_pages->pages[u"ime.html"] = IME_PAGE;
+    const uint32_t view = MakeView();
+    static std::string s_report;
+    s_report.clear();
+    WbViewGetBrowser(view)->GetBinder()->BindCallback(
+        u"report",
+        [](void*, TwWebArray* args) {
+            TString<char16_t> text;
+            if (args && args->GetString(0, &text)) {
+                TString<char> utf8;
+                utf8.AssignToUtf8(text.Str());
+                s_report = utf8.Str();
+            }
+        },
+        nullptr);
+    ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/ime.html"));
+    ASSERT_TRUE(PumpUntil([&] { return !s_report.empty(); }));
+    EXPECT_EQ(s_report, "refused,refused,refused,refused,refused,refused,ok,ok,ok");
+    // Start 9 past "hello" clamps to its end (5), -3 to 0: sent as the end
+    // (0), then the smaller and the larger.
+    int32_t caret = -1;
+    uint32_t start = 99, end = 99;
+    WbViewGetImeSelection(view, &caret, &start, &end);
+    EXPECT_EQ(caret, 0);
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 5u);
+    // A game page files its text key with the text service.
+    EXPECT_EQ(TextGetStringKey(4242), 0x1234abcdu);
+    TextSetStringKey(4242, 0);
+    FrameDestroy(view);
+    Pump();
+}
+
+TEST_F(WbViewTest, TheSessionGoesToThePageBindingsAsItIs) {
+    const uint32_t view = MakeView();
+    VaraWeb::CBrowserBindings* bindings = WbViewGetBindings(view);
+    ASSERT_NE(bindings, nullptr);
+    TRef<TwWebObject> before = TwWebNewObject();
+    bindings->BuildStats(before.Get(), VaraWeb::STATS_SESSION_ID);
+    const uint8_t id[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 1, 2, 3, 4, 5, 6, 7, 8};
+    WbBrowserSetSessionId(view, id);
+    TRef<TwWebObject> after = TwWebNewObject();
+    bindings->BuildStats(after.Get(), VaraWeb::STATS_SESSION_ID);
+    TString<char16_t> was, now;
+    before->GetString(u"sessionId", &was);
+    ASSERT_TRUE(after->GetString(u"sessionId", &now));
+    EXPECT_NE(std::u16string(now.Str()), std::u16string(was.Count() ? was.Str() : u""));
+    // A frame that is no web view takes nothing.
+    WbBrowserSetSessionId(m_parent, id);
+    EXPECT_EQ(WbViewGetBrowser(m_parent), nullptr);
+    FrameDestroy(view);
+    Pump();
+}
+
+}  // namespace WbViewTestFile
