@@ -76,16 +76,6 @@ CharClient::CCharacter* ControlledCharacter() {
     return characters ? characters->GetControlledCharacter() : nullptr;
 }
 
-uint32_t MakeText(uint32_t parent, uint32_t code, int32_t font, uint32_t textId) {
-    const uint32_t text = FrameCreate(parent, CHILD_STYLES, code, CtlTextProc, nullptr);
-    if (font >= 0)
-        CtlTextSetFont(text, font);
-    if (textId)
-        CtlTextSetCodedText(text, TextEncodeStr(textId).words);
-    FrameSetMouseInput(text, 0);
-    return text;
-}
-
 uint32_t MakeButton(uint32_t parent, uint32_t styles, uint32_t code, uint32_t textId) {
     TArray<char16_t> label;
     TextSetBufferStr(&label, textId);
@@ -292,12 +282,12 @@ void TraitUnlock::OnCreate(void*) {
         CtlDialogSetBackgroundMask(dialog, 2);
         CtlDialogSetBackgroundMask2(dialog, 1);
     }
-    MakeText(m_frameId, TRAIT_UNLOCK_CHILD_TITLE, 11, TEXT_PLACEHOLDER);
+    WidgetMakeText(m_frameId, TRAIT_UNLOCK_CHILD_TITLE, 11, TEXT_PLACEHOLDER);
     FrameCreate(m_frameId, 0, TRAIT_UNLOCK_CHILD_ENTRY, TraitUnlockEntryProc, nullptr);
     if (auto* divider = CtlInstanceCreateChild<SimpleImage>(m_frameId, CHILD_STYLES, TRAIT_UNLOCK_CHILD_DIVIDER, nullptr))
         divider->SetImage(CtlArtFileName(TraitUnlockArt::DIVIDER).chars, Coord2f{1024, 16}, Rect2f{0, 5, 1024, 11});
-    MakeText(m_frameId, TRAIT_UNLOCK_CHILD_DESCRIPTION, 5, TEXT_PLACEHOLDER);
-    CtlTextSetDrawFlags(MakeText(m_frameId, TRAIT_UNLOCK_CHILD_FOOTER, -1, TEXT_PLACEHOLDER), 2);
+    WidgetMakeText(m_frameId, TRAIT_UNLOCK_CHILD_DESCRIPTION, 5, TEXT_PLACEHOLDER);
+    CtlTextSetDrawFlags(WidgetMakeText(m_frameId, TRAIT_UNLOCK_CHILD_FOOTER, -1, TEXT_PLACEHOLDER), 2);
     const uint32_t unlock = MakeButton(m_frameId, UNLOCK_BUTTON_STYLES, TRAIT_UNLOCK_CHILD_UNLOCK, TEXT_UNLOCK);
     const uint32_t required = TraitTierRequiredLevel(1);
     if (!stats || stats->GetLevel() < required) {
@@ -467,7 +457,7 @@ void TraitPreview::OnDestroy() {
 void TraitPreview::SetTrait(const void* traitDef, const void* ownerDef) {
     FrameDestroyIfValid(FrameGetChild(m_frameId, TRAIT_PREVIEW_CHILD_TITLE));
     FrameDestroyIfValid(FrameGetChild(m_frameId, TRAIT_PREVIEW_CHILD_TOOLTIP));
-    const uint32_t title = MakeText(m_frameId, TRAIT_PREVIEW_CHILD_TITLE, -1, 0);
+    const uint32_t title = WidgetMakeText(m_frameId, TRAIT_PREVIEW_CHILD_TITLE, -1, 0);
     if (ownerDef)
         CtlTextSetCodedText(title, TtRecordPlainName(ownerDef).words);
     if (CharClient::CCharacter* character = ControlledCharacter()) {
