@@ -195,6 +195,29 @@ const void* ConstCharProfessionLineNext(const void* professionDef, uint32_t* lin
     return nullptr;
 }
 
+const void* CharProfessionNextTrait(const void* professionDef, uint32_t* line, uint32_t* entry,
+                                    const void** traitLine) {
+    using namespace ContentSchema;
+    uint32_t lineCount;
+    const uint8_t* lines =
+        MiscList(professionDef, PROFESSION_LINES, PROFESSION_LINE_COUNT, PROFESSION_LINE_BYTES, &lineCount);
+    while (const void* current = ConstCharProfessionLineNext(professionDef, line, entry)) {
+        const void* trait = ContentArenaRange(MiscWord(current, PROFESSION_ENTRY_TRAIT), TRAIT_DISPLAY_BYTES);
+        if (!trait)
+            continue;
+        if (traitLine)
+            *traitLine = *line < lineCount ? lines + *line * PROFESSION_LINE_BYTES : nullptr;
+        return trait;
+    }
+    if (traitLine)
+        *traitLine = nullptr;
+    return nullptr;
+}
+
+uint32_t CharProfessionLineType(const void* traitLine) {
+    return traitLine ? MiscWord(traitLine, ContentSchema::PROFESSION_LINE_TYPE) : 0;
+}
+
 int32_t ConstCharHealthPercentValue(uint32_t profession, uint32_t level, const void* skillFact) {
     using namespace ContentSchema;
     ASSERTMSG(skillFact, "skillFact");

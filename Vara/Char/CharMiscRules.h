@@ -42,6 +42,13 @@ bool ConstCharStorylineAnyFlag(const void* storylineDef);
 // The entry of a profession's two-level line list at (*line, *entry), moving
 // both past it; empty lines are skipped. Null at the end. Start at (0, 0).
 const void* ConstCharProfessionLineNext(const void* professionDef, uint32_t* line, uint32_t* entry);
+// The next trait the profession's trait lines offer from (*line, *entry),
+// both moved past it, and that trait line (the line record, out; may be
+// null); entries without a trait are skipped. Null at the end.
+const void* CharProfessionNextTrait(const void* professionDef, uint32_t* line, uint32_t* entry,
+                                    const void** traitLine);
+// The type of a trait line record (PROFESSION_LINE_TYPE); 0 for null.
+uint32_t CharProfessionLineType(const void* traitLine);
 // The health a percent skill fact gives the profession at the level; 0 for a
 // fact marked fixed.
 int32_t ConstCharHealthPercentValue(uint32_t profession, uint32_t level, const void* skillFact);

@@ -25,6 +25,7 @@ constexpr uint32_t FIRST_OFFSET = 16;
 constexpr uint64_t TAIL_BYTES = 8;
 
 constinit CCriticalSection s_arenaLock;
+constinit std::atomic<uint32_t> s_generation{0};
 uint64_t s_committed = 0;
 
 uint64_t RoundUp(uint64_t value, uint64_t step) { return (value + step - 1) / step * step; }
@@ -41,6 +42,7 @@ void ShrinkTo(uint32_t mark) {
         s_committed = keep;
     }
     s_used.store(mark, std::memory_order_release);
+    s_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 }  // namespace
@@ -85,6 +87,8 @@ void ContentArenaReset() {
     if (s_base)
         ShrinkTo(FIRST_OFFSET);
 }
+
+uint32_t ContentArenaGeneration() { return s_generation.load(std::memory_order_acquire); }
 
 const char16_t* ContentArenaText(uint32_t offset) {
     if (offset & 1)

@@ -25,6 +25,9 @@ uint32_t ContentArenaMark();
 void ContentArenaRollback(uint32_t mark);
 // Empties the arena (the last set released); earlier offsets become invalid.
 void ContentArenaReset();
+// Counts the rollbacks and resets: offsets handed out before a change of it
+// may name other bytes now.
+uint32_t ContentArenaGeneration();
 
 namespace ContentArenaDetail {
 extern uint8_t* s_base;

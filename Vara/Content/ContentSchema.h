@@ -649,11 +649,14 @@ constexpr uint32_t PROFESSION_HEALTH_WVW = 108;        // float
 constexpr uint32_t PROFESSION_LINES = 112;             // slot: lines
 constexpr uint32_t PROFESSION_LINE_COUNT = 116;        // u32
 constexpr uint32_t PROFESSION_RECORD_BYTES = 120;
-// A line of a profession: its counted 36-byte entries (the second word of
-// an entry is the value lists are searched by).
+// A trait line of a profession: its counted 36-byte entries (the first
+// word the trait offered, the second the value lists are searched by) and
+// the line's type.
 constexpr uint32_t PROFESSION_LINE_ENTRIES = 0;        // slot
 constexpr uint32_t PROFESSION_LINE_ENTRY_COUNT = 4;    // u32
-constexpr uint32_t PROFESSION_LINE_BYTES = 8;
+constexpr uint32_t PROFESSION_LINE_TYPE = 8;           // u32, the trait line's type (its name and artwork)
+constexpr uint32_t PROFESSION_LINE_BYTES = 12;
+constexpr uint32_t PROFESSION_ENTRY_TRAIT = 0;         // slot: the trait record the entry offers (0 none)
 constexpr uint32_t PROFESSION_ENTRY_BYTES = 36;
 // The level restrictions (type 116): 16-byte elements, one per restriction.
 constexpr uint32_t RESTRICTIONS_ELEMENTS = 32;      // slot
@@ -789,6 +792,28 @@ constexpr uint32_t TRAIT_RECORD_BYTES = 64;
 constexpr uint32_t TRAIT_WEAPON_FLAGS = 0;
 constexpr uint32_t TRAIT_WEAPON_TYPE = 4;
 constexpr uint32_t TRAIT_WEAPON_BYTES = 8;
+// What a trait shows of itself, after the fields the build reads (its bit
+// and tier, CharBuildSchema): its name, icon and description (a skill
+// description record: name, text and the facts its tooltip lists) and its
+// own fact list, whose first entry lends the trait the look of a skill.
+constexpr uint32_t TRAIT_NAME_TEXT = 72;       // u32 text id, 0 none
+constexpr uint32_t TRAIT_ICON_FILE = 76;       // slot: text, the icon's file name (0 none)
+constexpr uint32_t TRAIT_DESCRIPTION = 80;     // slot: description record (0 none)
+constexpr uint32_t TRAIT_FACTS = 84;           // slot: trait fact entries
+constexpr uint32_t TRAIT_FACT_COUNT = 88;      // u32
+constexpr uint32_t TRAIT_DISPLAY_BYTES = 92;
+// A trait fact entry: its kind (1: it names a buff skill), two kind values
+// and an extra value that the trait shows as a skill with, its own icon
+// and description (each used where the trait has none) and the buff skill.
+constexpr uint32_t TRAIT_FACT_KIND = 0;            // u32
+constexpr uint32_t TRAIT_FACT_KIND_BUFF = 1;
+constexpr uint32_t TRAIT_FACT_VALUE_1 = 4;         // u32
+constexpr uint32_t TRAIT_FACT_VALUE_2 = 8;         // u32
+constexpr uint32_t TRAIT_FACT_EXTRA = 12;          // u32
+constexpr uint32_t TRAIT_FACT_ICON_FILE = 16;      // slot: text (0 none)
+constexpr uint32_t TRAIT_FACT_DESCRIPTION = 20;    // slot: description record (0 none)
+constexpr uint32_t TRAIT_FACT_SKILL = 24;          // slot: skill record with a buff block (0 none)
+constexpr uint32_t TRAIT_FACT_BYTES = 28;
 // The PvP definition (type 258): rank ranges, then its reward-track list.
 constexpr uint32_t PVP_RANKS = 36;             // slot
 constexpr uint32_t PVP_RANK_COUNT = 40;        // u32

@@ -40,6 +40,7 @@
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
+#include "Vara/Ui/Widgets/Trait/TraitUnlock.h"
 #include "Vara/Ui/Controls/CtlModel.h"
 #include "Vara/Ui/Services/Error/ErrorContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
@@ -2318,6 +2319,10 @@ void MainGameplayInstall() {
         };
         ScnDialogSetHooks(dialogHooks);
         ScnDialogKindSetPanel(Ui::UNLOCK_OPEN_SLOT, Ui::UnlockPanel());
+        // The trait dialogs: a trait not unlocked yet (dialog 78) and a
+        // trait's preview at the top right (dialog 79).
+        ScnDialogKindSetPanel(Ui::TRAIT_UNLOCK_OPEN_SLOT, Ui::TraitUnlockPanel());
+        ScnDialogKindSetPanel(Ui::TRAIT_PREVIEW_OPEN_SLOT, Ui::TraitPreviewPanel());
         // The adventure's leaderboard as a dialog (dialog 51): the adventure
         // prompt in its dialog mode (close only) over the definition.
         {
@@ -2423,6 +2428,8 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(Ui::KEN_RENAME_OPEN_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::KEN_UNLOCKED_OPEN_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::UNLOCK_OPEN_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(Ui::TRAIT_UNLOCK_OPEN_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(Ui::TRAIT_PREVIEW_OPEN_SLOT, ScnDialogPanel{});
         ScnDialogSetHooks({});
         ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
         Ui::CntDialogSetHooks({});

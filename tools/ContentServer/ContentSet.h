@@ -220,6 +220,16 @@ constexpr uint32_t CONTENT_SET_TEXT_SPECIES_WOLF = 641200, CONTENT_SET_TEXT_SPEC
                    CONTENT_SET_TEXT_SPECIES_SHARK = 641202;
 constexpr uint32_t CONTENT_SET_TEXT_COMPANION_REX = 641210, CONTENT_SET_TEXT_COMPANION_FANG = 641211,
                    CONTENT_SET_TEXT_COMPANION_MOSS = 641212;
+// The ranger's (profession 4) two trait lines: Skirmishing (type 65) with
+// Quick Draw (tier 1) and Keen Edge (tier 2), Beastmastery (type 42) with
+// Pack Bond (tier 3); each trait a buff skill's look (Might, Fury,
+// Regeneration) for its tooltip.
+constexpr uint32_t CONTENT_SET_PROFESSION_RANGER = 4;
+constexpr uint32_t CONTENT_SET_TRAIT_QUICK_DRAW = 1, CONTENT_SET_TRAIT_KEEN_EDGE = 2, CONTENT_SET_TRAIT_PACK_BOND = 3;
+constexpr uint32_t CONTENT_SET_TRAIT_LINE_SKIRMISHING = 65, CONTENT_SET_TRAIT_LINE_BEASTMASTERY = 42;
+constexpr uint32_t CONTENT_SET_TEXT_TRAIT_QUICK_DRAW = 641220, CONTENT_SET_TEXT_TRAIT_QUICK_DRAW_TEXT = 641221,
+                   CONTENT_SET_TEXT_TRAIT_KEEN_EDGE = 641222, CONTENT_SET_TEXT_TRAIT_KEEN_EDGE_TEXT = 641223,
+                   CONTENT_SET_TEXT_TRAIT_PACK_BOND = 641224, CONTENT_SET_TEXT_TRAIT_PACK_BOND_TEXT = 641225;
 // The companions' portraits: each its own and its lit form for the pet
 // that is out (art written by the map generator's interface art).
 constexpr uint32_t CONTENT_SET_PORTRAIT_REX = 0x71C10, CONTENT_SET_PORTRAIT_FANG = 0x71C12,

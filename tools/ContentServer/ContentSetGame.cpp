@@ -15,6 +15,7 @@
 #include "Core/Basics/StrGuid.h"
 #include "Services/File3/FileId.h"
 #include "Services/Token/Token.h"
+#include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
@@ -475,6 +476,75 @@ void FillLives(CContentPackBuilder* pack, uint32_t global) {
 
 // The skills' descriptions for their tooltips: name, text and facts (a
 // fact's cells: a content type, then its value).
+// The ranger's traits (type 60) on its two trait lines: each trait's name,
+// icon and description, and a first fact that names the buff skill whose
+// look it borrows. The profession record carries only the lines; its
+// health factors are 1, as without a record.
+void FillTraits(CContentPackBuilder* pack, uint32_t global, const uint32_t* records) {
+    using namespace ContentSchema;
+    namespace BS = CharBuildSchema;
+    for (uint32_t type : {BS::CONTENT_TYPE_TRAIT, BS::CONTENT_TYPE_PROFESSION})
+        pack->SetStandardTypeInfo(type);
+    struct Trait {
+        uint32_t id, tier, kind, name, text, icon, buffSkill;
+        const char16_t* record;
+    };
+    static constexpr Trait TRAITS[] = {
+        {CONTENT_SET_TRAIT_QUICK_DRAW, 1, 2, CONTENT_SET_TEXT_TRAIT_QUICK_DRAW, CONTENT_SET_TEXT_TRAIT_QUICK_DRAW_TEXT,
+         CONTENT_SET_ICON_MIGHT, CONTENT_SET_SKILL_MIGHT, u"Traits.Quick Draw"},
+        {CONTENT_SET_TRAIT_KEEN_EDGE, 2, 0, CONTENT_SET_TEXT_TRAIT_KEEN_EDGE, CONTENT_SET_TEXT_TRAIT_KEEN_EDGE_TEXT,
+         CONTENT_SET_ICON_BLEEDING, CONTENT_SET_SKILL_FURY, u"Traits.Keen Edge"},
+        {CONTENT_SET_TRAIT_PACK_BOND, 3, 2, CONTENT_SET_TEXT_TRAIT_PACK_BOND, CONTENT_SET_TEXT_TRAIT_PACK_BOND_TEXT,
+         CONTENT_SET_ICON_REGENERATION, CONTENT_SET_SKILL_REGENERATION, u"Traits.Pack Bond"},
+    };
+    uint32_t offsets[std::size(TRAITS)] = {};
+    for (uint32_t i = 0; i < std::size(TRAITS); ++i) {
+        const Trait& t = TRAITS[i];
+        const uint32_t trait = pack->RecordOffset(pack->AddStandardRecord(BS::CONTENT_TYPE_TRAIT, global, nullptr, 0,
+                                                                          t.id, t.record, nullptr, TRAIT_DISPLAY_BYTES));
+        offsets[i] = trait;
+        pack->SetU32(trait + TRAIT_TYPE, t.kind);
+        pack->SetU32(trait + BS::TRAIT_BIT_INDEX, t.id);
+        pack->SetU32(trait + BS::TRAIT_TIER, t.tier);
+        pack->SetU32(trait + TRAIT_NAME_TEXT, t.name);
+        SetIconSlot(pack, trait + TRAIT_ICON_FILE, t.icon);
+        const uint32_t description = pack->AddBytes(DESCRIPTION_BYTES);
+        pack->SetU32(description + DESCRIPTION_NAME_TEXT, t.name);
+        pack->SetU32(description + DESCRIPTION_TEXT, t.text);
+        pack->SetLocalSlot(trait + TRAIT_DESCRIPTION, description);
+        const uint32_t fact = pack->AddBytes(TRAIT_FACT_BYTES);
+        pack->SetU32(fact + TRAIT_FACT_KIND, TRAIT_FACT_KIND_BUFF);
+        pack->SetU32(fact + TRAIT_FACT_VALUE_1, 10);
+        pack->SetU32(fact + TRAIT_FACT_VALUE_2, 7);
+        pack->SetLocalSlot(fact + TRAIT_FACT_SKILL, records[t.buffSkill]);
+        pack->SetLocalSlot(trait + TRAIT_FACTS, fact);
+        pack->SetU32(trait + TRAIT_FACT_COUNT, 1);
+    }
+    const uint32_t ranger = pack->RecordOffset(pack->AddStandardRecord(
+        BS::CONTENT_TYPE_PROFESSION, global, nullptr, 0, CONTENT_SET_PROFESSION_RANGER, nullptr, nullptr, BS::PROF_BYTES));
+    pack->SetU32(ranger + PROFESSION_ID, CONTENT_SET_PROFESSION_RANGER);
+    for (uint32_t factor : {PROFESSION_HEALTH_FACTOR, PROFESSION_HEALTH_NON_DEFAULT, PROFESSION_HEALTH_WVW})
+        pack->SetU32(ranger + factor, FloatBits(1.0f));
+    const struct {
+        uint32_t type, first, count;
+    } lines[] = {{CONTENT_SET_TRAIT_LINE_SKIRMISHING, 0, 2}, {CONTENT_SET_TRAIT_LINE_BEASTMASTERY, 2, 1}};
+    const uint32_t list = pack->AddBytes(static_cast<uint32_t>(std::size(lines)) * PROFESSION_LINE_BYTES);
+    for (uint32_t l = 0; l < std::size(lines); ++l) {
+        const uint32_t line = list + l * PROFESSION_LINE_BYTES;
+        const uint32_t entries = pack->AddBytes(lines[l].count * PROFESSION_ENTRY_BYTES);
+        for (uint32_t e = 0; e < lines[l].count; ++e) {
+            pack->SetLocalSlot(entries + e * PROFESSION_ENTRY_BYTES + PROFESSION_ENTRY_TRAIT,
+                               offsets[lines[l].first + e]);
+            pack->SetU32(entries + e * PROFESSION_ENTRY_BYTES + 4, TRAITS[lines[l].first + e].id);
+        }
+        pack->SetLocalSlot(line + PROFESSION_LINE_ENTRIES, entries);
+        pack->SetU32(line + PROFESSION_LINE_ENTRY_COUNT, lines[l].count);
+        pack->SetU32(line + PROFESSION_LINE_TYPE, lines[l].type);
+    }
+    pack->SetLocalSlot(ranger + PROFESSION_LINES, list);
+    pack->SetU32(ranger + PROFESSION_LINE_COUNT, static_cast<uint32_t>(std::size(lines)));
+}
+
 void FillSkillDescriptions(CContentPackBuilder* pack, const uint32_t* records) {
     using namespace ContentSchema;
     struct Cell {
@@ -619,6 +689,7 @@ void FillSkills(CContentPackBuilder* pack) {
     }
     FillBuffSkills(pack, global, records);
     FillSkillDescriptions(pack, records);
+    FillTraits(pack, global, records);
     const Guid levelUp = CfgTableRowGuid(CONTENT_SET_CONFIG_LEVEL_UP_SKILL);
     pack->AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, &levelUp, 0, CONTENT_SET_SKILL_LEVEL_UP,
                             u"Skills.Level Up", nullptr, SKILL_RECORD_BYTES);

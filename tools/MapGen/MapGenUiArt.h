@@ -1162,6 +1162,18 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     for (uint32_t id : {0x30790u, 0x3078Eu, 0x71BE1u, 0x30740u, 0x3073Fu})
         pieces.push_back({id, 128, 128, L::SKILL_GLOW});
     pieces.push_back({0x71B77, 64, 64, L::ARROW});
+    // The trait button's masks (round for traits of kind 2, square for the
+    // rest), the trait dialog's profession backgrounds and the trait lines'
+    // artwork.
+    pieces.push_back({0x94F23, 64, 64, L::DISC_MASK});
+    pieces.push_back({0x94F24, 128, 128, L::SKILL_SQUARE});
+    for (uint32_t id = 0x71BE4; id <= 0x71BEC; ++id)
+        pieces.push_back({id, 512, 512, L::DIALOG});
+    for (uint32_t id = 0x30798; id <= 0x307B6; ++id)
+        pieces.push_back({id, 1024, 128, L::TITLE});
+    for (uint32_t id : {0x6C9B8u, 0x6C9B9u, 0x6C9BAu, 0x6C9BBu, 0x6C9BCu, 0x307BCu, 0x697C9u, 0x46BA3u, 0x46BA4u,
+                        0x307C0u})
+        pieces.push_back({id, 1024, 128, L::TITLE});
     pieces.push_back({0x3070B, 128, 128, L::SKILL_SQUARE});
     for (uint32_t id : {0x30717u, 0x3070Cu})
         pieces.push_back({id, 128, 128, L::SHADE});

@@ -34,6 +34,7 @@ constexpr uint32_t CONTENT_TYPE_PROFESSION = 255;
 constexpr uint32_t TRAIT_BIT_INDEX = ContentSchema::TRAIT_RECORD_BYTES;  // u32: its bit in the unlocked set
 constexpr uint32_t TRAIT_TIER = TRAIT_BIT_INDEX + 4;                      // u32: 1-3
 constexpr uint32_t TRAIT_BYTES = TRAIT_TIER + 4;
+static_assert(TRAIT_BYTES == ContentSchema::TRAIT_NAME_TEXT, "the display fields follow the build's");
 constexpr uint32_t SPECIALIZATION_FLAGS = ContentSchema::RECORD_HEADER_BYTES;  // u32; bit 0: elite
 constexpr uint32_t SPECIALIZATION_MIN_LEVEL = SPECIALIZATION_FLAGS + 4;                  // u32
 constexpr uint32_t SPECIALIZATION_TRACK = SPECIALIZATION_MIN_LEVEL + 4;                  // slot: reward track

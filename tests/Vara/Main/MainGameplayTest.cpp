@@ -36,6 +36,8 @@
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/World/AgentSelection/AsContext.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Widgets/Trait/TraitUnlock.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
@@ -241,6 +243,52 @@ TEST_F(MainGameplayTest, TheHeroAndInventoryTogglesOpenTheirDialogsWhereTheirLay
 // The guild's donation and upgrade dialogs open only with the guild
 // server's request: the scene's plain opener with a number for their
 // kinds opens nothing (the number is no record to read).
+TEST_F(MainGameplayTest, TheTraitDialogsOpenInPlayTheUnlockCentredAndThePreviewAtTheTopRight) {
+    CTestStrings strings;
+    TextSetSource(&strings.Source());
+    Ui::CDialogManager* manager = Ui::DialogManagerGet();
+    manager->StartUp();
+    MainGameplayInstall();
+    MakeScene();
+    ScnDialogManager* dialogs = ScnDialogManagerGetCommand();
+    ASSERT_TRUE(dialogs);
+    // Any trait record: without content it has no fields, which the
+    // dialogs show as their placeholders.
+    static const uint8_t trait[ContentSchema::TRAIT_DISPLAY_BYTES] = {};
+    ASSERT_TRUE(Ui::TraitUnlockOpen(trait));
+    ASSERT_TRUE(manager->IsDialogOpen(Ui::TRAIT_UNLOCK_DIALOG));
+    const uint32_t unlock = dialogs->GetDialogFrame(Ui::TRAIT_UNLOCK_DIALOG);
+    ASSERT_NE(unlock, 0u);
+    EXPECT_TRUE(FrameHasClass(CtlDialogGetPageFrame(unlock), Ui::TraitUnlockProc));
+    // Opened again with another trait: the same dialog, refilled.
+    static const uint8_t other[ContentSchema::TRAIT_DISPLAY_BYTES] = {};
+    ASSERT_TRUE(Ui::TraitUnlockOpen(other));
+    EXPECT_EQ(dialogs->GetDialogFrame(Ui::TRAIT_UNLOCK_DIALOG), unlock);
+    EXPECT_EQ(static_cast<Ui::TraitUnlock*>(FrameGetInstance(CtlDialogGetPageFrame(unlock)))->GetTrait(), other);
+    // The preview opens over the blocking dialog only.
+    EXPECT_FALSE(Ui::TraitPreviewOpen(trait, nullptr));
+    manager->HoldDialog(Ui::DIALOG_BLOCKING);
+    ASSERT_TRUE(Ui::TraitPreviewOpen(trait, nullptr));
+    ASSERT_TRUE(manager->IsDialogOpen(Ui::TRAIT_PREVIEW_DIALOG));
+    const uint32_t preview = dialogs->GetDialogFrame(Ui::TRAIT_PREVIEW_DIALOG);
+    ASSERT_NE(preview, 0u);
+    EXPECT_TRUE(FrameHasClass(CtlDialogGetPageFrame(preview), Ui::TraitPreviewProc));
+    FrameUpdate(0.05f, 0, 0);
+    FrameUpdate(0.05f, 0, 0);
+    const Rect2f shown = FrameGetScreenRect(preview);
+    const Coord2f screen = FrameGetScreenSize();
+    EXPECT_GT(shown.x0, screen.x / 2) << "on the right";
+    dialogs->DestroyDialog(Ui::TRAIT_UNLOCK_DIALOG);
+    dialogs->DestroyDialog(Ui::TRAIT_PREVIEW_DIALOG);
+    manager->ReleaseDialog(Ui::DIALOG_BLOCKING);
+    EXPECT_FALSE(manager->IsDialogOpen(Ui::TRAIT_UNLOCK_DIALOG));
+    EXPECT_FALSE(manager->IsDialogOpen(Ui::TRAIT_PREVIEW_DIALOG));
+    MainGameplayUninstall();
+    EXPECT_FALSE(Ui::TraitUnlockOpen(trait)) << "out of play nothing opens it";
+    manager->ShutDown();
+    TextSetSource(nullptr);
+}
+
 TEST_F(MainGameplayTest, TheGuildsRequestDialogsDoNotOpenFromAPlainNumber) {
     CTestStrings strings;
     TextSetSource(&strings.Source());

@@ -26,6 +26,10 @@ uint32_t TraitTierForLevel(uint32_t level) {
     return tier;
 }
 
+uint32_t TraitTierRequiredLevel(uint32_t tier) {
+    return tier >= 1 && tier <= std::size(TIER_LEVELS) ? TIER_LEVELS[tier - 1] : 0;
+}
+
 uint32_t TraitTierOf(uint32_t level, bool nonDefaultMode) {
     return nonDefaultMode ? TRAIT_TIER_TOP : TraitTierForLevel(level);
 }

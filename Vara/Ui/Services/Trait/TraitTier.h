@@ -18,6 +18,8 @@ constexpr uint32_t TRAIT_TIER_LEVEL_MAX = 100;
 // The tier of a level; levels past 100 (the server's word) count as 100.
 uint32_t TraitTierForLevel(uint32_t level);
 uint32_t TraitTierOf(uint32_t level, bool nonDefaultMode);
+// The first level of a tier (0 for tier 0 and past the top).
+uint32_t TraitTierRequiredLevel(uint32_t tier);
 // The character's tier on the current map; 0 for a character that is not a
 // player or has no stats.
 uint32_t TraitTierGetForCharacter(const CharClient::CCharacter* character);

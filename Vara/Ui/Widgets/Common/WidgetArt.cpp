@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
@@ -61,6 +63,16 @@ void WidgetArtAddSolid(uint32_t frameId, uint32_t layer, const Rect2f& rect, uin
     params.SetModelRect(rect);
     params.SetColor(color);
     CtlArtAddQuad(frameId, &params, 2, nullptr, 0);
+}
+
+uint32_t WidgetMakeText(uint32_t parent, uint32_t code, int32_t font, uint32_t textId) {
+    const uint32_t text = FrameCreate(parent, 0x30, code, CtlTextProc, nullptr);
+    if (font >= 0)
+        CtlTextSetFont(text, font);
+    if (textId)
+        CtlTextSetCodedText(text, TextEncodeStr(textId).words);
+    FrameSetMouseInput(text, 0);
+    return text;
 }
 
 }  // namespace Ui

@@ -36,6 +36,9 @@ void WidgetArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t sha
 GrMaterial* WidgetArtMaterial(const char16_t* const* names, uint32_t count, uint32_t shader);
 // The archive id of a name, 0 for a loose file or none.
 uint32_t WidgetArtFileId(const char16_t* name);
+// A text child in the widgets' child styles (0x30): its font (negative:
+// the text control's own), its text (0 none), no mouse input.
+uint32_t WidgetMakeText(uint32_t parent, uint32_t code, int32_t font, uint32_t textId);
 // A plain quad of one colour over the rectangle.
 void WidgetArtAddSolid(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color);
 

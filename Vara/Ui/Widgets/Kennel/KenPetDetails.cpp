@@ -9,6 +9,7 @@
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
+#include "Vara/Ui/Widgets/Common/WidgetArt.h"
 #include "Vara/Ui/Widgets/Kennel/KenDialog.h"
 
 namespace Ui {
@@ -37,13 +38,8 @@ void SetNumberText(uint32_t frame, uint32_t textId, uint32_t value) {
 using namespace KenDetailsFile;
 
 uint32_t KenMakeText(uint32_t parent, uint32_t code, int32_t font, uint32_t textId) {
-    const uint32_t text = FrameCreate(parent, KEN_STYLE_CHILD, code, CtlTextProc, nullptr);
-    if (font >= 0)
-        CtlTextSetFont(text, font);
-    if (textId)
-        CtlTextSetCodedText(text, TextEncodeStr(textId).words);
-    FrameSetMouseInput(text, 0);
-    return text;
+    static_assert(KEN_STYLE_CHILD == 0x30);
+    return WidgetMakeText(parent, code, font, textId);
 }
 
 void KenPetDetailsProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CPetDetails>::Proc(hdr, in, out); }
