@@ -1162,6 +1162,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     for (uint32_t id : {0x30790u, 0x3078Eu, 0x71BE1u, 0x30740u, 0x3073Fu})
         pieces.push_back({id, 128, 128, L::SKILL_GLOW});
     pieces.push_back({0x71B77, 64, 64, L::ARROW});
+    // The guild crest's placeholder, until a guild's emblem is drawn: an
+    // empty ring.
+    pieces.push_back({MapGenUiPacked(0x01030838), 256, 256, L::PET_EMPTY});
     pieces.push_back({0x3070B, 128, 128, L::SKILL_SQUARE});
     for (uint32_t id : {0x30717u, 0x3070Cu})
         pieces.push_back({id, 128, 128, L::SHADE});
