@@ -133,9 +133,9 @@ TEST_F(TtGuildTest, TheCrestIsASquareOfAtMost75AndATooltipMakesItHoverable) {
     Update();
     Update();
     uint32_t count = 0;
-    const CtlArtPiece* pieces = CtlArtGetPieces(crest, &count);
+    const CtlArtPiece* drawn = CtlArtGetPieces(crest, &count);
     ASSERT_EQ(count, 1u);
-    EXPECT_EQ(pieces[0].files[0], GD_CREST_PLACEHOLDER_FILE);
+    EXPECT_EQ(drawn[0].files[0], GD_CREST_PLACEHOLDER_FILE);
 }
 
 }  // namespace tt_guild_test
