@@ -8,11 +8,14 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharConst.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/Item/IsTextEncodeTooltip.h"
 #include "Vara/Ui/Services/WebUi/WuInt.h"
+#include "Vara/Ui/Widgets/ToolTip/TtCollectible.h"
 #include "Vara/Ui/Widgets/ToolTip/TtGuild.h"
 #include "Vara/Ui/Widgets/ToolTip/TtItem.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
@@ -33,6 +36,9 @@ constexpr uint32_t SCENE_SPEAR_ITEM = 31;
 constexpr uint32_t TEXT_MAP = 920, TEXT_SHRINE = 921, TEXT_WAYPOINT = 922;
 constexpr uint32_t TEXT_GUILD_NAME = 923, TEXT_GUILD_TAG = 924, TEXT_GUILD_MOTD = 925;
 constexpr uint32_t TEXT_VIP_TITLE = 926, TEXT_VIP_TEXT = 927;
+constexpr uint32_t TEXT_OUTFIT = 928;
+// The wardrobe's outfit the player has not unlocked, new in the store.
+constexpr uint32_t SCENE_OUTFIT = 950, SCENE_OUTFIT_RARITY = 4;
 
 constexpr UiTooltipsText SCENE_TEXTS[] = {
     // The item tooltip's lines.
@@ -73,6 +79,9 @@ constexpr UiTooltipsText SCENE_TEXTS[] = {
     {TEXT_GUILD_NAME, u"Wardens of the Fens"},
     {TEXT_GUILD_TAG, u"WARD"},
     {TEXT_GUILD_MOTD, u"Hall upkeep on Friday: bring pelts."},
+    // The outfit and the store's word of it.
+    {TEXT_OUTFIT, u"Harbour Garb"},
+    {303155, u"New in the Trading Post store."},
     // The VIP skill's badge.
     {TEXT_VIP_TITLE, u"Second Wind"},
     {TEXT_VIP_TEXT, u"Rise again where you fell, once an hour."},
@@ -135,8 +144,17 @@ public:
     bool AnyPlayerRefused() override { return false; }
 };
 
+// The outfit is locked and new in the store.
+class CSceneWardrobe final : public ITtCollectibleEnv {
+public:
+    bool IsUnlocked(TtCollectibleKind, const void*) override { return false; }
+    uint8_t StoreFlags(const void*) override { return TT_COLLECTIBLE_STORE_NEW | TT_COLLECTIBLE_STORE_PRICED; }
+    TtFinisherCharges FinisherCharges(const void*) override { return {}; }
+};
+
 CSceneEquipment s_equipment;
 CSceneMap s_map;
+CSceneWardrobe s_wardrobe;
 std::unique_ptr<ItemClient::CItem> s_spear;
 alignas(4) const uint8_t s_poi[64] = {};
 MarkerClient::MarkerDef s_markerDef;
@@ -160,6 +178,7 @@ const char* UiTooltipsStateName(UiTooltipsState state) {
     case UI_TOOLTIPS_SCHEMATIC: return "tooltip-schematic";
     case UI_TOOLTIPS_WAYPOINT: return "tooltip-waypoint";
     case UI_TOOLTIPS_MARKER: return "tooltip-marker";
+    case UI_TOOLTIPS_OUTFIT: return "tooltip-outfit";
     case UI_TOOLTIPS_VIP_SKILL: return "tooltip-vip-skill";
     case UI_TOOLTIPS_GUILD: return "tooltip-guild";
     default: return "?";
@@ -173,13 +192,22 @@ const char* UiTooltipsStateCaption(UiTooltipsState state) {
     case UI_TOOLTIPS_SCHEMATIC: return "the hall's schematic: the Vigour Infusion it makes and its build time";
     case UI_TOOLTIPS_WAYPOINT: return "a shrine the player cannot afford while in combat";
     case UI_TOOLTIPS_MARKER: return "a waypoint marker of the current map";
+    case UI_TOOLTIPS_OUTFIT: return "an outfit of the wardrobe not yet unlocked, new in the store";
     case UI_TOOLTIPS_VIP_SKILL: return "the VIP skill's badge: title and text, no note";
     case UI_TOOLTIPS_GUILD: return "a guild's card: crest, name and tag, leader, members, influence, message";
     default: return "?";
     }
 }
 
-void UiTooltipsSceneFillContent(CContentPackBuilder* pack, uint32_t global) { ContentSetFillItems(pack, global); }
+void UiTooltipsSceneFillContent(CContentPackBuilder* pack, uint32_t global) {
+    ContentSetFillItems(pack, global);
+    pack->SetStandardTypeInfo(CharClient::CONTENT_TYPE_OUTFIT_DEF);
+    const uint32_t outfit = pack->RecordOffset(pack->AddStandardRecord(CharClient::CONTENT_TYPE_OUTFIT_DEF, global,
+                                                                      nullptr, 0, ts::SCENE_OUTFIT, u"Harbour Garb",
+                                                                      nullptr, ContentSchema::UNLOCK_RECORD_BYTES));
+    pack->SetU32(outfit + ContentSchema::ITEM_NAME_TEXT, ts::TEXT_OUTFIT);
+    pack->SetU32(outfit + ContentSchema::UNLOCK_RARITY, ts::SCENE_OUTFIT_RARITY);
+}
 
 const UiTooltipsText* UiTooltipsSceneTexts(unsigned* count) {
     *count = sizeof ts::SCENE_TEXTS / sizeof ts::SCENE_TEXTS[0];
@@ -193,6 +221,7 @@ UiTooltipsScene UiTooltipsSceneBuild(UiTooltipsState state) {
     TtItemSetEnv(&ts::s_equipment);
     TtMapSetEnv(&ts::s_map);
     TtVipSkillSetCooldownSource(ts::SecondsLeft);
+    TtCollectibleSetEnv(&ts::s_wardrobe);
     switch (state) {
     case UI_TOOLTIPS_ITEM: {
         ItemToolTipCreateParams params;
@@ -239,6 +268,14 @@ UiTooltipsScene UiTooltipsSceneBuild(UiTooltipsState state) {
         scene.tooltip = CtlTooltipCreate(root, 30, CtlTooltipContent{0, TtMarkerProc, &params});
         break;
     }
+    case UI_TOOLTIPS_OUTFIT: {
+        const Content::CContext* content = ContentContext();
+        TtCollectibleParams params{
+            content ? content->FindByDataId(CharClient::CONTENT_TYPE_OUTFIT_DEF, ts::SCENE_OUTFIT) : nullptr};
+        if (params.def)
+            scene.tooltip = CtlTooltipCreate(root, 30, CtlTooltipContent{0, TtOutfitProc, &params});
+        break;
+    }
     case UI_TOOLTIPS_VIP_SKILL: {
         TArray<char16_t> title, text;
         TtVipSkillData data{5, 0, TextEncodeStrToBuffer(&title, ts::TEXT_VIP_TITLE).words,
@@ -269,6 +306,7 @@ void UiTooltipsSceneDestroy(UiTooltipsScene* scene) {
     TtItemSetEnv(nullptr);
     TtMapSetEnv(nullptr);
     TtVipSkillSetCooldownSource(nullptr);
+    TtCollectibleSetEnv(nullptr);
     ts::s_equipment.spear = nullptr;
     ts::s_spear.reset();
     ts::s_marker.reset();

@@ -4,8 +4,8 @@
 // Infusion and the hall's schematic that makes it): a stack of five pelts;
 // the sword held against the spear in the main hand; the schematic's item
 // with its build time, as a web page asks for it; a waypoint's shrine the
-// player cannot afford; a marker on the map; the VIP skill's badge; a
-// guild's card. vl2-ui-dump --tooltips prints each page; the interface's GL
+// player cannot afford; a marker on the map; an outfit of the wardrobe not
+// yet unlocked; the VIP skill's badge; a guild's card. vl2-ui-dump --tooltips prints each page; the interface's GL
 // goldens draw them.
 
 #include <cstdint>
@@ -18,6 +18,7 @@ enum UiTooltipsState : uint32_t {
     UI_TOOLTIPS_SCHEMATIC,
     UI_TOOLTIPS_WAYPOINT,
     UI_TOOLTIPS_MARKER,
+    UI_TOOLTIPS_OUTFIT,
     UI_TOOLTIPS_VIP_SKILL,
     UI_TOOLTIPS_GUILD,
     // The trait tooltip's page goes here, over the content's trait lines.

@@ -3,7 +3,8 @@
 // read back and compared with PNG goldens at 2/255 a channel
 // (VL_UPDATE_GOLDENS=1 writes them again): the five pelts; the sword beside
 // the equipped spear; the schematic's infusion with its build time; the
-// shrine short of coins; the waypoint marker; the VIP skill's badge; the
+// shrine short of coins; the waypoint marker; the locked outfit new in the
+// store; the VIP skill's badge; the
 // guild's card with the crest's placeholder.
 
 #include <string>

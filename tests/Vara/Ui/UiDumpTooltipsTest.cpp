@@ -22,6 +22,7 @@ TEST(UiDumpTooltips, PrintsTheGoldenTextForEveryPage) {
                                      "==== tooltip-schematic:", "Vigour Infusion</c>",
                                      "\"Build time:  2:30:00\"", "==== tooltip-waypoint:", "\"Gullrock Shrine\"",
                                      "\"You cannot travel while in combat.\"", "==== tooltip-marker:", "\"Waypoint\"",
+                                     "==== tooltip-outfit:", "Harbour Garb</c>", "\"New in the Trading Post store.\"",
                                      "==== tooltip-vip-skill:", "\"Second Wind\"", "==== tooltip-guild:",
                                      "\"Wardens of the Fens [WARD]\"", "\"Leader: Ilsa\"", "\"Members: 12\"",
                                      "\"Influence: 4,500\"", "\"Hall upkeep on Friday: bring pelts.\""}),
