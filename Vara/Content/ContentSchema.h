@@ -675,7 +675,8 @@ constexpr uint32_t VALUE_KIND_INTEGER_ARRAY = 1;
 constexpr uint32_t VALUE_CELL_BYTES = 40;
 constexpr uint32_t VALUE_CELL_PAYLOAD = 8;
 // A recipe: type, discipline mask, output item, required rating, value,
-// name, and its counted ingredients (an item record and how many).
+// name, its counted ingredients (an item record and how many) and, for a
+// guild schematic, how long the build takes.
 constexpr uint32_t RECIPE_TYPE = 36;         // u32
 constexpr uint32_t RECIPE_DISCIPLINES = 40;  // u32, bits 0-8, bits 10 and 11 flags
 constexpr uint32_t RECIPE_OUTPUT = 44;       // slot: item record
@@ -684,7 +685,8 @@ constexpr uint32_t RECIPE_VALUE = 52;        // u32
 constexpr uint32_t RECIPE_NAME_TEXT = 56;    // u32 text id, 0 none
 constexpr uint32_t RECIPE_INGREDIENTS = 60;  // slot: ingredient entries
 constexpr uint32_t RECIPE_INGREDIENT_COUNT = 64;  // u32
-constexpr uint32_t RECIPE_RECORD_BYTES = 68;
+constexpr uint32_t RECIPE_DURATION = 68;     // u64 milliseconds, 0 none
+constexpr uint32_t RECIPE_RECORD_BYTES = 76;
 constexpr uint32_t RECIPE_INGREDIENT_ITEM = 0;    // slot: item record
 constexpr uint32_t RECIPE_INGREDIENT_AMOUNT = 4;  // u32
 constexpr uint32_t RECIPE_INGREDIENT_BYTES = 8;

@@ -927,6 +927,8 @@ constexpr SetText SET_TEXTS[] = {
     {216663, u"Empty %str1% slot"},
     {216671, u"infusion"},
     {CONTENT_SET_TEXT_ITEM_INFUSION, u"Vigour Infusion"},
+    // The time line of an item tooltip (a guild schematic's build).
+    {640843, u"Build time: %str1%"},
     {CONTENT_SET_TEXT_ITEM_SATCHEL, u"Satchel"},
     {CONTENT_SET_TEXT_ITEM_SWORD, u"Sword"},
     {CONTENT_SET_TEXT_ITEM_SPEAR, u"Spear"},

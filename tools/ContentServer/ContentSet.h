@@ -190,6 +190,9 @@ constexpr uint32_t CONTENT_SET_ICON_REGENERATION = 291246;
 constexpr uint32_t CONTENT_SET_ICON_FACT_DAMAGE = 291256, CONTENT_SET_ICON_FACT_RANGE = 291257;
 // The recipe that takes two pelts (discipline 2, from rating 25).
 constexpr uint32_t CONTENT_SET_RECIPE_PELT = 910;
+// The guild schematic that makes the infusion, and how long it takes.
+constexpr uint32_t CONTENT_SET_RECIPE_SCHEMATIC = 911;
+constexpr uint64_t CONTENT_SET_SCHEMATIC_DURATION_MS = 9000000;
 // The instance entry definitions of the game peer's first offer: two plain
 // instances of the Fens map (kind 2), the Old Mill Cellar and the Flooded
 // Cellar.

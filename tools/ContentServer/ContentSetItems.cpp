@@ -100,6 +100,14 @@ void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global) {
     const uint32_t upgrade = pack->AddBytes(UPGRADE_DATA_BYTES);
     pack->SetU32(upgrade + UPGRADE_DATA_INFUSION_MASK, CONTENT_SET_SWORD_INFUSION_KIND);
     pack->SetLocalSlot(infusion + ITEM_TYPE_DATA, upgrade);
+    // The guild schematic the HUD page shows: the hall's workshop makes the
+    // infusion in two and a half hours.
+    const uint32_t schematic = pack->RecordOffset(pack->AddStandardRecord(CONTENT_TYPE_RECIPE, global, nullptr, 0,
+                                                                         CONTENT_SET_RECIPE_SCHEMATIC,
+                                                                         u"Recipes.Vigour Infusion Schematic", nullptr,
+                                                                         RECIPE_RECORD_BYTES));
+    pack->SetLocalSlot(schematic + RECIPE_OUTPUT, infusion);
+    pack->SetU64(schematic + RECIPE_DURATION, CONTENT_SET_SCHEMATIC_DURATION_MS);
     const uint32_t satchel = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
                                                                        CONTENT_SET_ITEM_SATCHEL, u"Items.Satchel",
                                                                        nullptr, ITEM_RECORD_BYTES));

@@ -60,10 +60,11 @@ html, body { margin: 0; background: transparent; overflow: hidden; font: 14px sa
 #panel { position: absolute; left: 0; top: 0; width: 180px; height: 64px; box-sizing: border-box;
          background: rgba(16, 24, 40, 0.85); border: 2px solid #c8a050; border-radius: 6px; color: #f0e6c8; }
 #title { margin: 8px 10px 2px; font-weight: bold; }
-#size { margin: 0 10px; color: #a8c8f0; }
+#size { margin: 0 10px; color: #a8c8f0; font-size: 11px; }
 #pelt { position: absolute; right: 10px; top: 14px; width: 32px; height: 32px; border: 1px solid #c8a050; }
+#schematic { position: absolute; right: 48px; top: 14px; width: 32px; height: 32px; border: 1px solid #7090c8; }
 </style></head><body>
-<div id="panel"><div id="title">Vorlane</div><div id="size">web UI</div><img id="pelt" src="coui://item/900"></div>
+<div id="panel"><div id="title">Vorlane</div><div id="size">web UI</div><img id="pelt" src="coui://item/900"><img id="schematic" src="coui://item/915"></div>
 <script>
 engine.whenReady.then(function () { return engine.import('vl2/ui/view', 'vl2/ui/tooltip'); }).then(function () {
   var show = function () {
@@ -78,6 +79,12 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/view', 'vl2/ui/
     engine.call('vl2/ui/tooltip::showText', 'Wolf Pelt').then(function () { console.log('hud pelt: the game shows its tooltip'); });
   });
   pelt.addEventListener('mouseleave', function () { engine.call('vl2/ui/tooltip::hide'); });
+  // The hall's schematic (911): the game's tooltip of what it makes and how long.
+  var schematic = document.getElementById('schematic');
+  schematic.addEventListener('mouseenter', function () {
+    engine.call('vl2/ui/tooltip::showGuildSchematic', 911).then(function () { console.log('hud schematic: the game shows its tooltip'); });
+  });
+  schematic.addEventListener('mouseleave', function () { engine.call('vl2/ui/tooltip::hide'); });
 });
 // The game's own page functions: the account's stats and their changes, the
 // pelt's item record. A portal request is the store pages' alone.

@@ -1174,6 +1174,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     for (uint32_t id : {0x6C9B8u, 0x6C9B9u, 0x6C9BAu, 0x6C9BBu, 0x6C9BCu, 0x307BCu, 0x697C9u, 0x46BA3u, 0x46BA4u,
                         0x307C0u})
         pieces.push_back({id, 1024, 128, L::TITLE});
+    // The guild crest's placeholder, until a guild's emblem is drawn: an
+    // empty ring.
+    pieces.push_back({MapGenUiPacked(0x01030838), 256, 256, L::PET_EMPTY});
     pieces.push_back({0x3070B, 128, 128, L::SKILL_SQUARE});
     for (uint32_t id : {0x30717u, 0x3070Cu})
         pieces.push_back({id, 128, 128, L::SHADE});

@@ -27,6 +27,7 @@
 // with --skillbar the skill bar over the game server's hero (UiDumpSkillbar.cpp),
 // with --kennel the kennel's dialogs over the game server's Ranger (UiDumpKennel.cpp),
 // with --web the web UI's widget, dialog and embedded view over real pages (UiDumpWeb.cpp),
+// with --tooltips the game's tooltips, one page each, over the generated content (UiDumpTooltips.cpp),
 // with --options the graphics options and a display change's confirmation (UiDumpOptions.cpp);
 // with --delvanes the Delvane panels and the gem purchase confirmation (UiDumpDelvanes.cpp).
 
@@ -53,6 +54,7 @@
 #include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpServices.h"
 #include "tools/UiDump/UiDumpKennel.h"
+#include "tools/UiDump/UiDumpTooltips.h"
 #include "tools/UiDump/UiDumpWeb.h"
 #include "tools/UiDump/UiDumpSkillbar.h"
 #include "tools/UiDump/UiDumpChat.h"
@@ -276,6 +278,8 @@ int main(int argc, char** argv) {
         UiDumpTrayRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--kennel"))
         UiDumpKennelRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--tooltips"))
+        UiDumpTooltipsRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--web"))
         UiDumpWebRun();
     else

@@ -22,6 +22,7 @@
 #include "Vara/Ui/UiConst.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/WebBrowser/VaraWeb.h"
+#include "Vara/World/Item/ItemConst.h"
 
 namespace Ui {
 
@@ -273,7 +274,14 @@ public:
             LogPrintfA(LOG_DEBUG, "WebUi: guild schematic %u makes no item", schematic);
             return;
         }
-        ShowDefinitionTooltip(def, flags);
+        // Its default look, and the time the build takes when it has one.
+        ItemToolTipCreateParams params;
+        ItemConstDef read;
+        const void* skin = ItemConstReadDef(def, &read) ? ItemConstGetDefaultSkin(&read) : nullptr;
+        const uint64_t duration = WebUiSchematicDuration(schematic);
+        params.InitWithDuration(def, skin, duration ? &duration : nullptr, flags);
+        CtlTooltipCreate(m_frameId, WEB_FRAME_CHILD_TOOLTIP, CtlTooltipContent{0, TtItemProc, &params});
+        params.Release();
     }
     void ShowDefinitionTooltip(const void* def, uint32_t flags) {
         WebUiShowDefinitionTooltip(m_frameId, WEB_FRAME_CHILD_TOOLTIP, def, flags);

@@ -193,6 +193,13 @@ const void* WebUiSchematicItemDef(uint32_t schematicId) {
     return item;
 }
 
+uint64_t WebUiSchematicDuration(uint32_t schematicId) {
+    const Content::CContext* content = ContentContext();
+    const void* recipe = content && schematicId ? content->FindByDataId(Content::CONTENT_TYPE_RECIPE, schematicId)
+                                                : nullptr;
+    return recipe ? BytesLoadLe64(static_cast<const uint8_t*>(recipe) + ContentSchema::RECIPE_DURATION) : 0;
+}
+
 TextCoded WebUiMakeCodedText(const char16_t* text, TArray<char16_t>* buffer) {
     return TextSetBufferStrWithParams(buffer, WEB_UI_TEXT_LITERAL,
                                       {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(text ? text : u""))});

@@ -51,6 +51,9 @@ double WebUiFileTimeToMs(uint64_t fileTime);
 // The item definition a guild schematic (a recipe, by its data id) makes,
 // or null when there is no such recipe or it makes no item.
 const void* WebUiSchematicItemDef(uint32_t schematicId);
+// How long the guild schematic's build takes, in milliseconds (0 for none
+// and for no such recipe).
+uint64_t WebUiSchematicDuration(uint32_t schematicId);
 constexpr uint64_t WEB_UI_TIME_MAX_MS = (1ull << 52) - 1;
 
 // A page string as a coded text that shows it literally.

@@ -38,6 +38,14 @@ void ItemToolTipCreateParams::Init(ItemClient::CItem* shownItem, const void* sho
     itemDef = shownDef;
 }
 
+void ItemToolTipCreateParams::InitWithDuration(const void* shownDef, const void* shownSkin,
+                                               const uint64_t* shownDuration, uint32_t shownFlags) {
+    Init(nullptr, shownDef);
+    skinDef = shownSkin;
+    duration = shownDuration;
+    flags = shownFlags;
+}
+
 void ItemToolTipCreateParams::Release() {
     compareList.Clear();
     count = 1;

@@ -79,6 +79,10 @@ struct ItemToolTipCreateParams {
 
     // Empties the record and names the item (or, without one, the definition).
     void Init(ItemClient::CItem* shownItem, const void* shownDef);
+    // A definition's tooltip with a time line: the definition, the skin it
+    // wears, the duration (read when the tooltip is made) and the flags.
+    void InitWithDuration(const void* shownDef, const void* shownSkin, const uint64_t* shownDuration,
+                          uint32_t shownFlags);
     void Release();
     // A full copy (the texts and the compare list duplicated).
     void CopyFrom(const ItemToolTipCreateParams& other);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
@@ -15,10 +16,12 @@
 #include "Core/Common/Prop.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Event/Evt.h"
 #include "Protocols/TrnSrch/TrnSrch.h"
 #include "Services/InetMsg/InetMsgOut.h"
 #include "Services/Packfile/Packfile.h"
 #include "Services/RapidXml/XParser.h"
+#include "Services/TimeEvent/TimeEvent.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlEvent.h"
@@ -30,6 +33,7 @@
 #include "Vara/Ui/UiContext.h"
 #include "Vara/World/Pvp/PvpCliTeam.h"
 #include "Vara/World/Tournament/TournCliContext.h"
+#include "tests/Services/File3/FileTestArchive.h"
 #include "tests/Support/TestLines.h"
 #include "tests/Support/TestPlatform.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
@@ -167,6 +171,64 @@ TEST_F(PvpServerFilterManagerTest, EditsKeepFifteenCharactersOfANameAndTellTheLi
     EXPECT_EQ(filter->isDefault, 0u);
     EXPECT_EQ(std::u16string(filter->name), u"mine");  // the settings leave the name
     EXPECT_EQ(listener.Take(), std::vector<std::string>(5, "filter changed"));
+}
+
+// Over a running preference context: each edit asks for a save of the
+// machine's preferences, and only of them.
+class PvpServerFilterSaveTest : public FileTestArchive {
+protected:
+    void SetUp() override {
+        FileTestArchive::SetUp();
+        static const bool started = [] {
+            TimeEventStartup();
+            EvtStartup();
+            return true;
+        }();
+        (void)started;
+        PrefReset();
+        PrefServices services = {};
+        services.buildId = 40000;
+        services.getAccountData = [](TArray<uint8_t>* data) { data->Clear(); };
+        services.setAccountData = [](uint32_t, const void*) { return true; };
+        PrefSetServices(services);
+        Open();
+        PrefSetLocalArchive(m_fs);
+        m_events = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
+        EvtRunFrame(m_events, 0, TIME_FILETIME_2001 + 1);
+        PrefContextGet()->StartUp();
+        PrefContextGet()->ExportDirty();
+    }
+    void TearDown() override {
+        PrefReset();
+        PropContextDestroy(EvtContextGetPropContext(m_events));
+        PropContextSet(nullptr);
+        FileTestArchive::TearDown();
+    }
+    // Whether a save is pending (local, account), and the pending ones done.
+    static std::pair<bool, bool> TakeDirty() {
+        CPrefContext* prefs = PrefContextGet();
+        const std::pair<bool, bool> dirty{prefs->IsDirty(PREF_LOCATION_LOCAL), prefs->IsDirty(PREF_LOCATION_ACCOUNT)};
+        prefs->ExportDirty();
+        return dirty;
+    }
+
+    EvtContext* m_events = nullptr;
+};
+
+TEST_F(PvpServerFilterSaveTest, EveryEditAsksForASaveOfTheMachinesPreferences) {
+    CPvpServerFilterManager manager;
+    CPvpServerFilter* filter = manager.AddFilter();
+    ASSERT_TRUE(filter);
+    TakeDirty();
+    ASSERT_EQ(TakeDirty(), std::make_pair(false, false));
+    manager.SetFilterName(filter, u"Quick games");
+    EXPECT_EQ(TakeDirty(), std::make_pair(true, false));
+    manager.SetFilterName(filter, u"Quick games");  // the same name: still saved
+    EXPECT_EQ(TakeDirty(), std::make_pair(true, false));
+    CPvpServerFilter settings;
+    settings.flagsRequired = 0x10;
+    manager.SetFilterSettings(filter, settings);
+    EXPECT_EQ(TakeDirty(), std::make_pair(true, false));
 }
 
 TEST_F(PvpServerFilterManagerTest, TheMachinesChunkKeepsRangesMapsAndTheSavedFlagsOnly) {

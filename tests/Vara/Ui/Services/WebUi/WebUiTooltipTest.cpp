@@ -136,7 +136,7 @@ TEST_F(WebUiTooltipTest, PageCallsReachTheFrameOrAreRefused) {
 
 namespace web_ui_tooltip_test {
 
-// Content with an item (100), a recipe (5) that makes it, a recipe (6)
+// Content with an item (100), a recipe (5) that makes it in 2.5 hours, a recipe (6)
 // that makes nothing and one (7) whose output names a recipe record.
 class WebUiSchematicContent : public ContentArchiveTest {
 protected:
@@ -156,7 +156,8 @@ protected:
                 pack.SetLocalSlot(record + RECIPE_OUTPUT, output);
             return record;
         };
-        recipe(5, item);
+        const uint32_t schematic = recipe(5, item);
+        pack.SetU64(schematic + RECIPE_DURATION, uint64_t{9000000});
         recipe(6, CONTENT_NO_OFFSET);  // its slot stays 0
         const uint32_t stray = recipe(7, CONTENT_NO_OFFSET);
         pack.SetLocalSlot(stray + RECIPE_OUTPUT, stray);
@@ -173,6 +174,9 @@ TEST_F(WebUiSchematicContent, ASchematicShowsTheItemItMakesAndNothingElse) {
     const void* item = ContentContext()->FindByDataId(Content::CONTENT_TYPE_ITEM, 100);
     ASSERT_TRUE(item);
     EXPECT_EQ(WebUiSchematicItemDef(5), item);
-    for (uint32_t id : {0u, 6u, 7u, 100u, 99u})
+    EXPECT_EQ(WebUiSchematicDuration(5), 9000000u);
+    for (uint32_t id : {0u, 6u, 7u, 100u, 99u}) {
         EXPECT_EQ(WebUiSchematicItemDef(id), nullptr) << id;
+        EXPECT_EQ(WebUiSchematicDuration(id), 0u) << id;
+    }
 }

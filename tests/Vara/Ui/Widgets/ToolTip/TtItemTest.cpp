@@ -319,10 +319,15 @@ TEST_F(TtItemTest, TheDurationLineCountsHoursAndShowsAYearOrMoreInDays) {
         EXPECT_EQ(std::u16string(out), std::u16string(c.text, c.text + std::char_traits<char>::length(c.text)));
     }
     const uint64_t year = uint64_t{400} * 86400000;
+    // The schematic form: definition, duration and flags in one call.
     ItemToolTipCreateParams params;
+    params.InitWithDuration(Def(PELT), nullptr, &year, ToolTip::ITEM_TOOL_TIP_FLAG_NO_VALUE);
+    const uint32_t tip = Open(params);
+    EXPECT_EQ(Child(tip, TT_ITEM_CHILD_DURATION), "{640843 s1=\"400d  0:00:00\"}");
+    EXPECT_FALSE(FrameGetChild(tip, TT_ITEM_CHILD_VALUE));
     params.Init(nullptr, Def(PELT));
-    params.duration = &year;
-    EXPECT_EQ(Child(Open(params), TT_ITEM_CHILD_DURATION), "{640843 s1=\"400d  0:00:00\"}");
+    EXPECT_FALSE(params.duration);
+    EXPECT_TRUE(FrameGetChild(Open(params), TT_ITEM_CHILD_VALUE));
 }
 
 TEST_F(TtItemTest, TheFooterIsWrappedUnlessPlainAndTheNoteStandsInItsSection) {
