@@ -16,6 +16,9 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildEscrow.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildHistory.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildRoster.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleParty.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleServices.h"
@@ -425,6 +428,10 @@ private:
         modules->RegisterModule(u"vl2/party", m_party);
         modules->RegisterModule(u"vl2/services", TRef<WuModuleServices>(new WuModuleServices).Get());
         modules->RegisterModule(u"vl2/text", TRef<WuModuleText>(new WuModuleText).Get());
+        modules->RegisterModule(u"vl2/guild/escrow", TRef<WuModuleGuildEscrow>(new WuModuleGuildEscrow).Get());
+        modules->RegisterModule(u"vl2/guild/history", TRef<WuModuleGuildHistory>(new WuModuleGuildHistory).Get());
+        modules->RegisterModule(u"vl2/guild/roster",
+                                TRef<WuModuleGuildRoster>(new WuModuleGuildRoster(nullptr)).Get());
     }
 
     void ReleaseMaterial() {

@@ -1,0 +1,287 @@
+// The guild page modules over the real guild context and portal model (the
+// portal's group events applied as the network carries them): the module
+// guild a page chooses, the roster's pulled changes, the history log and
+// the escrow's refusals.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/TolmWeb/TwWebBinder.h"
+#include "Engine/TolmWeb/TwWebJson.h"
+#include "Vara/Guild/GldHistory.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildEscrow.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildHistory.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildRoster.h"
+#include "tests/Vara/Guild/GldTestSupport.h"
+
+using namespace Ui;
+using gldtest::IdOf;
+using gldtest::IdText;
+
+namespace web_ui_guild_test {
+
+std::string GuildJson(const TwWebValue* value) {
+    TString<char> out;
+    TwWebWriteJson(value, &out);
+    return out.Count() ? out.Str() : "";
+}
+
+struct CGuildPromise final : IWebPromise {
+    void Resolve(TwWebValue* value) override { answer = "ok " + (value ? GuildJson(value) : std::string("null")); }
+    void Reject(TwWebValue* value) override { answer = "no " + GuildJson(value); }
+    std::string answer = "unsettled";
+};
+
+constexpr unsigned OTHER = 0x30;
+
+std::string MemberXml(unsigned user, const char* name, const char* role) {
+    return "<User><UserId>" + IdText(user) + "</UserId><UserName>" + name + "</UserName><UserRole>" + role +
+           "</UserRole></User>";
+}
+
+// A page of one module: what it was told, in order ("name=json" for a
+// property, "!name json" for an event).
+class CPage {
+public:
+    explicit CPage(const char16_t* module) {
+        TwWebBackend backend;
+        backend.user = this;
+        backend.setProperty = [](void* user, const char16_t* name, TwWebValue* value) {
+            static_cast<CPage*>(user)->heard.push_back(Narrow(name) + "=" + GuildJson(value));
+        };
+        backend.triggerEvent = [](void* user, const char16_t* name, TwWebArray* args) {
+            const TRef<TwWebValue> value = TwWebNewArrayValue(args);
+            static_cast<CPage*>(user)->heard.push_back("!" + Narrow(name) + " " + GuildJson(value.Get()));
+        };
+        backend.unsetProperty = [](void* user, const char16_t* name) {
+            static_cast<CPage*>(user)->heard.push_back("-" + Narrow(name));
+        };
+        binder = std::make_unique<TwWebBinder>(backend, module);
+    }
+    static std::string Narrow(const char16_t* text) {
+        std::string out;
+        for (; *text; ++text)
+            out += static_cast<char>(*text);
+        // The module's qualified name is left out.
+        const size_t at = out.rfind("::");
+        return at == std::string::npos ? out : out.substr(at + 2);
+    }
+    std::string Call(const char16_t* name, const std::string& args) {
+        TRef<TwWebValue> value;
+        EXPECT_TRUE(TwWebDecodeMessage(args.data(), args.size(), &value)) << args;
+        TRef<CGuildPromise> promise(new CGuildPromise);
+        binder->Invoke(name, value->GetArray().Get(), promise.Get());
+        return promise->answer;
+    }
+    std::vector<std::string> Take() { return std::exchange(heard, {}); }
+    bool Heard(const std::string& prefix) const {
+        for (const std::string& line : heard)
+            if (line.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
+
+    std::unique_ptr<TwWebBinder> binder;
+    std::vector<std::string> heard;
+};
+
+class WebUiGuildModulesTest : public gldtest::GuildPortalTest {
+protected:
+    void SetUp() override {
+        GuildPortalTest::SetUp();
+        StandardGuild();
+        ASSERT_TRUE(Guild());
+    }
+    template <class M>
+    void Bind(M* module, CPage* page) {
+        module->Bind(page->binder.get());
+    }
+    std::string Zero() const { return "\"" + IdText(0) + "\""; }
+    std::string Quoted(unsigned n) const { return "\"" + IdText(n) + "\""; }
+};
+
+
+TEST_F(WebUiGuildModulesTest, APageChoosesItsGuildByGuidAndHearsItGo) {
+    // No player is controlled: nothing is chosen for the page.
+    CPage page(u"vl2/guild/history");
+    TRef<WuModuleGuildHistory> module(new WuModuleGuildHistory);
+    Bind(module.Get(), &page);
+    EXPECT_EQ(module->ModuleGuild(), nullptr);
+    EXPECT_FALSE(page.Heard("representedGuildGuid") || page.Heard("mapGuildGuid") || page.Heard("moduleGuildGuid"));
+
+    EXPECT_EQ(page.Call(u"setModuleGuildByGuid", "[" + Quoted(gldtest::GUILD) + "]"), "ok null");
+    EXPECT_EQ(module->ModuleGuild(), Guild());
+    EXPECT_TRUE(page.Heard("moduleGuildGuid=" + Quoted(gldtest::GUILD)));
+    page.Take();
+
+    // Errors leave the guild as it was.
+    const struct {
+        const char* args;
+        const char* answer;
+    } refused[] = {
+        {"[]", "no \"Invalid parameter count. Expected 1, got 0.\""},
+        {"[3]", "no \"Invalid parameter at index #0: Invalid type; expected string or null\""},
+        {"[\"not a guid\"]", "no \"Invalid parameter at index #0: Could not parse guid\""},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(page.Call(u"setModuleGuildByGuid", c.args), c.answer) << c.args;
+    EXPECT_EQ(page.Call(u"setModuleGuildByGuid", "[" + Quoted(0x99) + "]"),
+              "no \"GuildId does not map to a known guild\"");
+    EXPECT_EQ(module->ModuleGuild(), Guild());
+
+    // Null and the zero Guid both clear it.
+    for (const std::string& none : {std::string("null"), Zero()}) {
+        ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[" + Quoted(gldtest::GUILD) + "]"), "ok null");
+        page.Take();
+        EXPECT_EQ(page.Call(u"setModuleGuildByGuid", "[" + none + "]"), "ok null");
+        EXPECT_EQ(module->ModuleGuild(), nullptr);
+        EXPECT_EQ(page.Take().back(), "moduleGuildGuid=" + Zero());
+    }
+
+    // The guild object goes: the page first sees no guild, then "lostGuild".
+    ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[" + Quoted(gldtest::GUILD) + "]"), "ok null");
+    page.Take();
+    ASSERT_TRUE(m_guilds->RemoveGuild(IdOf(gldtest::GUILD)));
+    EXPECT_EQ(module->ModuleGuild(), nullptr);
+    const std::vector<std::string> heard = page.Take();
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[heard.size() - 2], "moduleGuildGuid=" + Zero());
+    EXPECT_EQ(heard.back(), "!lostGuild []");
+    module->Unbind(page.binder.get());
+}
+
+TEST_F(WebUiGuildModulesTest, TheRosterSendsWholeRecordsOnceThenOnlyWhatChanged) {
+    Group("<Members>" + MemberXml(OTHER, "Other", "member") + MemberXml(OTHER + 1, "Third", "recruit") + "</Members>");
+    CPage page(u"vl2/guild/roster");
+    TRef<WuModuleGuildRoster> module(new WuModuleGuildRoster(nullptr));
+    EXPECT_EQ(page.Call(u"pushUpdates", "[]"), "no \"Invalid binding name: pushUpdates\"");
+    Bind(module.Get(), &page);
+    ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[" + Quoted(gldtest::GUILD) + "]"), "ok null");
+
+    // First drain: every member's whole record; then nothing.
+    std::string first = page.Call(u"pushUpdates", "[]");
+    for (const char* field : {"\"userName\":\"Me\"", "\"userName\":\"Other\"", "\"userName\":\"Third\"",
+                              "\"name\":\"recruit\"", "\"crafting\":[null,null]", "\"status\":"})
+        EXPECT_NE(first.find(field), std::string::npos) << field << " in " << first;
+    EXPECT_EQ(page.Call(u"pushUpdates", "[]"), "ok []");
+
+    // A rank change of a sent member: its id and the role only. Many changes
+    // before a drain stay one entry with their fields merged.
+    for (const char* role : {"officer", "recruit", "officer"})
+        Group("<Members>" + MemberXml(OTHER, "Other", role) + "</Members>");
+    EXPECT_EQ(module->PendingCount(), 1u);
+    const std::string changed = page.Call(u"pushUpdates", "[]");
+    TRef<TwWebValue> drained;
+    ASSERT_TRUE(TwWebDecodeMessage(changed.data() + 3, changed.size() - 3, &drained)) << changed;
+    ASSERT_EQ(drained->GetArray()->Count(), 1u) << changed;
+    const TRef<TwWebObject> record = drained->GetArray()->Get(0)->GetObject();
+    EXPECT_EQ(record->Count(), 2u) << changed;
+    EXPECT_NE(changed.find("\"userId\":" + Quoted(OTHER)), std::string::npos) << changed;
+    EXPECT_NE(changed.find("\"name\":\"officer\""), std::string::npos) << changed;
+
+    // A member that leaves: pending changes dropped, "removed" at once.
+    Group("<Members>" + MemberXml(OTHER + 1, "Third", "officer") + "</Members>");
+    EXPECT_EQ(module->PendingCount(), 1u);
+    page.Take();
+    Group("<Members>" + MemberXml(OTHER + 1, "Third", "none") + "</Members>");
+    EXPECT_EQ(module->PendingCount(), 0u);
+    EXPECT_TRUE(page.Heard("!removed [{\"userId\":" + Quoted(OTHER + 1) + "}]"));
+    EXPECT_EQ(page.Call(u"pushUpdates", "[]"), "ok []");
+
+    // "refreshAll" sends every whole record again.
+    const std::string again = page.Call(u"refreshAll", "[]");
+    for (const char* field : {"\"userName\":\"Me\"", "\"userName\":\"Other\"", "\"charName\""})
+        EXPECT_NE(again.find(field), std::string::npos) << field << " in " << again;
+
+    // Arguments and the module guild are checked.
+    EXPECT_EQ(page.Call(u"kick", "[" + Quoted(0x77) + "]"),
+              "no \"Invalid parameter at index #0: Guid does not represent a User\"");
+    EXPECT_EQ(page.Call(u"pushUpdates", "[1]"), "no \"Invalid parameter count. Expected 0, got 1.\"");
+    ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[null]"), "ok null");
+    EXPECT_EQ(page.Call(u"invite", "[\"Someone.1234\"]"), "no \"Guild not set\"");
+    EXPECT_EQ(page.Call(u"kick", "[" + Quoted(OTHER) + "]"), "no \"Guild not set\"");
+    module->Unbind(page.binder.get());
+}
+
+TEST_F(WebUiGuildModulesTest, TheRosterTakesOneInvitationAtATime) {
+    CPage page(u"vl2/guild/roster");
+    TRef<WuModuleGuildRoster> module(new WuModuleGuildRoster(nullptr));
+    Bind(module.Get(), &page);
+    ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[" + Quoted(gldtest::GUILD) + "]"), "ok null");
+    TRef<CGuildPromise> first(new CGuildPromise);
+    TRef<TwWebValue> args;
+    ASSERT_TRUE(TwWebDecodeMessage("[\"Someone.1234\"]", 16, &args));
+    page.binder->Invoke(u"invite", args->GetArray().Get(), first.Get());
+    EXPECT_EQ(first->answer, "unsettled");
+    EXPECT_EQ(page.Call(u"invite", "[\"Another.5678\"]"), "no \"Existing request in progress\"");
+    module->Unbind(page.binder.get());
+}
+
+TEST_F(WebUiGuildModulesTest, HistoryRecordsNameTheirFieldsAndTypesAsThePageReadsThem) {
+    const struct {
+        uint32_t list;
+        std::string text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // Upgrades: a count below 1 lists what was spent, else what was gained.
+        {Guild::GUILD_HISTORY_LIST_TYPE_UPGRADES, "1;7;2;50;" + IdText(gldtest::CLIENT_USER) + ";-1;items",
+         {"\"type\":\"upgrades\"", "\"collectablesSpent\":[]", "\"eventType\":\"queued\"", "\"influenceCost\":50"}},
+        {Guild::GUILD_HISTORY_LIST_TYPE_UPGRADES, "1;7;1;5;" + IdText(gldtest::CLIENT_USER) + ";1;items",
+         {"\"collectablesGained\":[]", "\"eventType\":\"complete\"", "\"displayName\":\"Me\""}},
+        // An author the portal does not know: null, the text kept.
+        {Guild::GUILD_HISTORY_LIST_TYPE_MOTD, "1;" + IdText(0x55) + ";Hello all",
+         {"\"type\":\"motd\"", "\"author\":null", "\"codedMotd\":\"Hello all\""}},
+        {Guild::GUILD_HISTORY_LIST_TYPE_ROSTER, "setRole;" + IdText(0x55) + ";officer;member;" + IdText(gldtest::CLIENT_USER),
+         {"\"eventType\":\"set_role\"", "\"targetuser\":null", "\"newRole\":\"officer\"", "\"oldRole\":\"member\""}},
+    };
+    for (const auto& c : cases) {
+        Guild::HistoryEventRecord record;
+        record.time = 10;
+        record.text = c.text.c_str();
+        const GuildClient::CHistoryEvent event(c.list, record);
+        const std::string json = GuildJson(WebUiGuildHistoryRecord(&event, m_portal).Get());
+        EXPECT_NE(json.find("\"time\":978307210000"), std::string::npos) << json;
+        for (const std::string& part : c.expected)
+            EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
+    }
+    EXPECT_EQ(GuildJson(WebUiGuildHistoryRecord(nullptr, m_portal).Get()), "null");
+
+    // The module publishes the guild's log on a guild set and each new entry.
+    CPage page(u"vl2/guild/history");
+    TRef<WuModuleGuildHistory> module(new WuModuleGuildHistory);
+    Bind(module.Get(), &page);
+    ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[" + Quoted(gldtest::GUILD) + "]"), "ok null");
+    EXPECT_TRUE(page.Heard("log=[]"));
+    page.Take();
+    Group("<Events type='motd' scope='vl2cn'><Event age='3'>1;" + IdText(gldtest::CLIENT_USER) +
+          ";Welcome</Event></Events>");
+    const std::vector<std::string> heard = page.Take();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_NE(heard[0].find("\"codedMotd\":\"Welcome\""), std::string::npos) << heard[0];
+    EXPECT_EQ(heard[1], "!changed []");
+    module->Unbind(page.binder.get());
+}
+
+TEST_F(WebUiGuildModulesTest, TheEscrowRefusesWithoutAGuildAndCountsItsPages) {
+    CPage first(u"vl2/guild/escrow"), second(u"vl2/guild/escrow");
+    TRef<WuModuleGuildEscrow> a(new WuModuleGuildEscrow), b(new WuModuleGuildEscrow);
+    Bind(a.Get(), &first);
+    Bind(b.Get(), &second);
+    EXPECT_EQ(WuModuleGuildEscrow::BoundCount(), 2u);
+    EXPECT_EQ(first.Call(u"commit", "[]"), "no \"No guild available.\"");
+    EXPECT_EQ(first.Call(u"cancel", "[]"), "no \"No guild available.\"");
+    EXPECT_EQ(first.Call(u"addPendingItem", "[5]"), "no \"Invalid parameter count. Expected 2, got 1.\"");
+    EXPECT_EQ(first.Call(u"addPendingItem", "[{\"name\":5}, 1]"), "no \"Invalid parameter at index #0: Expected id property\"");
+    ASSERT_EQ(first.Call(u"setModuleGuildByGuid", "[" + Quoted(gldtest::GUILD) + "]"), "ok null");
+    EXPECT_TRUE(first.Heard("items=[]") && first.Heard("itemsPending=[]") && first.Heard("!changed"));
+    EXPECT_EQ(first.Call(u"commit", "[]"), "ok null");
+    a->Unbind(first.binder.get());
+    EXPECT_EQ(WuModuleGuildEscrow::BoundCount(), 1u);
+    b->Unbind(second.binder.get());
+    EXPECT_EQ(WuModuleGuildEscrow::BoundCount(), 0u);
+}
+
+}  // namespace web_ui_guild_test
