@@ -302,54 +302,56 @@ void WuModuleGuildRoster::DoInvite(void* user, TwWebArray* args, IWebPromise* pr
     self->m_inviteRequest = request;
 }
 
+bool WuModuleGuildRoster::UserArg(TwWebArray* args, IWebPromise* promise, Guid* out) const {
+    if (!WebUiCheckArgCount(args, 1, promise) || !WebUiGuidArg(args, 0, promise, out))
+        return false;
+    PortalClient::CContext* portal = Portal();
+    if (portal && portal->FindUser(*out))
+        return true;
+    WebUiRejectParam(promise, 0, u"Guid does not represent a User");
+    return false;
+}
+
 void WuModuleGuildRoster::DoKick(void* user, TwWebArray* args, IWebPromise* promise) {
     WuModuleGuildRoster* self = RosterSelf(user);
     Guid id{};
-    if (!WebUiCheckArgCount(args, 1, promise) || !WebUiGuidArg(args, 0, promise, &id))
+    if (!self->UserArg(args, promise, &id))
         return;
     PortalClient::CContext* portal = self->Portal();
-    if (!portal || !portal->FindUser(id))
-        return WebUiRejectParam(promise, 0, u"Guid does not represent a User");
     if (!self->m_guild)
         return promise->RejectText(u"Guild not set");
     portal->SetGroupMemberRole(self->m_guild->GetGroupId(), id, nullptr);
     promise->Resolve(nullptr);
 }
 
-void WuModuleGuildRoster::DoPushUpdates(void* user, TwWebArray* args, IWebPromise* promise) {
-    WuModuleGuildRoster* self = RosterSelf(user);
+void WuModuleGuildRoster::DrainInto(TwWebArray* args, IWebPromise* promise, bool everyone) {
     if (!WebUiCheckArgCount(args, 0, promise))
         return;
-    if (!self->m_binder)
+    if (!m_binder)
         return promise->RejectText(u"Not ready");
+    if (everyone) {
+        m_sent.Clear();
+        QueueAll();
+    }
     TRef<TwWebArray> members = TwWebNewArray();
-    self->Drain(members.Get());
+    Drain(members.Get());
     const TRef<TwWebValue> value = TwWebNewArrayValue(members.Get());
     promise->Resolve(value.Get());
 }
 
+void WuModuleGuildRoster::DoPushUpdates(void* user, TwWebArray* args, IWebPromise* promise) {
+    RosterSelf(user)->DrainInto(args, promise, false);
+}
+
 void WuModuleGuildRoster::DoRefreshAll(void* user, TwWebArray* args, IWebPromise* promise) {
-    WuModuleGuildRoster* self = RosterSelf(user);
-    if (!WebUiCheckArgCount(args, 0, promise))
-        return;
-    if (!self->m_binder)
-        return promise->RejectText(u"Not ready");
-    self->m_sent.Clear();
-    self->QueueAll();
-    TRef<TwWebArray> members = TwWebNewArray();
-    self->Drain(members.Get());
-    const TRef<TwWebValue> value = TwWebNewArrayValue(members.Get());
-    promise->Resolve(value.Get());
+    RosterSelf(user)->DrainInto(args, promise, true);
 }
 
 void WuModuleGuildRoster::DoShowUserContextMenu(void* user, TwWebArray* args, IWebPromise* promise) {
     WuModuleGuildRoster* self = RosterSelf(user);
     Guid id{};
-    if (!WebUiCheckArgCount(args, 1, promise) || !WebUiGuidArg(args, 0, promise, &id))
+    if (!self->UserArg(args, promise, &id))
         return;
-    PortalClient::CContext* portal = self->Portal();
-    if (!portal || !portal->FindUser(id))
-        return WebUiRejectParam(promise, 0, u"Guid does not represent a User");
     if (self->m_host)
         self->m_host->ShowUserContextMenu(id);
     promise->Resolve(nullptr);

@@ -87,6 +87,10 @@ private:
     void Listen(bool on);
     void WriteFields(TwWebObject* out, const PortalClient::CUser* user, uint32_t fields) const;
     void Forget();
+    // "pushUpdates" (everyone false) and "refreshAll".
+    void DrainInto(TwWebArray* args, IWebPromise* promise, bool everyone);
+    // The one argument, a Guid of a user the portal knows.
+    bool UserArg(TwWebArray* args, IWebPromise* promise, Guid* out) const;
 
     static void DoInvite(void* user, TwWebArray* args, IWebPromise* promise);
     static void DoKick(void* user, TwWebArray* args, IWebPromise* promise);
