@@ -244,8 +244,8 @@ TEST_F(WebUiGuildModulesTest, HistoryRecordsNameTheirFieldsAndTypesAsThePageRead
         const GuildClient::CHistoryEvent event(c.list, record);
         const std::string json = GuildJson(WebUiGuildHistoryRecord(&event, m_portal).Get());
         EXPECT_NE(json.find("\"time\":978307210000"), std::string::npos) << json;
-        for (const std::string& part : c.expected)
-            EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
+        for (const std::string& want : c.expected)
+            EXPECT_NE(json.find(want), std::string::npos) << want << " in " << json;
     }
     EXPECT_EQ(GuildJson(WebUiGuildHistoryRecord(nullptr, m_portal).Get()), "null");
 
