@@ -16,6 +16,7 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildBasic.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildEscrow.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildHistory.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildRoster.h"
@@ -428,6 +429,8 @@ private:
         modules->RegisterModule(u"vl2/party", m_party);
         modules->RegisterModule(u"vl2/services", TRef<WuModuleServices>(new WuModuleServices).Get());
         modules->RegisterModule(u"vl2/text", TRef<WuModuleText>(new WuModuleText).Get());
+        // This client has no native guild creation or message-of-the-day dialog.
+        modules->RegisterModule(u"vl2/guild/basic", TRef<WuModuleGuildBasic>(new WuModuleGuildBasic(nullptr)).Get());
         modules->RegisterModule(u"vl2/guild/escrow", TRef<WuModuleGuildEscrow>(new WuModuleGuildEscrow).Get());
         modules->RegisterModule(u"vl2/guild/history", TRef<WuModuleGuildHistory>(new WuModuleGuildHistory).Get());
         modules->RegisterModule(u"vl2/guild/roster",

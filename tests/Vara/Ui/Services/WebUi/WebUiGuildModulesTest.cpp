@@ -12,6 +12,7 @@
 #include "Engine/TolmWeb/TwWebBinder.h"
 #include "Engine/TolmWeb/TwWebJson.h"
 #include "Vara/Guild/GldHistory.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildBasic.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildEscrow.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildHistory.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildRoster.h"
@@ -282,6 +283,75 @@ TEST_F(WebUiGuildModulesTest, TheEscrowRefusesWithoutAGuildAndCountsItsPages) {
     EXPECT_EQ(WuModuleGuildEscrow::BoundCount(), 1u);
     b->Unbind(second.binder.get());
     EXPECT_EQ(WuModuleGuildEscrow::BoundCount(), 0u);
+}
+
+constexpr unsigned HALL_GUILD = 0x40;
+
+TEST_F(WebUiGuildModulesTest, BasicStateListsTheGuildsToChooseFromAndTheHallsOwner) {
+    // Another guild's hall, a guild the client is no member of.
+    Group("<NewBeginning/><Rules><Roles><Role><Name>leader</Name><Rank>1</Rank></Role></Roles></Rules><Members>" +
+              MemberXml(OTHER, "Other", "leader") + "</Members>",
+          HALL_GUILD);
+    ASSERT_TRUE(m_guilds->FindGuild(IdOf(HALL_GUILD)));
+    static GuildClient::CContext* s_guilds;
+    s_guilds = m_guilds;
+    WebUiGuildSetMapGuildSource([] { return s_guilds->FindGuild(IdOf(HALL_GUILD)); });
+    CPage page(u"vl2/guild/basic");
+    TRef<WuModuleGuildBasic> module(new WuModuleGuildBasic(nullptr));
+    Bind(module.Get(), &page);
+    ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[" + Quoted(gldtest::GUILD) + "]"), "ok null");
+    auto available = [&] {
+        std::string last;
+        for (const std::string& line : page.heard)
+            if (line.rfind("availableGuilds=", 0) == 0)
+                last = line.substr(16);
+        TRef<TwWebValue> value;
+        EXPECT_TRUE(TwWebDecodeMessage(last.data(), last.size(), &value)) << last;
+        std::vector<std::string> rows;
+        for (TwWebValue* row : *value->GetArray()) {
+            const TRef<TwWebObject> record = row->GetObject();
+            TRef<TwWebObject> guild;
+            EXPECT_TRUE(record->GetObject(u"guild", &guild));
+            TString<char16_t> name;
+            guild->GetString(u"name", &name);
+            std::string text = CPage::Narrow(name.Str());
+            for (const char16_t* flag : {u"isMember", u"isInvited", u"isRepresenting", u"ownsMap", u"usedByModule"}) {
+                bool set = false;
+                record->GetBool(flag, &set);
+                if (set)
+                    text += " " + CPage::Narrow(flag);
+            }
+            rows.push_back(text);
+        }
+        return rows;
+    };
+    // The hall's guild comes last with only "ownsMap".
+    EXPECT_EQ(available(), (std::vector<std::string>{"Night Watch isMember isRepresenting usedByModule", "Night Watch ownsMap"}));
+    // The module's guild moves with the page's choice.
+    ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[" + Quoted(HALL_GUILD) + "]"), "ok null");
+    EXPECT_EQ(available(), (std::vector<std::string>{"Night Watch isMember isRepresenting", "Night Watch ownsMap usedByModule"}));
+    EXPECT_TRUE(page.Heard("!guildsChanged"));
+    // The settings carry no level table: no level bounds on the page.
+    EXPECT_TRUE(page.Heard("-xpNextLevel") && page.Heard("-xpCurrentLevel"));
+    EXPECT_TRUE(page.Heard("name=\"Night Watch\"") && page.Heard("id=" + Quoted(HALL_GUILD)));
+
+    EXPECT_EQ(page.Call(u"reorderGuildSwap", "[5, 0]"), "no \"Bad index\"");
+    EXPECT_EQ(page.Call(u"reorderGuildSwap", "[0, -1]"), "no \"Bad index\"");
+    EXPECT_EQ(page.Call(u"join", "[" + Zero() + "]"), "no \"Unknown guild\"");
+    EXPECT_EQ(page.Call(u"represent", "[" + Quoted(0x99) + "]"), "no \"GuildId does not map to a known guild\"");
+    // The fire-and-forget calls settle nothing.
+    EXPECT_EQ(page.Call(u"showCreatePopup", "[]"), "unsettled");
+
+    // The hall trip: request 218 with the module guild's Guid.
+    gldtest::Sent().clear();
+    EXPECT_EQ(page.Call(u"teleportToGuildHall", "[]"), "ok null");
+    ASSERT_EQ(gldtest::Sent().size(), 1u);
+    EXPECT_EQ(gldtest::Sent()[0].id, GuildClient::GUILD_REQUEST_218);
+    EXPECT_TRUE(GuidEqual(gldtest::Sent()[0].groupId, IdOf(HALL_GUILD)));
+    ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[null]"), "ok null");
+    EXPECT_EQ(page.Call(u"teleportToGuildHall", "[]"), "no \"Guild not set\"");
+    module->Unbind(page.binder.get());
+    WebUiGuildSetMapGuildSource(nullptr);
 }
 
 }  // namespace web_ui_guild_test
