@@ -19,6 +19,7 @@
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildBasic.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildEscrow.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildHistory.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildPermissions.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildRoster.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleParty.h"
@@ -433,6 +434,8 @@ private:
         modules->RegisterModule(u"vl2/guild/basic", TRef<WuModuleGuildBasic>(new WuModuleGuildBasic(nullptr)).Get());
         modules->RegisterModule(u"vl2/guild/escrow", TRef<WuModuleGuildEscrow>(new WuModuleGuildEscrow).Get());
         modules->RegisterModule(u"vl2/guild/history", TRef<WuModuleGuildHistory>(new WuModuleGuildHistory).Get());
+        modules->RegisterModule(u"vl2/guild/permissions",
+                                TRef<WuModuleGuildPermissions>(new WuModuleGuildPermissions).Get());
         modules->RegisterModule(u"vl2/guild/roster",
                                 TRef<WuModuleGuildRoster>(new WuModuleGuildRoster(nullptr)).Get());
     }

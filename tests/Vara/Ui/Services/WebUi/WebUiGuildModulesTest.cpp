@@ -15,6 +15,7 @@
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildBasic.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildEscrow.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildHistory.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildPermissions.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildRoster.h"
 #include "tests/Vara/Guild/GldTestSupport.h"
 
@@ -352,6 +353,58 @@ TEST_F(WebUiGuildModulesTest, BasicStateListsTheGuildsToChooseFromAndTheHallsOwn
     EXPECT_EQ(page.Call(u"teleportToGuildHall", "[]"), "no \"Guild not set\"");
     module->Unbind(page.binder.get());
     WebUiGuildSetMapGuildSource(nullptr);
+}
+
+TEST_F(WebUiGuildModulesTest, RanksCarryTheirPermissionsByIdAndTheirEditsAreChecked) {
+    // The content has 42 permissions, one of them numbered 45.
+    ASSERT_EQ(m_content.PermissionCount(), 42u);
+    CPage page(u"vl2/guild/permissions");
+    TRef<WuModuleGuildPermissions> module(new WuModuleGuildPermissions);
+    Bind(module.Get(), &page);
+    std::string icons;
+    for (const std::string& line : page.heard)
+        if (line.rfind("rankIcons=", 0) == 0)
+            icons = line.substr(10);
+    TRef<TwWebValue> value;
+    ASSERT_TRUE(TwWebDecodeMessage(icons.data(), icons.size(), &value)) << icons;
+    EXPECT_EQ(value->GetArray()->Count(), 12u);
+
+    ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[" + Quoted(gldtest::GUILD) + "]"), "ok null");
+    std::string ranks;
+    for (const std::string& line : page.heard)
+        if (line.rfind("ranks=", 0) == 0)
+            ranks = line.substr(6);
+    // The four ranks, each with permission 45 under its own key.
+    ASSERT_TRUE(TwWebDecodeMessage(ranks.data(), ranks.size(), &value)) << ranks;
+    ASSERT_EQ(value->GetArray()->Count(), 4u) << ranks;
+    TRef<TwWebObject> permissions;
+    ASSERT_TRUE(value->GetArray()->Get(0)->GetObject()->GetObject(u"permissions", &permissions));
+    EXPECT_TRUE(permissions->Contains(u"45") && !permissions->Contains(u"44")) << ranks;
+    EXPECT_NE(ranks.find("\"name\":\"leader\""), std::string::npos);
+    EXPECT_TRUE(page.Heard("!changed"));
+
+    const std::string leader = "{\"groupGuid\":" + Quoted(gldtest::GUILD) + ",\"name\":\"leader\"}";
+    const std::string nobody = "{\"groupGuid\":" + Quoted(gldtest::GUILD) + ",\"name\":\"nobody\"}";
+    const std::string stranger = "{\"groupGuid\":" + Quoted(0x99) + ",\"name\":\"leader\"}";
+    const struct {
+        const char16_t* function;
+        std::string args;
+        std::string answer;
+    } cases[] = {
+        {u"removeRank", "[" + nobody + "]", "no \"Invalid rank\""},
+        {u"renameRank", "[" + stranger + ", \"x\"]", "no \"Invalid parameter at index #0: unknown group\""},
+        {u"renameRank", "[5, \"x\"]", "no \"Invalid parameter at index #0: Expected object type\""},
+        {u"renameRank", "[{\"name\":\"leader\"}, \"x\"]", "no \"Invalid parameter at index #0: Expected groupGuid property\""},
+        {u"setPermission", "[" + leader + ", 44, 1]", "no \"Invalid parameter at index #1: permission not found\""},
+        {u"setPermission", "[" + leader + ", {\"id\":3}, 1]", "no \"Invalid parameter at index #1: Expected dataId property\""},
+        {u"setPermission", "[" + leader + ", 3, true]", "ok null"},
+        {u"renameRank", "[" + leader + ", \"chief\"]", "ok null"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(page.Call(c.function, c.args), c.answer) << c.args;
+    ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[null]"), "ok null");
+    EXPECT_EQ(page.Call(u"renameRank", "[" + leader + ", \"x\"]"), "no \"Guild not set\"");
+    module->Unbind(page.binder.get());
 }
 
 }  // namespace web_ui_guild_test
