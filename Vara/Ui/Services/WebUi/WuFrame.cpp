@@ -32,6 +32,7 @@
 #include "Vara/Ui/Services/WebUi/WuView.h"
 #include "Vara/Ui/UiConst.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Widgets/ContextMenu/CmUser.h"
 #include "Vara/Ui/Widgets/ToolTip/TtItem.h"
 #include "Vara/WebBrowser/VaraWeb.h"
 
@@ -45,6 +46,7 @@ constexpr uint32_t FLAG_INPUT_FOCUS = 1, FLAG_REBUILD = 2, FLAG_ARRANGING = 4;
 constexpr uint32_t BUTTON_UNDEFINED = 0xFFFFFFFFu;
 // The page's native tooltip, a child of the frame.
 constexpr uint32_t WEB_FRAME_CHILD_TOOLTIP = 1;
+constexpr uint32_t WEB_FRAME_CHILD_USER_MENU = 2;
 // Key codes of the keys the input layer does not name.
 constexpr uint32_t WEB_FRAME_KEY_END = 23, WEB_FRAME_KEY_HOME = 24, WEB_FRAME_KEY_PAGE_DOWN = 26,
                    WEB_FRAME_KEY_PAGE_UP = 27;
@@ -121,7 +123,8 @@ class CWebUiFrame final : public CCtlController,
                           public IWebUiViewHost,
                           public IWebUiTooltipHost,
                           public VaraWeb::IBrowserHost,
-                          public IWebUiPartyHost {
+                          public IWebUiPartyHost,
+                          public IWebUiRosterHost {
 public:
     void OnCreate(void* createParam) override {
         const auto* params = static_cast<const WebUiFrameParams*>(createParam);
@@ -161,6 +164,8 @@ public:
         m_tooltip->AddRef();
         m_party = new WuModuleParty(this);
         m_party->AddRef();
+        m_roster = new WuModuleGuildRoster(this);
+        m_roster->AddRef();
         BindModules();
         // The game's own page functions (stats, item records, tooltips).
         m_bindings = new VaraWeb::CBrowserBindings(m_browser);
@@ -181,6 +186,8 @@ public:
             m_tooltip->Detach();
         if (m_party)
             m_party->Detach();
+        if (m_roster)
+            m_roster->DetachHost();
         // The bindings go before their view; the page's calls that come
         // until its browser ends reach nothing.
         delete m_bindings;
@@ -201,6 +208,9 @@ public:
         if (m_party)
             m_party->Release();
         m_party = nullptr;
+        if (m_roster)
+            m_roster->Release();
+        m_roster = nullptr;
         m_ime = nullptr;
         m_view = nullptr;
         m_tooltip = nullptr;
@@ -414,10 +424,17 @@ public:
             ShowTextTooltip(m_browser, member->GetDisplayName());
     }
 
+    // ---- the guild roster's user menu, where the pointer last was ----
+    void ShowUserContextMenu(const Guid& user) override {
+        if (!CmUserOpen(m_frameId, WEB_FRAME_CHILD_USER_MENU, user, m_pointer, 0, nullptr))
+            LogPrintfA(LOG_DEBUG, "WebUi: no user menu for the roster's member");
+    }
+
     IWebBrowser* m_browser = nullptr;
     WuModuleView* m_view = nullptr;
     VaraWeb::CBrowserBindings* m_bindings = nullptr;
     WuModuleParty* m_party = nullptr;
+    WuModuleGuildRoster* m_roster = nullptr;
 
 private:
     void BindModules() {
@@ -436,8 +453,7 @@ private:
         modules->RegisterModule(u"vl2/guild/history", TRef<WuModuleGuildHistory>(new WuModuleGuildHistory).Get());
         modules->RegisterModule(u"vl2/guild/permissions",
                                 TRef<WuModuleGuildPermissions>(new WuModuleGuildPermissions).Get());
-        modules->RegisterModule(u"vl2/guild/roster",
-                                TRef<WuModuleGuildRoster>(new WuModuleGuildRoster(nullptr)).Get());
+        modules->RegisterModule(u"vl2/guild/roster", m_roster);
     }
 
     void ReleaseMaterial() {
@@ -521,6 +537,7 @@ private:
         } else if (kind == TW_KIT_MOUSE_UP) {
             m_buttons &= ~(1u << record->button);
         }
+        m_pointer = Coord2f{record->x, record->y};
         const float scale = FrameGetUiScale();
         const Rect2f rect = FrameGetScreenRect(m_frameId);
         TwKitMouse mouse{kind, kind == TW_KIT_MOUSE_WHEEL || kind == TW_KIT_MOUSE_MOVE ? 0 : PageKitButton(record->button),
@@ -562,6 +579,7 @@ private:
     uint32_t m_flags = 0;
     uint32_t m_buttons = 0;
     Coord2f m_nativeSize{0, 0};
+    Coord2f m_pointer{0, 0};
     TArray<WebUiDragTarget> m_dragTargets;
 };
 
