@@ -15,6 +15,7 @@
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildBasic.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildEscrow.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildHistory.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildInfluence.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildPermissions.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildRoster.h"
 #include "tests/Vara/Guild/GldTestSupport.h"
@@ -405,6 +406,54 @@ TEST_F(WebUiGuildModulesTest, RanksCarryTheirPermissionsByIdAndTheirEditsAreChec
     ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[null]"), "ok null");
     EXPECT_EQ(page.Call(u"renameRank", "[" + leader + ", \"x\"]"), "no \"Guild not set\"");
     module->Unbind(page.binder.get());
+}
+
+std::vector<std::string>& QueueWrites() {
+    static std::vector<std::string> s_writes;
+    return s_writes;
+}
+
+TEST_F(WebUiGuildModulesTest, TheBuildQueueIsRewrittenWholeAndItsErrorsAreSaid) {
+    // Upgrades 7, 8 and 9 queued as entries 1, 2 and 3.
+    const Guid guild = IdOf(gldtest::GUILD);
+    ASSERT_TRUE(m_guilds->BeginUpgradeQueueUpdate(guild));
+    for (uint32_t n = 1; n <= 3; ++n)
+        ASSERT_TRUE(m_guilds->UpdateUpgradeQueueItem(guild, n, n - 1, 6 + n, 60));
+    ASSERT_TRUE(m_guilds->EndUpgradeQueueUpdate(guild));
+    GuildClient::GldSetRequestSender([](const GuildClient::GuildRequest& request) {
+        std::string order;
+        for (unsigned i = 0; i < request.entryCount; ++i)
+            order += (i ? " " : "") + std::to_string(request.entries[i].queueId);
+        QueueWrites().push_back(order);
+        return true;
+    });
+    QueueWrites().clear();
+    CPage page(u"vl2/guild/influence");
+    TRef<WuModuleGuildInfluence> module(new WuModuleGuildInfluence);
+    Bind(module.Get(), &page);
+    EXPECT_EQ(page.Call(u"swap", "[1, 3]"), "no \"No guild available.\"");
+    ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[" + Quoted(gldtest::GUILD) + "]"), "ok null");
+    EXPECT_TRUE(page.Heard("queuedUpgrades=") && page.Heard("techInventory=[]") && page.Heard("activeUpgrades=[]"));
+
+    EXPECT_EQ(page.Call(u"swap", "[1, 3]"), "ok null");
+    // One of the two not queued: the queued one goes last.
+    EXPECT_EQ(page.Call(u"swap", "[1, 40]"), "ok null");
+    EXPECT_EQ(page.Call(u"swap", "[40, 41]"), "no \"Failed to find upgrades in queue.\"");
+    // An id not queued writes the order unchanged.
+    EXPECT_EQ(page.Call(u"dequeue", "[40]"), "ok null");
+    EXPECT_EQ(QueueWrites(), (std::vector<std::string>{"3 2 1", "2 3 1", "1 2 3"}));
+    // A shorter queue is not one the guild sends: the page hears so.
+    EXPECT_EQ(page.Call(u"dequeue", "[2]"), "no \"Failed to write the queue.\"");
+
+    EXPECT_EQ(page.Call(u"activate", "[77]"),
+              "no \"Invalid parameter at index #0: Id does not represent a guildUpgradeDef\"");
+    EXPECT_EQ(page.Call(u"activate", "[7]"), "no \"Upgrade not valid.\"");
+    EXPECT_EQ(page.Call(u"boost", "[40]"), "no \"Upgrade not valid.\"");
+    EXPECT_EQ(page.Call(u"calcUpgradeBoostCost", "[40]"), "no \"Failed to find upgrade in queue.\"");
+    EXPECT_EQ(page.Call(u"calcUpgradeBoostCost", "[1]").rfind("ok ", 0), 0u);
+    EXPECT_EQ(page.Call(u"queueSchematic", "[5]"), "no \"Bad schematic.\"");
+    module->Unbind(page.binder.get());
+    GuildClient::GldSetRequestSender(&gldtest::RecordRequest);
 }
 
 }  // namespace web_ui_guild_test
