@@ -164,6 +164,21 @@ bool WuModuleGuildInfluence::WriteQueue(const TArray<uint32_t>& ids) {
 
 // ---- Page functions ----
 
+bool WuModuleGuildInfluence::QueuedArg(TwWebArray* args, IWebPromise* promise, const char16_t* missing,
+                                       const GuildClient::QueuedUpgrade** out) const {
+    int32_t id = 0;
+    if (!WebUiCheckArgCount(args, 1, promise) || !InfluenceNumberArg(args, 0, promise, &id))
+        return false;
+    if (!m_guild) {
+        promise->RejectText(u"No guild available.");
+        return false;
+    }
+    *out = id >= 0 ? m_guild->GetUpgrades().FindQueuedUpgrade(static_cast<uint32_t>(id)) : nullptr;
+    if (!*out)
+        promise->RejectText(missing);
+    return *out != nullptr;
+}
+
 void WuModuleGuildInfluence::DoActivate(void* user, TwWebArray* args, IWebPromise* promise) {
     WuModuleGuildInfluence* self = InfluenceSelf(user);
     const GuildClient::UpgradeDef* def = nullptr;
@@ -187,15 +202,9 @@ void WuModuleGuildInfluence::DoActivate(void* user, TwWebArray* args, IWebPromis
 
 void WuModuleGuildInfluence::DoBoost(void* user, TwWebArray* args, IWebPromise* promise) {
     WuModuleGuildInfluence* self = InfluenceSelf(user);
-    int32_t id = 0;
-    if (!WebUiCheckArgCount(args, 1, promise) || !InfluenceNumberArg(args, 0, promise, &id))
+    const GuildClient::QueuedUpgrade* queued = nullptr;
+    if (!self->QueuedArg(args, promise, u"Upgrade not valid.", &queued))
         return;
-    if (!self->m_guild)
-        return promise->RejectText(u"No guild available.");
-    const GuildClient::QueuedUpgrade* queued =
-        id >= 0 ? self->m_guild->GetUpgrades().FindQueuedUpgrade(static_cast<uint32_t>(id)) : nullptr;
-    if (!queued)
-        return promise->RejectText(u"Upgrade not valid.");
     if (!self->m_guild->BoostUpgradeTime(queued, TimeGetMs()))
         return promise->RejectText(u"Conditions not met.");
     promise->Resolve(nullptr);
@@ -293,15 +302,9 @@ void WuModuleGuildInfluence::DoSwap(void* user, TwWebArray* args, IWebPromise* p
 
 void WuModuleGuildInfluence::DoCalcUpgradeBoostCost(void* user, TwWebArray* args, IWebPromise* promise) {
     WuModuleGuildInfluence* self = InfluenceSelf(user);
-    int32_t id = 0;
-    if (!WebUiCheckArgCount(args, 1, promise) || !InfluenceNumberArg(args, 0, promise, &id))
+    const GuildClient::QueuedUpgrade* queued = nullptr;
+    if (!self->QueuedArg(args, promise, u"Failed to find upgrade in queue.", &queued))
         return;
-    if (!self->m_guild)
-        return promise->RejectText(u"No guild available.");
-    const GuildClient::QueuedUpgrade* queued =
-        id >= 0 ? self->m_guild->GetUpgrades().FindQueuedUpgrade(static_cast<uint32_t>(id)) : nullptr;
-    if (!queued)
-        return promise->RejectText(u"Failed to find upgrade in queue.");
     // The guild prices the time left in whole seconds.
     const TRef<TwWebValue> cost =
         TwWebNewNumber(static_cast<double>(self->m_guild->GetBoostCost(queued, TimeGetMs())));

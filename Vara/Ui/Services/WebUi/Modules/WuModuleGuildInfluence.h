@@ -35,6 +35,10 @@ private:
     // Writes the queue back in the order of ids; false when the guild
     // refused to send it.
     bool WriteQueue(const TArray<uint32_t>& ids);
+    // The one argument as a queued entry's id; false (rejected, with missing
+    // for an id not queued) otherwise.
+    bool QueuedArg(TwWebArray* args, IWebPromise* promise, const char16_t* missing,
+                   const GuildClient::QueuedUpgrade** out) const;
 
     static void DoActivate(void* user, TwWebArray* args, IWebPromise* promise);
     static void DoBoost(void* user, TwWebArray* args, IWebPromise* promise);

@@ -210,6 +210,17 @@ bool WuModuleGuildPermissions::RankArg(TwWebArray* args, unsigned index, IWebPro
 
 // ---- Page functions ----
 
+bool WuModuleGuildPermissions::RankCall(TwWebArray* args, unsigned count, IWebPromise* promise,
+                                        GuildClient::CRole** out) const {
+    if (!WebUiCheckArgCount(args, count, promise))
+        return false;
+    if (!m_guild) {
+        promise->RejectText(u"Guild not set");
+        return false;
+    }
+    return RankArg(args, 0, promise, out);
+}
+
 void WuModuleGuildPermissions::DoAddRank(void* user, TwWebArray* args, IWebPromise* promise) {
     WuModuleGuildPermissions* self = PermissionsSelf(user);
     if (!WebUiCheckArgCount(args, 2, promise))
@@ -228,26 +239,16 @@ void WuModuleGuildPermissions::DoAddRank(void* user, TwWebArray* args, IWebPromi
 }
 
 void WuModuleGuildPermissions::DoRemoveRank(void* user, TwWebArray* args, IWebPromise* promise) {
-    WuModuleGuildPermissions* self = PermissionsSelf(user);
-    if (!WebUiCheckArgCount(args, 1, promise))
-        return;
-    if (!self->m_guild)
-        return promise->RejectText(u"Guild not set");
     GuildClient::CRole* rank = nullptr;
-    if (!self->RankArg(args, 0, promise, &rank))
+    if (!PermissionsSelf(user)->RankCall(args, 1, promise, &rank))
         return;
     // The portal offers no request that deletes a rank.
     promise->RejectText(u"Ranks cannot be removed");
 }
 
 void WuModuleGuildPermissions::DoRenameRank(void* user, TwWebArray* args, IWebPromise* promise) {
-    WuModuleGuildPermissions* self = PermissionsSelf(user);
-    if (!WebUiCheckArgCount(args, 2, promise))
-        return;
-    if (!self->m_guild)
-        return promise->RejectText(u"Guild not set");
     GuildClient::CRole* rank = nullptr;
-    if (!self->RankArg(args, 0, promise, &rank))
+    if (!PermissionsSelf(user)->RankCall(args, 2, promise, &rank))
         return;
     TwWebText name, error;
     if (!WebValueToString(&name, &error, args->Get(1)))
@@ -257,13 +258,8 @@ void WuModuleGuildPermissions::DoRenameRank(void* user, TwWebArray* args, IWebPr
 }
 
 void WuModuleGuildPermissions::DoSetRankIcon(void* user, TwWebArray* args, IWebPromise* promise) {
-    WuModuleGuildPermissions* self = PermissionsSelf(user);
-    if (!WebUiCheckArgCount(args, 2, promise))
-        return;
-    if (!self->m_guild)
-        return promise->RejectText(u"Guild not set");
     GuildClient::CRole* rank = nullptr;
-    if (!self->RankArg(args, 0, promise, &rank))
+    if (!PermissionsSelf(user)->RankCall(args, 2, promise, &rank))
         return;
     int32_t icon = 0;
     TwWebText error;
@@ -276,13 +272,8 @@ void WuModuleGuildPermissions::DoSetRankIcon(void* user, TwWebArray* args, IWebP
 }
 
 void WuModuleGuildPermissions::DoReorderRank(void* user, TwWebArray* args, IWebPromise* promise) {
-    WuModuleGuildPermissions* self = PermissionsSelf(user);
-    if (!WebUiCheckArgCount(args, 3, promise))
-        return;
-    if (!self->m_guild)
-        return promise->RejectText(u"Guild not set");
     GuildClient::CRole* rank = nullptr;
-    if (!self->RankArg(args, 0, promise, &rank))
+    if (!PermissionsSelf(user)->RankCall(args, 3, promise, &rank))
         return;
     int32_t order = 0, shift = 0;
     TwWebText error;
@@ -297,13 +288,8 @@ void WuModuleGuildPermissions::DoReorderRank(void* user, TwWebArray* args, IWebP
 }
 
 void WuModuleGuildPermissions::DoSetPermission(void* user, TwWebArray* args, IWebPromise* promise) {
-    WuModuleGuildPermissions* self = PermissionsSelf(user);
-    if (!WebUiCheckArgCount(args, 3, promise))
-        return;
-    if (!self->m_guild)
-        return promise->RejectText(u"Guild not set");
     GuildClient::CRole* rank = nullptr;
-    if (!self->RankArg(args, 0, promise, &rank))
+    if (!PermissionsSelf(user)->RankCall(args, 3, promise, &rank))
         return;
     const GuildClient::PermissionDef* def = nullptr;
     if (!PermissionArg(args, 1, promise, &def))

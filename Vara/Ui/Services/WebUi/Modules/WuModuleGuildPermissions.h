@@ -39,6 +39,9 @@ private:
     // Argument index as a rank of the module guild; false (rejected) when
     // it does not convert or names no rank.
     bool RankArg(TwWebArray* args, unsigned index, IWebPromise* promise, GuildClient::CRole** out) const;
+    // The checks every rank edit makes first: the count, the module guild
+    // and the rank of argument 0.
+    bool RankCall(TwWebArray* args, unsigned count, IWebPromise* promise, GuildClient::CRole** out) const;
 
     static void DoAddRank(void* user, TwWebArray* args, IWebPromise* promise);
     static void DoRemoveRank(void* user, TwWebArray* args, IWebPromise* promise);
