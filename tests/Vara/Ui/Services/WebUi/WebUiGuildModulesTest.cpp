@@ -456,4 +456,51 @@ TEST_F(WebUiGuildModulesTest, TheBuildQueueIsRewrittenWholeAndItsErrorsAreSaid) 
     GuildClient::GldSetRequestSender(&gldtest::RecordRequest);
 }
 
+TEST_F(WebUiGuildModulesTest, TheModuleFollowsTheControlledPlayerButNotItsRepresentedGuild) {
+    CharClient::CContext* characters = CharClientContext();
+    ASSERT_TRUE(characters);
+    CPage early(u"vl2/guild/history");
+    TRef<WuModuleGuildHistory> waiting(new WuModuleGuildHistory);
+    Bind(waiting.Get(), &early);
+    // A player comes: the page hears of it, and still has no guild.
+    CharClient::CPlayer* player = characters->PlayerCreate(1, u"Me", Guid{}, 0);
+    characters->SetControlledPlayer(player);
+    EXPECT_TRUE(early.Heard("!playerChanged"));
+    EXPECT_EQ(waiting->ModuleGuild(), nullptr);
+
+    // Bound with a player: the represented guild, no hall.
+    CPage page(u"vl2/guild/history");
+    TRef<WuModuleGuildHistory> module(new WuModuleGuildHistory);
+    Bind(module.Get(), &page);
+    EXPECT_EQ(module->ModuleGuild(), Guild());
+    EXPECT_TRUE(page.Heard("representedGuildGuid=" + Quoted(gldtest::GUILD)) && page.Heard("mapGuildGuid=" + Zero()) &&
+                page.Heard("moduleGuildGuid=" + Quoted(gldtest::GUILD)));
+    page.Take();
+    // Another represented guild is told; the module keeps its guild.
+    GuildClient::GldSetRepresentedGuildSource([](Guid* id) { return *id = Guid{}, true; });
+    player->SetThirdId(IdOf(0x99));
+    EXPECT_TRUE(page.Heard("representedGuildGuid=" + Zero()) && page.Heard("!representedGuildChanged []"));
+    EXPECT_FALSE(page.Heard("moduleGuildGuid"));
+    EXPECT_EQ(module->ModuleGuild(), Guild());
+
+    // On a hall's map a new module shows the hall's guild.
+    static GuildClient::CGuild* s_hall;
+    s_hall = Guild();
+    WebUiGuildSetMapGuildSource([] { return s_hall; });
+    CPage hall(u"vl2/guild/history");
+    TRef<WuModuleGuildHistory> inHall(new WuModuleGuildHistory);
+    Bind(inHall.Get(), &hall);
+    EXPECT_TRUE(hall.Heard("mapGuildGuid=" + Quoted(gldtest::GUILD)));
+    EXPECT_EQ(inHall->ModuleGuild(), Guild());
+    WebUiGuildSetMapGuildSource(nullptr);
+
+    // The controlled player goes: the context first says it is no longer
+    // controlled, and the module leaves it before it is deleted.
+    page.Take();
+    characters->PlayerRemove(player);
+    EXPECT_EQ(page.Take(), (std::vector<std::string>{"!playerChanged []"}));
+    for (auto [m, p] : {std::pair{waiting.Get(), &early}, std::pair{module.Get(), &page}, std::pair{inHall.Get(), &hall}})
+        m->Unbind(p->binder.get());
+}
+
 }  // namespace web_ui_guild_test
