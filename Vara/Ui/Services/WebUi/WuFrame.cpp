@@ -20,6 +20,7 @@
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildEscrow.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildHistory.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildInfluence.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildMission.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildPermissions.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildRoster.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
@@ -454,6 +455,7 @@ private:
         modules->RegisterModule(u"vl2/guild/history", TRef<WuModuleGuildHistory>(new WuModuleGuildHistory).Get());
         modules->RegisterModule(u"vl2/guild/influence",
                                 TRef<WuModuleGuildInfluence>(new WuModuleGuildInfluence).Get());
+        modules->RegisterModule(u"vl2/guild/mission", TRef<WuModuleGuildMission>(new WuModuleGuildMission).Get());
         modules->RegisterModule(u"vl2/guild/permissions",
                                 TRef<WuModuleGuildPermissions>(new WuModuleGuildPermissions).Get());
         modules->RegisterModule(u"vl2/guild/roster", m_roster);

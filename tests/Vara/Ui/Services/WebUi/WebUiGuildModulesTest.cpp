@@ -16,6 +16,7 @@
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildEscrow.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildHistory.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildInfluence.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildMission.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildPermissions.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildRoster.h"
 #include "tests/Vara/Guild/GldTestSupport.h"
@@ -501,6 +502,72 @@ TEST_F(WebUiGuildModulesTest, TheModuleFollowsTheControlledPlayerButNotItsRepres
     EXPECT_EQ(page.Take(), (std::vector<std::string>{"!playerChanged []"}));
     for (auto [m, p] : {std::pair{waiting.Get(), &early}, std::pair{module.Get(), &page}, std::pair{inHall.Get(), &hall}})
         m->Unbind(p->binder.get());
+}
+
+TEST_F(WebUiGuildModulesTest, MissionSlotsShowTheCurrentCategoryWithTheServersBits) {
+    CPage page(u"vl2/guild/mission");
+    TRef<WuModuleGuildMission> module(new WuModuleGuildMission);
+    Bind(module.Get(), &page);
+    EXPECT_EQ(page.Call(u"launchMission", "[0]"), "ok null");  // no guild: nothing
+    ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[" + Quoted(gldtest::GUILD) + "]"), "ok null");
+    // Category 1 of the three holds two missions with two and one targets.
+    TArray<GuildClient::MissionSlot> slots;
+    for (unsigned n = 0; n < 2; ++n) {
+        GuildClient::MissionSlot& slot = slots.New();
+        slot.missionOp = IdOf(0x500 + n);
+        for (unsigned t = 0; t < 2 - n; ++t) {
+            slot.targets.Add(IdOf(0x600 + t));
+            slot.targetIds.Add(10 + t);
+        }
+    }
+    ASSERT_TRUE(m_guilds->SetMissionSlots(std::move(slots), 1, 0, 1, 0));
+    page.Take();
+    auto slotsHeard = [&] {
+        std::string last;
+        for (const std::string& line : page.heard)
+            if (line.rfind("missionSlots=", 0) == 0)
+                last = line.substr(13);
+        return last;
+    };
+    // Bits for both slots: the first disabled, the second active.
+    const uint8_t bits[] = {0x1, 0x2};
+    Guild()->GetMissions().SetMissionTargets(bits, 2, 1, 2, 0, 0);
+    std::string shown = slotsHeard();
+    TRef<TwWebValue> value;
+    ASSERT_TRUE(TwWebDecodeMessage(shown.data(), shown.size(), &value)) << shown;
+    ASSERT_EQ(value->GetArray()->Count(), 2u) << shown;
+    bool disabled = false, active = false;
+    value->GetArray()->Get(0)->GetObject()->GetBool(u"disabled", &disabled);
+    value->GetArray()->Get(1)->GetObject()->GetBool(u"active", &active);
+    EXPECT_TRUE(disabled && active) << shown;
+    EXPECT_TRUE(page.Heard("currentPreferenceCategory=1") && page.Heard("pendingPreferenceCategory=2"));
+    EXPECT_NE(shown.find("\"guid\":" + Quoted(0x500)), std::string::npos) << shown;
+    // Bits for another number of slots describe none of these.
+    const uint8_t three[] = {0x2, 0x2, 0x2};
+    Guild()->GetMissions().SetMissionTargets(three, 3, 1, 2, 0, 0);
+    shown = slotsHeard();
+    EXPECT_EQ(shown.find("\"active\":true"), std::string::npos) << shown;
+
+    const struct {
+        const char* args;
+        const char* answer;
+    } cinematics[] = {
+        {"[2, 0]", "no \"Invalid slotID\""},
+        {"[1, 1]", "no \"Invalid targetID\""},
+        {"[0, 1]", "no \"Cannot play the cinematic\""},
+    };
+    for (const auto& c : cinematics)
+        EXPECT_EQ(page.Call(u"showMapCinematic", c.args), c.answer) << c.args;
+    gldtest::Sent().clear();
+    EXPECT_EQ(page.Call(u"launchMission", "[1]"), "ok null");
+    ASSERT_EQ(gldtest::Sent().size(), 1u);
+    EXPECT_EQ(gldtest::Sent()[0].id, GuildClient::GUILD_REQUEST_MISSION_START);
+    // No guild: no slots, categories 0.
+    page.Take();
+    ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[null]"), "ok null");
+    EXPECT_TRUE(page.Heard("missionSlots=[]") && page.Heard("currentPreferenceCategory=0"));
+    EXPECT_EQ(page.Call(u"showMapCinematic", "[0, 0]"), "no \"Invalid categoryId\"");
+    module->Unbind(page.binder.get());
 }
 
 }  // namespace web_ui_guild_test
