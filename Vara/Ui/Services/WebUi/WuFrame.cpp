@@ -22,6 +22,7 @@
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildInfluence.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildMission.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildPermissions.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildPortal.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildRoster.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleParty.h"
@@ -458,6 +459,7 @@ private:
         modules->RegisterModule(u"vl2/guild/mission", TRef<WuModuleGuildMission>(new WuModuleGuildMission).Get());
         modules->RegisterModule(u"vl2/guild/permissions",
                                 TRef<WuModuleGuildPermissions>(new WuModuleGuildPermissions).Get());
+        modules->RegisterModule(u"vl2/guild/portal", TRef<WuModuleGuildPortal>(new WuModuleGuildPortal).Get());
         modules->RegisterModule(u"vl2/guild/roster", m_roster);
     }
 

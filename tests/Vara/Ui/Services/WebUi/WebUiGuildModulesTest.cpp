@@ -18,6 +18,7 @@
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildInfluence.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildMission.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildPermissions.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildPortal.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildRoster.h"
 #include "tests/Vara/Guild/GldTestSupport.h"
 
@@ -567,6 +568,22 @@ TEST_F(WebUiGuildModulesTest, MissionSlotsShowTheCurrentCategoryWithTheServersBi
     ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[null]"), "ok null");
     EXPECT_TRUE(page.Heard("missionSlots=[]") && page.Heard("currentPreferenceCategory=0"));
     EXPECT_EQ(page.Call(u"showMapCinematic", "[0, 0]"), "no \"Invalid categoryId\"");
+    module->Unbind(page.binder.get());
+}
+
+TEST_F(WebUiGuildModulesTest, ThePortalListsNoDestinationsAndMakesNoRequest) {
+    CPage page(u"vl2/guild/portal");
+    TRef<WuModuleGuildPortal> module(new WuModuleGuildPortal);
+    Bind(module.Get(), &page);
+    EXPECT_TRUE(page.Heard("portalDestinations=[]") && page.Heard("portalLocked=true"));
+    ASSERT_EQ(page.Call(u"setModuleGuildByGuid", "[" + Quoted(gldtest::GUILD) + "]"), "ok null");
+    EXPECT_TRUE(page.Heard("portalLocked=false"));
+    gldtest::Sent().clear();
+    // An index equal to the list's length: resolved, nothing sent.
+    EXPECT_EQ(page.Call(u"openPortal", "[0]"), "ok null");
+    EXPECT_EQ(page.Call(u"teleportPlayer", "[0]"), "ok null");
+    EXPECT_TRUE(gldtest::Sent().empty());
+    EXPECT_EQ(page.Call(u"openPortal", "[\"x\"]"), "no \"Invalid parameter at index #0: Invalid type; expected number\"");
     module->Unbind(page.binder.get());
 }
 
