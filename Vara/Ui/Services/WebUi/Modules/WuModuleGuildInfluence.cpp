@@ -84,6 +84,12 @@ void WuModuleGuildInfluence::OnGuildSet() {
     Raise(u"changed");
 }
 
+void WuModuleGuildInfluence::PublishList(const char16_t* name, TwWebArray* list, bool changed) {
+    Publish(name, TwWebNewArrayValue(list));
+    if (changed)
+        Raise(u"changed");
+}
+
 void WuModuleGuildInfluence::PublishActive(bool changed) {
     if (!m_guild)
         return;
@@ -96,9 +102,7 @@ void WuModuleGuildInfluence::PublishActive(bool changed) {
         entry->SetDouble(u"upgradeDef", boost->GetUpgradeId());
         active->InsertObject(entry.Get(), TW_WEB_END);
     }
-    Publish(u"activeUpgrades", TwWebNewArrayValue(active.Get()));
-    if (changed)
-        Raise(u"changed");
+    PublishList(u"activeUpgrades", active.Get(), changed);
 }
 
 void WuModuleGuildInfluence::PublishQueue(bool changed) {
@@ -127,9 +131,7 @@ void WuModuleGuildInfluence::PublishQueue(bool changed) {
         entry->SetDouble(u"id", queued->uniqueId);
         queue->InsertObject(entry.Get(), TW_WEB_END);
     }
-    Publish(u"queuedUpgrades", TwWebNewArrayValue(queue.Get()));
-    if (changed)
-        Raise(u"changed");
+    PublishList(u"queuedUpgrades", queue.Get(), changed);
 }
 
 void WuModuleGuildInfluence::PublishTech(bool changed) {
@@ -150,9 +152,7 @@ void WuModuleGuildInfluence::PublishTech(bool changed) {
         entry->SetDouble(u"canActivate", m_guild->CanActivateTechItem(def));
         tech->InsertObject(entry.Get(), TW_WEB_END);
     }
-    Publish(u"techInventory", TwWebNewArrayValue(tech.Get()));
-    if (changed)
-        Raise(u"changed");
+    PublishList(u"techInventory", tech.Get(), changed);
 }
 
 bool WuModuleGuildInfluence::WriteQueue(const TArray<uint32_t>& ids) {

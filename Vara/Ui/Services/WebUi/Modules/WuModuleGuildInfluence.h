@@ -29,6 +29,8 @@ private:
     void OnQueueOrderChanged(GuildClient::CGuild*) override { PublishQueue(true); }
 
     void PublishDefinitions();
+    // A guild list, then "changed" when it changed since the guild was set.
+    void PublishList(const char16_t* name, TwWebArray* list, bool changed);
     void PublishActive(bool changed);
     void PublishQueue(bool changed);
     void PublishTech(bool changed);
