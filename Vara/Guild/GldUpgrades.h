@@ -119,6 +119,11 @@ public:
     int64_t GetInventoryWorth() const { return m_inventoryWorth; }
     uint32_t GetBulkFlags() const { return m_bulkFlags; }
     unsigned TechCount() const { return m_tech.Count(); }
+    // The tech item at index (ascending ids): its upgrade id and count.
+    void TechAt(unsigned index, uint32_t* outId, uint32_t* outCount) const {
+        *outId = m_tech.At(index).key;
+        *outCount = m_tech.At(index).value;
+    }
 
     // A queue message: begin, one update per item, end. now: milliseconds.
     void BeginQueueUpdate();
@@ -137,6 +142,12 @@ public:
     void OnBoostEnded(uint32_t upgradeId);
     const CBoost* FindActiveBoost(uint32_t upgradeId) const;
     unsigned ActiveBoostCount() const { return m_boosts.Count(); }
+    // Every boost running now, in no particular order.
+    void CollectActiveBoosts(TArray<const CBoost*>* out) {
+        out->Clear();
+        for (const auto& entry : m_boosts)
+            out->Add(entry.value);
+    }
 
 private:
     void ApplyTechChange(uint32_t id, bool existed, uint32_t oldCount, bool exists, uint32_t newCount);

@@ -133,6 +133,8 @@ h1 { margin: 0; padding: 12px 16px; font-size: 20px; background: #2c3a50; }
 <div class="row">Workshop: level 2</div>
 <div class="row">Tavern: level 1</div>
 <div class="row" id="tab">Tab 0</div>
+<div class="row" id="guild">No guild</div>
+<div class="row" id="members">Members: 0</div>
 <script>
 engine.whenReady.then(function () { return engine.import('vl2/ui/view'); }).then(function () {
   var show = function () {
@@ -141,6 +143,41 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/view'); }).then
   };
   engine.on('vl2/ui/view::tabChanged', show);
   show();
+});
+// The guild the hall shows: its name and level, its members pulled as they
+// change, its history and what the escrow holds.
+engine.whenReady.then(function () {
+  return engine.import('vl2/guild/basic', 'vl2/guild/roster', 'vl2/guild/history', 'vl2/guild/escrow');
+}).then(function () {
+  var basic = function () {
+    var name = engine.property('vl2/guild/basic', 'name');
+    document.getElementById('guild').textContent =
+        name ? name + ' [' + engine.property('vl2/guild/basic', 'tag') + '] level ' +
+               engine.property('vl2/guild/basic', 'level') : 'No guild';
+    console.log('guild basic: ' + (name || 'none'));
+  };
+  engine.on('vl2/guild/basic::changed', basic);
+  basic();
+  var members = {};
+  var pull = function () {
+    engine.call('vl2/guild/roster::pushUpdates').then(function (changed) {
+      changed.forEach(function (m) { members[m.userId] = Object.assign(members[m.userId] || {}, m); });
+      var count = Object.keys(members).length;
+      document.getElementById('members').textContent = 'Members: ' + count;
+      if (changed.length) console.log('guild roster: ' + changed.length + ' changed, ' + count + ' members');
+    }, function (e) { console.log('guild roster: ' + e); });
+  };
+  engine.on('vl2/guild/roster::removed', function (m) { delete members[m.userId]; pull(); });
+  pull();
+  setInterval(pull, 1000);
+  engine.on('vl2/guild/history::changed', function () {
+    var log = engine.property('vl2/guild/history', 'log') || [];
+    console.log('guild history: ' + log.length + ' entries');
+  });
+  engine.on('vl2/guild/escrow::changed', function () {
+    var pending = engine.property('vl2/guild/escrow', 'itemsPending') || [];
+    console.log('guild escrow: ' + pending.length + ' pending');
+  });
 });
 </script></body></html>
 )HTML";

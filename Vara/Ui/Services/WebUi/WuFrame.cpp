@@ -9,6 +9,14 @@
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
 #include "Core/Platform/Common/Log.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildBasic.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildEscrow.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildHistory.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildInfluence.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildMission.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildPermissions.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildPortal.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildRoster.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleParty.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleServices.h"
@@ -21,6 +29,7 @@
 #include "Vara/Ui/Services/WebUi/WuView.h"
 #include "Vara/Ui/UiConst.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Widgets/ContextMenu/CmUser.h"
 #include "Vara/WebBrowser/VaraWeb.h"
 #include "Vara/World/Item/ItemConst.h"
 
@@ -32,6 +41,7 @@ constexpr uint32_t WEB_FRAME_MOUSE_INPUT = 0x31F;
 constexpr uint32_t FLAG_INPUT_FOCUS = 1, FLAG_ARRANGING = 4;
 // The page's native tooltip, a child of the frame.
 constexpr uint32_t WEB_FRAME_CHILD_TOOLTIP = 1;
+constexpr uint32_t WEB_FRAME_CHILD_USER_MENU = 2;
 
 uint32_t PageNearestDialog(uint32_t frame) {
     for (uint32_t f = frame ? FrameGetParent(frame) : 0; f; f = FrameGetParent(f))
@@ -54,7 +64,8 @@ class CWebUiFrame final : public CCtlController,
                           public IWebUiViewHost,
                           public IWebUiTooltipHost,
                           public VaraWeb::IBrowserHost,
-                          public IWebUiPartyHost {
+                          public IWebUiPartyHost,
+                          public IWebUiRosterHost {
 public:
     void OnCreate(void* createParam) override {
         const auto* params = static_cast<const WebUiFrameParams*>(createParam);
@@ -94,6 +105,8 @@ public:
         m_tooltip->AddRef();
         m_party = new WuModuleParty(this);
         m_party->AddRef();
+        m_roster = new WuModuleGuildRoster(this);
+        m_roster->AddRef();
         BindModules();
         // The game's own page functions (stats, item records, tooltips).
         m_bindings = new VaraWeb::CBrowserBindings(m_browser);
@@ -114,6 +127,8 @@ public:
             m_tooltip->Detach();
         if (m_party)
             m_party->Detach();
+        if (m_roster)
+            m_roster->DetachHost();
         // The bindings go before their view; the page's calls that come
         // until its browser ends reach nothing.
         delete m_bindings;
@@ -134,6 +149,9 @@ public:
         if (m_party)
             m_party->Release();
         m_party = nullptr;
+        if (m_roster)
+            m_roster->Release();
+        m_roster = nullptr;
         m_ime = nullptr;
         m_view = nullptr;
         m_tooltip = nullptr;
@@ -328,10 +346,17 @@ public:
             ShowTextTooltip(m_browser, member->GetDisplayName());
     }
 
+    // ---- the guild roster's user menu, where the pointer last was ----
+    void ShowUserContextMenu(const Guid& user) override {
+        if (!CmUserOpen(m_frameId, WEB_FRAME_CHILD_USER_MENU, user, m_pointer, 0, nullptr))
+            LogPrintfA(LOG_DEBUG, "WebUi: no user menu for the roster's member");
+    }
+
     IWebBrowser* m_browser = nullptr;
     WuModuleView* m_view = nullptr;
     VaraWeb::CBrowserBindings* m_bindings = nullptr;
     WuModuleParty* m_party = nullptr;
+    WuModuleGuildRoster* m_roster = nullptr;
 
 private:
     void BindModules() {
@@ -344,6 +369,17 @@ private:
         modules->RegisterModule(u"vl2/party", m_party);
         modules->RegisterModule(u"vl2/services", TRef<WuModuleServices>(new WuModuleServices).Get());
         modules->RegisterModule(u"vl2/text", TRef<WuModuleText>(new WuModuleText).Get());
+        // This client has no native guild creation or message-of-the-day dialog.
+        modules->RegisterModule(u"vl2/guild/basic", TRef<WuModuleGuildBasic>(new WuModuleGuildBasic(nullptr)).Get());
+        modules->RegisterModule(u"vl2/guild/escrow", TRef<WuModuleGuildEscrow>(new WuModuleGuildEscrow).Get());
+        modules->RegisterModule(u"vl2/guild/history", TRef<WuModuleGuildHistory>(new WuModuleGuildHistory).Get());
+        modules->RegisterModule(u"vl2/guild/influence",
+                                TRef<WuModuleGuildInfluence>(new WuModuleGuildInfluence).Get());
+        modules->RegisterModule(u"vl2/guild/mission", TRef<WuModuleGuildMission>(new WuModuleGuildMission).Get());
+        modules->RegisterModule(u"vl2/guild/permissions",
+                                TRef<WuModuleGuildPermissions>(new WuModuleGuildPermissions).Get());
+        modules->RegisterModule(u"vl2/guild/portal", TRef<WuModuleGuildPortal>(new WuModuleGuildPortal).Get());
+        modules->RegisterModule(u"vl2/guild/roster", m_roster);
     }
 
     void ReleaseMaterial() { m_surface.Release(); }
@@ -376,6 +412,7 @@ private:
         } else if (kind == TW_KIT_MOUSE_UP) {
             m_buttons &= ~(1u << record->button);
         }
+        m_pointer = Coord2f{record->x, record->y};
         const Rect2f rect = FrameGetScreenRect(m_frameId);
         WebUiPageMouse(m_browser, kind, *record, rect.y1 - rect.y0, FrameGetUiScale());
     }
@@ -406,6 +443,7 @@ private:
     uint32_t m_flags = 0;
     uint32_t m_buttons = 0;
     Coord2f m_nativeSize{0, 0};
+    Coord2f m_pointer{0, 0};
     TArray<WebUiDragTarget> m_dragTargets;
 };
 
