@@ -31,7 +31,6 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmUser.h"
 #include "Vara/WebBrowser/VaraWeb.h"
-#include "Vara/World/Item/ItemConst.h"
 
 namespace Ui {
 
@@ -285,21 +284,7 @@ public:
         WebUiShowGuidTooltip(m_frameId, WEB_FRAME_CHILD_TOOLTIP, item, flags);
     }
     void ShowTooltipGuildSchematic(uint32_t schematic, uint32_t flags) override {
-        HideTooltip();
-        // The item tooltip of what the schematic makes.
-        const void* def = WebUiSchematicItemDef(schematic);
-        if (!def) {
-            LogPrintfA(LOG_DEBUG, "WebUi: guild schematic %u makes no item", schematic);
-            return;
-        }
-        // Its default look, and the time the build takes when it has one.
-        ItemToolTipCreateParams params;
-        ItemConstDef read;
-        const void* skin = ItemConstReadDef(def, &read) ? ItemConstGetDefaultSkin(&read) : nullptr;
-        const uint64_t duration = WebUiSchematicDuration(schematic);
-        params.InitWithDuration(def, skin, duration ? &duration : nullptr, flags);
-        CtlTooltipCreate(m_frameId, WEB_FRAME_CHILD_TOOLTIP, CtlTooltipContent{0, TtItemProc, &params});
-        params.Release();
+        WebUiShowSchematicTooltip(m_frameId, WEB_FRAME_CHILD_TOOLTIP, schematic, flags);
     }
     void ShowDefinitionTooltip(const void* def, uint32_t flags) {
         WebUiShowDefinitionTooltip(m_frameId, WEB_FRAME_CHILD_TOOLTIP, def, flags);

@@ -13,9 +13,12 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
+#include "Core/Platform/Common/Log.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Services/WebUi/WuInt.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/ToolTip/TtItem.h"
+#include "Vara/World/Item/ItemConst.h"
 
 namespace Ui {
 
@@ -172,6 +175,22 @@ void WebUiShowDefinitionTooltip(uint32_t frameId, uint32_t child, const void* de
     params.flags = flags;
     if (codedNote && *codedNote)
         params.noteText.Append(codedNote, StrLen(codedNote) + 1);
+    CtlTooltipCreate(frameId, child, CtlTooltipContent{0, TtItemProc, &params});
+    params.Release();
+}
+
+void WebUiShowSchematicTooltip(uint32_t frameId, uint32_t child, uint32_t schematic, uint32_t flags) {
+    WebUiHideTooltip(frameId, child);
+    const void* def = WebUiSchematicItemDef(schematic);
+    if (!def) {
+        LogPrintfA(LOG_DEBUG, "WebUi: guild schematic %u makes no item", schematic);
+        return;
+    }
+    ItemToolTipCreateParams params;
+    ItemConstDef read;
+    const void* skin = ItemConstReadDef(def, &read) ? ItemConstGetDefaultSkin(&read) : nullptr;
+    const uint64_t duration = WebUiSchematicDuration(schematic);
+    params.InitWithDuration(def, skin, duration ? &duration : nullptr, flags);
     CtlTooltipCreate(frameId, child, CtlTooltipContent{0, TtItemProc, &params});
     params.Release();
 }

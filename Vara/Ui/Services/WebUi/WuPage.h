@@ -57,6 +57,9 @@ const void* WebUiItemDefById(int32_t itemId);
 void WebUiShowDefinitionTooltip(uint32_t frameId, uint32_t child, const void* def, uint32_t flags,
                                 const char16_t* codedNote = nullptr);
 void WebUiShowGuidTooltip(uint32_t frameId, uint32_t child, const Guid& item, uint32_t flags);
+// The item tooltip of what a guild schematic makes, in its default look and
+// with the time the build takes; nothing for a schematic that makes no item.
+void WebUiShowSchematicTooltip(uint32_t frameId, uint32_t child, uint32_t schematic, uint32_t flags);
 void WebUiShowPlainTextTooltip(uint32_t frameId, uint32_t child, const char16_t* text);
 void WebUiHideTooltip(uint32_t frameId, uint32_t child);
 

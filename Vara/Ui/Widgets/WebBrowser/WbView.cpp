@@ -322,7 +322,9 @@ public:
     void ShowTooltipItem(const Guid& item, uint32_t flags) override {
         WebUiShowGuidTooltip(m_frameId, WB_VIEW_CHILD_TOOLTIP, item, flags);
     }
-    void ShowTooltipGuildSchematic(uint32_t, uint32_t) override {}
+    void ShowTooltipGuildSchematic(uint32_t schematic, uint32_t flags) override {
+        WebUiShowSchematicTooltip(m_frameId, WB_VIEW_CHILD_TOOLTIP, schematic, flags);
+    }
     void HideTooltip() override { WebUiHideTooltip(m_frameId, WB_VIEW_CHILD_TOOLTIP); }
 
     IWebBrowser* m_browser = nullptr;
