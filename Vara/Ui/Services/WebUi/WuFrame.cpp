@@ -18,6 +18,7 @@
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleParty.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuDataStore.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleServices.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleText.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleTooltip.h"
@@ -422,6 +423,7 @@ private:
         modules->RegisterModule(u"vl2/ui/ime", m_ime);
         modules->RegisterModule(u"vl2/ui/view", m_view);
         modules->RegisterModule(u"vl2/ui/tooltip", m_tooltip);
+        modules->RegisterModule(u"vl2/datastore", TRef<WuModuleDataStore>(new WuModuleDataStore).Get());
         modules->RegisterModule(u"vl2/party", m_party);
         modules->RegisterModule(u"vl2/services", TRef<WuModuleServices>(new WuModuleServices).Get());
         modules->RegisterModule(u"vl2/text", TRef<WuModuleText>(new WuModuleText).Get());
