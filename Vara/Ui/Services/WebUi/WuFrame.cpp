@@ -19,6 +19,7 @@
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleParty.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuDataStore.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModulePlayer.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleServices.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleText.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleTooltip.h"
@@ -425,6 +426,7 @@ private:
         modules->RegisterModule(u"vl2/ui/tooltip", m_tooltip);
         modules->RegisterModule(u"vl2/datastore", TRef<WuModuleDataStore>(new WuModuleDataStore).Get());
         modules->RegisterModule(u"vl2/party", m_party);
+        modules->RegisterModule(u"vl2/player", TRef<WuModulePlayer>(new WuModulePlayer).Get());
         modules->RegisterModule(u"vl2/services", TRef<WuModuleServices>(new WuModuleServices).Get());
         modules->RegisterModule(u"vl2/text", TRef<WuModuleText>(new WuModuleText).Get());
     }
