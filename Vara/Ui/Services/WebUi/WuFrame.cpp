@@ -17,6 +17,7 @@
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleInput.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleInventory.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleParty.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuDataStore.h"
@@ -426,6 +427,7 @@ private:
         modules->RegisterModule(u"vl2/ui/view", m_view);
         modules->RegisterModule(u"vl2/ui/tooltip", m_tooltip);
         modules->RegisterModule(u"vl2/datastore", TRef<WuModuleDataStore>(new WuModuleDataStore).Get());
+        modules->RegisterModule(u"vl2/input", TRef<WuModuleInput>(new WuModuleInput).Get());
         modules->RegisterModule(u"vl2/inventory", TRef<WuModuleInventory>(new WuModuleInventory).Get());
         modules->RegisterModule(u"vl2/party", m_party);
         modules->RegisterModule(u"vl2/player", TRef<WuModulePlayer>(new WuModulePlayer).Get());
