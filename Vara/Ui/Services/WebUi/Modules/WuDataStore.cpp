@@ -5,6 +5,7 @@
 #include "Core/Collections/Hash.h"
 #include "Core/Common/Prop.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Startup.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/TolmWeb/TwWebObjects.h"
 #include "Services/Asset/Asset.h"
@@ -203,8 +204,12 @@ bool WuDataStore::KeyTraits::Equal(const TString<char16_t>& a, const TString<cha
 }
 
 WuDataStore* WuDataStore::Get() {
-    if (!s_store)
+    if (!s_store) {
         s_store = new WuDataStore;
+        // The entries are page values: they go before the web layer's pools.
+        static const bool s_registered = (StartupRegisterExit(&WuDataStore::Destroy), true);
+        (void)s_registered;
+    }
     return s_store;
 }
 

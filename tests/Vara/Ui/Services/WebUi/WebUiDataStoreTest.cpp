@@ -14,6 +14,7 @@
 #include "Engine/TolmWeb/TwWebBinder.h"
 #include "Engine/TolmWeb/TwWebJson.h"
 #include "Services/Asset/MultiArchive/MultiArchive.h"
+#include "Services/JobManager/JobManager.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuDataStore.h"
 #include "tests/Services/Asset/AssetTestArchives.h"
 #include "tests/Support/LogCapture.h"
@@ -92,6 +93,15 @@ protected:
         WuDataStore::Destroy();
     }
     void TearDown() override {
+        // The pages' writes land before the archive goes: each is compressed
+        // on a job thread, then handed to the archive's writer.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(10000));
+        for (int quiet = 0; quiet < 3 && std::chrono::steady_clock::now() < deadline;) {
+            MultiArchiveFlush(m_local, true);
+            Drain();
+            quiet = JmGetIdleThreadCount() == JmGetThreadCount() ? quiet + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         WuDataStore::Destroy();
         AssetTestArchives::TearDown();
     }
