@@ -205,10 +205,20 @@ bool WuDataStore::KeyTraits::Equal(const TString<char16_t>& a, const TString<cha
 
 WuDataStore* WuDataStore::Get() {
     if (!s_store) {
+        // The entries are page values: the store goes before the web layer's
+        // value pools, with the exit list where a program runs it and else
+        // with the statics (the pools, made first, go after the holder).
+        static const struct CHolder {
+            CHolder() {
+                TwWebNewNumber(0);
+                TwWebNewString(u"");
+                TwWebNewArray();
+                TwWebNewObject();
+                StartupRegisterExit(&WuDataStore::Destroy);
+            }
+            ~CHolder() { WuDataStore::Destroy(); }
+        } s_holder;
         s_store = new WuDataStore;
-        // The entries are page values: they go before the web layer's pools.
-        static const bool s_registered = (StartupRegisterExit(&WuDataStore::Destroy), true);
-        (void)s_registered;
     }
     return s_store;
 }

@@ -93,15 +93,7 @@ protected:
         WuDataStore::Destroy();
     }
     void TearDown() override {
-        // The pages' writes land before the archive goes: each is compressed
-        // on a job thread, then handed to the archive's writer.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(10000));
-        for (int quiet = 0; quiet < 3 && std::chrono::steady_clock::now() < deadline;) {
-            MultiArchiveFlush(m_local, true);
-            Drain();
-            quiet = JmGetIdleThreadCount() == JmGetThreadCount() ? quiet + 1 : 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        Settle();
         WuDataStore::Destroy();
         AssetTestArchives::TearDown();
     }
@@ -157,8 +149,24 @@ protected:
         ASSERT_EQ(FileText(text), text);
     }
 
+    // The pages' writes have landed: each is compressed on a job thread,
+    // then handed to the archive's writer, and two writes of one file may
+    // finish in either order.
+    void Settle() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(10000));
+        for (int quiet = 0; quiet < 3 && std::chrono::steady_clock::now() < deadline;) {
+            MultiArchiveFlush(m_local, true);
+            Drain();
+            quiet = JmGetIdleThreadCount() == JmGetThreadCount() ? quiet + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
     // The next run: the store starts again from the file.
-    static void Restart() { WuDataStore::Destroy(); }
+    void Restart() {
+        Settle();
+        WuDataStore::Destroy();
+    }
 
     static void WaitLoaded() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(10000));
