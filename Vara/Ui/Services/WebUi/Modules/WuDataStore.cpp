@@ -253,9 +253,15 @@ void WuDataStore::OnFrame(EvtArgs&, const void*) {
 }
 
 void WuDataStore::OnQuit(EvtArgs&, const void*) {
-    // The run ends: what pages stored goes, nothing is written now.
     if (s_store)
-        s_store->m_entries.Clear();
+        s_store->Shutdown();
+}
+
+void WuDataStore::Shutdown() {
+    // The run ends: what pages stored goes, and pages that let the module go
+    // after this write nothing over the file's entries.
+    m_entries.Clear();
+    m_shutDown = true;
 }
 
 const WuDataStore::Entry* WuDataStore::Find(const char16_t* key) const {
@@ -389,7 +395,7 @@ void WuDataStore::Write() {
         AssetLoadFinish(path, nullptr, &m_load);
         Poll();
     }
-    if (!m_loaded || !AssetHasBackend())
+    if (!m_loaded || m_shutDown || !AssetHasBackend())
         return;
     TString<char> text;
     // A file that could not be read back is not written: the old one stays.

@@ -79,6 +79,9 @@ public:
     // Writes the persistent entries to the store file. A read still under
     // way is finished first, so that the file's entries are kept.
     void Write();
+    // The client's shutdown (event 7): the entries go, and no later write
+    // touches the file.
+    void Shutdown();
 
 private:
     WuDataStore();
@@ -94,6 +97,7 @@ private:
     bool m_loadStarted = false;
     bool m_loaded = false;
     bool m_events = false;
+    bool m_shutDown = false;
 };
 
 class WuModuleDataStore final : public IWebModule, private IStoreNotify {

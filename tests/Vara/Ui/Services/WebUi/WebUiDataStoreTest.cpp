@@ -241,6 +241,19 @@ TEST_F(WebUiDataStoreTest, WhatPagesStoreBeforeTheFileIsReadWinsAndTheFileKeepsT
     EXPECT_NE(text.find(R"("new":[true])"), std::string::npos) << text;
 }
 
+TEST_F(WebUiDataStoreTest, PagesThatGoAfterTheShutdownLeaveTheFileAsItWas) {
+    PutFile(R"({"kept": 1})");
+    {
+        CStorePage page;
+        WaitLoaded();
+        EXPECT_EQ(Call(page, u"store", R"(["more", 2, {"persist": true}])"), "ok");
+        WuDataStore::Get()->Shutdown();
+        EXPECT_EQ(WuDataStore::Get()->Find(u"kept"), nullptr);
+    }
+    Settle();
+    EXPECT_EQ(FileText(R"({"kept": 1})"), R"({"kept": 1})");
+}
+
 TEST_F(WebUiDataStoreTest, EveryPageHearsEveryStoreAndRemoval) {
     CStorePage a, b;
     WaitLoaded();
