@@ -114,6 +114,41 @@ engine.whenReady.then(function () {
     function () { console.log('hud portal request: sent'); },
     function (e) { console.log('hud portal request: ' + e); });
 });
+// The hero, the wallet and a count of the runs the widget has seen, kept
+// from one run to the next. Without a hero the panel stays as it is.
+engine.whenReady.then(function () {
+  return engine.import('vl2/player', 'vl2/inventory', 'vl2/input', 'vl2/datastore');
+}).then(function () {
+  var title = document.getElementById('title'), size = document.getElementById('size');
+  var said = {};
+  var say = function (key, text) { if (said[key] !== text) { said[key] = text; console.log(text); } };
+  var runs = 0;
+  var show = function () {
+    var name = engine.property('vl2/player', 'name');
+    var character = engine.property('vl2/player', 'character');
+    var coins = engine.property('vl2/inventory', 'coins');
+    if (!name) return;
+    var level = character ? character.level : 0;
+    title.textContent = name + ' \u00b7 L' + level;
+    say('player', 'hud player: ' + name + ' level ' + level);
+    if (coins === null || coins === undefined) return;
+    size.textContent = coins + ' coins \u00b7 run ' + runs;
+    say('coins', 'hud coins: ' + coins);
+  };
+  engine.on('vl2/player::changed', show);
+  engine.on('vl2/inventory::changed', show);
+  engine.on('vl2/input::changed', function () {
+    var keys = engine.property('vl2/input', 'metaKeys');
+    if (keys && keys.shift) console.log('hud input: shift down');
+  });
+  engine.call('vl2/datastore::prepare').then(function () {
+    var last = engine.property('vl2/datastore', 'hudRuns');
+    say('last', 'hud store: last run ' + (typeof last === 'number' ? last : 'none'));
+    runs = (typeof last === 'number' ? last : 0) + 1;
+    return engine.call('vl2/datastore::store', 'hudRuns', runs, { persist: true });
+  }).then(function () { say('store', 'hud store: run ' + runs + ' kept'); show(); });
+  show();
+});
 </script></body></html>
 )HTML";
 

@@ -1,4 +1,5 @@
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
+#include "Vara/Ui/Services/WebUi/WuInt.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -265,16 +266,7 @@ bool ReadString(TwWebArray* args, unsigned index, TString<char16_t>* out) {
 }
 
 void AddItemRecord(TwWebArray* out, const CharClient::CInvItem* item, uint32_t slot) {
-    TRef<TwWebObject> record = TwWebNewObject();
-    record->Reserve(6);
-    const CharClient::CInvItemDef* def = item->GetDef();
-    record->SetDouble(TwWebKey(u"itemId"), item->GetId());
-    record->SetDouble(TwWebKey(u"dataId"), def ? def->id : 0);
-    record->SetDouble(TwWebKey(u"users"), item->GetUsesLeft() ? item->GetUsesLeft() : 1);
-    record->SetDouble(TwWebKey(u"count"), item->GetQuantity());
-    record->SetDouble(TwWebKey(u"slot"), slot);
-    record->SetDouble(TwWebKey(u"location"), item->GetLocationType());
-    out->InsertObject(record.Get(), TW_WEB_END);
+    out->InsertObject(Ui::WebUiItemRecord(item, slot).Get(), TW_WEB_END);
 }
 
 }  // namespace

@@ -18,7 +18,11 @@
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildPortal.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildRoster.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleInput.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleInventory.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleParty.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuDataStore.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModulePlayer.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleServices.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleText.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleTooltip.h"
@@ -351,7 +355,11 @@ private:
         modules->RegisterModule(u"vl2/ui/ime", m_ime);
         modules->RegisterModule(u"vl2/ui/view", m_view);
         modules->RegisterModule(u"vl2/ui/tooltip", m_tooltip);
+        modules->RegisterModule(u"vl2/datastore", TRef<WuModuleDataStore>(new WuModuleDataStore).Get());
+        modules->RegisterModule(u"vl2/input", TRef<WuModuleInput>(new WuModuleInput).Get());
+        modules->RegisterModule(u"vl2/inventory", TRef<WuModuleInventory>(new WuModuleInventory).Get());
         modules->RegisterModule(u"vl2/party", m_party);
+        modules->RegisterModule(u"vl2/player", TRef<WuModulePlayer>(new WuModulePlayer).Get());
         modules->RegisterModule(u"vl2/services", TRef<WuModuleServices>(new WuModuleServices).Get());
         modules->RegisterModule(u"vl2/text", TRef<WuModuleText>(new WuModuleText).Get());
         // This client has no native guild creation or message-of-the-day dialog.

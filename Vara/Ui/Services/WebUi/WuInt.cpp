@@ -7,6 +7,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Engine/TolmWeb/TwWebJson.h"
 #include "Vara/Char/CharRecipe.h"
+#include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
@@ -238,6 +239,19 @@ void WebUiAppendQuery(const WebUiParams& params, TString<char16_t>* url) {
         }
         AppendQueryEncoded(text.Str(), url);
     }
+}
+
+TRef<TwWebObject> WebUiItemRecord(const CharClient::CInvItem* item, uint32_t slot) {
+    TRef<TwWebObject> record = TwWebNewObject();
+    record->Reserve(6);
+    const CharClient::CInvItemDef* def = item->GetDef();
+    record->SetDouble(TwWebKey(u"itemId"), item->GetId());
+    record->SetDouble(TwWebKey(u"dataId"), def ? def->id : 0);
+    record->SetDouble(TwWebKey(u"users"), item->GetUsesLeft() ? item->GetUsesLeft() : 1);
+    record->SetDouble(TwWebKey(u"count"), item->GetQuantity());
+    record->SetDouble(TwWebKey(u"slot"), slot);
+    record->SetDouble(TwWebKey(u"location"), item->GetLocationType());
+    return record;
 }
 
 }  // namespace Ui

@@ -11,6 +11,10 @@
 #include "Engine/Text/TextFormat.h"
 #include "Engine/TolmWeb/TwWebObjects.h"
 
+namespace CharClient {
+class CInvItem;
+}
+
 namespace Ui {
 
 struct WebUiRect {
@@ -55,6 +59,10 @@ const void* WebUiSchematicItemDef(uint32_t schematicId);
 // and for no such recipe).
 uint64_t WebUiSchematicDuration(uint32_t schematicId);
 constexpr uint64_t WEB_UI_TIME_MAX_MS = (1ull << 52) - 1;
+
+// An item of the character's as pages see it: {itemId, dataId, users (its
+// remaining uses, 1 for an item without), count, slot, location}.
+TRef<TwWebObject> WebUiItemRecord(const CharClient::CInvItem* item, uint32_t slot);
 
 // A page string as a coded text that shows it literally.
 TextCoded WebUiMakeCodedText(const char16_t* text, TArray<char16_t>* buffer);

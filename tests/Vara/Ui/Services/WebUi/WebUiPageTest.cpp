@@ -14,6 +14,8 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Input/Input.h"
 #include "Services/Clipboard/Clipboard.h"
+#include "Services/JobManager/JobManager.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuDataStore.h"
 #include "Vara/Ui/Services/WebUi/WuAddOn.h"
 #include "Vara/Ui/Services/WebUi/WuFrame.h"
 #include "Vara/Ui/Services/WebUi/WuContext.h"
@@ -334,4 +336,84 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/view'); }).then
     web->RemoveFileReader(reader.Get());
     VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
     FrameShutdown();
+}
+
+// A frame's page imports the game's player, inventory, input and data store
+// modules, stores a value with persist and closes: the frame's module goes,
+// and the value is in the store file.
+TEST_F(WebUiPageTest, AFramesPageKeepsAValueInTheDataStoreFile) {
+    constexpr uint32_t PAGE = 605691;
+    constexpr char HTML[] = R"HTML(<!DOCTYPE html><html><body>
+<script>
+engine.whenReady.then(function () {
+  return engine.import('vl2/ui/view', 'vl2/player', 'vl2/inventory', 'vl2/input', 'vl2/datastore');
+}).then(function (modules) {
+  if (modules.some(function (m) { return !m; })) return;
+  if (engine.property('vl2/inventory', 'coins') !== null) return;  // no player in this test
+  return engine.call('vl2/datastore::prepare').then(function () {
+    return engine.call('vl2/datastore::store', 'fromPage', [1, 'two'], { persist: true });
+  }).then(function () { engine.call('vl2/ui/view::close'); });
+});
+</script></body></html>)HTML";
+    WuDataStore::Destroy();
+    const std::u16string path = AssetTestPath(PAGE);
+    ASSERT_TRUE(AssetWrite(path.c_str(), static_cast<uint32_t>(std::strlen(HTML)), HTML));
+    uint64_t size = 0;
+    const auto landed = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(10000));
+    while (!AssetGetInfo(path.c_str(), &size, nullptr) && std::chrono::steady_clock::now() < landed) {
+        Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GT(size, 0u);
+
+    FrameTestLoadFonts();
+    FrameStartForClient(1024, 768);
+    IWebContext* web = VaraWebContextCreate(VARA_WEB_CONTEXT_UI);
+    ASSERT_NE(web, nullptr);
+    TRef<CWebUiReader> reader(new CWebUiReader);
+    web->AddFileReader(reader.Get());
+    WebUiFrameParams params(u"ui_Hud", nullptr, u"coui://file/605691.html", 200, 80);
+    const uint32_t frame = FrameCreate(FrameGetRootId(), 0, 11, WebUiFrameProc, &params);
+    ASSERT_NE(frame, 0u);
+    FrameSetRect(frame, Rect2f{100, 100, 300, 180});
+    FrameUpdate(0, 0, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(30000));
+    while (FrameIsValid(frame) && std::chrono::steady_clock::now() < end) {
+        VaraWebUpdate();
+        WuDataStore::Get()->Poll();  // the client's frame event does it in the game
+        FrameUpdate(0.01f, 0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(FrameIsValid(frame));
+    for (int i = 0; i < 5; ++i)
+        VaraWebUpdate();
+    web->RemoveFileReader(reader.Get());
+    VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
+    FrameShutdown();
+
+    // The page's module went with its frame and wrote the store file.
+    const std::u16string store = AssetTestPath(WEB_UI_DATA_STORE_FILE_ID);
+    std::string text;
+    const auto written = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(10000));
+    while (text.find("fromPage") == std::string::npos && std::chrono::steady_clock::now() < written) {
+        Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!AssetGetInfo(store.c_str(), &size, nullptr) || !size)
+            continue;
+        text.assign(size, '\0');
+        CLoadHandle* handle = nullptr;
+        AssetLoad(store.c_str(), static_cast<uint32_t>(size), text.data(), nullptr, &handle, LOAD_PRIORITY_IMMEDIATE,
+                  nullptr, nullptr);
+        AssetLoadFinish(store.c_str(), nullptr, &handle);
+        if (handle)
+            handle->Release();
+    }
+    EXPECT_EQ(text, R"({"fromPage":[1,"two"]})");
+    // Its compression job runs before the archive goes.
+    for (int quiet = 0; quiet < 3 && std::chrono::steady_clock::now() < written;) {
+        Drain();
+        quiet = JmGetIdleThreadCount() == JmGetThreadCount() ? quiet + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    WuDataStore::Destroy();
 }
