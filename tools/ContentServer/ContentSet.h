@@ -366,6 +366,15 @@ uint32_t ContentSetPeltRecord();
 // the items).
 void ContentSetFillAdventureLeaderboard(CContentPackBuilder* pack, uint32_t global);
 void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId);
+// The buff skills (Might to Fury, the smiting skills) and the configuration
+// entries that name them; `records` (indexed by skill id, 24 of them) takes
+// each buff skill's record offset.
+void ContentSetFillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records);
+// The ranger's profession record with its two trait lines and three traits,
+// each trait's fact naming a buff skill of `records`.
+void ContentSetFillTraitLines(CContentPackBuilder* pack, uint32_t global, const uint32_t* records);
+// Both, for content that shows traits without the rest of the game's skills.
+void ContentSetFillTraits(CContentPackBuilder* pack, uint32_t global);
 // The played map's reward track (CONTENT_SET_REWARD_TRACK_COAST): four
 // tiers handing out the pelt, the megaphone, the pelt and the chest key
 // (after ContentSetFillItems); its record's offset.

@@ -18,6 +18,8 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "tests/Peers/VaraGameProfessions.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/Content/ContentTestArchive.h"
 #include "tools/UiDump/UiDumpShared.h"
 #include "tools/UiDump/UiDumpTooltipsScene.h"
@@ -27,6 +29,8 @@ using namespace uidump;
 namespace {
 
 constexpr uint32_t PACK_FILE = 7000;
+constexpr uint32_t RANGER = 4;
+constexpr uint32_t PLAYER_KEY = 3u << 28;  // a player character's agent key
 
 void PrintTexts(uint32_t frameId) {
     if (FrameHasClass(frameId, CtlTextProc) || FrameHasClass(frameId, CtlDialogTextProc)) {
@@ -54,7 +58,10 @@ void UiDumpTooltipsRun() {
     const std::string archivePath = std::string(folder) + "/Tooltips.dat";
     // The client's contexts: the thread's content context and the items'.
     CLocalCharClient client;
-    client.StartContexts(true);
+    if (!client.Start(true)) {
+        std::printf("the local game connection did not start\n");
+        return;
+    }
     CTestContentArchive archive;
     CContentPackBuilder pack(0);
     const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
@@ -71,6 +78,12 @@ void UiDumpTooltipsRun() {
             table.push_back({entries[i].id, entries[i].text});
         static CTextTable texts;
         texts.Publish(table.data(), table.size());
+        // The ranger of level 80 the game server announces, under the
+        // player's control: the trait pages read it.
+        const GamePeerProfessionCharacter& ranger = GamePlayPeerProfessionCharacter(RANGER);
+        chartest::CreateChar(ranger.agentId, PLAYER_KEY | ranger.playerId);
+        if (!client.Feed(GamePlayPeerProfessionMessages(ranger, true, 0)))
+            std::printf("the ranger's messages did not apply\n");
         for (uint32_t s = 0; s < UI_TOOLTIPS_STATES; ++s) {
             const auto state = static_cast<UiTooltipsState>(s);
             UiTooltipsScene scene = UiTooltipsSceneBuild(state);
@@ -78,6 +91,7 @@ void UiDumpTooltipsRun() {
                 g_tweenNow += 50;
                 TextAdvance(1);
                 FrameUpdate(0.05f, 0, 0);
+                UiTooltipsSceneSettle(scene);
             }
             std::printf("==== %s: %s\n", UiTooltipsStateName(state), UiTooltipsStateCaption(state));
             Step(UiTooltipsStateCaption(state));

@@ -12,6 +12,9 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Vara/Char/Cli/CharCliBuild.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/Item/IsTextEncodeTooltip.h"
 #include "Vara/Ui/Services/WebUi/WuInt.h"
@@ -20,6 +23,7 @@
 #include "Vara/Ui/Widgets/ToolTip/TtItem.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
 #include "Vara/Ui/Widgets/ToolTip/TtVipSkill.h"
+#include "Vara/Ui/Widgets/Trait/TraitUnlock.h"
 #include "Vara/World/Item/ItCliItem.h"
 #include "Vara/World/Item/ItCliMsg.h"
 #include "Vara/World/Item/ItemConst.h"
@@ -85,6 +89,23 @@ constexpr UiTooltipsText SCENE_TEXTS[] = {
     // The VIP skill's badge.
     {TEXT_VIP_TITLE, u"Second Wind"},
     {TEXT_VIP_TEXT, u"Rise again where you fell, once an hour."},
+    // The ranger's traits and the trait dialogs.
+    {CONTENT_SET_TEXT_TRAIT_QUICK_DRAW, u"Quick Draw"},
+    {CONTENT_SET_TEXT_TRAIT_QUICK_DRAW_TEXT, u"Your bow skills recharge faster."},
+    {CONTENT_SET_TEXT_TRAIT_KEEN_EDGE, u"Keen Edge"},
+    {CONTENT_SET_TEXT_TRAIT_KEEN_EDGE_TEXT, u"Striking a foe below half health grants fury."},
+    {300442, u"Trait: %str1%"},
+    {300449, u"Tier: %str1%"},
+    {300451, u"Line: %str1%"},
+    {300456, u"Unlock it in the Hero panel's Training page."},
+    {300439, u"Not yet unlocked."},
+    {48288, u"Requires level %num1%."},
+    {191358, u"Adept"},
+    {191359, u"Master"},
+    {191360, u"Grandmaster"},
+    {530904, u"Skirmishing"},
+    {47921, u"Unlock"},
+    {49370, u"Close"},
 };
 
 // The hero: level 80, every weapon usable.
@@ -167,6 +188,17 @@ const void* ItemDef(uint32_t id) {
 
 uint32_t SecondsLeft(uint32_t) { return 0; }
 
+const void* Trait(uint32_t id) {
+    const Content::CContext* content = ContentContext();
+    return content ? content->FindByDataId(CharBuildSchema::CONTENT_TYPE_TRAIT, id) : nullptr;
+}
+
+// The controlled character, where the client has one.
+CharClient::CCharacter* Controlled() {
+    CharClient::CContext* characters = CharClientContext();
+    return characters ? characters->GetControlledCharacter() : nullptr;
+}
+
 }  // namespace UiTooltipsSceneFile
 
 namespace ts = UiTooltipsSceneFile;
@@ -181,6 +213,9 @@ const char* UiTooltipsStateName(UiTooltipsState state) {
     case UI_TOOLTIPS_OUTFIT: return "tooltip-outfit";
     case UI_TOOLTIPS_VIP_SKILL: return "tooltip-vip-skill";
     case UI_TOOLTIPS_GUILD: return "tooltip-guild";
+    case UI_TOOLTIPS_TRAIT: return "tooltip-trait";
+    case UI_TOOLTIPS_TRAIT_UNLOCK: return "tooltip-trait-unlock";
+    case UI_TOOLTIPS_TRAIT_PREVIEW: return "tooltip-trait-preview";
     default: return "?";
     }
 }
@@ -195,6 +230,9 @@ const char* UiTooltipsStateCaption(UiTooltipsState state) {
     case UI_TOOLTIPS_OUTFIT: return "an outfit of the wardrobe not yet unlocked, new in the store";
     case UI_TOOLTIPS_VIP_SKILL: return "the VIP skill's badge: title and text, no note";
     case UI_TOOLTIPS_GUILD: return "a guild's card: crest, name and tag, leader, members, influence, message";
+    case UI_TOOLTIPS_TRAIT: return "Quick Draw, not yet unlocked: the trait as a buff skill and the locked line";
+    case UI_TOOLTIPS_TRAIT_UNLOCK: return "the unlock dialog of Keen Edge: its button, description, tier and line, Unlock";
+    case UI_TOOLTIPS_TRAIT_PREVIEW: return "the preview of Quick Draw: the trait's tooltip, no owner to title it";
     default: return "?";
     }
 }
@@ -207,6 +245,7 @@ void UiTooltipsSceneFillContent(CContentPackBuilder* pack, uint32_t global) {
                                                                       nullptr, ContentSchema::UNLOCK_RECORD_BYTES));
     pack->SetU32(outfit + ContentSchema::ITEM_NAME_TEXT, ts::TEXT_OUTFIT);
     pack->SetU32(outfit + ContentSchema::UNLOCK_RARITY, ts::SCENE_OUTFIT_RARITY);
+    ContentSetFillTraits(pack, global);
 }
 
 const UiTooltipsText* UiTooltipsSceneTexts(unsigned* count) {
@@ -295,9 +334,42 @@ UiTooltipsScene UiTooltipsSceneBuild(UiTooltipsState state) {
         scene.tooltip = CtlTooltipCreate(root, 30, CtlTooltipContent{0, TtGuildProc, &guild});
         break;
     }
+    case UI_TOOLTIPS_TRAIT:
+        if (const void* trait = ts::Trait(CONTENT_SET_TRAIT_QUICK_DRAW)) {
+            scene.tooltip = CtlTooltipCreate(root, 30, CtlTooltipContent{0, TtTraitProc, nullptr});
+            if (TtTrait* tip = TtTraitGet(CtlTooltipGetContentFrame(scene.tooltip)))
+                tip->SetTrait(trait, ts::Controlled(), TextEncodeStr(TRAIT_ENTRY_LOCKED_TEXT).words);
+        }
+        break;
+    case UI_TOOLTIPS_TRAIT_UNLOCK:
+        if (void* trait = const_cast<void*>(ts::Trait(CONTENT_SET_TRAIT_KEEN_EDGE))) {
+            scene.tooltip = CtlDialogCreate(root, 4, TRAIT_UNLOCK_DIALOG, 0, TraitUnlockProc, nullptr);
+            FrameResize(scene.tooltip, FrameGetNativeSize(scene.tooltip));
+            FrameSetPosTopLeft(scene.tooltip, Coord2f{10, 10});
+            FrameSendMsg(scene.tooltip, TRAIT_UNLOCK_MSG_SET_TRAIT, trait, nullptr);
+        }
+        break;
+    case UI_TOOLTIPS_TRAIT_PREVIEW:
+        if (const void* trait = ts::Trait(CONTENT_SET_TRAIT_QUICK_DRAW)) {
+            scene.tooltip = CtlDialogCreate(root, 0x34, TRAIT_PREVIEW_DIALOG, 0x30, TraitPreviewProc, nullptr);
+            if (auto* preview = static_cast<TraitPreview*>(FrameGetInstance(CtlDialogGetPageFrame(scene.tooltip))))
+                preview->SetTrait(trait, nullptr);
+            FrameResize(scene.tooltip, FrameGetNativeSize(scene.tooltip));
+            FrameSetPosTopLeft(scene.tooltip, Coord2f{10, 10});
+        }
+        break;
     default: break;
     }
     return scene;
+}
+
+void UiTooltipsSceneSettle(const UiTooltipsScene& scene) {
+    // A preview dialog takes the size of the tooltip it shows once that has
+    // laid out.
+    if (scene.state == UI_TOOLTIPS_TRAIT_PREVIEW && FrameIsValid(scene.tooltip)) {
+        FrameResize(scene.tooltip, FrameGetNativeSize(scene.tooltip));
+        FrameSetPosTopLeft(scene.tooltip, Coord2f{10, 10});
+    }
 }
 
 void UiTooltipsSceneDestroy(UiTooltipsScene* scene) {

@@ -5,8 +5,11 @@
 // the sword held against the spear in the main hand; the schematic's item
 // with its build time, as a web page asks for it; a waypoint's shrine the
 // player cannot afford; a marker on the map; an outfit of the wardrobe not
-// yet unlocked; the VIP skill's badge; a guild's card. vl2-ui-dump --tooltips prints each page; the interface's GL
-// goldens draw them.
+// yet unlocked; the VIP skill's badge; a guild's card; the trait tooltip of
+// a trait not yet unlocked and the trait's unlock and preview dialogs, over
+// the ranger's trait lines (ContentSetFillTraits) for the controlled
+// character where there is one. vl2-ui-dump --tooltips prints each page;
+// the interface's GL goldens draw them.
 
 #include <cstdint>
 
@@ -21,13 +24,15 @@ enum UiTooltipsState : uint32_t {
     UI_TOOLTIPS_OUTFIT,
     UI_TOOLTIPS_VIP_SKILL,
     UI_TOOLTIPS_GUILD,
-    // The trait tooltip's page goes here, over the content's trait lines.
+    UI_TOOLTIPS_TRAIT,
+    UI_TOOLTIPS_TRAIT_UNLOCK,
+    UI_TOOLTIPS_TRAIT_PREVIEW,
     UI_TOOLTIPS_STATES,
 };
 
 struct UiTooltipsScene {
     UiTooltipsState state = UI_TOOLTIPS_STATES;
-    uint32_t tooltip = 0;  // the page's tooltip frame
+    uint32_t tooltip = 0;  // the page's tooltip frame (the dialog of a dialog's page)
 };
 
 const char* UiTooltipsStateName(UiTooltipsState state);
@@ -45,4 +50,6 @@ const UiTooltipsText* UiTooltipsSceneTexts(unsigned* count);
 // shows it (once the content is loaded); the frame system places it by the
 // pointer once it has laid out.
 UiTooltipsScene UiTooltipsSceneBuild(UiTooltipsState state);
+// Once a frame while the page settles: what a page's frames follow.
+void UiTooltipsSceneSettle(const UiTooltipsScene& scene);
 void UiTooltipsSceneDestroy(UiTooltipsScene* scene);

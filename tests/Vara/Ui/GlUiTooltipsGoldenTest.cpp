@@ -72,6 +72,9 @@ protected:
 TEST_F(GlUiTooltipsGolden, EveryTooltipKindOverTheGeneratedContent) {
     for (uint32_t s = 0; s < UI_TOOLTIPS_STATES; ++s) {
         const auto state = static_cast<UiTooltipsState>(s);
+        // The trait dialogs' pixels are GlTraitDialogsGolden's.
+        if (state == UI_TOOLTIPS_TRAIT_UNLOCK || state == UI_TOOLTIPS_TRAIT_PREVIEW)
+            continue;
         const TestImage image = Show(state);
         ASSERT_TRUE(m_scene.tooltip) << UiTooltipsStateName(state);
         const std::string name = std::string("gl-ui-") + UiTooltipsStateName(state);
