@@ -471,6 +471,14 @@ void CSkillbar::SetSlot10Skill(const void* skill, uint32_t agentId) {
     RebuildSlotSkills();
 }
 
+void CSkillbar::SetInspectedSkill(const void* skill) {
+    if (skill == m_inspectedSkill)
+        return;
+    const void* old = m_inspectedSkill;
+    m_inspectedSkill = skill;
+    Notify(&ISkillbarNotify::OnInspectedSkillChanged, skill, old);
+}
+
 void CSkillbar::SetRechargeRateScale(float scale) {
     ASSERTMSG(std::isfinite(scale) && scale > 0.0f, "rechargeRateScale > 0.0f");
     if (scale == m_recharge->GetRechargeRateScale())

@@ -200,6 +200,10 @@ public:
     }
     virtual void OnSlot18SkillCleared(CCharacter*, const void* oldSkill) { (void)oldSkill; }
     virtual void OnServerTimerStarted(CCharacter*) {}
+    // The skill the player is looking at in a tooltip changed (null: none).
+    virtual void OnInspectedSkillChanged(CCharacter*, const void* skill, const void* oldSkill) {
+        (void)skill, (void)oldSkill;
+    }
     // The skill bar goes away: listeners unregister here.
     virtual void OnSkillbarDestroyed(CCharacter*) {}
 
@@ -255,6 +259,10 @@ public:
     uint32_t GetServerTimerRemaining() const;
     uint32_t GetDownedTime() const { return m_downedTime; }
     const ISkillbarOwner& GetOwnerQuery() const { return m_query; }
+    // The skill the controlled character's skill tooltip shows first (null:
+    // none); a new value notifies the listeners.
+    const void* GetInspectedSkill() const { return m_inspectedSkill; }
+    void SetInspectedSkill(const void* skill);
     // The owner's orders, which the bar's uses go through.
     CCharacterOrders& GetOrderMgr();
 
@@ -417,6 +425,7 @@ private:
     TTagList<ISkillbarNotify> m_notifier;
     const void* m_slot10Skill = nullptr;
     uint32_t m_slot10AgentId = 0;
+    const void* m_inspectedSkill = nullptr;
     // The held recharge object (shared with the master's kennel for a pet)
     // and the object itself.
     CSharedRecharge* m_rechargeHolder = nullptr;
