@@ -626,6 +626,16 @@ constexpr uint32_t CANDIDATE_TRAIT = 60;          // slot: trait record (0 none)
 constexpr uint32_t CANDIDATE_SPECIALIZATION = 64; // slot: specialization record (0 none)
 constexpr uint32_t CANDIDATE_BYTES = 68;
 constexpr uint32_t CANDIDATE_FLAG_DISABLED = 1;
+// A transformation (type 326): its flags (0x10: profession skills stay off
+// the bar), its camera pair when it has one (flag word non-zero), and its
+// two skill palettes of transformation slot values (0: none): its bar's
+// (slots 0-4, values 16-20) and its downed bar's (slots 5-8, values 21-24).
+constexpr uint32_t TRANSFORMATION_FLAGS = 36;           // u32
+constexpr uint32_t TRANSFORMATION_HAS_CAMERA = 40;      // u32
+constexpr uint32_t TRANSFORMATION_CAMERA = 44;          // 2 floats
+constexpr uint32_t TRANSFORMATION_PALETTE = 52;         // slot: skill palette record
+constexpr uint32_t TRANSFORMATION_DOWNED_PALETTE = 56;  // slot: skill palette record
+constexpr uint32_t TRANSFORMATION_RECORD_BYTES = 60;
 // A related-skill list: its skills (slots of skill records) and their count.
 constexpr uint32_t RELATED_SKILLS = 0;       // slot: skill record slots
 constexpr uint32_t RELATED_SKILL_COUNT = 4;  // u32

@@ -633,6 +633,24 @@ void FillSkills(CContentPackBuilder* pack) {
         SetToken(pack, ability + ABILITY_SEQUENCE + 8, Token64(MAPGEN_SKILL_CAST_ANIMATION));
         pack->SetLocalSlot(record + SKILL_ABILITY, ability);
     }
+    {
+        // The storm form: its palettes are of transformation slot values
+        // (slots 0-2: 16-18; downed slot 5: 21).
+        pack->SetStandardTypeInfo(Content::CONTENT_TYPE_TRANSFORMATION);
+        const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
+            Content::CONTENT_TYPE_TRANSFORMATION, global, nullptr, 0, CONTENT_SET_TRANSFORMATION_STORM,
+            u"Transformations.Storm Form", nullptr, TRANSFORMATION_RECORD_BYTES));
+        const Candidate brace[1] = {{records[CONTENT_SET_SKILL_WARRIOR_BURST]}},
+                        flare[1] = {{records[CONTENT_SET_SKILL_FLARE]}}, bolt[1] = {{records[CONTENT_SET_SKILL_BOLT]}};
+        const Entry bar[3] = {{0, 16, brace, 1}, {0, 17, flare, 1}, {0, 18, bolt, 1}};
+        const Entry downed[1] = {{0, 21, bolt, 1}};
+        pack->SetLocalSlot(record + TRANSFORMATION_PALETTE,
+                           pack->RecordOffset(pack->AddSkillPalette(global, nullptr, SKILL_PALETTE_TRANSFORMATION, 0,
+                                                                    bar, 3)));
+        pack->SetLocalSlot(record + TRANSFORMATION_DOWNED_PALETTE,
+                           pack->RecordOffset(pack->AddSkillPalette(global, nullptr, SKILL_PALETTE_TRANSFORMATION, 0,
+                                                                    downed, 1)));
+    }
     FillBuffSkills(pack, global, records);
     FillSkillDescriptions(pack, records);
     const Guid levelUp = CfgTableRowGuid(CONTENT_SET_CONFIG_LEVEL_UP_SKILL);

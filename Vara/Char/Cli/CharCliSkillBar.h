@@ -22,6 +22,7 @@
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliSkillOrder.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Char/Cli/CharCliTransform.h"
 
 struct MemAccess;
 
@@ -211,7 +212,10 @@ protected:
     ~ISkillbarNotify() = default;
 };
 
-class CSkillbar final : private ICharacterNotify, private ICoreStatsNotify, private IInventoryNotify {
+class CSkillbar final : private ICharacterNotify,
+                        private ICoreStatsNotify,
+                        private IInventoryNotify,
+                        private ITransformationSlotsNotify {
 public:
     explicit CSkillbar(CCharacter* owner);
     ~CSkillbar();
@@ -406,6 +410,12 @@ private:
     void OnActiveWeaponSetChanged(CCharacter*, uint32_t, uint32_t) override { RebuildSlotSkills(); }
     void OnGatheringSlotChanged(CCharacter*, uint32_t) override { RebuildSlotSkills(); }
     void OnInventoryDestroyed(CCharacter*) override;
+    // ITransformationSlotsNotify: the player's transformation in force
+    // changes the bar's skills.
+    void OnTransformationChanged(CTransformationMgr*, uint32_t, uint32_t) override { RebuildSlotSkills(); }
+    void OnTransformationMgrDestroyed(CTransformationMgr*) override;
+    // The palettes of the owner's transformation in force (null: none).
+    const TransformationDef* ActiveTransformation() const;
 
     CCharacter* m_owner;
     CQuery m_query{this};
@@ -432,6 +442,7 @@ private:
     CSkillbarRecharge* m_recharge = nullptr;
     CCoreStats* m_registeredCoreStats = nullptr;
     CInventory* m_registeredInventory = nullptr;
+    CTransformationMgr* m_registeredTransformationMgr = nullptr;
     uint32_t m_contentWord1 = 0;
     uint32_t m_contentWord2 = 0;
     const void* m_slotSkillDefs[CHAR_SKILLBAR_SLOTS] = {};
