@@ -575,8 +575,10 @@ constexpr uint32_t ABILITY_REPEAT_MAX = 84;        // i32
 constexpr uint32_t ABILITY_ALT_REPEAT_MIN = 88;    // i32
 constexpr uint32_t ABILITY_ALT_REPEAT_MAX = 92;    // i32
 // The number its description gives on a line of its own (not above 0: no
-// line); bytes 100 to 103 are 0, so the block stays a multiple of 8.
+// line), and the skills related to it that its tooltip previews one at a
+// time (a related-skill list, 0 none).
 constexpr uint32_t ABILITY_LINE_VALUE = 96;        // float
+constexpr uint32_t ABILITY_RELATED_SKILLS = 100;   // slot: related-skill list
 constexpr uint32_t ABILITY_BYTES = 104;
 constexpr uint32_t ABILITY_GROUND_BYTES = ABILITY_BYTES;
 // The ground block: the area and how it is aimed.
@@ -624,6 +626,20 @@ constexpr uint32_t CANDIDATE_TRAIT = 60;          // slot: trait record (0 none)
 constexpr uint32_t CANDIDATE_SPECIALIZATION = 64; // slot: specialization record (0 none)
 constexpr uint32_t CANDIDATE_BYTES = 68;
 constexpr uint32_t CANDIDATE_FLAG_DISABLED = 1;
+// A transformation (type 326): its flags (0x10: profession skills stay off
+// the bar), its camera pair when it has one (flag word non-zero), and its
+// two skill palettes of transformation slot values (0: none): its bar's
+// (slots 0-4, values 16-20) and its downed bar's (slots 5-8, values 21-24).
+constexpr uint32_t TRANSFORMATION_FLAGS = 36;           // u32
+constexpr uint32_t TRANSFORMATION_HAS_CAMERA = 40;      // u32
+constexpr uint32_t TRANSFORMATION_CAMERA = 44;          // 2 floats
+constexpr uint32_t TRANSFORMATION_PALETTE = 52;         // slot: skill palette record
+constexpr uint32_t TRANSFORMATION_DOWNED_PALETTE = 56;  // slot: skill palette record
+constexpr uint32_t TRANSFORMATION_RECORD_BYTES = 60;
+// A related-skill list: its skills (slots of skill records) and their count.
+constexpr uint32_t RELATED_SKILLS = 0;       // slot: skill record slots
+constexpr uint32_t RELATED_SKILL_COUNT = 4;  // u32
+constexpr uint32_t RELATED_BYTES = 8;
 
 // A species model record (type 9): the species it dresses. A species: its
 // six body values. A world definition (type 61): its counted world ids.

@@ -23,6 +23,7 @@ constexpr uint32_t CONTENT_TYPE_MINIPET = 33;
 constexpr uint32_t CONTENT_TYPE_SPECIES_MODEL = 9;
 constexpr uint32_t CONTENT_TYPE_SKILL = 47;
 constexpr uint32_t CONTENT_TYPE_SKILL_PALETTE = 48;
+constexpr uint32_t CONTENT_TYPE_TRANSFORMATION = 326;
 constexpr uint32_t CONTENT_TYPE_SPECIES = 50;
 constexpr uint32_t CONTENT_TYPE_WORLD = 61;
 constexpr uint32_t CONTENT_TYPE_WVW_RANK_DEF = 68;

@@ -3,6 +3,8 @@
 
 #include "Vara/Main/MainPlayContexts.h"
 
+#include <bit>
+#include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
@@ -17,8 +19,10 @@
 #include "Services/File3/File.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
 #include "Vara/Char/Cli/CharCliSurvey.h"
+#include "Vara/Char/Cli/CharCliTransform.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
@@ -336,6 +340,64 @@ private:
 };
 CContentSurveys s_surveys;
 
+// The transformations the game server puts the player in (message 504),
+// from the content's transformation records: flags, camera pair and the
+// two skill palettes its bars take their skills from. A transformation's
+// skill is one a candidate of either palette names.
+class CContentTransformations final : public CharClient::ITransformationContent {
+public:
+    bool FindTransformation(uint32_t id, CharClient::TransformationDef* out) override {
+        using namespace ContentSchema;
+        *out = {};
+        const void* record = Find(id);
+        if (!record)
+            return false;
+        const uint32_t at = ContentArenaOffsetOf(record);
+        out->id = id;
+        out->flags = SurveyArenaU32(at + TRANSFORMATION_FLAGS);
+        out->hasCamera = SurveyArenaU32(at + TRANSFORMATION_HAS_CAMERA) != 0;
+        for (uint32_t i = 0; i < 2; ++i)
+            out->camera[i] = std::bit_cast<float>(SurveyArenaU32(at + TRANSFORMATION_CAMERA + 4 * i));
+        if (!std::isfinite(out->camera[0]) || !std::isfinite(out->camera[1]))
+            out->hasCamera = false;
+        out->palette = CharClient::ProgressContentSlot(record, TRANSFORMATION_PALETTE, PALETTE_RECORD_BYTES);
+        out->downedPalette = CharClient::ProgressContentSlot(record, TRANSFORMATION_DOWNED_PALETTE, PALETTE_RECORD_BYTES);
+        return true;
+    }
+    // No species stands in for a transformation in this content.
+    bool FindSpecies(uint32_t, CharClient::TransformationDef*) override { return false; }
+    bool HasSkill(uint32_t transformationId, uint32_t skillId) override {
+        CharClient::TransformationDef def;
+        return skillId && FindTransformation(transformationId, &def) &&
+               (PaletteHolds(def.palette, skillId) || PaletteHolds(def.downedPalette, skillId));
+    }
+
+private:
+    static const void* Find(uint32_t id) {
+        const Content::CContext* content = ContentContext();
+        return content && id ? content->FindByDataId(Content::CONTENT_TYPE_TRANSFORMATION, id) : nullptr;
+    }
+    static bool PaletteHolds(const void* palette, uint32_t skillId) {
+        using namespace ContentSchema;
+        const uint32_t entries = palette ? CharClient::ProgressContentCount(palette, PALETTE_ENTRY_COUNT) : 0;
+        for (uint32_t e = 0; e < entries; ++e) {
+            const void* entry = CharClient::ProgressContentElement(palette, PALETTE_ENTRIES, e, PALETTE_ENTRY_BYTES);
+            const uint32_t candidates = entry ? CharClient::ProgressContentCount(entry, PALETTE_ENTRY_CANDIDATE_COUNT) : 0;
+            for (uint32_t c = 0; c < candidates; ++c) {
+                const void* candidate =
+                    CharClient::ProgressContentElement(entry, PALETTE_ENTRY_CANDIDATES, c, CANDIDATE_BYTES);
+                const void* skill = candidate ? CharClient::ProgressContentSlot(candidate, CANDIDATE_SKILL,
+                                                                               SKILL_RECORD_BYTES)
+                                              : nullptr;
+                if (skill && CharClient::ProgressContentId(skill) == skillId)
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+CContentTransformations s_transformations;
+
 struct PlayContextFill {
     View::ViewContextId id;
     View::ViewLifecycleFn fn;
@@ -357,6 +419,7 @@ void MainPlayContextsInstall() {
     View::ViewSetStepSlot(View::STEP_MAP_PORTAL_LOADER, MainPortalLoaderStep, nullptr);
     View::ViewSetStepSlot(View::STEP_PVP_EXTERNAL, PvpExternalStep, nullptr);
     CharClient::CharSetSurveyContent(&s_surveys);
+    CharClient::CharSetTransformationContent(&s_transformations);
 }
 
 void MainPlayContextsRemove() {
@@ -367,6 +430,7 @@ void MainPlayContextsRemove() {
     s_lootOptions.Listen(false);
     MainChatStop();
     CharClient::CharSetSurveyContent(nullptr);
+    CharClient::CharSetTransformationContent(nullptr);
     s_surveys.Clear();
 }
 

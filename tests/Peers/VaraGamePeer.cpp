@@ -922,6 +922,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     // the hero a Warrior under Fury (status key 49), "/calm" a Ranger again.
     size_t ornamentStep = 0;
     bool fury = false;
+    bool transformed = false;
     for (;;) {
         if (updraftEndsAt && NowMs() >= updraftEndsAt) {
             updraftEndsAt = 0;
@@ -1497,7 +1498,14 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 Say("the client sends the command " + Utf8(m.Text(0)) + " (176)");
                 // The instance's countdown out of it (799): 65 s, the
                 // Regeneration buff for 30 s meanwhile.
-                if (m.Text(0) == u"/redirect") {
+                if (m.Text(0) == u"/transform") {
+                    // The storm form on the hero (slot 0), and off again
+                    // at the next.
+                    transformed = !transformed;
+                    const uint32_t form = transformed ? CONTENT_SET_TRANSFORMATION_STORM : 0;
+                    Say("the hero's transformation " + std::to_string(form) + " (504)");
+                    session.Send(MsgPeerWriter(504).Packed(HERO_AGENT).Packed(form).Byte(0).Bytes());
+                } else if (m.Text(0) == u"/redirect") {
                     Say("the instance redirects the player in 65 s (799)");
                     session.Send(MsgPeerWriter(799).Byte(1).Packed(65).Packed(CONTENT_SET_SKILL_REGENERATION).Packed(30));
                 } else if (m.Text(0) == u"/entry-vote") {

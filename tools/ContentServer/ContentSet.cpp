@@ -469,6 +469,9 @@ constexpr SetText SET_TEXTS[] = {
     // A weapon skill's progress towards its unlock.
     {48689, u"%str1%: %num1%%%"},
     {CONTENT_SET_TEXT_SKILL_RICOCHET_TEXT, u"The bolt leaps on to strike your foe again."},
+    // A skill tooltip's count of the related skills it previews, with the
+    // key that shows the next.
+    {274861, u"%str1%: related skill %num1% of %num2%"},
     // A buff fact's modifier lines: a flat gain, a flat loss, and the
     // statistic Bleeding changes.
     {71083, u"%num1% %str1%"},

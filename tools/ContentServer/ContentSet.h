@@ -75,6 +75,10 @@ constexpr uint32_t CONTENT_SET_SKILL_MEND = 1, CONTENT_SET_SKILL_BOLT = 2, CONTE
 // Ricochet follows Bolt in Bolt's palette (its predecessor), so that the
 // tooltip of a slot holding Bolt shows both.
 constexpr uint32_t CONTENT_SET_SKILL_RICOCHET = 20;
+// The transformation the game server puts the hero in on "/transform": its
+// bar's slots 0-2 take Brace, Flare and Bolt (slots 3 and 4 none), and
+// downed its slot 5 takes Bolt.
+constexpr uint32_t CONTENT_SET_TRANSFORMATION_STORM = 1;
 // The level-up skill, the record of configuration entry 408 (under that
 // entry's Guid), which the controlled character preloads.
 constexpr uint32_t CONTENT_SET_SKILL_LEVEL_UP = 4, CONTENT_SET_CONFIG_LEVEL_UP_SKILL = 408;

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <tuple>
 #include <utility>
 
@@ -471,6 +472,7 @@ void FillSkills(CContentPackBuilder* pack) {
         pack->SetStandardTypeInfo(type);
     const uint32_t global = pack->AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
     uint32_t records[24] = {};
+    uint32_t flareAbility = 0;
     for (const GameSkill& skill : GAME_SKILLS) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
             Content::CONTENT_TYPE_SKILL, global, nullptr, 0, skill.id, skill.name, nullptr, SKILL_RECORD_BYTES));
@@ -494,6 +496,8 @@ void FillSkills(CContentPackBuilder* pack) {
             pack->SetU32(ability + ABILITY_REPEAT_MAX, static_cast<uint32_t>(skill.castRepeatsMax));
         }
         pack->SetLocalSlot(record + SKILL_ABILITY, ability);
+        if (skill.id == CONTENT_SET_SKILL_FLARE)
+            flareAbility = ability;
         if (ground) {
             // Anywhere within its range, on the default decal, no preview.
             const uint32_t area = pack->AddBytes(GROUND_BYTES);
@@ -503,6 +507,18 @@ void FillSkills(CContentPackBuilder* pack) {
             pack->SetLocalSlot(ability + ABILITY_GROUND, area);
         }
         SetMissileEffects(pack, record, skill);
+    }
+    {
+        // Flare's sparks strike as Bolt and Ricochet do: its tooltip
+        // previews the two, one at a time.
+        const uint32_t related[] = {records[CONTENT_SET_SKILL_BOLT], records[CONTENT_SET_SKILL_RICOCHET]};
+        const uint32_t slots = pack->AddBytes(static_cast<uint32_t>(std::size(related)) * 4);
+        for (uint32_t i = 0; i < std::size(related); ++i)
+            pack->SetLocalSlot(slots + i * 4, related[i]);
+        const uint32_t list = pack->AddBytes(RELATED_BYTES);
+        pack->SetLocalSlot(list + RELATED_SKILLS, slots);
+        pack->SetU32(list + RELATED_SKILL_COUNT, static_cast<uint32_t>(std::size(related)));
+        pack->SetLocalSlot(flareAbility + ABILITY_RELATED_SKILLS, list);
     }
     for (const GameSkill& skill : GAME_SKILLS) {
         // Its own palette: any slot value of any profession offers it, so a
@@ -548,6 +564,24 @@ void FillSkills(CContentPackBuilder* pack) {
         SetToken(pack, ability + ABILITY_SEQUENCE, Token64(MAPGEN_SKILL_SEQUENCE_GATHER));
         SetToken(pack, ability + ABILITY_SEQUENCE + 8, Token64(MAPGEN_SKILL_CAST_ANIMATION));
         pack->SetLocalSlot(record + SKILL_ABILITY, ability);
+    }
+    {
+        // The storm form: its palettes are of transformation slot values
+        // (slots 0-2: 16-18; downed slot 5: 21).
+        pack->SetStandardTypeInfo(Content::CONTENT_TYPE_TRANSFORMATION);
+        const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
+            Content::CONTENT_TYPE_TRANSFORMATION, global, nullptr, 0, CONTENT_SET_TRANSFORMATION_STORM,
+            u"Transformations.Storm Form", nullptr, TRANSFORMATION_RECORD_BYTES));
+        const Candidate brace[1] = {{records[CONTENT_SET_SKILL_WARRIOR_BURST]}},
+                        flare[1] = {{records[CONTENT_SET_SKILL_FLARE]}}, bolt[1] = {{records[CONTENT_SET_SKILL_BOLT]}};
+        const Entry bar[3] = {{0, 16, brace, 1}, {0, 17, flare, 1}, {0, 18, bolt, 1}};
+        const Entry downed[1] = {{0, 21, bolt, 1}};
+        pack->SetLocalSlot(record + TRANSFORMATION_PALETTE,
+                           pack->RecordOffset(pack->AddSkillPalette(global, nullptr, SKILL_PALETTE_TRANSFORMATION, 0,
+                                                                    bar, 3)));
+        pack->SetLocalSlot(record + TRANSFORMATION_DOWNED_PALETTE,
+                           pack->RecordOffset(pack->AddSkillPalette(global, nullptr, SKILL_PALETTE_TRANSFORMATION, 0,
+                                                                    downed, 1)));
     }
     ContentSetFillBuffSkills(pack, global, records);
     FillSkillDescriptions(pack, records);

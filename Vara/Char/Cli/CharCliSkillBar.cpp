@@ -250,7 +250,21 @@ void CSkillbar::RegisterWithOwner() {
         inventory->RegisterNotify(this, u"Skill Bar");
         m_registeredInventory = inventory;
     }
+    if (CPlayer* player = m_owner->IsPlayer() ? m_owner->GetPlayer() : nullptr; player && !m_registeredTransformationMgr) {
+        m_registeredTransformationMgr = &player->GetTransformationMgr();
+        m_registeredTransformationMgr->RegisterNotify(this);
+    }
     RebuildSlotSkills();
+}
+
+void CSkillbar::OnTransformationMgrDestroyed(CTransformationMgr* transformationMgr) {
+    ASSERTMSG(m_registeredTransformationMgr == transformationMgr, "m_registeredTransformationMgr == transformationMgr");
+    if (m_registeredTransformationMgr == transformationMgr)
+        std::exchange(m_registeredTransformationMgr, nullptr)->UnregisterNotify(this);
+}
+
+const TransformationDef* CSkillbar::ActiveTransformation() const {
+    return m_registeredTransformationMgr ? m_registeredTransformationMgr->GetActiveDef() : nullptr;
 }
 
 void CSkillbar::UnregisterSources() {
@@ -258,6 +272,8 @@ void CSkillbar::UnregisterSources() {
         stats->UnregisterNotify(this);
     if (CInventory* inventory = std::exchange(m_registeredInventory, nullptr))
         inventory->UnregisterNotify(this, u"Skill Bar");
+    if (CTransformationMgr* transformations = std::exchange(m_registeredTransformationMgr, nullptr))
+        transformations->UnregisterNotify(this);
 }
 
 bool CSkillbar::AddNotify(ISkillbarNotify* handler) {
@@ -352,8 +368,14 @@ uint32_t CSkillbar::GetServerTimerRemaining() const {
 // ---- Slot skills ----
 
 const void* CSkillbar::RebuiltSlotSkill(uint32_t slot, const void* downedPalette) const {
-    if (m_owner->IsPlayer() && m_owner->IsDowned())
+    const TransformationDef* transformation = ActiveTransformation();
+    if (m_owner->IsPlayer() && m_owner->IsDowned()) {
+        // Slots 5-8 (transformation values 21-24) of a transformed player
+        // take the transformation's downed skills when it has them.
+        if (transformation && transformation->downedPalette && slot >= 5 && slot <= 8)
+            return CharSkillbar::FindPaletteSkill(transformation->downedPalette, slot, m_query);
         return downedPalette ? CharSkillbar::FindPaletteSkill(downedPalette, slot, m_query) : nullptr;
+    }
     // Slot 11 holds the skill of the owner's own active pet.
     if (slot == 11) {
         const CKennel* kennel = m_owner->GetKennel();
@@ -363,6 +385,9 @@ const void* CSkillbar::RebuiltSlotSkill(uint32_t slot, const void* downedPalette
     }
     if (const void* skill = ProfessionSlotSkill(slot))
         return skill;
+    // A transformation with a palette gives slots 0-4 (values 16-20).
+    if (slot <= 4 && transformation && transformation->palette)
+        return CharSkillbar::FindPaletteSkill(transformation->palette, slot, m_query);
     if (slot == 10)
         return m_slot10Skill;
     return CharSkillbar::GetDefaultSlotSkill(slot, m_query);
@@ -395,9 +420,15 @@ void CSkillbar::GetSlotPaletteSkills(uint32_t slot, TArray<const void*>* skills)
     if (slot >= CHAR_SKILLBAR_SLOTS)
         return;
     const void* palette = nullptr;
+    const TransformationDef* transformation = ActiveTransformation();
     if (m_owner->IsPlayer() && m_owner->IsDowned()) {
+        // A transformed player's downed palette, else the common one.
         const void* palettes[SKILLBAR_COMMON_PALETTES] = {};
-        palette = ContentContext() ? CharSkillbar::GetCommonSkillPalette(palettes, 0) : nullptr;
+        palette = transformation && transformation->downedPalette ? transformation->downedPalette
+                  : ContentContext()                               ? CharSkillbar::GetCommonSkillPalette(palettes, 0)
+                                                                   : nullptr;
+    } else if (slot <= 4 && transformation && transformation->palette) {
+        palette = transformation->palette;
     } else if (slot <= 9) {
         palette = CharSkillbar::GetDefaultSlotPalette(slot, m_query);
     }
@@ -469,6 +500,14 @@ void CSkillbar::SetSlot10Skill(const void* skill, uint32_t agentId) {
     m_slot10Skill = skill;
     m_slot10AgentId = agentId;
     RebuildSlotSkills();
+}
+
+void CSkillbar::SetInspectedSkill(const void* skill) {
+    if (skill == m_inspectedSkill)
+        return;
+    const void* old = m_inspectedSkill;
+    m_inspectedSkill = skill;
+    Notify(&ISkillbarNotify::OnInspectedSkillChanged, skill, old);
 }
 
 void CSkillbar::SetRechargeRateScale(float scale) {

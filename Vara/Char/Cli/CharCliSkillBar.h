@@ -22,6 +22,7 @@
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliSkillOrder.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Char/Cli/CharCliTransform.h"
 
 struct MemAccess;
 
@@ -200,6 +201,10 @@ public:
     }
     virtual void OnSlot18SkillCleared(CCharacter*, const void* oldSkill) { (void)oldSkill; }
     virtual void OnServerTimerStarted(CCharacter*) {}
+    // The skill the player is looking at in a tooltip changed (null: none).
+    virtual void OnInspectedSkillChanged(CCharacter*, const void* skill, const void* oldSkill) {
+        (void)skill, (void)oldSkill;
+    }
     // The skill bar goes away: listeners unregister here.
     virtual void OnSkillbarDestroyed(CCharacter*) {}
 
@@ -207,7 +212,10 @@ protected:
     ~ISkillbarNotify() = default;
 };
 
-class CSkillbar final : private ICharacterNotify, private ICoreStatsNotify, private IInventoryNotify {
+class CSkillbar final : private ICharacterNotify,
+                        private ICoreStatsNotify,
+                        private IInventoryNotify,
+                        private ITransformationSlotsNotify {
 public:
     explicit CSkillbar(CCharacter* owner);
     ~CSkillbar();
@@ -255,6 +263,10 @@ public:
     uint32_t GetServerTimerRemaining() const;
     uint32_t GetDownedTime() const { return m_downedTime; }
     const ISkillbarOwner& GetOwnerQuery() const { return m_query; }
+    // The skill the controlled character's skill tooltip shows first (null:
+    // none); a new value notifies the listeners.
+    const void* GetInspectedSkill() const { return m_inspectedSkill; }
+    void SetInspectedSkill(const void* skill);
     // The owner's orders, which the bar's uses go through.
     CCharacterOrders& GetOrderMgr();
 
@@ -398,6 +410,12 @@ private:
     void OnActiveWeaponSetChanged(CCharacter*, uint32_t, uint32_t) override { RebuildSlotSkills(); }
     void OnGatheringSlotChanged(CCharacter*, uint32_t) override { RebuildSlotSkills(); }
     void OnInventoryDestroyed(CCharacter*) override;
+    // ITransformationSlotsNotify: the player's transformation in force
+    // changes the bar's skills.
+    void OnTransformationChanged(CTransformationMgr*, uint32_t, uint32_t) override { RebuildSlotSkills(); }
+    void OnTransformationMgrDestroyed(CTransformationMgr*) override;
+    // The palettes of the owner's transformation in force (null: none).
+    const TransformationDef* ActiveTransformation() const;
 
     CCharacter* m_owner;
     CQuery m_query{this};
@@ -417,12 +435,14 @@ private:
     TTagList<ISkillbarNotify> m_notifier;
     const void* m_slot10Skill = nullptr;
     uint32_t m_slot10AgentId = 0;
+    const void* m_inspectedSkill = nullptr;
     // The held recharge object (shared with the master's kennel for a pet)
     // and the object itself.
     CSharedRecharge* m_rechargeHolder = nullptr;
     CSkillbarRecharge* m_recharge = nullptr;
     CCoreStats* m_registeredCoreStats = nullptr;
     CInventory* m_registeredInventory = nullptr;
+    CTransformationMgr* m_registeredTransformationMgr = nullptr;
     uint32_t m_contentWord1 = 0;
     uint32_t m_contentWord2 = 0;
     const void* m_slotSkillDefs[CHAR_SKILLBAR_SLOTS] = {};

@@ -25,6 +25,11 @@ struct TransformationDef {
     float camera[2];
     // The definition's flags word (0x10: the profession bar hides).
     uint32_t flags = 0;
+    // Its skill palettes (content records, null: none): the one its bar's
+    // slots 0-4 take their skills from, and the one a downed player's slots
+    // 5-8 do.
+    const void* palette = nullptr;
+    const void* downedPalette = nullptr;
 };
 
 // The transformation definitions and species of the content, and whether a
@@ -82,6 +87,8 @@ public:
         return active ? active->flags : 0;
     }
     bool IsTransformationSkill(uint32_t skillId) const;
+    // The definition of the transformation in force (null: none).
+    const TransformationDef* GetActiveDef() const { return Active(); }
     bool HasSavedCamera() const { return m_saved; }
     CPlayer* GetPlayer() const { return m_player; }
     void RegisterNotify(ITransformationSlotsNotify* notify);

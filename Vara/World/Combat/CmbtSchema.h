@@ -19,7 +19,10 @@ constexpr uint32_t BUFF_CATEGORY = 8;        // u32
 constexpr uint32_t BUFF_STACKING = 12;       // u32
 constexpr uint32_t BUFF_MODIFIERS = 16;      // slot: modifier entries
 constexpr uint32_t BUFF_MODIFIER_COUNT = 20; // u32
-constexpr uint32_t BUFF_BYTES = 24;
+// The skills related to the buff that its tooltip previews (a related-skill
+// list, ContentSchema::RELATED_*; 0 none); bytes 28 to 31 are 0.
+constexpr uint32_t BUFF_RELATED_SKILLS = 24;  // slot
+constexpr uint32_t BUFF_BYTES = 32;
 
 // A modifier entry, kept in the buff block's array.
 constexpr uint32_t MODIFIER_FORMULA = 0;  // u32 formula type (0 to 13)

@@ -15,6 +15,7 @@
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdFactText.h"
+#include "Vara/Ui/Widgets/SkillDescription/SdRoot.h"
 #include "Vara/Ui/Widgets/ToolTip/TtSkill.h"
 #include "tools/ContentServer/ContentSet.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
@@ -23,7 +24,7 @@ namespace {
 
 using namespace ContentSchema;
 
-constexpr uint32_t TT_NAME = 901, TT_TEXT = 902, TT_RANGE = 903, TT_BLEEDING = 904;
+constexpr uint32_t TT_NAME = 901, TT_TEXT = 902, TT_RANGE = 903, TT_BLEEDING = 904, TT_FLARE = 905, TT_FLARE_TEXT = 906;
 
 uint32_t TtAlloc(uint32_t bytes) { return ContentArenaAlloc(bytes); }
 void TtPut(uint32_t at, uint32_t value) { BytesStoreLe32(ContentArenaRange(at, 4), value); }
@@ -101,7 +102,9 @@ protected:
             {47760, u"%num1%"}, {48366, u"Damage"}, {48645, u"%num1%"}, {49780, u"%num1%"}, {49789, u""},
             {49787, u"%str1%"}, {49800, u"?"}, {TT_NAME, u"Bolt"},
             {TT_TEXT, u"Hurl a bolt of force at your foe, opening a wound that bleeds."}, {TT_RANGE, u"Range"},
-            {TT_BLEEDING, u"Bleeding"}, {141456, u"Area"}, {73000, u"Single target"},
+            {TT_BLEEDING, u"Bleeding"}, {141456, u"Area"}, {73000, u"Single target"}, {TT_FLARE, u"Flare"},
+            {TT_FLARE_TEXT, u"Set the ground ablaze."},
+            {Ui::SD_ROOT_TEXT_VARIANT_COUNTER, u"%str1%: related skill %num1% of %num2%"},
         };
         for (const auto& t : TEXTS)
             m_strings.Set(0, t.id, t.text);
@@ -133,6 +136,34 @@ TEST_F(GlUiSkillTooltipGolden, NameDescriptionAndFactsInTheirOrder) {
     GlUiGeneratedArt::Settle();
     const TestImage frame = GlUiRenderFrame();
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-skill-tooltip"));
+}
+
+// A skill with two related skills: its own page counts them, and the page
+// of the first (Bolt) follows 10 below it in the same look.
+TEST_F(GlUiSkillTooltipGolden, ARelatedSkillsPageFollowsTheSkillsPageWhichCountsThem) {
+    ASSERT_TRUE(ContentArenaStartup());
+    const uint32_t bolt = TtSkillRecord(TT_NAME, TT_TEXT, false, CONTENT_SET_ICON_BOLT);
+    TtFacts(bolt, {{{4, TT_RANGE, 20}, {{Ui::SD_CELL_NUMBER, TtBits(600)}, {0, 0}, {0, 0}}, CONTENT_SET_ICON_FACT_RANGE}});
+    const uint32_t flare = TtSkillRecord(TT_FLARE, TT_FLARE_TEXT, false, CONTENT_SET_ICON_FLARE);
+    const uint32_t ability = TtAlloc(ABILITY_BYTES);
+    TtPut(flare + SKILL_ABILITY, ability);
+    const uint32_t slots = TtAlloc(8);
+    TtPut(slots, bolt);
+    TtPut(slots + 4, flare);
+    const uint32_t list = TtAlloc(RELATED_BYTES);
+    TtPut(list + RELATED_SKILLS, slots);
+    TtPut(list + RELATED_SKILL_COUNT, 2);
+    TtPut(ability + ABILITY_RELATED_SKILLS, list);
+    m_tooltip = CtlTooltipCreate(FrameGetRootId(), 30, CtlTooltipContent{0, Ui::TtSkillProc, nullptr});
+    Ui::TtSkill* content = Ui::TtSkillGet(CtlTooltipGetContentFrame(m_tooltip));
+    ASSERT_NE(content, nullptr);
+    content->SetSkillDef(nullptr, ContentArenaRange(flare, SKILL_RECORD_BYTES));
+    FrameSetPosSize(m_tooltip, Coord2f{40, 10}, Coord2f{330, 300});
+    FrameUpdate(0.1f, 0, 0);
+    FrameUpdate(0.5f, 0, 0);
+    GlUiGeneratedArt::Settle();
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-skill-tooltip-related"));
 }
 
 }  // namespace

@@ -174,6 +174,19 @@ void SkillImage::SetRecharge(bool active, float ratio, float rate) {
 
 uint32_t SkillImage::GetRechargeTint() const { return SI_LerpColor(m_tintStart, m_tintTarget, m_tintBlend); }
 
+void SkillImageActionKeyName(uint32_t actionId, uint32_t form, char16_t* out, uint32_t size) {
+    if (!size)
+        return;
+    out[0] = 0;
+    InputBinding::CContext* bindings = InputBinding::InputBindingContext();
+    const InputBinding::CAction* action = bindings ? bindings->GetAction(actionId) : nullptr;
+    if (action)
+        StrConvertUtf8ToWide(out, action->GetText(form).c_str(), size);
+    // A key name the text engine cannot carry shows nothing.
+    if (!TextValidateLiteral(out))
+        out[0] = 0;
+}
+
 void SkillImage::SetSkillbarSlot(uint32_t slot, bool hide) {
     const uint32_t action = SkillImageSlotAction(slot);
     ASSERTMSG(action, "No valid case for switch variable 'm_skillbarSlot'");
@@ -201,17 +214,8 @@ void SkillImage::UpdateKeyLabel() {
         CtlTextSetDrawFlags(label, 16);
         FrameSetMouseInput(label, 0);
     }
-    // The key bound to the slot's action, as the binding context words it.
-    InputBinding::CContext* bindings = InputBinding::InputBindingContext();
-    const InputBinding::CAction* action = bindings ? bindings->GetAction(SkillImageSlotAction(m_skillbarSlot)) : nullptr;
     char16_t key[64] = {};
-    if (action) {
-        const std::string text = action->GetText(0);
-        StrConvertUtf8ToWide(key, text.c_str(), 64);
-    }
-    // A key name the text engine cannot carry shows nothing.
-    if (!TextValidateLiteral(key))
-        key[0] = 0;
+    SkillImageActionKeyName(SkillImageSlotAction(m_skillbarSlot), 0, key, 64);
     const char16_t* shown = SkillImageKeyLabelIsShort(key) ? key : SI_ELLIPSIS;
     CtlTextSetCodedText(label, TextEncodeStrWithParams(SKILL_IMAGE_TEXT_LITERAL, {TextParam::Literal(7, TextLiteral{shown})}).words);
 }

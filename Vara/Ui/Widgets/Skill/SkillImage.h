@@ -98,6 +98,10 @@ uint32_t SkillImageSlotAction(uint32_t slot);
 // The key label of a binding text: a text of four or more characters reads
 // as the ellipsis alone.
 bool SkillImageKeyLabelIsShort(const char16_t* text);
+// The key bound to an input action in one of its forms, as the binding
+// context words it, into out (size characters); empty without a binding
+// or when the text engine cannot carry the key's name.
+void SkillImageActionKeyName(uint32_t actionId, uint32_t form, char16_t* out, uint32_t size);
 
 void SkillImageProc(const FrameMsgHeader* hdr, void* in, void* out);
 

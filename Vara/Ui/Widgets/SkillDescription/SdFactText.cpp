@@ -24,6 +24,7 @@
 #include "Vara/Ui/Widgets/SkillDescription/SdEval.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/Combat/CmbtCliCommon.h"
+#include "Vara/World/Combat/CmbtSchema.h"
 #include "Vara/World/Item/ItemConst.h"
 
 namespace Ui {
@@ -297,6 +298,39 @@ float SdSkillAbilityLineValue(const void* skill) {
         return 0;
     const float value = std::bit_cast<float>(BytesLoadLe32(ability + ContentSchema::ABILITY_LINE_VALUE));
     return std::isnan(value) ? 0 : value;
+}
+
+const uint8_t* SdSkillRelatedSkills(const void* skill) {
+    if (!skill)
+        return nullptr;
+    const uint8_t* record = static_cast<const uint8_t*>(skill);
+    uint32_t listSlot = 0;
+    if (const uint32_t buff = BytesLoadLe32(record + ContentSchema::SKILL_BUFF)) {
+        const uint8_t* block = ContentArenaRange(buff, CombatSchema::BUFF_BYTES);
+        listSlot = block ? BytesLoadLe32(block + CombatSchema::BUFF_RELATED_SKILLS) : 0;
+    } else if (const uint32_t slot = BytesLoadLe32(record + ContentSchema::SKILL_ABILITY)) {
+        const uint8_t* ability = ContentArenaRange(slot, ContentSchema::ABILITY_BYTES);
+        listSlot = ability ? BytesLoadLe32(ability + ContentSchema::ABILITY_RELATED_SKILLS) : 0;
+    }
+    return listSlot ? ContentArenaRange(listSlot, ContentSchema::RELATED_BYTES) : nullptr;
+}
+
+uint32_t SdRelatedSkillCount(const uint8_t* list) {
+    if (!list)
+        return 0;
+    const uint32_t count = BytesLoadLe32(list + ContentSchema::RELATED_SKILL_COUNT);
+    const uint32_t slot = BytesLoadLe32(list + ContentSchema::RELATED_SKILLS);
+    // A count whose slots do not all lie in the content names nothing.
+    constexpr uint32_t COUNT_MAX = 0x10000;
+    return count && count <= COUNT_MAX && slot && ContentArenaRange(slot, count * 4) ? count : 0;
+}
+
+const void* SdRelatedSkill(const uint8_t* list, uint32_t index) {
+    if (index >= SdRelatedSkillCount(list))
+        return nullptr;
+    const uint8_t* slots = ContentArenaRange(BytesLoadLe32(list + ContentSchema::RELATED_SKILLS), (index + 1) * 4);
+    const uint32_t skill = slots ? BytesLoadLe32(slots + index * 4) : 0;
+    return skill ? ContentArenaRange(skill, ContentSchema::SKILL_RECORD_BYTES) : nullptr;
 }
 
 TextCoded SdSkillName(const void* skill) {

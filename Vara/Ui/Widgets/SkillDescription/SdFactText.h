@@ -77,6 +77,13 @@ constexpr uint32_t SD_NO_AREA_TYPE = 10, SD_NO_INTERACT_TYPE = 7;
 uint32_t SdSkillAreaType(const void* skill);
 uint32_t SdSkillInteractType(const void* skill);
 float SdSkillAbilityLineValue(const void* skill);
+// The skills related to a skill that its tooltip previews: a buff's list,
+// else an ability's (null for none); a list's count (0 when it lies outside
+// the content) and its skill index (null past the count or for a skill
+// record outside the content).
+const uint8_t* SdSkillRelatedSkills(const void* skill);
+uint32_t SdRelatedSkillCount(const uint8_t* list);
+const void* SdRelatedSkill(const uint8_t* list, uint32_t index);
 
 // v in quarters: the whole part, then the quarter, half or three quarters.
 TextCoded SdFormatQuarters(float value);

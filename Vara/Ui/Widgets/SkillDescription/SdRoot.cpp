@@ -11,6 +11,7 @@
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Ui/Widgets/Skill/SkillImage.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdCost.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdFact.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpSkillTiming.h"
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int32_t SD_ROOT_NAME_FONT = 21, SD_ROOT_TEXT_FONT = 22;
 constexpr float SD_ROOT_NAME_GAP = 8, SD_ROOT_COST_GAP = 10;
+constexpr int32_t SD_ROOT_COUNTER_FONT = 6;
+constexpr uint32_t SD_ROOT_TEXT_LITERAL = 49787;  // %str1%
 
 Coord2f SdRootMeasure(uint32_t frame, float width) { return FrameMeasureOrZero(frame, Coord2f{width, 10000}); }
 
@@ -171,6 +174,26 @@ void SdRoot::AddSkillLines(const void* skillDef) {
             line->SetFlagLine(skillDef, SD_FACT_FLAG_LINE_KIND, source);
 }
 
+void SdRoot::SetVariantCounter(uint32_t index, uint32_t count) {
+    uint32_t counter = FrameGetChild(m_frameId, SD_ROOT_CHILD_VARIANT_COUNTER);
+    if (!counter) {
+        counter = SdMakeText(m_frameId, SD_ROOT_CHILD_VARIANT_COUNTER, SD_ROOT_COUNTER_FONT);
+        FrameSetMouseInput(counter, 0);
+    }
+    char16_t keyName[64] = {};
+    SkillImageActionKeyName(SD_ROOT_VARIANT_ACTION, 0, keyName, 64);
+    TArray<char16_t> keyText;
+    const TextCoded key = TextEncodeStrWithParamsToBuffer(
+        &keyText, SD_ROOT_TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{keyName})});
+    CtlTextSetCodedText(counter, TextEncodeStrWithParams(SD_ROOT_TEXT_VARIANT_COUNTER,
+                                                         {TextParam::Coded(TEXT_PARAM_CODED_FIRST, key),
+                                                          TextParam::Number(TEXT_PARAM_NUMBER_FIRST, index),
+                                                          TextParam::Number(TEXT_PARAM_NUMBER_FIRST + 1, count)})
+                                     .words);
+    FrameInvalidateMeasure(m_frameId);
+    FrameInvalidateArrange(m_frameId);
+}
+
 SdFact* SdRoot::MakeFactLine() {
     return CtlInstanceCreateChild<SdFact>(m_frameId, FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES,
                                           m_nextFactChildCode++, nullptr);
@@ -197,6 +220,7 @@ void SdRoot::OnMeasure(FrameMeasureRecord* record) {
     add(FrameGetChild(m_frameId, SD_ROOT_CHILD_DESCRIPTION), SD_ROOT_NAME_GAP);
     for (uint32_t code = SD_ROOT_CHILD_FACT_FIRST; code < m_nextFactChildCode; ++code)
         add(FrameGetChild(m_frameId, code), code == SD_ROOT_CHILD_FACT_FIRST ? SD_ROOT_FACT_INSET : 0);
+    add(FrameGetChild(m_frameId, SD_ROOT_CHILD_VARIANT_COUNTER), SD_ROOT_VARIANT_GAP);
     *record->nativeSize = size;
 }
 
@@ -228,6 +252,7 @@ void SdRoot::OnArrange(FrameArrangeRecord* record) {
     place(FrameGetChild(m_frameId, SD_ROOT_CHILD_DESCRIPTION), SD_ROOT_NAME_GAP);
     for (uint32_t code = SD_ROOT_CHILD_FACT_FIRST; code < m_nextFactChildCode; ++code)
         place(FrameGetChild(m_frameId, code), code == SD_ROOT_CHILD_FACT_FIRST ? SD_ROOT_FACT_INSET : 0);
+    place(FrameGetChild(m_frameId, SD_ROOT_CHILD_VARIANT_COUNTER), SD_ROOT_VARIANT_GAP);
 }
 
 void SdRootProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<SdRoot>::Proc(hdr, in, out); }

@@ -29,6 +29,13 @@ constexpr uint32_t SD_ROOT_CHILD_COST = 0;
 constexpr uint32_t SD_ROOT_CHILD_FACT_FIRST = 1;
 constexpr uint32_t SD_ROOT_CHILD_NAME = 1003;
 constexpr uint32_t SD_ROOT_CHILD_DESCRIPTION = 1004;
+// Which related skill the tooltip previews and how many there are, with
+// the key that shows the next (text 274861, after the fact lines).
+constexpr uint32_t SD_ROOT_CHILD_VARIANT_COUNTER = 1006;
+constexpr uint32_t SD_ROOT_TEXT_VARIANT_COUNTER = 274861;
+// The input action whose key the counter names.
+constexpr uint32_t SD_ROOT_VARIANT_ACTION = 2;
+constexpr float SD_ROOT_VARIANT_GAP = 4;
 constexpr float SD_ROOT_MAX_WIDTH = 300;
 constexpr float SD_ROOT_FACT_INSET = 10;
 // The description flag that keeps the activation time out of it.
@@ -45,6 +52,9 @@ public:
     static constexpr FrameProc FRAME_PROC = SdRootProc;
 
     void SetSkill(const void* skillDef, CharClient::CCharacter* character, uint32_t skillbarSlot);
+    // Shows "index of count" (index from 1) below the lines; a new skill
+    // keeps it.
+    void SetVariantCounter(uint32_t index, uint32_t count);
     const void* GetSkill() const { return m_skillDef; }
     CSdSource* GetSource() const { return m_source.Get(); }
     uint32_t GetFactCount() const { return m_nextFactChildCode - SD_ROOT_CHILD_FACT_FIRST; }

@@ -37,7 +37,21 @@ void TtSkill::OnCreate(void* createParam) {
     FrameSetMouseInput(m_frameId, 0);
 }
 
-void TtSkill::OnDestroy() { Detach(); }
+void TtSkill::OnDestroy() {
+    ClearInspected();
+    Detach();
+}
+
+void TtSkill::ClearInspected() {
+    if (m_skillbar && m_character && m_character->IsControlled() && m_pages.Count() &&
+        m_skillbar->GetInspectedSkill() == m_pages[0])
+        m_skillbar->SetInspectedSkill(nullptr);
+}
+
+uint32_t TtSkill::GetVariantPage() const {
+    const uint32_t dialog = FrameGetChild(m_frameId, TT_SKILL_CHILD_VARIANT);
+    return dialog ? CtlDialogGetPageFrame(dialog) : 0;
+}
 
 uint32_t TtSkill::GetPage(uint32_t index) const {
     const uint32_t dialog = FrameGetChild(m_frameId, TT_SKILL_CHILD_PAGE + index);
@@ -86,6 +100,8 @@ void TtSkill::SetSkill(CharClient::CCharacter* character, uint32_t slot, const v
         Refresh();
         return;
     }
+    if (character != m_character)
+        ClearInspected();
     Attach(character);
     m_skillbarSlot = slot;
     m_skillDef = skillDef;
@@ -105,7 +121,46 @@ void TtSkill::SetSkill(CharClient::CCharacter* character, uint32_t slot, const v
         if (FrameIsValid(dialog))
             CtlTooltipApplyDialogStyle(dialog);
     }
+    // The given skill's related skills: the first previewed at once, the
+    // first page counting them when there are several.
+    m_variantList = nullptr;
+    m_variantIndex = 0;
+    if (const uint8_t* list = SdSkillRelatedSkills(skillDef); const uint32_t count = SdRelatedSkillCount(list)) {
+        m_variantList = list;
+        ShowVariant(SdRelatedSkill(list, 0));
+        if (count >= 2)
+            if (SdRoot* root = SdRootGet(GetPage()))
+                root->SetVariantCounter(1, count);
+    }
     Refresh();
+    if (m_pages.Count() && m_skillbar && m_character && m_character->IsControlled())
+        m_skillbar->SetInspectedSkill(m_pages[0]);
+}
+
+void TtSkill::ShowVariant(const void* skill) {
+    if (const uint32_t old = FrameGetChild(m_frameId, TT_SKILL_CHILD_VARIANT))
+        FrameDestroy(old);
+    const uint32_t dialog =
+        CtlDialogCreate(m_frameId, PAGE_STYLES, TT_SKILL_CHILD_VARIANT, PAGE_STYLES, SdRootProc, nullptr);
+    if (!FrameIsValid(dialog))
+        return;
+    CtlTooltipApplyDialogStyle(dialog);
+    CtlDialogSetBorder(dialog, TT_SKILL_BORDER_PLAIN);
+    if (SdRoot* root = SdRootGet(CtlDialogGetPageFrame(dialog)))
+        root->SetSkill(skill, m_character,
+                       m_skillbarSlot < CharClient::CHAR_SKILLBAR_SLOTS ? m_skillbarSlot : 0);
+    FrameInvalidateMeasure(m_frameId);
+    FrameInvalidateArrange(m_frameId);
+}
+
+void TtSkill::CycleVariant() {
+    const uint32_t count = SdRelatedSkillCount(m_variantList);
+    if (count < 2)
+        return;
+    m_variantIndex = (m_variantIndex + 1) % count;
+    ShowVariant(SdRelatedSkill(m_variantList, m_variantIndex));
+    if (SdRoot* root = SdRootGet(GetPage()))
+        root->SetVariantCounter(m_variantIndex + 1, count);
 }
 
 void TtSkill::Refresh() {
@@ -170,6 +225,11 @@ void TtSkill::OnMeasure(FrameMeasureRecord* record) {
         size.x = std::max(size.x, page.x);
         size.y += page.y + (i ? TT_SKILL_PAGE_GAP : 0);
     }
+    if (const uint32_t variant = FrameGetChild(m_frameId, TT_SKILL_CHILD_VARIANT)) {
+        const Coord2f page = FrameMeasureOrZero(variant, Coord2f{record->maxWidth, SIZE_LIMIT});
+        size.x = std::max(size.x, page.x);
+        size.y += TT_SKILL_PAGE_GAP + page.y;
+    }
     *record->nativeSize = size;
 }
 
@@ -180,8 +240,12 @@ void TtSkill::OnArrange(FrameArrangeRecord* record) {
     const Coord2f pointer = FrameScreenToLocal(m_frameId, FrameGetPointerPos());
     const bool fromTop = pointer.y - R.y0 > (R.y1 - R.y0) / 2;
     float edge = fromTop ? R.y1 : R.y0;
-    for (uint32_t i = 0; i < m_pages.Count(); ++i) {
-        const uint32_t dialog = FrameGetChild(m_frameId, TT_SKILL_CHILD_PAGE + i);
+    // The pages in order, then the related-skill page.
+    for (uint32_t i = 0; i <= m_pages.Count(); ++i) {
+        const uint32_t dialog =
+            FrameGetChild(m_frameId, i < m_pages.Count() ? TT_SKILL_CHILD_PAGE + i : TT_SKILL_CHILD_VARIANT);
+        if (!dialog)
+            continue;
         const float height = FrameMeasureOrZero(dialog, Coord2f{width, SIZE_LIMIT}).y;
         if (fromTop) {
             FrameSetPosSize(dialog, Coord2f{R.x0, edge - height}, Coord2f{width, height});

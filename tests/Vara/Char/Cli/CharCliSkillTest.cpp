@@ -631,6 +631,61 @@ TEST_F(CharCliSkills, TheMechanicsPaletteFillsTheProfessionSlots) {
     CharSetTransformationContent(nullptr);
 }
 
+// A transformation with palettes gives slots 0-4 the skills of its palette
+// (Bolt's, any slot value) as soon as it is in force, and a downed player's
+// slots 5-8 the skills of its downed palette (Heal's); the tooltip's pages
+// come from the same palettes. One without palettes, and none, leave the
+// bar as it was.
+TEST_F(CharCliSkills, ATransformationsPalettesFillTheFirstFiveSlotsAndDownedTheWeaponSlots) {
+    struct Transformations final : ITransformationContent {
+        bool FindTransformation(uint32_t id, TransformationDef* out) override {
+            *out = {id, false, {}, 0};
+            if (id == 72) {
+                out->palette = SkillGetPalette(SkillFind(SkillContent::BOLT));
+                out->downedPalette = SkillGetPalette(SkillFind(SkillContent::HEAL));
+            }
+            return id == 72 || id == 73;
+        }
+        bool FindSpecies(uint32_t, TransformationDef*) override { return false; }
+        bool HasSkill(uint32_t, uint32_t) override { return false; }
+    } transformations;
+    CharSetTransformationContent(&transformations);
+    CSkillbar* bar = Hero();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(Feed(MsgPeerWriter(448).Packed(SkillContent::BOLT).Byte(0).Packed(PLAYER) +
+                     MsgPeerWriter(448).Packed(SkillContent::HEAL).Byte(0).Packed(PLAYER)));
+    const auto held = [&](uint32_t first, uint32_t last) {
+        std::string ids;
+        for (uint32_t slot = first; slot <= last; ++slot)
+            ids += std::to_string(SkillGetId(bar->GetSlotSkillDef(slot))) + " ";
+        return ids;
+    };
+    const std::string before = held(0, 9), weapons = held(5, 9);
+    ASSERT_NE(held(0, 4), "2 2 2 2 2 ");
+    CTransformationMgr& transformation = m_hero->GetPlayer()->GetTransformationMgr();
+    ASSERT_TRUE(transformation.SetTransformation(72, 0));
+    EXPECT_EQ(held(0, 4), "2 2 2 2 2 ");
+    EXPECT_EQ(held(5, 9), weapons);
+    TArray<const void*> pages;
+    bar->GetSlotPaletteSkills(0, &pages);
+    ASSERT_GE(pages.Count(), 1u);
+    EXPECT_EQ(SkillGetId(pages[0]), SkillContent::BOLT);
+    // Downed: slots 5-8 from the downed palette, and so the tooltip's pages.
+    Down();
+    ASSERT_TRUE(m_hero->IsDowned());
+    EXPECT_EQ(held(5, 8), "1 1 1 1 ");
+    pages.Clear();
+    bar->GetSlotPaletteSkills(6, &pages);
+    ASSERT_GE(pages.Count(), 1u);
+    EXPECT_EQ(SkillGetId(pages[0]), SkillContent::HEAL);
+    Revive();
+    for (const uint32_t id : {73u, 0u}) {
+        ASSERT_TRUE(transformation.SetTransformation(id, 0));
+        EXPECT_EQ(held(0, 9), before) << id;
+    }
+    CharSetTransformationContent(nullptr);
+}
+
 // An Engineer's profession slots hold the companion skills of its standard
 // slots where the mechanic's palette names nothing: Bolt in slot 2 puts
 // Bolt's companion (skill 9) in slot 14. The palette wins where it names a

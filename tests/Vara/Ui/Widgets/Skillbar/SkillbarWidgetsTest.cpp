@@ -2657,6 +2657,7 @@ protected:
                 }
                 pack.SetLocalSlot(skills[i] + ContentSchema::SKILL_ABILITY, ability);
             }
+            uint32_t hushed = 0, fields[2] = {}, fieldAbilities[2] = {}, hasteBuff = 0;
             // Described skills: the slow one plainly, the hushed one with
             // the flag that leaves the activation time out.
             for (const uint32_t id : {SB_SLOW, SB_HUSHED, SB_UNDESCRIBED}) {
@@ -2670,6 +2671,8 @@ protected:
                     pack.SetU64(ability + ContentSchema::ABILITY_SEQUENCE + 8, Token64("Cast").Bits());
                     pack.SetLocalSlot(record + ContentSchema::SKILL_ABILITY, ability);
                 }
+                if (id == SB_HUSHED)
+                    hushed = record;
                 if (id == SB_UNDESCRIBED)
                     continue;
                 const uint32_t description = pack.AddBytes(ContentSchema::DESCRIPTION_BYTES);
@@ -2688,6 +2691,8 @@ protected:
                 pack.SetU64(ability + ContentSchema::ABILITY_SEQUENCE + 8, Token64("Cast").Bits());
                 pack.SetU32(ability + ContentSchema::ABILITY_LINE_VALUE, std::bit_cast<uint32_t>(2.5f));
                 pack.SetLocalSlot(record + ContentSchema::SKILL_ABILITY, ability);
+                fields[id - SB_FIELDS] = record;
+                fieldAbilities[id - SB_FIELDS] = ability;
                 if (id == SB_FIELDS_BARE)
                     continue;
                 const uint32_t description = pack.AddBytes(ContentSchema::DESCRIPTION_BYTES);
@@ -2715,7 +2720,25 @@ protected:
                 pack.SetLocalSlot(block + CS::BUFF_MODIFIERS, at);
                 pack.SetU32(block + CS::BUFF_MODIFIER_COUNT, 1);
                 pack.SetLocalSlot(record + CS::SKILL_BUFF, block);
+                if (b.id == SB_HASTE)
+                    hasteBuff = block;
             }
+            // Related skills: three on the described fields' ability, one on
+            // the haste buff, and on the bare fields' ability a list whose
+            // count runs past the content.
+            const auto related = [&](uint32_t at, std::initializer_list<uint32_t> records, uint32_t count) {
+                const uint32_t slots = pack.AddBytes(static_cast<uint32_t>(records.size()) * 4);
+                uint32_t i = 0;
+                for (const uint32_t record : records)
+                    pack.SetLocalSlot(slots + 4 * i++, record);
+                const uint32_t list = pack.AddBytes(ContentSchema::RELATED_BYTES);
+                pack.SetLocalSlot(list + ContentSchema::RELATED_SKILLS, slots);
+                pack.SetU32(list + ContentSchema::RELATED_SKILL_COUNT, count);
+                pack.SetLocalSlot(at, list);
+            };
+            related(fieldAbilities[0] + ContentSchema::ABILITY_RELATED_SKILLS, {skills[0], hushed, fields[1]}, 3);
+            related(hasteBuff + CS::BUFF_RELATED_SKILLS, {skills[0]}, 1);
+            related(fieldAbilities[1] + ContentSchema::ABILITY_RELATED_SKILLS, {skills[0]}, 0x7FFFFFF);
         };
         SbSmiteMeter::SetUp();
         // The animation pack with the slow skill's sequence.
@@ -2904,6 +2927,77 @@ TEST_F(SbCostBar, TheSkillsOwnFieldsAddTheirLinesAfterTheActivationTime) {
     Update();
     EXPECT_TRUE(lines().empty());
     FrameDestroy(root->m_frameId);
+}
+
+TEST_F(SbCostBar, ARelatedSkillsPageFollowsThePagesCountsThemAndCyclesRoundTheList) {
+    m_strings.Set(0, SD_ROOT_TEXT_VARIANT_COUNTER, u"%str1%: %num1% of %num2%");
+    m_strings.Set(0, 49787, u"%str1%");
+    const uint32_t tooltip = CtlTooltipCreate(FrameGetRootId(), 30, CtlTooltipContent{0, TtSkillProc, nullptr});
+    TtSkill* content = TtSkillGet(CtlTooltipGetContentFrame(tooltip));
+    ASSERT_NE(content, nullptr);
+    const auto variant = [&] {
+        const SdRoot* root = SdRootGet(content->GetVariantPage());
+        return root ? root->GetSkill() : nullptr;
+    };
+    const auto counter = [&]() -> std::u16string {
+        const SdRoot* root = SdRootGet(content->GetPage());
+        const uint32_t text = root ? FrameGetChild(root->m_frameId, SD_ROOT_CHILD_VARIANT_COUNTER) : 0;
+        if (!text)
+            return u"(none)";
+        TArray<char16_t> words;
+        CtlTextGetDecodedText(text, &words);
+        std::u16string all(words.Data(), words.Count());
+        // The key's name (none is bound here) comes before the colon.
+        const size_t colon = all.find(u": ");
+        return colon == std::u16string::npos ? all : all.substr(colon + 2, all.find(char16_t(0)) - colon - 2);
+    };
+    // Three related skills: the first previewed at once, counted on the
+    // first page; cycling goes round to the first again.
+    content->SetSkillDef(hero, Skill(SB_FIELDS));
+    Update();
+    EXPECT_EQ(content->GetPageCount(), 1u);
+    const struct {
+        uint32_t skill;
+        const char16_t* count;
+    } ROUND[] = {{SB_SLOW, u"1 of 3"}, {SB_HUSHED, u"2 of 3"}, {SB_FIELDS_BARE, u"3 of 3"}, {SB_SLOW, u"1 of 3"}};
+    for (const auto& step : ROUND) {
+        EXPECT_EQ(variant(), Skill(step.skill)) << step.skill;
+        EXPECT_EQ(counter(), step.count) << step.skill;
+        content->CycleVariant();
+        Update();
+    }
+    // The related-skill page lies 10 past the first page, inside the whole.
+    const Rect2f page = FrameGetScreenRect(FrameGetChild(content->m_frameId, TT_SKILL_CHILD_PAGE));
+    const Rect2f extra = FrameGetScreenRect(FrameGetChild(content->m_frameId, TT_SKILL_CHILD_VARIANT));
+    const Rect2f whole = FrameGetScreenRect(content->m_frameId);
+    EXPECT_NEAR(std::max(extra.y0 - page.y1, page.y0 - extra.y1), TT_SKILL_PAGE_GAP, 0.01f);
+    EXPECT_NEAR(whole.y1 - whole.y0, (page.y1 - page.y0) + (extra.y1 - extra.y0) + TT_SKILL_PAGE_GAP, 0.01f);
+    // The controlled hero's skill bar learns the first page's skill.
+    ASSERT_TRUE(hero->IsControlled());
+    EXPECT_EQ(bar->GetInspectedSkill(), Skill(SB_FIELDS));
+
+    // A buff's single related skill: its page without a count, and cycling
+    // keeps it.
+    content->SetSkillDef(hero, Skill(SB_HASTE));
+    Update();
+    const uint32_t single = content->GetVariantPage();
+    EXPECT_EQ(variant(), Skill(SB_SLOW));
+    EXPECT_EQ(counter(), u"(none)");
+    content->CycleVariant();
+    EXPECT_EQ(content->GetVariantPage(), single);
+    EXPECT_EQ(content->GetVariantIndex(), 0u);
+    // A list whose count runs past the content, and a skill with none: no
+    // related-skill page.
+    for (const uint32_t id : {SB_FIELDS_BARE, SB_SLOW}) {
+        content->SetSkillDef(hero, Skill(id));
+        Update();
+        EXPECT_EQ(content->GetVariantPage(), 0u) << id;
+        content->CycleVariant();
+    }
+    EXPECT_EQ(bar->GetInspectedSkill(), Skill(SB_SLOW));
+    // The tooltip gone, the skill bar inspects nothing.
+    FrameDestroy(tooltip);
+    EXPECT_EQ(bar->GetInspectedSkill(), nullptr);
 }
 
 // ---- the unlock notice ----
