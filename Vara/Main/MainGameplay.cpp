@@ -49,6 +49,7 @@
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
 #include "Vara/Ui/Scenes/Gameplay/GpParts.h"
 #include "Vara/Main/MainDelvanes.h"
+#include "Vara/Main/MainHintHost.h"
 #include "Vara/Main/MainAgentSelection.h"
 #include "Vara/Main/MainInteraction.h"
 #include "Vara/Main/MainAvSelection.h"
@@ -2206,6 +2207,8 @@ void MainGameplayInstall() {
         MainInteractionInstall();
         s_game = MemNew<CMainGameplayGame>(MemCategoryGetUI());
         MainWorldRenderSetDecalDraw(DrawWorld);
+        // The hints read the controlled player and keep what it has seen.
+        MainHintHostInstall();
         // The Delvanes' HUD entry and dialogs.
         MainDelvanesInstall();
         ScnDialogPanel menu;
@@ -2390,6 +2393,7 @@ void MainGameplayUninstall() {
     if (s_game) {
         MainWorldRenderSetDecalDraw(nullptr);
         MainDelvanesUninstall();
+        MainHintHostRemove();
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::MAIL_DIALOG_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::HINTS_DIALOG_SLOT, ScnDialogPanel{});

@@ -279,8 +279,14 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
             return (w.count == 3 || !StrCmp(w.word[3], "closed")) && Dialog(w.word[2], &step->a) &&
                    CopyText(w.word[2], step);
         }
-        *error = "wait view NAME, wait screen NAME, wait controlled, wait dialog NAME, wait summary, wait ms N or wait "
-                 "frames N";
+        if ((w.count == 3 || w.count == 4) && !StrCmp(w.word[1], "frame")) {
+            step->op = MainTourOp::WAIT_FRAME;
+            step->b = w.count == 3 ? 1 : 0;
+            *error = "wait frame PATH or wait frame PATH closed";
+            return (w.count == 3 || !StrCmp(w.word[3], "closed")) && FramePath(w.word[2], step);
+        }
+        *error = "wait view NAME, wait screen NAME, wait controlled, wait dialog NAME, wait frame PATH, wait summary, "
+                 "wait ms N or wait frames N";
         return false;
     }
     if (!StrCmp(verb, "key")) {
@@ -461,6 +467,15 @@ private:
         return agent && agent->AsChar() && agent->AsChar()->IsClientControlled() ? agent : nullptr;
     }
     static bool Controlled() { return ControlledAgent() != nullptr; }
+    // The frame at the step's path, from the scene or the root; 0 when a
+    // child on the way is not there.
+    static uint32_t FrameAtPath(const MainTourStep& step) {
+        const uint32_t root = UiRootFrame();
+        uint32_t frame = root && !step.pathFromRoot ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : root;
+        for (unsigned i = 0; i < step.pathLength && frame; ++i)
+            frame = FrameGetChild(frame, step.path[i]);
+        return frame;
+    }
     // Whether a dialog is as the step waits for it: open, or closed.
     static bool DialogIs(const MainTourStep& step) {
         return Ui::DialogManagerGet()->IsDialogOpen(static_cast<uint32_t>(step.a)) == (step.b != 0);
@@ -570,10 +585,7 @@ private:
             return true;
         case MainTourAt::FRAME:
         case MainTourAt::CORNER: {
-            const uint32_t root = UiRootFrame();
-            uint32_t frame = root && !step.pathFromRoot ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : root;
-            for (unsigned i = 0; i < step.pathLength && frame; ++i)
-                frame = FrameGetChild(frame, step.path[i]);
+            const uint32_t frame = FrameAtPath(step);
             const Rect2f rect = frame ? FrameGetScreenRect(frame) : Rect2f{0, 0, 0, 0};
             if (!frame || !FrameIsVisible(frame) || !(rect.x1 > rect.x0) || !(rect.y1 > rect.y0)) {
                 *why = "the frame on the screen";
@@ -679,6 +691,15 @@ private:
             char what[MAIN_TOUR_TEXT_CHARS + 32];
             StrPrintf(what, sizeof what, "the %s of dialog %s", step.b ? "opening" : "closing", step.text);
             TimedOut(step, what);
+            return false;
+        }
+        case MainTourOp::WAIT_FRAME: {
+            const uint32_t frame = FrameAtPath(step);
+            const Rect2f rect = frame ? FrameGetScreenRect(frame) : Rect2f{0, 0, 0, 0};
+            const bool shown = frame && FrameIsVisible(frame) && rect.x1 > rect.x0 && rect.y1 > rect.y0;
+            if (step.b ? shown : !frame)
+                return true;
+            TimedOut(step, step.b ? "the frame on the screen" : "the frame's closing");
             return false;
         }
         case MainTourOp::KEY_UNTIL_DIALOG:

@@ -19,6 +19,8 @@
 //   wait dialog NAME        the dialog is open (NAME: menu, hero, inventory,
 //                           loot, vendor, or the dialog's number)
 //   wait dialog NAME closed ... and closed
+//   wait frame PATH         the frame is on the screen (shown, with a size)
+//   wait frame PATH closed  ... and gone (a popup faded out)
 //   key NAME | key down NAME | key up NAME | hold NAME MS
 //   hold NAME until x|y >|< N  the key held until the controlled
 //                           character's place (world units, seen from
@@ -82,6 +84,7 @@ enum class MainTourOp : uint8_t {
     WAIT_FRAMES,
     WAIT_SUMMARY,
     WAIT_DIALOG,
+    WAIT_FRAME,
     KEY,
     KEY_DOWN,
     KEY_UP,

@@ -324,6 +324,9 @@ constexpr uint32_t CONTENT_SET_TEXT_NOTIFICATION = 640993;
 constexpr uint32_t CONTENT_SET_HINT_SPECIALIZATION = 1;
 constexpr uint32_t CONTENT_SET_TEXT_HINT_SPECIALIZATION_TITLE = 641507,
                    CONTENT_SET_TEXT_HINT_SPECIALIZATION = 641508;
+// The hero's profession (type 255, its number 4: the Ranger) and its one
+// specialization (type 307).
+constexpr uint32_t CONTENT_SET_PROFESSION_RANGER = 4, CONTENT_SET_SPECIALIZATION = 1;
 // The harbour fair's announcement (type 160, by data id), which the game
 // peer names in a server text list whose texts fill its lines' first
 // parameter: two lines, the first background row and the first visual,

@@ -19,6 +19,7 @@
 #include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Char/Cli/CharCliLookups.h"
@@ -141,6 +142,7 @@ void FillCredits(CContentPackBuilder* pack, uint32_t global);
 void FillMailNotice(CContentPackBuilder* pack, uint32_t global);
 void FillNotifications(CContentPackBuilder* pack, uint32_t global);
 void FillHints(CContentPackBuilder* pack, uint32_t global);
+void FillBuild(CContentPackBuilder* pack, uint32_t global);
 void FillAnnouncements(CContentPackBuilder* pack, uint32_t global);
 void FillSurveys(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
@@ -595,6 +597,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillMailNotice(pack, global);
     FillNotifications(pack, global);
     FillHints(pack, global);
+    FillBuild(pack, global);
     FillAnnouncements(pack, global);
     FillSurveys(pack, global);
     FillInstruments(pack, global);
@@ -742,6 +745,30 @@ void FillHints(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(record + HR::DEF_KIND, 1);
     pack->SetU32(record + HR::DEF_CATEGORY, CATEGORY_SKILLS);
     pack->SetU32(record + HR::DEF_ANCHOR, ANCHOR_HERO);
+}
+
+// The hero's profession (the Ranger) with one core specialization, open
+// from level 1 in every slot. The game server sends no build, so each slot
+// starts empty and the hero button hints at the choice.
+void FillBuild(CContentPackBuilder* pack, uint32_t global) {
+    namespace BS = CharBuildSchema;
+    pack->SetStandardTypeInfo(BS::CONTENT_TYPE_SPECIALIZATION);
+    pack->SetStandardTypeInfo(BS::CONTENT_TYPE_PROFESSION);
+    const uint32_t specialization = pack->RecordOffset(
+        pack->AddStandardRecord(BS::CONTENT_TYPE_SPECIALIZATION, global, nullptr, 0, CONTENT_SET_SPECIALIZATION,
+                                u"Specializations.Wilds", nullptr, BS::SPECIALIZATION_BYTES));
+    pack->SetU32(specialization + BS::SPECIALIZATION_MIN_LEVEL, 1);
+    const uint32_t profession = pack->RecordOffset(
+        pack->AddStandardRecord(BS::CONTENT_TYPE_PROFESSION, global, nullptr, 0, CONTENT_SET_PROFESSION_RANGER,
+                                u"Professions.Ranger", nullptr, BS::PROF_BYTES));
+    pack->SetU32(profession + ContentSchema::PROFESSION_ID, CONTENT_SET_PROFESSION_RANGER);
+    const uint32_t list = pack->AddBytes(4);
+    pack->SetLocalSlot(list, specialization);
+    pack->SetLocalSlot(profession + BS::PROF_SPECIALIZATIONS, list);
+    pack->SetU32(profession + BS::PROF_SPECIALIZATION_COUNT, 1);
+    for (uint32_t slot = 0; slot < CharClient::CHAR_SPECIALIZATION_SLOTS; ++slot)
+        pack->SetU32(profession + BS::PROF_SLOT_LEVELS + 4 * slot, 1);
+    pack->SetU32(profession + BS::PROF_ELITE_LEVEL, 80);
 }
 
 // The harbour fair's announcement: two plain lines (the first voiceless,

@@ -359,6 +359,7 @@ std::string PlayDialogTranscript(const std::string& out) {
         "the megaphone", "the guest completion dialog", "the instance entry vote", "the instance removal dialog",
         "the instance boundary notice", "the instance closing notice", "the map entry notice",
         "the map entry condition popup", "the waypoint travel confirmation", "the Delvane launcher",
+        "the hint 1",
     };
     constexpr char ARRIVAL[] = "Vl2: the map entry notice opens";
     std::string server = "# The game server\n", client;

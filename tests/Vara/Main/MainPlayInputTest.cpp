@@ -150,7 +150,8 @@ void PutAwayArrivalLoot(const CPlayingClient& client, const GameWindow& window) 
 // the first weapon skill on it (the server hears the use), W held for half
 // a second walks the character forward (the server receives the moves and
 // the movement link's input word), a right-button drag turns the camera,
-// and Escape clears the selection and then opens the game menu.
+// and Escape clears the selection and then opens the game menu (the hero
+// button's hint, up since the arrival, takes an Escape of its own first).
 TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     CTestXvfb display;
     if (!display.Ok())
@@ -188,6 +189,12 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     ASSERT_TRUE(client.WaitFor("Vl2: view vara_load -> gameplay\n")) << client.Out();
     ASSERT_TRUE(client.WaitFor("Vl2: camera at (")) << client.Out();
     ASSERT_NO_FATAL_FAILURE(PutAwayArrivalLoot(client, window));
+    // The hero button's hint, up since the arrival, takes the next Escape
+    // before the scene: it closes.
+    ASSERT_TRUE(client.WaitFor("Vl2: the hint 1 opens\n")) << client.Out();
+    const size_t beforeHint = client.Out().size();
+    Xdo("key --window " + window.id + " Escape");
+    ASSERT_TRUE(client.WaitFor("Vl2: the hint 1 closes\n", beforeHint)) << client.Out();
 
     // The Wolf stands between the camera and the character, below the
     // character's chest the camera looks at: a click down the middle of the
@@ -304,10 +311,11 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
         15000))
         << side << " " << lastPose() << "\n" << client.Out();
 
+    const size_t beforeEscape = client.Out().size();
     Xdo("key --window " + window.id + " Escape");
-    ASSERT_TRUE(client.WaitFor("Vl2: the selection is cleared\n")) << client.Out();
+    ASSERT_TRUE(client.WaitFor("Vl2: the selection is cleared\n", beforeEscape)) << client.Out();
     Xdo("key --window " + window.id + " Escape");
-    ASSERT_TRUE(client.WaitFor("Vl2: the game menu opens\n")) << client.Out();
+    ASSERT_TRUE(client.WaitFor("Vl2: the game menu opens\n", beforeEscape)) << client.Out();
 
     // Escape again closes the menu; a click on the ground then walks the
     // character to the point under the pointer (the server hears the

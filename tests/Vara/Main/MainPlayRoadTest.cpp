@@ -3136,7 +3136,8 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
 // the trees and the reticle move with how far the camera came in the
 // frames before the shot, which the machine's load decides. The peer's one
 // plain gadget with health, the turret, is not attackable, so no click
-// selects it: its plate's golden is the interface's own.
+// selects it: its plate's golden is the interface's own. The hero button's
+// hint, up from the arrival, stands over the band: the tour closes it first.
 TEST(MainPlayRoadTest, TheWorldFrameShowsTheTargetFramesOfTheWolfAndTheBoss) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
@@ -3147,6 +3148,7 @@ TEST(MainPlayRoadTest, TheWorldFrameShowsTheTargetFramesOfTheWolfAndTheBoss) {
     // The last shot comes right before the quit: the shot holds the tour
     // until its frame is written.
     MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\n"
+                            "wait frame 22/100001\nclick frame 22/100001/4\nwait frame 22/100001 closed\n"
                             "wait ms 1500\nclick agent 51\nwait ms 1000\nshot wolf\nwait frames 3\n"
                             "click agent 73\nwait ms 1000\nshot boss\nquit\n");
     const PlayRun run = RunPlay(play, {},

@@ -106,11 +106,13 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
                              "key Escape until dialog menu\n"
                              "click frame /4/2/3\n"
                              "shot boss-2\n"
-                             "wait summary\n";
+                             "wait summary\n"
+                             "wait frame 22/100001 closed\n"
+                             "wait frame /4\n";
     TArray<MainTourStep> steps;
     std::string error;
     ASSERT_TRUE(Parse(text, &steps, &error)) << error;
-    ASSERT_EQ(steps.Count(), 31u);
+    ASSERT_EQ(steps.Count(), 33u);
     EXPECT_EQ(steps[0].op, MainTourOp::WAIT_SCREEN);
     EXPECT_STREQ(steps[0].text, "char_select");
     EXPECT_EQ(steps[0].line, 2u);
@@ -179,6 +181,14 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
     EXPECT_EQ(steps[29].op, MainTourOp::SHOT);
     EXPECT_STREQ(steps[29].text, "boss-2");
     EXPECT_EQ(steps[30].op, MainTourOp::WAIT_SUMMARY);
+    // A frame by its path, to be there or gone.
+    EXPECT_EQ(steps[31].op, MainTourOp::WAIT_FRAME);
+    EXPECT_EQ(steps[31].b, 0);
+    ASSERT_EQ(steps[31].pathLength, 2u);
+    EXPECT_EQ(steps[31].path[1], 100001u);
+    EXPECT_EQ(steps[32].op, MainTourOp::WAIT_FRAME);
+    EXPECT_EQ(steps[32].b, 1);
+    EXPECT_TRUE(steps[32].pathFromRoot);
 }
 
 TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
@@ -206,6 +216,8 @@ TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
         {"wait dialog 94\n", "line 1: wait dialog NAME or wait dialog NAME closed"},
         {"wait dialog -1\n", "line 1: wait dialog NAME or wait dialog NAME closed"},
         {"wait dialog menu open\n", "line 1: wait dialog NAME or wait dialog NAME closed"},
+        {"wait frame 22/x closed\n", "line 1: wait frame PATH or wait frame PATH closed"},
+        {"wait frame 22 gone\n", "line 1: wait frame PATH or wait frame PATH closed"},
         {"key Escape until dialog chest\n", "line 1: key NAME until dialog NAME"},
         {"key Escape until menu\n", "line 1: key NAME, key down NAME or key up NAME"},
         {"click frame /\n", "line 1: "},

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -79,16 +80,19 @@ constexpr double WINDOW_HUD_SHARE = 0.08;
 // How far a sky pixel's channel may drift with the clouds between the
 // device's frame and the X server's picture of a later one.
 constexpr int WINDOW_SKY_DRIFT = 16;
+// The quick-launch row's height: the hint stands below it.
+constexpr int WINDOW_HINT_TOP = 36;
 
-// The picture's top eighth (the sky above the hills). Its clouds drift, so
+// The picture's top eighth (the sky above the hills), without the place
+// under the quick-launch row's left half where the hero button's hint
+// stands (its attention rings turn with every frame). The clouds drift, so
 // two frames a moment apart differ there by a few steps over most pixels
 // and by more over a few hundred; a stale, shifted, turned or recoloured
 // frame differs in most of them.
 TestImage WindowSkyBand(const TestImage& image) {
-    TestImage band;
-    band.width = image.width;
-    band.height = image.height / 8;
-    band.rgb.assign(image.rgb.begin(), image.rgb.begin() + static_cast<ptrdiff_t>(band.width) * band.height * 3);
+    TestImage band = image.Crop(0, 0, image.width, image.height / 8);
+    for (int y = WINDOW_HINT_TOP; y < band.height; ++y)
+        std::fill_n(band.rgb.begin() + (static_cast<ptrdiff_t>(y) * band.width) * 3, band.width / 2 * 3, uint8_t{0});
     return band;
 }
 

@@ -241,8 +241,19 @@ void CHintPopup::OnArrange(FrameArrangeRecord* record) {
     }
 }
 
+void CHintPopup::LetGo() {
+    if (m_letGo)
+        return;
+    if (IsClosable())
+        FrameUnregisterKeyCode(m_frameId, HT_KEY_CLOSE, HT_KEY_PRIORITY_DIALOG);
+    FrameSetMouseInput(m_frameId, 0);
+    if (const uint32_t close = Child(HINT_ATTACHED_CLOSE, HINT_FLOATING_CLOSE))
+        FrameSetMouseInput(close, 0);
+    m_letGo = true;
+}
+
 void CHintPopup::ClosedByPlayer() {
-    if (m_notifyTarget && m_hint)
+    if (m_notifyTarget && m_hint && !m_letGo)
         static_cast<IHintPopupNotify*>(m_notifyTarget)->OnClosedByPlayer(m_hint);
 }
 
@@ -433,8 +444,10 @@ void CHintTray::FadeOut() {
         m_spring.smoothing = 0.1f;
         m_spring.target = 0;
         SetHighlight(false);
+        CHintPopup* hint = static_cast<CHintPopup*>(FrameGetInstance(popup));
         if (m_shown)
-            static_cast<CHintPopup*>(FrameGetInstance(popup))->StopArrow();
+            hint->StopArrow();
+        hint->LetGo();
     }
     FrameKillTimer(m_frameId, HINT_TIMER);
 }

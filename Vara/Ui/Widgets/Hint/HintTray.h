@@ -94,6 +94,9 @@ public:
     void SetRects(const Rect2f& anchor, const Rect2f& tray);
     void StartArrow(uint32_t direction);
     void StopArrow();
+    // A popup on its way out takes no more keys or clicks: the next Escape
+    // goes on down the scene's cancel chain.
+    void LetGo();
     uint32_t Child(uint32_t attached, uint32_t floating) const;
 
     void OnMeasure(FrameMeasureRecord* record) override;
@@ -109,6 +112,7 @@ private:
     const HintClient::HintDef* m_hint = nullptr;
     Rect2f m_anchor{0, 0, 0, 0}, m_tray{0, 0, 0, 0};
     bool m_hasContent = true;
+    bool m_letGo = false;
 };
 
 class CHintAttached final : public CHintPopup {

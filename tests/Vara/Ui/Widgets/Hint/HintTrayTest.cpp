@@ -91,6 +91,19 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> lines;
 };
 
+// The scene under the tray takes Escape with any modifiers, as the gameplay
+// scene does for its cancel chain.
+uint32_t g_sceneEscapes = 0;
+void EscapeSceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_CREATE)
+        FrameRegisterKeyCode(hdr->frameId, 9, FRAME_KEY_ANY_MODIFIERS);
+    if (hdr->msgId == FRAME_MSG_KEYCODE_DOWN && static_cast<const FrameKeyRecord*>(in)->code == 9) {
+        ++g_sceneEscapes;
+        return;
+    }
+    FrameDefaultProc(hdr, in, out);
+}
+
 class HintTrayTest : public UiCtlTest {
 protected:
     void SetUp() override {
@@ -189,19 +202,30 @@ TEST_F(HintTrayTest, ASecondHintFadesTheFirstAndAThirdDuringTheFadeIsDropped) {
 }
 
 TEST_F(HintTrayTest, ThePlayersCloseByKeyOrClickEndsTheHintWhenTheFadeIsOver) {
+    g_sceneEscapes = 0;
+    const uint32_t scene = FrameCreate(m_parent, FRAME_STYLE_FILL_PARENT, 23, EscapeSceneProc, nullptr);
+    FrameSetDepth(m_tray, 1);
+    Update();
     HintDef hint = Hint(7);
     m_hints->HintShow(&hint);
     Frames(30);
     KeyToPopup(9);
-    // Still in the context while it fades.
+    // The hint takes the first Escape before the scene; still in the
+    // context while it fades, the fading popup lets the next Escape through.
+    EXPECT_EQ(g_sceneEscapes, 0u);
     EXPECT_EQ(m_hints->GetCurrentHint(), &hint);
     EXPECT_TRUE(m_dismissals.lines.empty());
+    Frames(3);
+    ASSERT_TRUE(Popup());
+    KeyToPopup(9);
+    EXPECT_EQ(g_sceneEscapes, 1u);
     Frames(60);
     EXPECT_FALSE(Popup());
     EXPECT_EQ(m_hints->GetCurrentHint(), nullptr);
     ASSERT_EQ(m_dismissals.lines.size(), 1u);
     EXPECT_EQ(m_dismissals.lines[0], (std::pair<uint32_t, uint32_t>{7, 0}));
     EXPECT_TRUE(m_host.seen.count(7));
+    FrameDestroy(scene);
 
     // The close button's press closes it the same way.
     HintDef other = Hint(8);
