@@ -230,8 +230,7 @@ constexpr uint32_t CONTENT_SET_TEXT_COMPANION_REX = 641210, CONTENT_SET_TEXT_COM
 // The ranger's (profession 4) two trait lines: Skirmishing (type 65) with
 // Quick Draw (tier 1) and Keen Edge (tier 2), Beastmastery (type 42) with
 // Pack Bond (tier 3); each trait a buff skill's look (Might, Fury,
-// Regeneration) for its tooltip.
-constexpr uint32_t CONTENT_SET_PROFESSION_RANGER = 4;
+// Regeneration) for its tooltip (the profession: CONTENT_SET_PROFESSION_RANGER below).
 constexpr uint32_t CONTENT_SET_TRAIT_QUICK_DRAW = 1, CONTENT_SET_TRAIT_KEEN_EDGE = 2, CONTENT_SET_TRAIT_PACK_BOND = 3;
 constexpr uint32_t CONTENT_SET_TRAIT_LINE_SKIRMISHING = 65, CONTENT_SET_TRAIT_LINE_BEASTMASTERY = 42;
 constexpr uint32_t CONTENT_SET_TEXT_TRAIT_QUICK_DRAW = 641220, CONTENT_SET_TEXT_TRAIT_QUICK_DRAW_TEXT = 641221,
@@ -378,8 +377,8 @@ void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileI
 // each buff skill's record offset.
 void ContentSetFillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records);
 // The ranger's profession record with its two trait lines and three traits,
-// each trait's fact naming a buff skill of `records`.
-void ContentSetFillTraitLines(CContentPackBuilder* pack, uint32_t global, const uint32_t* records);
+// each trait's fact naming a buff skill of `records`; the record's offset.
+uint32_t ContentSetFillTraitLines(CContentPackBuilder* pack, uint32_t global, const uint32_t* records);
 // Both, for content that shows traits without the rest of the game's skills.
 void ContentSetFillTraits(CContentPackBuilder* pack, uint32_t global);
 // The played map's reward track (CONTENT_SET_REWARD_TRACK_COAST): four

@@ -142,7 +142,7 @@ void FillCredits(CContentPackBuilder* pack, uint32_t global);
 void FillMailNotice(CContentPackBuilder* pack, uint32_t global);
 void FillNotifications(CContentPackBuilder* pack, uint32_t global);
 void FillHints(CContentPackBuilder* pack, uint32_t global);
-void FillBuild(CContentPackBuilder* pack, uint32_t global);
+void FillBuild(CContentPackBuilder* pack, uint32_t global, uint32_t profession);
 void FillAnnouncements(CContentPackBuilder* pack, uint32_t global);
 void FillSurveys(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
@@ -353,8 +353,6 @@ bool AgreementFile(std::vector<ContentSetFile>* extra) {
     return written;
 }
 
-// The buffs: a skill record each, with its icon and its buff block
-// (category 0 a boon, 2 a condition; stacking 1 intensity, 0 duration).
 // The item-set achievement (kind 1) of one tier whose completion the game
 // peer announces; its experience waits for the tier's card (flag 0x20). Its
 // icon is the card's (tools/MapGen/MapGenUiArt.h).
@@ -406,10 +404,6 @@ void FillLives(CContentPackBuilder* pack, uint32_t global) {
 
 // The skills' descriptions for their tooltips: name, text and facts (a
 // fact's cells: a content type, then its value).
-// The ranger's traits (type 60) on its two trait lines: each trait's name,
-// icon and description, and a first fact that names the buff skill whose
-// look it borrows. The profession record carries only the lines; its
-// health factors are 1, as without a record.
 void FillSkillDescriptions(CContentPackBuilder* pack, const uint32_t* records) {
     using namespace ContentSchema;
     struct Cell {
@@ -587,7 +581,7 @@ void FillSkills(CContentPackBuilder* pack) {
     }
     ContentSetFillBuffSkills(pack, global, records);
     FillSkillDescriptions(pack, records);
-    ContentSetFillTraitLines(pack, global, records);
+    const uint32_t ranger = ContentSetFillTraitLines(pack, global, records);
     const Guid levelUp = CfgTableRowGuid(CONTENT_SET_CONFIG_LEVEL_UP_SKILL);
     pack->AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, &levelUp, 0, CONTENT_SET_SKILL_LEVEL_UP,
                             u"Skills.Level Up", nullptr, SKILL_RECORD_BYTES);
@@ -597,7 +591,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillMailNotice(pack, global);
     FillNotifications(pack, global);
     FillHints(pack, global);
-    FillBuild(pack, global);
+    FillBuild(pack, global, ranger);
     FillAnnouncements(pack, global);
     FillSurveys(pack, global);
     FillInstruments(pack, global);
@@ -747,21 +741,17 @@ void FillHints(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(record + HR::DEF_ANCHOR, ANCHOR_HERO);
 }
 
-// The hero's profession (the Ranger) with one core specialization, open
-// from level 1 in every slot. The game server sends no build, so each slot
-// starts empty and the hero button hints at the choice.
-void FillBuild(CContentPackBuilder* pack, uint32_t global) {
+// The hero's profession record (the Ranger's, with its trait lines) gets
+// one core specialization, open from level 1 in every slot. The game server
+// sends no build, so each slot starts empty and the hero button hints at the
+// choice.
+void FillBuild(CContentPackBuilder* pack, uint32_t global, uint32_t profession) {
     namespace BS = CharBuildSchema;
     pack->SetStandardTypeInfo(BS::CONTENT_TYPE_SPECIALIZATION);
-    pack->SetStandardTypeInfo(BS::CONTENT_TYPE_PROFESSION);
     const uint32_t specialization = pack->RecordOffset(
         pack->AddStandardRecord(BS::CONTENT_TYPE_SPECIALIZATION, global, nullptr, 0, CONTENT_SET_SPECIALIZATION,
                                 u"Specializations.Wilds", nullptr, BS::SPECIALIZATION_BYTES));
     pack->SetU32(specialization + BS::SPECIALIZATION_MIN_LEVEL, 1);
-    const uint32_t profession = pack->RecordOffset(
-        pack->AddStandardRecord(BS::CONTENT_TYPE_PROFESSION, global, nullptr, 0, CONTENT_SET_PROFESSION_RANGER,
-                                u"Professions.Ranger", nullptr, BS::PROF_BYTES));
-    pack->SetU32(profession + ContentSchema::PROFESSION_ID, CONTENT_SET_PROFESSION_RANGER);
     const uint32_t list = pack->AddBytes(4);
     pack->SetLocalSlot(list, specialization);
     pack->SetLocalSlot(profession + BS::PROF_SPECIALIZATIONS, list);

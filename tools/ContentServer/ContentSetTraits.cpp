@@ -13,6 +13,8 @@
 #include "Vara/World/Config/CfgTable.h"
 #include "tools/ContentServer/ContentSet.h"
 
+// The buffs: a skill record each, with its icon and its buff block
+// (category 0 a boon, 2 a condition; stacking 1 intensity, 0 duration).
 void ContentSetFillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records) {
     using namespace ContentSchema;
     struct BuffSkill {
@@ -86,7 +88,12 @@ void ContentSetFillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* 
     }
 }
 
-void ContentSetFillTraitLines(CContentPackBuilder* pack, uint32_t global, const uint32_t* records) {
+// The ranger's traits (type 60) on its two trait lines: each trait's name,
+// icon and description, and a first fact that names the buff skill whose
+// look it borrows. The profession record carries the lines (the
+// game's content adds its specialization); its health factors are 1, as
+// without a record.
+uint32_t ContentSetFillTraitLines(CContentPackBuilder* pack, uint32_t global, const uint32_t* records) {
     using namespace ContentSchema;
     namespace BS = CharBuildSchema;
     for (uint32_t type : {BS::CONTENT_TYPE_TRAIT, BS::CONTENT_TYPE_PROFESSION})
@@ -127,7 +134,8 @@ void ContentSetFillTraitLines(CContentPackBuilder* pack, uint32_t global, const 
         pack->SetU32(trait + TRAIT_FACT_COUNT, 1);
     }
     const uint32_t ranger = pack->RecordOffset(pack->AddStandardRecord(
-        BS::CONTENT_TYPE_PROFESSION, global, nullptr, 0, CONTENT_SET_PROFESSION_RANGER, nullptr, nullptr, BS::PROF_BYTES));
+        BS::CONTENT_TYPE_PROFESSION, global, nullptr, 0, CONTENT_SET_PROFESSION_RANGER, u"Professions.Ranger", nullptr,
+        BS::PROF_BYTES));
     pack->SetU32(ranger + PROFESSION_ID, CONTENT_SET_PROFESSION_RANGER);
     for (uint32_t factor : {PROFESSION_HEALTH_FACTOR, PROFESSION_HEALTH_NON_DEFAULT, PROFESSION_HEALTH_WVW})
         pack->SetU32(ranger + factor, std::bit_cast<uint32_t>(1.0f));
@@ -149,12 +157,13 @@ void ContentSetFillTraitLines(CContentPackBuilder* pack, uint32_t global, const 
     }
     pack->SetLocalSlot(ranger + PROFESSION_LINES, list);
     pack->SetU32(ranger + PROFESSION_LINE_COUNT, static_cast<uint32_t>(std::size(lines)));
+    return ranger;
 }
 
 void ContentSetFillTraits(CContentPackBuilder* pack, uint32_t global) {
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_SKILL);
     uint32_t records[24] = {};
     ContentSetFillBuffSkills(pack, global, records);
-    ContentSetFillTraitLines(pack, global, records);
+    (void)ContentSetFillTraitLines(pack, global, records);
 }
 
