@@ -16,8 +16,14 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleAudio.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleBenchmark.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleCombat.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleEnvironment.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleLeaderboard.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleParty.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModulePerformance.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleServices.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleText.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleTooltip.h"
@@ -419,10 +425,16 @@ private:
         TwModuleHandler* modules = m_browser->GetModules();
         if (!modules)
             return;
+        modules->RegisterModule(u"vl2/audio", TRef<WuModuleAudio>(new WuModuleAudio).Get());
+        modules->RegisterModule(u"vl2/benchmark", TRef<WuModuleBenchmark>(new WuModuleBenchmark).Get());
+        modules->RegisterModule(u"vl2/combat", TRef<WuModuleCombat>(new WuModuleCombat).Get());
+        modules->RegisterModule(u"vl2/environment", TRef<WuModuleEnvironment>(new WuModuleEnvironment).Get());
         modules->RegisterModule(u"vl2/ui/ime", m_ime);
         modules->RegisterModule(u"vl2/ui/view", m_view);
         modules->RegisterModule(u"vl2/ui/tooltip", m_tooltip);
+        modules->RegisterModule(u"vl2/leaderboard", TRef<WuModuleLeaderboard>(new WuModuleLeaderboard).Get());
         modules->RegisterModule(u"vl2/party", m_party);
+        modules->RegisterModule(u"vl2/performance", TRef<WuModulePerformance>(new WuModulePerformance).Get());
         modules->RegisterModule(u"vl2/services", TRef<WuModuleServices>(new WuModuleServices).Get());
         modules->RegisterModule(u"vl2/text", TRef<WuModuleText>(new WuModuleText).Get());
     }
