@@ -120,40 +120,42 @@ void WuModuleAudio::DoLoad(void* user, TwWebArray* args, IWebPromise* promise) {
     promise->Resolve(nullptr);
 }
 
+// The first argument's token and the bound script, for a call of count
+// arguments; null (the promise settled) when either is missing.
+Audio::CScript* WuModuleAudio::ScriptCall(void* user, TwWebArray* args, unsigned count, Token64* name,
+                                          IWebPromise* promise, const char16_t* noScript) {
+    if (!WebUiCheckArgCount(args, count, promise) || !AudioReadToken(args, 0, name, promise))
+        return nullptr;
+    Audio::CScript* script = AudioSelf(user)->m_script;
+    if (!script)
+        promise->RejectText(noScript);
+    return script;
+}
+
 void WuModuleAudio::DoCue(void* user, TwWebArray* args, IWebPromise* promise) {
-    if (!WebUiCheckArgCount(args, 1, promise))
-        return;
     Token64 cue;
-    if (!AudioReadToken(args, 0, &cue, promise))
+    Audio::CScript* script =
+        ScriptCall(user, args, 1, &cue, promise, u"No script attached to module. Cue request not observed");
+    if (!script)
         return;
-    WuModuleAudio* self = AudioSelf(user);
-    if (!self->m_script) {
-        promise->RejectText(u"No script attached to module. Cue request not observed");
-        return;
-    }
-    self->m_script->SetCue(cue, 0.0f, true);
+    script->SetCue(cue, 0.0f, true);
     promise->Resolve(nullptr);
 }
 
 void WuModuleAudio::DoSet(void* user, TwWebArray* args, IWebPromise* promise) {
-    if (!WebUiCheckArgCount(args, 2, promise))
-        return;
     Token64 name;
-    if (!AudioReadToken(args, 0, &name, promise))
+    Audio::CScript* script =
+        ScriptCall(user, args, 2, &name, promise, u"No script bound to module. Token property not set.");
+    if (!script)
         return;
-    WuModuleAudio* self = AudioSelf(user);
-    if (!self->m_script) {
-        promise->RejectText(u"No script bound to module. Token property not set.");
-        return;
-    }
     const TRef<TwWebValue> value = args->Get(1);
     if (value && value->IsNumber()) {
-        self->m_script->SetScriptPropertyNumber(name, static_cast<float>(value->GetDouble()));
+        script->SetScriptPropertyNumber(name, static_cast<float>(value->GetDouble()));
     } else if (value && value->IsString()) {
         Token64 token;
         if (!AudioReadToken(args, 1, &token, promise))
             return;
-        self->m_script->SetScriptPropertyToken(name, token);
+        script->SetScriptPropertyToken(name, token);
     } else {
         char nameText[16] = {};
         Token64::ToString(nameText, sizeof nameText, name);

@@ -4,6 +4,7 @@
 // and "unload". The script stops when the page unbinds the module.
 
 #include "Engine/TolmWeb/TwWebBinder.h"
+#include "Services/Token/Token.h"
 
 namespace Audio {
 class CScript;
@@ -27,6 +28,8 @@ public:
 private:
     ~WuModuleAudio() override;
     void StopScript();
+    static Audio::CScript* ScriptCall(void* user, TwWebArray* args, unsigned count, Token64* name,
+                                      IWebPromise* promise, const char16_t* noScript);
     static void DoCue(void* user, TwWebArray* args, IWebPromise* promise);
     static void DoLoad(void* user, TwWebArray* args, IWebPromise* promise);
     static void DoSet(void* user, TwWebArray* args, IWebPromise* promise);
