@@ -279,6 +279,8 @@ void NetVaraClientJoinVara(uint32_t value1, uint32_t value2, const NetAddress& a
 void NetVaraClientLeaveVara();
 void NetVaraClientGetPing(uint32_t* latest, uint32_t* average);
 float NetVaraClientGetServerCpu();
+// The 16 bytes that name this computer to the game servers.
+const uint8_t* NetVaraClientGetMachineId();
 uint32_t NetVaraClientGetServerValue();
 float NetVaraClientGetServerFloat2();
 

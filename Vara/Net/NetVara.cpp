@@ -338,6 +338,8 @@ void NetVaraClientLeaveVara() {
     GcConnCancel(MSG_PROTOCOL_GAME);
 }
 
+const uint8_t* NetVaraClientGetMachineId() { return GcMachineId(); }
+
 void NetVaraClientGetPing(uint32_t* latest, uint32_t* average) {
     const VaraState& s = State();
     *latest = s.pings[0];

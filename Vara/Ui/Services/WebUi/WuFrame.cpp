@@ -9,6 +9,11 @@
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
 #include "Core/Platform/Common/Log.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuDataStore.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleAudio.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleBenchmark.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleCombat.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleEnvironment.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildBasic.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildEscrow.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildHistory.h"
@@ -20,8 +25,9 @@
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleInput.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleInventory.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleLeaderboard.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleParty.h"
-#include "Vara/Ui/Services/WebUi/Modules/WuDataStore.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModulePerformance.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModulePlayer.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleServices.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleText.h"
@@ -352,13 +358,19 @@ private:
         TwModuleHandler* modules = m_browser->GetModules();
         if (!modules)
             return;
+        modules->RegisterModule(u"vl2/audio", TRef<WuModuleAudio>(new WuModuleAudio).Get());
+        modules->RegisterModule(u"vl2/benchmark", TRef<WuModuleBenchmark>(new WuModuleBenchmark).Get());
+        modules->RegisterModule(u"vl2/combat", TRef<WuModuleCombat>(new WuModuleCombat).Get());
+        modules->RegisterModule(u"vl2/environment", TRef<WuModuleEnvironment>(new WuModuleEnvironment).Get());
         modules->RegisterModule(u"vl2/ui/ime", m_ime);
         modules->RegisterModule(u"vl2/ui/view", m_view);
         modules->RegisterModule(u"vl2/ui/tooltip", m_tooltip);
         modules->RegisterModule(u"vl2/datastore", TRef<WuModuleDataStore>(new WuModuleDataStore).Get());
         modules->RegisterModule(u"vl2/input", TRef<WuModuleInput>(new WuModuleInput).Get());
         modules->RegisterModule(u"vl2/inventory", TRef<WuModuleInventory>(new WuModuleInventory).Get());
+        modules->RegisterModule(u"vl2/leaderboard", TRef<WuModuleLeaderboard>(new WuModuleLeaderboard).Get());
         modules->RegisterModule(u"vl2/party", m_party);
+        modules->RegisterModule(u"vl2/performance", TRef<WuModulePerformance>(new WuModulePerformance).Get());
         modules->RegisterModule(u"vl2/player", TRef<WuModulePlayer>(new WuModulePlayer).Get());
         modules->RegisterModule(u"vl2/services", TRef<WuModuleServices>(new WuModuleServices).Get());
         modules->RegisterModule(u"vl2/text", TRef<WuModuleText>(new WuModuleText).Get());
