@@ -241,7 +241,9 @@ WuDataStore::~WuDataStore() {
         m_load->CancelOrWait(false);
         m_load->Release();
     }
-    if (m_events) {
+    // At the program's exit the event module may have gone before the
+    // store, and its handlers with it.
+    if (m_events && PropContextGet() && EvtContextGet()) {
         EvtUnregisterHandler(EVENT_FRAME_BEGIN, OnFrame);
         EvtUnregisterHandler(EVENT_QUIT, OnQuit);
     }
