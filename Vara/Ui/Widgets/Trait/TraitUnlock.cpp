@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Input/Input.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharConstRules.h"
 #include "Vara/Char/CharMiscRules.h"
@@ -176,6 +177,12 @@ void TraitUnlockEntry::OnFrameMsg(uint32_t msgId, void* in, void*) {
     case FRAME_MSG_MOUSE_OVER:
         Hover(CtlMsgUnsigned(in) != 0);
         break;
+    case FRAME_MSG_MOUSE_DOWN:
+        // The right button turns the open tooltip to the next related skill.
+        if (in && static_cast<const FrameMouseRecord*>(in)->button == INPUT_BUTTON_RIGHT)
+            if (TtTrait* tooltip = TtTraitGet(CtlTooltipGetContentFrame(FrameGetChild(m_frameId, TRAIT_ENTRY_CHILD_TOOLTIP))))
+                tooltip->CycleVariant();
+        break;
     default:
         break;
     }
@@ -241,6 +248,11 @@ void TtTrait::SetTrait(const void* traitDef, CharClient::CCharacter* character, 
     }
     FrameInvalidateMeasure(m_frameId);
     FrameInvalidateArrange(m_frameId);
+}
+
+void TtTrait::CycleVariant() {
+    if (TtSkill* tooltip = TtSkillGet(FrameGetChild(m_frameId, TT_TRAIT_CHILD_SKILL)))
+        tooltip->CycleVariant();
 }
 
 void TtTrait::OnMeasure(FrameMeasureRecord* record) {

@@ -109,6 +109,8 @@ public:
     // The skill tooltip of the trait for the character, with an extra line
     // (a coded text; null none) under it.
     void SetTrait(const void* traitDef, CharClient::CCharacter* character, const char16_t* text);
+    // The skill tooltip shows the next of the skill's related skills.
+    void CycleVariant();
     const TraitWrapper& GetWrapper() const { return m_wrapper; }
 
     void OnCreate(void* createParam) override;
