@@ -149,6 +149,13 @@ engine.whenReady.then(function () {
   }).then(function () { say('store', 'hud store: run ' + runs + ' kept'); show(); });
   show();
 });
+// The fights the hero takes part in, each event as the page hears it.
+engine.whenReady.then(function () { return engine.import('vl2/combat'); }).then(function () {
+  engine.on('vl2/combat::eventCreate', function (e) {
+    if (e) console.log('hud fight: ' + e.type + ' ' + e.sourceAgent + '>' + e.targetAgent +
+                       ('targetHealthPointsDelta' in e ? ' ' + e.targetHealthPointsDelta : ''));
+  });
+});
 </script></body></html>
 )HTML";
 
