@@ -10,6 +10,15 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSurvey.h"
 #include "Vara/Char/Cli/CharCliWardrobe.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentWrite.h"
+#include "Vara/Ui/Services/DyeManager/DmInt.h"
+#include "Vara/Ui/Services/DyeManager/DmManager.h"
+#include "Vara/Ui/Services/DyeManager/DyeManager.h"
+#include "Vara/Ui/Services/UiServices.h"
+#include "Vara/Ui/UiContext.h"
+#include "Vara/World/Config/CfgTable.h"
+#include "tools/CharPlay/CharPlayContent.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
 namespace {
@@ -214,10 +223,115 @@ CCollectionsPrinter s_printer;
 
 const char* Sent(bool sent) { return sent ? "sent" : "not sent"; }
 
+// The dye records of the interface's dye manager: dyes 1 (the default) to
+// 12 but 9; the highest is 12. Item definition 460 is a pair of boots.
+constexpr uint32_t DYE_CONTENT_FILE_ID = 7310;
+bool WriteDyeContent() {
+    CContentPackBuilder pack(0);
+    pack.SetStandardTypeInfo(Ui::DYE_CONTENT_TYPE);
+    pack.SetStandardTypeInfo(25);
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    pack.AddBytes(4);
+    const uint32_t boots = pack.RecordOffset(
+        pack.AddStandardRecord(25, 0, nullptr, 0, 460, u"Play.Boots", nullptr, ContentSchema::ITEM_RECORD_BYTES));
+    pack.SetU32(boots + ContentSchema::ITEM_TYPE, 0);
+    const uint32_t data = pack.AddBytes(64);
+    pack.SetU32(data + ContentSchema::ARMOR_DATA_WEIGHT, 3);
+    pack.SetU32(data + ContentSchema::ARMOR_DATA_NORMAL, 1);
+    pack.SetLocalSlot(boots + ContentSchema::ITEM_TYPE_DATA, data);
+    const Guid defaultGuid = CfgTableRowGuid(Ui::DM_CONFIG_DEFAULT_DYE);
+    for (uint32_t id = 1; id <= 12; ++id)
+        if (id != 9)
+            pack.AddStandardRecord(Ui::DYE_CONTENT_TYPE, 0, id == 1 ? &defaultGuid : nullptr, 0, id, nullptr, nullptr,
+                                   ContentSchema::DYE_RECORD_BYTES);
+    return CharPlayContentAdd(DYE_CONTENT_FILE_ID, pack);
+}
+
+// What the interface's dye manager and its layout tell the dye panel.
+class CDyePanelPrinter final : public Ui::IDyeManagerNotify, public Ui::IDyeLayoutNotify {
+public:
+    void OnActivated() override { Print("dye panel: session active"); }
+    void OnDeactivated() override { Print("dye panel: session ended"); }
+    void OnDyeUnlocked(const void* dye) override {
+        Print("dye panel: dye %u unlocked, new %s", Ui::DyeGetId(dye), Ui::DyeManagerGet()->IsDyeNew(dye) ? "yes" : "no");
+    }
+    void OnCurrentDyeChanged(const void* dye, const void* old) override {
+        Print("dye panel: current dye %u (was %u)", Ui::DyeGetId(dye), Ui::DyeGetId(old));
+    }
+    void OnEquipSlotDyesRead(uint32_t equipSlot) override { Print("dye panel: dyes of equipment slot %u read", equipSlot); }
+    void OnEquipSlotCleared(uint32_t equipSlot) override { Print("dye panel: equipment slot %u cleared", equipSlot); }
+    void OnDyeManagerShutdown() override {
+        Print("dye panel: dye manager shut down");
+        Ui::DyeManagerGet()->RemoveNotify(this);
+    }
+    void OnLayoutApplied() override { Print("dye layout: applied, %s", State().c_str()); }
+    void OnLayoutChanged() override { Print("dye layout: changed, %s", State().c_str()); }
+    void OnLayoutReverted() override { Print("dye layout: reverted, %s", State().c_str()); }
+    void OnLayoutShutdown() override {
+        Print("dye layout: shut down");
+        Ui::DyeManagerGet()->GetLayout().RemoveNotify(this);
+    }
+    // Dyeable slot 0's working and applied dyes, the armour changes and the pending pieces.
+    static std::string State() {
+        const Ui::CDyeLayout& layout = Ui::DyeManagerGet()->GetLayout();
+        char text[160];
+        std::snprintf(text, sizeof text, "slot 0 %u %u %u %u (applied %u %u %u %u), armour %s, %u pending",
+                      layout.GetDye(0, 0), layout.GetDye(0, 1), layout.GetDye(0, 2), layout.GetDye(0, 3),
+                      layout.GetAppliedDye(0, 0), layout.GetAppliedDye(0, 1), layout.GetAppliedDye(0, 2),
+                      layout.GetAppliedDye(0, 3), layout.HasArmorChanges() ? "changed" : "unchanged",
+                      layout.GetPendingCount());
+        return text;
+    }
+    bool m_watching = false;
+};
+CDyePanelPrinter s_dyePanel;
+int s_composite;  // the character's preview composite, as the dye panel's model view holds it
+
+bool DyeCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
+    Ui::CDyeManager* dyes = Ui::DyeManagerGet();
+    if (name == "collections-dye-panel" && n.empty()) {
+        // The dye records load and the game's play step starts the manager.
+        *ok = WriteDyeContent() && !s_dyePanel.m_watching;
+        if (!*ok)
+            return true;
+        Ui::UiServicesPlay(Ui::UI_SERVICE_DYE_MANAGER, true);
+        dyes->AddNotify(&s_dyePanel);
+        dyes->GetLayout().AddNotify(&s_dyePanel);
+        s_dyePanel.m_watching = true;
+        Print("dye panel: current dye %u", Ui::DyeGetId(dyes->GetCurrentDye()));
+    } else if (!s_dyePanel.m_watching) {
+        return name.rfind("collections-dye-", 0) == 0 && (*ok = false, true);
+    } else if (name == "collections-dye-new" && n.size() == 1) {
+        const void* dye = Ui::DyeFind(n[0]);
+        *ok = dye != nullptr;
+        if (dye)
+            Print("dye panel: dye %u new %s", n[0], dyes->IsDyeNew(dye) ? "yes" : "no");
+    } else if (name == "collections-dye-session" && n.size() == 1) {
+        dyes->SetPreviewComposite(n[0] ? &s_composite : nullptr);
+        if (n[0])
+            dyes->Activate();
+        *ok = dyes->IsActive() == (n[0] != 0);
+    } else if (name == "collections-dye-paint" && n.size() == 3) {
+        // dye, dyeable slot, colour slot
+        dyes->SetCurrentDye(Ui::DyeFind(n[0]));
+        dyes->GetLayout().Paint(n[1], n[2]);
+    } else if (name == "collections-dye-apply-armor" && n.empty()) {
+        dyes->ApplyArmorIfChanged();
+    } else if (name == "collections-dye-stop" && n.empty()) {
+        Ui::UiServicesPlay(Ui::UI_SERVICE_DYE_MANAGER, false);
+        s_dyePanel.m_watching = false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CharPlayCollectionsCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
     *ok = true;
+    if (name.rfind("collections-dye-", 0) == 0)
+        return DyeCall(name, n, ok);
     CPlayer* player = s_printer.m_player;
     if (name == "collections-watch" && n.empty()) {
         CharUnlockSetLimitSource([](uint32_t) { return 9999u; });
@@ -288,6 +402,10 @@ bool CharPlayCollectionsCall(const std::string& name, const std::vector<uint32_t
 }
 
 void CharPlayCollectionsStop() {
+    if (s_dyePanel.m_watching) {
+        Ui::UiServicesPlay(Ui::UI_SERVICE_DYE_MANAGER, false);
+        s_dyePanel.m_watching = false;
+    }
     s_printer.Leave();
     CharSetWorldCameraPair(nullptr);
     CharSetWardrobeContent(nullptr);

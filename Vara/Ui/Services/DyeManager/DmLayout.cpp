@@ -1,5 +1,6 @@
 #include "Vara/Ui/Services/DyeManager/DmLayout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
@@ -173,6 +174,8 @@ void CDyeLayout::ApplyArmor() {
             dyes[color] = dye == SkinDye(slot, color) ? defaultDye : dye;
         }
         unsent[slot] = !m_inventory->RequestApplyDyes(dyes, item);
+        if (!unsent[slot] && !IsPending(item->GetId()))
+            m_pending.push_back(item->GetId());
     }
     for (uint32_t slot = 0; slot < CHAR_DYEABLE_SLOT_OUTFIT; ++slot)
         if (slot >= ARMOR_SLOTS || !unsent[slot])
@@ -243,6 +246,26 @@ void CDyeLayout::OnItemUnequipped(CharClient::CCharacter*, CharClient::CInvItem*
     DyeManagerGet()->NotifyEquipSlot(equipSlot, false);
 }
 
+bool CDyeLayout::IsPending(uint32_t itemId) const {
+    return std::find(m_pending.begin(), m_pending.end(), itemId) != m_pending.end();
+}
+
+// A sent piece whose new dyes the server reports is no longer pending.
+void CDyeLayout::OnItemColorsChanged(CharClient::CCharacter*, uint32_t itemId) {
+    const auto found = std::find(m_pending.begin(), m_pending.end(), itemId);
+    if (found == m_pending.end())
+        return;
+    m_pending.erase(found);
+    m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
+}
+
+// A piece that leaves the inventory waits for nothing more.
+void CDyeLayout::OnItemRemoved(CharClient::CCharacter*, CharClient::CInvItem* item, uint32_t, uint32_t) {
+    const auto found = item ? std::find(m_pending.begin(), m_pending.end(), item->GetId()) : m_pending.end();
+    if (found != m_pending.end())
+        m_pending.erase(found);
+}
+
 void CDyeLayout::OnInventoryDestroyed(CharClient::CCharacter*) {
     m_inventory = nullptr;
     DyeManagerGet()->Deactivate();
@@ -258,6 +281,7 @@ void CDyeLayout::Reset() {
     m_mode = 0;
     m_source = nullptr;
     m_inventory = nullptr;
+    m_pending.clear();
 }
 
 void CDyeLayout::StartSession(IDyeLayoutSource* source) {
@@ -277,6 +301,7 @@ void CDyeLayout::EndSession() {
         m_inventory->UnregisterNotify(this, u"DyeLayout");
     m_inventory = nullptr;
     m_source = nullptr;
+    m_pending.clear();
 }
 
 void CDyeLayout::Shutdown() {
