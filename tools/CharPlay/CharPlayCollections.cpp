@@ -5,17 +5,26 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Core/Collections/Array.h"
+#include "Engine/Text/Text.h"
+#include "Engine/Text/TextRecord.h"
+#include "Engine/Text/TextSource.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSurvey.h"
 #include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Ui/Services/DyeManager/DmInt.h"
 #include "Vara/Ui/Services/DyeManager/DmManager.h"
 #include "Vara/Ui/Services/DyeManager/DyeManager.h"
+#include "Vara/Ui/Services/AchievementManager/AchManager.h"
 #include "Vara/Ui/Services/UiServices.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "tools/CharPlay/CharPlayContent.h"
@@ -287,6 +296,106 @@ public:
 CDyePanelPrinter s_dyePanel;
 int s_composite;  // the character's preview composite, as the dye panel's model view holds it
 
+// Achievement 62 ("Play.Gatherer") completes its one tier when progress 61,
+// a counter, reaches 10.
+constexpr uint32_t ACH_CONTENT_FILE_ID = 7311;
+bool WriteAchievementContent() {
+    namespace PS = CharProgressSchema;
+    namespace AS = CharAchieveSchema;
+    CContentPackBuilder pack(0);
+    pack.SetStandardTypeInfo(PS::CONTENT_TYPE_PROGRESS);
+    pack.SetStandardTypeInfo(Content::CONTENT_TYPE_ACHIEVEMENT);
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    pack.AddBytes(4);
+    const uint32_t progress = pack.RecordOffset(
+        pack.AddStandardRecord(PS::CONTENT_TYPE_PROGRESS, 0, nullptr, 0, 61, nullptr, nullptr, PS::RECORD_BYTES));
+    pack.SetU32(progress + PS::DATA_TYPE, Content::PROGRESS_DATA_TYPE_COUNTER);
+    pack.SetU32(progress + PS::LIFETIMES, 1u << 8);
+    const uint32_t target = pack.AddBytes(PS::TARGET_BYTES);
+    pack.SetU32(target + PS::TARGET_VALUE, 10);
+    pack.SetLocalSlot(progress + PS::TARGET, target);
+    const uint32_t achievement = pack.RecordOffset(pack.AddStandardRecord(
+        Content::CONTENT_TYPE_ACHIEVEMENT, 0, nullptr, 0, 62, u"Play.Gatherer", nullptr, AS::RECORD_BYTES));
+    const uint32_t tiers = pack.AddBytes(AS::TIER_BYTES + 4);
+    pack.SetU32(tiers + AS::TIER_THRESHOLD, 10);
+    pack.SetU32(tiers + AS::TIER_COUNT_VALUE, 1);
+    pack.SetU32(tiers + AS::TIER_POINTS, 5);
+    pack.SetLocalSlot(achievement + AS::TIERS, tiers);
+    pack.SetU32(achievement + AS::TIER_COUNT, 1);
+    pack.SetLocalSlot(achievement + AS::PROGRESS, progress);
+    return CharPlayContentAdd(ACH_CONTENT_FILE_ID, pack);
+}
+
+// What the interface's achievement manager tells the hero panel.
+class CAchievementPanelPrinter final : public Ui::IAchievementUiManagerNotify {
+public:
+    void OnWatchChanged(uint32_t achievement, bool watched) override {
+        Print("achievement panel: %s %u", watched ? "watch" : "unwatch", achievement);
+    }
+    void OnWatchListReplaced(const uint32_t*, unsigned count) override {
+        Print("achievement panel: watch list of %u", count);
+    }
+    bool m_watching = false;
+};
+CAchievementPanelPrinter s_achievementPanel;
+
+// The one text the name index decodes: the literal line the achievements'
+// own names go through.
+class CAchievementTexts {
+public:
+    void Install() {
+        const char16_t literal[] = u"%str1%";
+        TextWriteRecord(literal, 6, 0, &m_record);
+        m_table.assign(UI_TEXT_LITERAL_LINE + 1, nullptr);
+        m_table[UI_TEXT_LITERAL_LINE] = m_record.Data();
+        m_source.SetLanguage(0, static_cast<uint32_t>(m_table.size()), m_table.data());
+        m_previous = TextGetSource();
+        TextSetSource(&m_source);
+        TextSetLanguage(0);
+    }
+    void Remove() { TextSetSource(m_previous); }
+
+private:
+    TArray<uint8_t> m_record;
+    std::vector<const uint8_t*> m_table;
+    CTextMemorySource m_source;
+    ITextSource* m_previous = nullptr;
+};
+CAchievementTexts s_achievementTexts;
+
+bool AchievementCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
+    Ui::CAchievementUiManager* achievements = Ui::AchievementUiManager();
+    if (name == "collections-achievement-panel" && n.empty()) {
+        // The achievement records load, the interface's preferences hold
+        // the watch list, and the game's play step starts the manager.
+        *ok = WriteAchievementContent() && !s_achievementPanel.m_watching;
+        if (!*ok)
+            return true;
+        if (!UiContextGet())
+            UiReset();
+        s_achievementTexts.Install();
+        Ui::UiServicesPlay(Ui::UI_SERVICE_ACHIEVEMENTS, true);
+        achievements->AddNotify(&s_achievementPanel);
+        s_achievementPanel.m_watching = true;
+    } else if (!s_achievementPanel.m_watching) {
+        return name.rfind("collections-achievement-", 0) == 0 && (*ok = false, true);
+    } else if (name == "collections-achievement-watch" && n.size() == 1) {
+        achievements->SetWatched(n[0], true);
+        *ok = achievements->IsWatched(n[0]);
+    } else if (name == "collections-achievement-watched" && n.size() == 1) {
+        Print("achievement panel: %u %s", n[0], achievements->IsWatched(n[0]) ? "watched" : "not watched");
+    } else if (name == "collections-achievement-stop" && n.empty()) {
+        achievements->RemoveNotify(&s_achievementPanel);
+        Ui::UiServicesPlay(Ui::UI_SERVICE_ACHIEVEMENTS, false);
+        achievements->ForgetSearchIndex();
+        s_achievementTexts.Remove();
+        s_achievementPanel.m_watching = false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool DyeCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
     Ui::CDyeManager* dyes = Ui::DyeManagerGet();
     if (name == "collections-dye-panel" && n.empty()) {
@@ -332,6 +441,8 @@ bool CharPlayCollectionsCall(const std::string& name, const std::vector<uint32_t
     *ok = true;
     if (name.rfind("collections-dye-", 0) == 0)
         return DyeCall(name, n, ok);
+    if (name.rfind("collections-achievement-", 0) == 0)
+        return AchievementCall(name, n, ok);
     CPlayer* player = s_printer.m_player;
     if (name == "collections-watch" && n.empty()) {
         CharUnlockSetLimitSource([](uint32_t) { return 9999u; });
@@ -402,6 +513,13 @@ bool CharPlayCollectionsCall(const std::string& name, const std::vector<uint32_t
 }
 
 void CharPlayCollectionsStop() {
+    if (s_achievementPanel.m_watching) {
+        Ui::AchievementUiManager()->RemoveNotify(&s_achievementPanel);
+        Ui::UiServicesPlay(Ui::UI_SERVICE_ACHIEVEMENTS, false);
+        Ui::AchievementUiManager()->ForgetSearchIndex();
+        s_achievementTexts.Remove();
+        s_achievementPanel.m_watching = false;
+    }
     if (s_dyePanel.m_watching) {
         Ui::UiServicesPlay(Ui::UI_SERVICE_DYE_MANAGER, false);
         s_dyePanel.m_watching = false;
