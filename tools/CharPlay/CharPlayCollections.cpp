@@ -23,10 +23,13 @@
 #include "Vara/Ui/Services/DyeManager/DmManager.h"
 #include "Vara/Ui/Services/DyeManager/DyeManager.h"
 #include "Vara/Ui/Services/AchievementManager/AchManager.h"
+#include "Vara/Ui/Services/QuestManager/QmContent.h"
+#include "Vara/Ui/Services/QuestManager/QuestDataManager.h"
 #include "Vara/Ui/Services/UiServices.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "tests/Vara/Char/Cli/CharCliQuestContent.h"
 #include "tools/CharPlay/CharPlayContent.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
@@ -396,6 +399,78 @@ bool AchievementCall(const std::string& name, const std::vector<uint32_t>& n, bo
     return true;
 }
 
+// Story 5's storyline 1 starts with quest 10, which leads on to quest 11;
+// each has one goal of one step.
+constexpr uint32_t QUEST_CONTENT_FILE_ID = 7312;
+bool WriteQuestContent() {
+    namespace QS = CharQuestSchema;
+    namespace QD = QuestDataSchema;
+    CContentPackBuilder pack(0);
+    for (uint32_t type : {QS::CONTENT_TYPE_QUEST, QS::CONTENT_TYPE_STORYLINE, QS::CONTENT_TYPE_STORYLINE_GROUP})
+        pack.SetStandardTypeInfo(type);
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    pack.AddBytes(4);
+    const uint32_t story = pack.RecordOffset(pack.AddStandardRecord(QS::CONTENT_TYPE_STORYLINE_GROUP, 0, nullptr, 0, 5,
+                                                                    nullptr, nullptr, QS::STORYLINE_GROUP_BYTES));
+    const uint32_t storyline = chartest::WriteStorylineRecord(pack, 1, story);
+    const uint32_t first = chartest::WriteQuestRecord(pack, {.id = 10, .goals = {{1, {{101}}}}, .storyline = storyline});
+    const uint32_t next = chartest::WriteQuestRecord(pack, {.id = 11, .goals = {{1, {{111}}}}, .storyline = storyline});
+    pack.SetLocalSlot(storyline + QD::STORYLINE_FIRST_QUEST, first);
+    const uint32_t children = pack.AddBytes(4);
+    pack.SetLocalSlot(children, next);
+    pack.SetLocalSlot(first + QD::QUEST_CHILDREN, children);
+    pack.SetU32(first + QD::QUEST_CHILD_COUNT, 1);
+    return CharPlayContentAdd(QUEST_CONTENT_FILE_ID, pack);
+}
+
+uint32_t QuestId(const void* quest) { return quest ? CharClient::ProgressContentId(quest) : 0; }
+
+// What the interface's quest data manager tells the story journal.
+class CJournalPrinter final : public Ui::IQuestUiManagerNotify {
+public:
+    void OnActiveQuestChanged(const void* oldQuest) override {
+        Print("journal: active quest %u (was %u)", QuestId(Ui::QuestDataManagerGet()->GetActiveQuest()),
+              QuestId(oldQuest));
+    }
+    void OnPageChanged(int32_t oldPage) override {
+        const Ui::CQuestDataManager* journal = Ui::QuestDataManagerGet();
+        Print("journal: page %d (was %d), quest %u", journal->GetCurrentPage(), oldPage,
+              QuestId(journal->GetQuestOfPage(journal->GetCurrentPage())));
+    }
+    bool m_watching = false;
+};
+CJournalPrinter s_journal;
+
+bool JournalCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
+    Ui::CQuestDataManager* journal = Ui::QuestDataManagerGet();
+    if (name == "collections-journal-content" && n.empty()) {
+        *ok = WriteQuestContent();
+    } else if (name == "collections-journal-open" && n.empty()) {
+        // The journal builds from the content's storylines and the
+        // controlled player's quests.
+        *ok = !s_journal.m_watching;
+        if (!*ok)
+            return true;
+        journal->AddNotify(&s_journal);
+        journal->Build();
+        s_journal.m_watching = true;
+        Print("journal: %u storylines, %u quests unlocked, page %d", journal->GetStorylineCount(),
+              journal->GetStorylineCount() ? journal->GetUnlockedQuestCount(0) : 0, journal->GetCurrentPage());
+    } else if (name == "collections-journal-state" && n.empty() && s_journal.m_watching) {
+        const void* storyline = journal->GetStorylineDef(0);
+        Print("journal: %u quests unlocked, active quest %u on page %d, storyline's quest %u, page %d",
+              journal->GetUnlockedQuestCount(0), QuestId(journal->GetActiveQuest()), journal->GetActiveQuestPage(),
+              QuestId(storyline ? journal->GetStorylineCurrentQuest(storyline) : nullptr), journal->GetCurrentPage());
+    } else if (name == "collections-journal-close" && n.empty() && s_journal.m_watching) {
+        journal->RemoveNotify(&s_journal);
+        journal->Release();
+        s_journal.m_watching = false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool DyeCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
     Ui::CDyeManager* dyes = Ui::DyeManagerGet();
     if (name == "collections-dye-panel" && n.empty()) {
@@ -443,6 +518,8 @@ bool CharPlayCollectionsCall(const std::string& name, const std::vector<uint32_t
         return DyeCall(name, n, ok);
     if (name.rfind("collections-achievement-", 0) == 0)
         return AchievementCall(name, n, ok);
+    if (name.rfind("collections-journal-", 0) == 0)
+        return JournalCall(name, n, ok);
     CPlayer* player = s_printer.m_player;
     if (name == "collections-watch" && n.empty()) {
         CharUnlockSetLimitSource([](uint32_t) { return 9999u; });
@@ -513,6 +590,11 @@ bool CharPlayCollectionsCall(const std::string& name, const std::vector<uint32_t
 }
 
 void CharPlayCollectionsStop() {
+    if (s_journal.m_watching) {
+        Ui::QuestDataManagerGet()->RemoveNotify(&s_journal);
+        Ui::QuestDataManagerGet()->Release();
+        s_journal.m_watching = false;
+    }
     if (s_achievementPanel.m_watching) {
         Ui::AchievementUiManager()->RemoveNotify(&s_achievementPanel);
         Ui::UiServicesPlay(Ui::UI_SERVICE_ACHIEVEMENTS, false);
