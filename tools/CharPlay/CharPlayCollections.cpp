@@ -283,7 +283,7 @@ public:
         Print("dye layout: shut down");
         Ui::DyeManagerGet()->GetLayout().RemoveNotify(this);
     }
-    // Dyeable slot 0's working and applied dyes, the armour changes and the pending pieces.
+    // Dyeable slot 0's working and applied dyes, the armour changes and the pending items.
     static std::string State() {
         const Ui::CDyeLayout& layout = Ui::DyeManagerGet()->GetLayout();
         char text[160];

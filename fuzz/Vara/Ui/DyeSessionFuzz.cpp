@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 15: layout.SetLocked(a & 1); break;
         default: break;
         }
-        // Only armour pieces that were sent wait, each once.
+        // Only armour items that were sent wait, each once.
         Check(layout.GetPendingCount() <= armourItems.size());
         for (uint32_t id = 0x20; id < 0x40; ++id)
             Check(!layout.IsPending(id) || armourItems.count(id));

@@ -250,7 +250,7 @@ bool CDyeLayout::IsPending(uint32_t itemId) const {
     return std::find(m_pending.begin(), m_pending.end(), itemId) != m_pending.end();
 }
 
-// A sent piece whose new dyes the server reports is no longer pending.
+// A sent item whose new dyes the server reports is no longer pending.
 void CDyeLayout::OnItemColorsChanged(CharClient::CCharacter*, uint32_t itemId) {
     const auto found = std::find(m_pending.begin(), m_pending.end(), itemId);
     if (found == m_pending.end())
@@ -259,7 +259,7 @@ void CDyeLayout::OnItemColorsChanged(CharClient::CCharacter*, uint32_t itemId) {
     m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
 }
 
-// A piece that leaves the inventory waits for nothing more.
+// An item that leaves the inventory waits for nothing more.
 void CDyeLayout::OnItemRemoved(CharClient::CCharacter*, CharClient::CInvItem* item, uint32_t, uint32_t) {
     const auto found = item ? std::find(m_pending.begin(), m_pending.end(), item->GetId()) : m_pending.end();
     if (found != m_pending.end())

@@ -7,7 +7,7 @@
 // in slot order, a dye equal to the skin's own going as the default dye),
 // drops dyes the player does not own back to the applied ones before
 // sending, reverts on cancel, and follows the equipment while the session
-// lasts. The armour pieces sent wait as pending until the server reports
+// lasts. The armour items sent wait as pending until the server reports
 // their new dyes. Dye ids; 0 is no dye known. Client context thread only.
 
 #include <cstdint>

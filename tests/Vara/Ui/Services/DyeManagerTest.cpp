@@ -331,8 +331,8 @@ TEST_F(DyeLayout, ApplyingSendsTheArmourPiecesOnlyWithOwnedDyesAndTheSkinsOwnAsD
     manager->ApplyArmorIfChanged();
     EXPECT_EQ(source.sender.sent.size(), 1u);
 
-    // The piece sent waits until the server reports its new dyes; another
-    // piece's colours leave it waiting.
+    // The item sent waits until the server reports its new dyes; another
+    // item's colours leave it waiting.
     EXPECT_EQ(Layout().GetPendingCount(), 1u);
     EXPECT_TRUE(Layout().IsPending(0x20));
     source.store.FindItem(0x21)->RaiseNotify(CharClient::INV_ITEM_NOTIFY_COLORS, 0x21);
