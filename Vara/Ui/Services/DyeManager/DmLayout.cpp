@@ -236,8 +236,11 @@ void CDyeLayout::OnItemEquipped(CharClient::CCharacter*, uint32_t equipSlot) {
     DyeManagerGet()->NotifyEquipSlot(equipSlot, true);
 }
 
-// An unequipped piece takes its dyes and any preview on it along.
-void CDyeLayout::OnItemUnequipped(CharClient::CCharacter*, CharClient::CInvItem*, uint32_t equipSlot) {
+// An unequipped item takes its dyes and any preview on it along; the
+// inventory lets go of it, so it waits for nothing more.
+void CDyeLayout::OnItemUnequipped(CharClient::CCharacter*, CharClient::CInvItem* item, uint32_t equipSlot) {
+    if (item)
+        DropPending(item->GetId());
     const uint32_t slot = DyeEquipSlotToDyeableSlot(equipSlot);
     if (slot >= CHAR_DYEABLE_SLOT_OUTFIT)
         return;
@@ -252,18 +255,22 @@ bool CDyeLayout::IsPending(uint32_t itemId) const {
 
 // A sent item whose new dyes the server reports is no longer pending.
 void CDyeLayout::OnItemColorsChanged(CharClient::CCharacter*, uint32_t itemId) {
-    const auto found = std::find(m_pending.begin(), m_pending.end(), itemId);
-    if (found == m_pending.end())
-        return;
-    m_pending.erase(found);
-    m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
+    if (DropPending(itemId))
+        m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
 }
 
 // An item that leaves the inventory waits for nothing more.
 void CDyeLayout::OnItemRemoved(CharClient::CCharacter*, CharClient::CInvItem* item, uint32_t, uint32_t) {
-    const auto found = item ? std::find(m_pending.begin(), m_pending.end(), item->GetId()) : m_pending.end();
-    if (found != m_pending.end())
-        m_pending.erase(found);
+    if (item)
+        DropPending(item->GetId());
+}
+
+bool CDyeLayout::DropPending(uint32_t itemId) {
+    const auto found = std::find(m_pending.begin(), m_pending.end(), itemId);
+    if (found == m_pending.end())
+        return false;
+    m_pending.erase(found);
+    return true;
 }
 
 void CDyeLayout::OnInventoryDestroyed(CharClient::CCharacter*) {

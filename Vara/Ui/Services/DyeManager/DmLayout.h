@@ -101,6 +101,8 @@ private:
     void ReadSlot(uint32_t dyeableSlot);
     void ClearSlot(uint32_t dyeableSlot);
     void RefreshWorking();
+    // False when the item was not waiting.
+    bool DropPending(uint32_t itemId);
     static uint32_t SlotKind(uint32_t dyeableSlot);
 
     TTagList<IDyeLayoutNotify> m_notify;

@@ -340,6 +340,13 @@ TEST_F(DyeLayout, ApplyingSendsTheArmourPiecesOnlyWithOwnedDyesAndTheSkinsOwnAsD
     boots->RaiseNotify(CharClient::INV_ITEM_NOTIFY_COLORS, 0x20);
     EXPECT_EQ(Layout().GetPendingCount(), 0u);
     EXPECT_FALSE(Layout().IsPending(0x20));
+    // Taken off before the server answers, the item waits for nothing more.
+    manager->SetCurrentDye(Dye(4));
+    Layout().Paint(0, 1);
+    manager->ApplyArmorIfChanged();
+    EXPECT_TRUE(Layout().IsPending(0x20));
+    ASSERT_TRUE(source.inventory.RemoveFromEquipment(boots));
+    EXPECT_EQ(Layout().GetPendingCount(), 0u);
 }
 
 // Dyes that did not go out stay a change: a piece with no dyes to send, and
