@@ -290,6 +290,7 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[41] = {byte, {PEER_STRING, 133}, {PEER_STRING, 371}, {PEER_STRING, 138}, {PEER_STRING, 42}, var};
         s[53] = {var, byte};
         s[54] = {};
+        s[55] = {var, var, var, var, var};                       // dye an armour item: four dyes, the item
         s[58] = {byte, byte};                                    // equipment slot hidden
         s[59] = {var, byte, byte, var};                          // move an item
         s[60] = {var};                                           // container window

@@ -5,11 +5,32 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Core/Collections/Array.h"
+#include "Engine/Text/Text.h"
+#include "Engine/Text/TextRecord.h"
+#include "Engine/Text/TextSource.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSurvey.h"
 #include "Vara/Char/Cli/CharCliWardrobe.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentTypes.h"
+#include "Vara/Content/ContentWrite.h"
+#include "Vara/Ui/Services/DyeManager/DmInt.h"
+#include "Vara/Ui/Services/DyeManager/DmManager.h"
+#include "Vara/Ui/Services/DyeManager/DyeManager.h"
+#include "Vara/Ui/Services/AchievementManager/AchManager.h"
+#include "Vara/Ui/Services/QuestManager/QmContent.h"
+#include "Vara/Ui/Services/QuestManager/QuestDataManager.h"
+#include "Vara/Ui/Services/UiServices.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/UiContext.h"
+#include "Vara/World/Config/CfgTable.h"
+#include "tests/Vara/Char/Cli/CharCliQuestContent.h"
+#include "tools/CharPlay/CharPlayContent.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
 namespace {
@@ -214,10 +235,291 @@ CCollectionsPrinter s_printer;
 
 const char* Sent(bool sent) { return sent ? "sent" : "not sent"; }
 
+// The dye records of the interface's dye manager: dyes 1 (the default) to
+// 12 but 9; the highest is 12. Item definition 460 is a pair of boots.
+constexpr uint32_t DYE_CONTENT_FILE_ID = 7310;
+bool WriteDyeContent() {
+    CContentPackBuilder pack(0);
+    pack.SetStandardTypeInfo(Ui::DYE_CONTENT_TYPE);
+    pack.SetStandardTypeInfo(25);
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    pack.AddBytes(4);
+    const uint32_t boots = pack.RecordOffset(
+        pack.AddStandardRecord(25, 0, nullptr, 0, 460, u"Play.Boots", nullptr, ContentSchema::ITEM_RECORD_BYTES));
+    pack.SetU32(boots + ContentSchema::ITEM_TYPE, 0);
+    const uint32_t data = pack.AddBytes(64);
+    pack.SetU32(data + ContentSchema::ARMOR_DATA_WEIGHT, 3);
+    pack.SetU32(data + ContentSchema::ARMOR_DATA_NORMAL, 1);
+    pack.SetLocalSlot(boots + ContentSchema::ITEM_TYPE_DATA, data);
+    const Guid defaultGuid = CfgTableRowGuid(Ui::DM_CONFIG_DEFAULT_DYE);
+    for (uint32_t id = 1; id <= 12; ++id)
+        if (id != 9)
+            pack.AddStandardRecord(Ui::DYE_CONTENT_TYPE, 0, id == 1 ? &defaultGuid : nullptr, 0, id, nullptr, nullptr,
+                                   ContentSchema::DYE_RECORD_BYTES);
+    return CharPlayContentAdd(DYE_CONTENT_FILE_ID, pack);
+}
+
+// What the interface's dye manager and its layout tell the dye panel.
+class CDyePanelPrinter final : public Ui::IDyeManagerNotify, public Ui::IDyeLayoutNotify {
+public:
+    void OnActivated() override { Print("dye panel: session active"); }
+    void OnDeactivated() override { Print("dye panel: session ended"); }
+    void OnDyeUnlocked(const void* dye) override {
+        Print("dye panel: dye %u unlocked, new %s", Ui::DyeGetId(dye), Ui::DyeManagerGet()->IsDyeNew(dye) ? "yes" : "no");
+    }
+    void OnCurrentDyeChanged(const void* dye, const void* old) override {
+        Print("dye panel: current dye %u (was %u)", Ui::DyeGetId(dye), Ui::DyeGetId(old));
+    }
+    void OnEquipSlotDyesRead(uint32_t equipSlot) override { Print("dye panel: dyes of equipment slot %u read", equipSlot); }
+    void OnEquipSlotCleared(uint32_t equipSlot) override { Print("dye panel: equipment slot %u cleared", equipSlot); }
+    void OnDyeManagerShutdown() override {
+        Print("dye panel: dye manager shut down");
+        Ui::DyeManagerGet()->RemoveNotify(this);
+    }
+    void OnLayoutApplied() override { Print("dye layout: applied, %s", State().c_str()); }
+    void OnLayoutChanged() override { Print("dye layout: changed, %s", State().c_str()); }
+    void OnLayoutReverted() override { Print("dye layout: reverted, %s", State().c_str()); }
+    void OnLayoutShutdown() override {
+        Print("dye layout: shut down");
+        Ui::DyeManagerGet()->GetLayout().RemoveNotify(this);
+    }
+    // Dyeable slot 0's working and applied dyes, the armour changes and the pending items.
+    static std::string State() {
+        const Ui::CDyeLayout& layout = Ui::DyeManagerGet()->GetLayout();
+        char text[160];
+        std::snprintf(text, sizeof text, "slot 0 %u %u %u %u (applied %u %u %u %u), armour %s, %u pending",
+                      layout.GetDye(0, 0), layout.GetDye(0, 1), layout.GetDye(0, 2), layout.GetDye(0, 3),
+                      layout.GetAppliedDye(0, 0), layout.GetAppliedDye(0, 1), layout.GetAppliedDye(0, 2),
+                      layout.GetAppliedDye(0, 3), layout.HasArmorChanges() ? "changed" : "unchanged",
+                      layout.GetPendingCount());
+        return text;
+    }
+    bool m_watching = false;
+};
+CDyePanelPrinter s_dyePanel;
+int s_composite;  // the character's preview composite, as the dye panel's model view holds it
+
+// Achievement 62 ("Play.Gatherer") completes its one tier when progress 61,
+// a counter, reaches 10.
+constexpr uint32_t ACH_CONTENT_FILE_ID = 7311;
+bool WriteAchievementContent() {
+    namespace PS = CharProgressSchema;
+    namespace AS = CharAchieveSchema;
+    CContentPackBuilder pack(0);
+    pack.SetStandardTypeInfo(PS::CONTENT_TYPE_PROGRESS);
+    pack.SetStandardTypeInfo(Content::CONTENT_TYPE_ACHIEVEMENT);
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    pack.AddBytes(4);
+    const uint32_t progress = pack.RecordOffset(
+        pack.AddStandardRecord(PS::CONTENT_TYPE_PROGRESS, 0, nullptr, 0, 61, nullptr, nullptr, PS::RECORD_BYTES));
+    pack.SetU32(progress + PS::DATA_TYPE, Content::PROGRESS_DATA_TYPE_COUNTER);
+    pack.SetU32(progress + PS::LIFETIMES, 1u << 8);
+    const uint32_t target = pack.AddBytes(PS::TARGET_BYTES);
+    pack.SetU32(target + PS::TARGET_VALUE, 10);
+    pack.SetLocalSlot(progress + PS::TARGET, target);
+    const uint32_t achievement = pack.RecordOffset(pack.AddStandardRecord(
+        Content::CONTENT_TYPE_ACHIEVEMENT, 0, nullptr, 0, 62, u"Play.Gatherer", nullptr, AS::RECORD_BYTES));
+    const uint32_t tiers = pack.AddBytes(AS::TIER_BYTES + 4);
+    pack.SetU32(tiers + AS::TIER_THRESHOLD, 10);
+    pack.SetU32(tiers + AS::TIER_COUNT_VALUE, 1);
+    pack.SetU32(tiers + AS::TIER_POINTS, 5);
+    pack.SetLocalSlot(achievement + AS::TIERS, tiers);
+    pack.SetU32(achievement + AS::TIER_COUNT, 1);
+    pack.SetLocalSlot(achievement + AS::PROGRESS, progress);
+    return CharPlayContentAdd(ACH_CONTENT_FILE_ID, pack);
+}
+
+// What the interface's achievement manager tells the hero panel.
+class CAchievementPanelPrinter final : public Ui::IAchievementUiManagerNotify {
+public:
+    void OnWatchChanged(uint32_t achievement, bool watched) override {
+        Print("achievement panel: %s %u", watched ? "watch" : "unwatch", achievement);
+    }
+    void OnWatchListReplaced(const uint32_t*, unsigned count) override {
+        Print("achievement panel: watch list of %u", count);
+    }
+    bool m_watching = false;
+};
+CAchievementPanelPrinter s_achievementPanel;
+
+// The one text the name index decodes: the literal line the achievements'
+// own names go through.
+class CAchievementTexts {
+public:
+    void Install() {
+        const char16_t literal[] = u"%str1%";
+        TextWriteRecord(literal, 6, 0, &m_record);
+        m_table.assign(UI_TEXT_LITERAL_LINE + 1, nullptr);
+        m_table[UI_TEXT_LITERAL_LINE] = m_record.Data();
+        m_source.SetLanguage(0, static_cast<uint32_t>(m_table.size()), m_table.data());
+        m_previous = TextGetSource();
+        TextSetSource(&m_source);
+        TextSetLanguage(0);
+    }
+    void Remove() { TextSetSource(m_previous); }
+
+private:
+    TArray<uint8_t> m_record;
+    std::vector<const uint8_t*> m_table;
+    CTextMemorySource m_source;
+    ITextSource* m_previous = nullptr;
+};
+CAchievementTexts s_achievementTexts;
+
+bool AchievementCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
+    Ui::CAchievementUiManager* achievements = Ui::AchievementUiManager();
+    if (name == "collections-achievement-panel" && n.empty()) {
+        // The achievement records load, the interface's preferences hold
+        // the watch list, and the game's play step starts the manager.
+        *ok = WriteAchievementContent() && !s_achievementPanel.m_watching;
+        if (!*ok)
+            return true;
+        if (!UiContextGet())
+            UiReset();
+        s_achievementTexts.Install();
+        Ui::UiServicesPlay(Ui::UI_SERVICE_ACHIEVEMENTS, true);
+        achievements->AddNotify(&s_achievementPanel);
+        s_achievementPanel.m_watching = true;
+    } else if (!s_achievementPanel.m_watching) {
+        return name.rfind("collections-achievement-", 0) == 0 && (*ok = false, true);
+    } else if (name == "collections-achievement-watch" && n.size() == 1) {
+        achievements->SetWatched(n[0], true);
+        *ok = achievements->IsWatched(n[0]);
+    } else if (name == "collections-achievement-watched" && n.size() == 1) {
+        Print("achievement panel: %u %s", n[0], achievements->IsWatched(n[0]) ? "watched" : "not watched");
+    } else if (name == "collections-achievement-stop" && n.empty()) {
+        achievements->RemoveNotify(&s_achievementPanel);
+        Ui::UiServicesPlay(Ui::UI_SERVICE_ACHIEVEMENTS, false);
+        achievements->ForgetSearchIndex();
+        s_achievementTexts.Remove();
+        s_achievementPanel.m_watching = false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Story 5's storyline 1 starts with quest 10, which leads on to quest 11;
+// each has one goal of one step.
+constexpr uint32_t QUEST_CONTENT_FILE_ID = 7312;
+bool WriteQuestContent() {
+    namespace QS = CharQuestSchema;
+    namespace QD = QuestDataSchema;
+    CContentPackBuilder pack(0);
+    for (uint32_t type : {QS::CONTENT_TYPE_QUEST, QS::CONTENT_TYPE_STORYLINE, QS::CONTENT_TYPE_STORYLINE_GROUP})
+        pack.SetStandardTypeInfo(type);
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    pack.AddBytes(4);
+    const uint32_t story = pack.RecordOffset(pack.AddStandardRecord(QS::CONTENT_TYPE_STORYLINE_GROUP, 0, nullptr, 0, 5,
+                                                                    nullptr, nullptr, QS::STORYLINE_GROUP_BYTES));
+    const uint32_t storyline = chartest::WriteStorylineRecord(pack, 1, story);
+    const uint32_t first = chartest::WriteQuestRecord(pack, {.id = 10, .goals = {{1, {{101}}}}, .storyline = storyline});
+    const uint32_t next = chartest::WriteQuestRecord(pack, {.id = 11, .goals = {{1, {{111}}}}, .storyline = storyline});
+    pack.SetLocalSlot(storyline + QD::STORYLINE_FIRST_QUEST, first);
+    const uint32_t children = pack.AddBytes(4);
+    pack.SetLocalSlot(children, next);
+    pack.SetLocalSlot(first + QD::QUEST_CHILDREN, children);
+    pack.SetU32(first + QD::QUEST_CHILD_COUNT, 1);
+    return CharPlayContentAdd(QUEST_CONTENT_FILE_ID, pack);
+}
+
+uint32_t QuestId(const void* quest) { return quest ? CharClient::ProgressContentId(quest) : 0; }
+
+// What the interface's quest data manager tells the story journal.
+class CJournalPrinter final : public Ui::IQuestUiManagerNotify {
+public:
+    void OnActiveQuestChanged(const void* oldQuest) override {
+        Print("journal: active quest %u (was %u)", QuestId(Ui::QuestDataManagerGet()->GetActiveQuest()),
+              QuestId(oldQuest));
+    }
+    void OnPageChanged(int32_t oldPage) override {
+        const Ui::CQuestDataManager* journal = Ui::QuestDataManagerGet();
+        Print("journal: page %d (was %d), quest %u", journal->GetCurrentPage(), oldPage,
+              QuestId(journal->GetQuestOfPage(journal->GetCurrentPage())));
+    }
+    bool m_watching = false;
+};
+CJournalPrinter s_journal;
+
+bool JournalCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
+    Ui::CQuestDataManager* journal = Ui::QuestDataManagerGet();
+    if (name == "collections-journal-content" && n.empty()) {
+        *ok = WriteQuestContent();
+    } else if (name == "collections-journal-open" && n.empty()) {
+        // The journal builds from the content's storylines and the
+        // controlled player's quests.
+        *ok = !s_journal.m_watching;
+        if (!*ok)
+            return true;
+        journal->AddNotify(&s_journal);
+        journal->Build();
+        s_journal.m_watching = true;
+        Print("journal: %u storylines, %u quests unlocked, page %d", journal->GetStorylineCount(),
+              journal->GetStorylineCount() ? journal->GetUnlockedQuestCount(0) : 0, journal->GetCurrentPage());
+    } else if (name == "collections-journal-state" && n.empty() && s_journal.m_watching) {
+        const void* storyline = journal->GetStorylineDef(0);
+        Print("journal: %u quests unlocked, active quest %u on page %d, storyline's quest %u, page %d",
+              journal->GetUnlockedQuestCount(0), QuestId(journal->GetActiveQuest()), journal->GetActiveQuestPage(),
+              QuestId(storyline ? journal->GetStorylineCurrentQuest(storyline) : nullptr), journal->GetCurrentPage());
+    } else if (name == "collections-journal-close" && n.empty() && s_journal.m_watching) {
+        journal->RemoveNotify(&s_journal);
+        journal->Release();
+        s_journal.m_watching = false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool DyeCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
+    Ui::CDyeManager* dyes = Ui::DyeManagerGet();
+    if (name == "collections-dye-panel" && n.empty()) {
+        // The dye records load and the game's play step starts the manager.
+        *ok = WriteDyeContent() && !s_dyePanel.m_watching;
+        if (!*ok)
+            return true;
+        Ui::UiServicesPlay(Ui::UI_SERVICE_DYE_MANAGER, true);
+        dyes->AddNotify(&s_dyePanel);
+        dyes->GetLayout().AddNotify(&s_dyePanel);
+        s_dyePanel.m_watching = true;
+        Print("dye panel: current dye %u", Ui::DyeGetId(dyes->GetCurrentDye()));
+    } else if (!s_dyePanel.m_watching) {
+        return name.rfind("collections-dye-", 0) == 0 && (*ok = false, true);
+    } else if (name == "collections-dye-new" && n.size() == 1) {
+        const void* dye = Ui::DyeFind(n[0]);
+        *ok = dye != nullptr;
+        if (dye)
+            Print("dye panel: dye %u new %s", n[0], dyes->IsDyeNew(dye) ? "yes" : "no");
+    } else if (name == "collections-dye-session" && n.size() == 1) {
+        dyes->SetPreviewComposite(n[0] ? &s_composite : nullptr);
+        if (n[0])
+            dyes->Activate();
+        *ok = dyes->IsActive() == (n[0] != 0);
+    } else if (name == "collections-dye-paint" && n.size() == 3) {
+        // dye, dyeable slot, colour slot
+        dyes->SetCurrentDye(Ui::DyeFind(n[0]));
+        dyes->GetLayout().Paint(n[1], n[2]);
+    } else if (name == "collections-dye-apply-armor" && n.empty()) {
+        dyes->ApplyArmorIfChanged();
+    } else if (name == "collections-dye-stop" && n.empty()) {
+        Ui::UiServicesPlay(Ui::UI_SERVICE_DYE_MANAGER, false);
+        s_dyePanel.m_watching = false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CharPlayCollectionsCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
     *ok = true;
+    if (name.rfind("collections-dye-", 0) == 0)
+        return DyeCall(name, n, ok);
+    if (name.rfind("collections-achievement-", 0) == 0)
+        return AchievementCall(name, n, ok);
+    if (name.rfind("collections-journal-", 0) == 0)
+        return JournalCall(name, n, ok);
     CPlayer* player = s_printer.m_player;
     if (name == "collections-watch" && n.empty()) {
         CharUnlockSetLimitSource([](uint32_t) { return 9999u; });
@@ -288,6 +590,22 @@ bool CharPlayCollectionsCall(const std::string& name, const std::vector<uint32_t
 }
 
 void CharPlayCollectionsStop() {
+    if (s_journal.m_watching) {
+        Ui::QuestDataManagerGet()->RemoveNotify(&s_journal);
+        Ui::QuestDataManagerGet()->Release();
+        s_journal.m_watching = false;
+    }
+    if (s_achievementPanel.m_watching) {
+        Ui::AchievementUiManager()->RemoveNotify(&s_achievementPanel);
+        Ui::UiServicesPlay(Ui::UI_SERVICE_ACHIEVEMENTS, false);
+        Ui::AchievementUiManager()->ForgetSearchIndex();
+        s_achievementTexts.Remove();
+        s_achievementPanel.m_watching = false;
+    }
+    if (s_dyePanel.m_watching) {
+        Ui::UiServicesPlay(Ui::UI_SERVICE_DYE_MANAGER, false);
+        s_dyePanel.m_watching = false;
+    }
     s_printer.Leave();
     CharSetWorldCameraPair(nullptr);
     CharSetWardrobeContent(nullptr);

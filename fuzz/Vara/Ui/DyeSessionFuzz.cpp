@@ -127,10 +127,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             manager->SetPreviewComposite(&composite);
             manager->Activate();
             break;
-        case 14: if (source->dyes.count(0x20 + a % 32)) source->dyes[0x20 + a % 32][b % 4] = b % 14; break;
+        case 14: {  // the server's new dyes of an item, which tells of them when it is worn
+            const uint32_t id = 0x20 + a % 32;
+            if (!source->dyes.count(id))
+                break;
+            source->dyes[id][b % 4] = b % 14;
+            CharClient::CInvItem* item = source->store.FindItem(id);
+            if (item && item->GetNotify()) {
+                item->RaiseNotify(CharClient::INV_ITEM_NOTIFY_COLORS, id);
+                Check(!layout.IsPending(id));
+            }
+            break;
+        }
         case 15: layout.SetLocked(a & 1); break;
         default: break;
         }
+        // Only armour items that were sent wait, each once.
+        Check(layout.GetPendingCount() <= armourItems.size());
+        for (uint32_t id = 0x20; id < 0x40; ++id)
+            Check(!layout.IsPending(id) || armourItems.count(id));
     }
     // Armour requests: 55, then per item four dyes and the item, each one
     // byte; every item is one that went into an armour slot.

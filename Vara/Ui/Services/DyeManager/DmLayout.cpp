@@ -1,5 +1,6 @@
 #include "Vara/Ui/Services/DyeManager/DmLayout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
@@ -173,6 +174,8 @@ void CDyeLayout::ApplyArmor() {
             dyes[color] = dye == SkinDye(slot, color) ? defaultDye : dye;
         }
         unsent[slot] = !m_inventory->RequestApplyDyes(dyes, item);
+        if (!unsent[slot] && !IsPending(item->GetId()))
+            m_pending.push_back(item->GetId());
     }
     for (uint32_t slot = 0; slot < CHAR_DYEABLE_SLOT_OUTFIT; ++slot)
         if (slot >= ARMOR_SLOTS || !unsent[slot])
@@ -233,14 +236,41 @@ void CDyeLayout::OnItemEquipped(CharClient::CCharacter*, uint32_t equipSlot) {
     DyeManagerGet()->NotifyEquipSlot(equipSlot, true);
 }
 
-// An unequipped piece takes its dyes and any preview on it along.
-void CDyeLayout::OnItemUnequipped(CharClient::CCharacter*, CharClient::CInvItem*, uint32_t equipSlot) {
+// An unequipped item takes its dyes and any preview on it along; the
+// inventory lets go of it, so it waits for nothing more.
+void CDyeLayout::OnItemUnequipped(CharClient::CCharacter*, CharClient::CInvItem* item, uint32_t equipSlot) {
+    if (item)
+        DropPending(item->GetId());
     const uint32_t slot = DyeEquipSlotToDyeableSlot(equipSlot);
     if (slot >= CHAR_DYEABLE_SLOT_OUTFIT)
         return;
     ClearSlot(slot);
     m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
     DyeManagerGet()->NotifyEquipSlot(equipSlot, false);
+}
+
+bool CDyeLayout::IsPending(uint32_t itemId) const {
+    return std::find(m_pending.begin(), m_pending.end(), itemId) != m_pending.end();
+}
+
+// A sent item whose new dyes the server reports is no longer pending.
+void CDyeLayout::OnItemColorsChanged(CharClient::CCharacter*, uint32_t itemId) {
+    if (DropPending(itemId))
+        m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
+}
+
+// An item that leaves the inventory waits for nothing more.
+void CDyeLayout::OnItemRemoved(CharClient::CCharacter*, CharClient::CInvItem* item, uint32_t, uint32_t) {
+    if (item)
+        DropPending(item->GetId());
+}
+
+bool CDyeLayout::DropPending(uint32_t itemId) {
+    const auto found = std::find(m_pending.begin(), m_pending.end(), itemId);
+    if (found == m_pending.end())
+        return false;
+    m_pending.erase(found);
+    return true;
 }
 
 void CDyeLayout::OnInventoryDestroyed(CharClient::CCharacter*) {
@@ -258,6 +288,7 @@ void CDyeLayout::Reset() {
     m_mode = 0;
     m_source = nullptr;
     m_inventory = nullptr;
+    m_pending.clear();
 }
 
 void CDyeLayout::StartSession(IDyeLayoutSource* source) {
@@ -277,6 +308,7 @@ void CDyeLayout::EndSession() {
         m_inventory->UnregisterNotify(this, u"DyeLayout");
     m_inventory = nullptr;
     m_source = nullptr;
+    m_pending.clear();
 }
 
 void CDyeLayout::Shutdown() {

@@ -7,9 +7,11 @@
 // in slot order, a dye equal to the skin's own going as the default dye),
 // drops dyes the player does not own back to the applied ones before
 // sending, reverts on cancel, and follows the equipment while the session
-// lasts. Dye ids; 0 is no dye known. Client context thread only.
+// lasts. The armour items sent wait as pending until the server reports
+// their new dyes. Dye ids; 0 is no dye known. Client context thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliInv.h"
@@ -61,6 +63,10 @@ public:
     // The dye the previewed position held before the preview; 0 elsewhere.
     uint32_t GetPreviewDye(uint32_t dyeableSlot, uint32_t colorSlot) const;
     bool IsPreviewing() const { return m_previewSlot != NO_SLOT; }
+    // The armour items whose dyes were sent and whose new dyes the server
+    // has not reported yet.
+    uint32_t GetPendingCount() const { return static_cast<uint32_t>(m_pending.size()); }
+    bool IsPending(uint32_t itemId) const;
 
     void ApplyArmor();
     void ApplyOutfit();
@@ -85,6 +91,8 @@ private:
     void OnItemEquipped(CharClient::CCharacter*, uint32_t equipSlot) override;
     void OnItemUnequipped(CharClient::CCharacter*, CharClient::CInvItem*, uint32_t equipSlot) override;
     void OnInventoryDestroyed(CharClient::CCharacter*) override;
+    void OnItemColorsChanged(CharClient::CCharacter*, uint32_t itemId) override;
+    void OnItemRemoved(CharClient::CCharacter*, CharClient::CInvItem* item, uint32_t locationType, uint32_t slot) override;
 
     CharClient::CInvItem* SlotItem(uint32_t dyeableSlot) const;
     uint32_t SkinDye(uint32_t dyeableSlot, uint32_t colorSlot) const;
@@ -93,6 +101,8 @@ private:
     void ReadSlot(uint32_t dyeableSlot);
     void ClearSlot(uint32_t dyeableSlot);
     void RefreshWorking();
+    // False when the item was not waiting.
+    bool DropPending(uint32_t itemId);
     static uint32_t SlotKind(uint32_t dyeableSlot);
 
     TTagList<IDyeLayoutNotify> m_notify;
@@ -105,6 +115,7 @@ private:
     uint32_t m_mode = 0;
     IDyeLayoutSource* m_source = nullptr;
     CharClient::CInventory* m_inventory = nullptr;
+    std::vector<uint32_t> m_pending;  // item ids, each once
 };
 
 }  // namespace Ui

@@ -300,7 +300,7 @@ protected:
 }  // namespace
 
 TEST_F(DyeLayout, ApplyingSendsTheArmourPiecesOnlyWithOwnedDyesAndTheSkinsOwnAsDefault) {
-    source.Equip(0x20, 5, {2, 2, 2, 2});  // dyeable slot 0
+    CharClient::CInvItem* boots = source.Equip(0x20, 5, {2, 2, 2, 2});  // dyeable slot 0
     source.Equip(0x21, 3, {2, 2, 2, 2});  // slot 5
     source.Equip(0x22, 17, {4, 4, 4, 4}); // slot 6: no request of its own
     source.skinDyes[0x20] = {3, 0, 0, 0};
@@ -330,6 +330,23 @@ TEST_F(DyeLayout, ApplyingSendsTheArmourPiecesOnlyWithOwnedDyesAndTheSkinsOwnAsD
     // Nothing changed: nothing sent.
     manager->ApplyArmorIfChanged();
     EXPECT_EQ(source.sender.sent.size(), 1u);
+
+    // The item sent waits until the server reports its new dyes; another
+    // item's colours leave it waiting.
+    EXPECT_EQ(Layout().GetPendingCount(), 1u);
+    EXPECT_TRUE(Layout().IsPending(0x20));
+    source.store.FindItem(0x21)->RaiseNotify(CharClient::INV_ITEM_NOTIFY_COLORS, 0x21);
+    EXPECT_EQ(Layout().GetPendingCount(), 1u);
+    boots->RaiseNotify(CharClient::INV_ITEM_NOTIFY_COLORS, 0x20);
+    EXPECT_EQ(Layout().GetPendingCount(), 0u);
+    EXPECT_FALSE(Layout().IsPending(0x20));
+    // Taken off before the server answers, the item waits for nothing more.
+    manager->SetCurrentDye(Dye(4));
+    Layout().Paint(0, 1);
+    manager->ApplyArmorIfChanged();
+    EXPECT_TRUE(Layout().IsPending(0x20));
+    ASSERT_TRUE(source.inventory.RemoveFromEquipment(boots));
+    EXPECT_EQ(Layout().GetPendingCount(), 0u);
 }
 
 // Dyes that did not go out stay a change: a piece with no dyes to send, and
