@@ -1,0 +1,455 @@
+// The tooltips a player keeps open while the server's notifications arrive:
+// the kennel dialog with its companion grid, a tile's tooltip, the skill
+// tooltips of the pet details and of the companion notice; an item tooltip
+// and its comparison over an item in the bags; a wardrobe skin's tooltip.
+// Over a local ranger (agent 40) with a kennel, bags, a weapon in the main
+// hand and core stats, random messages come: the kennel's and the
+// characters' (pets come and go, the hero itself may go), the inventory's
+// and the core stats' (items placed, moved, removed, bags swapped), the
+// wardrobe's, and the world's item messages (items made, changed and
+// destroyed). Between them the player opens and closes the tooltips.
+//
+// Input: steps of a byte (a message among the tables' ids, or one of the
+// player's actions past them), a length byte and that many body bytes.
+// After each step: nothing asserts; a portrait shows its slot's companion
+// and the details the pet that is out; an item tooltip over an item that
+// still lives shows its name; a skin tooltip stands only while the
+// character it reads has core stats.
+// The model is emptied after each input.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "Engine/Controls/CtlMsg.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Frame/FrameText.h"
+#include "Engine/Text/Text.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextSource.h"
+#include "Services/File3/FileId.h"
+#include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliKennel.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Widgets/Kennel/KenDialog.h"
+#include "Vara/Ui/Widgets/ToolTip/TtItem.h"
+#include "Vara/Ui/Widgets/ToolTip/TtSkin.h"
+#include "Vara/World/Frame/WldMsg.h"
+#include "Vara/World/Item/ItCliContext.h"
+#include "Vara/World/Item/ItCliItem.h"
+#include "Vara/World/Item/ItCliMsg.h"
+#include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
+#include "fuzz/Vara/World/WldFuzzSupport.h"
+#include "tests/Support/TestNullDevice.h"
+#include "tests/Vara/World/Item/ItCliTestItems.h"
+
+namespace {
+
+using namespace CharClient;
+using namespace CharCliFuzz;
+using namespace Ui;
+namespace TI = ItCliTestItems;
+
+constexpr uint32_t FIRST_PET = 41, PETS = 3;
+constexpr uint32_t PACK_FILE_ID = 0x3A140;
+// The character messages: the kennel's; those that make pets and the hero
+// come and go (finalize 136, destroy 137, name 273, master 434); core stats
+// (full, short, appearance, level, profession); the inventory's (placing,
+// removing, swapping, bags, equipment, weapon sets); the wardrobe's.
+constexpr uint16_t IDS[] = {239, 240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 136, 137, 273, 434,
+                            146, 147, 149, 152, 157, 202, 204, 206, 211, 214, 215, 221, 225, 226, 229,
+                            233, 234, 235, 236, 237, 179, 180, 181, 182, 256, 294, 295, 296};
+constexpr unsigned ID_COUNT = sizeof IDS / sizeof IDS[0];
+// The world's item messages, after them.
+constexpr uint16_t FIRST_ITEM_MSG = 706, ITEM_MSGS = 24;
+enum Action : uint16_t {
+    OPEN_GRID = ID_COUNT + ITEM_MSGS,  // body[0]: the slot
+    PICK_TILE,                         // body[0]: the slot, body[1]: the tile
+    RENAME,                            // the slot that is out
+    NOTICE,                            // body[0]: the companion
+    HOVER_TILE,                        // body[0]: the slot, body[1]: the tile, body[2]: over or not
+    HOVER_SKILL,                       // body[0]: the skill, body[1]: details (even) or notice (odd)
+    ITEM_TIP,                          // body[0]: the bag slot, body[1]: comparison (even) or plain (odd)
+    SKIN_TIP,                          // body[0]: the skin
+    CLOSE_TIPS,
+    ACTIONS,
+};
+constexpr uint32_t DIALOG_CODE = 5, RENAME_CODE = 6, NOTICE_CODE = 7, ITEM_TIP_CODE = 8, SKIN_TIP_CODE = 9;
+// The hero's items: bags 10-11 (12 slots each), a weapon in the main hand,
+// items of every kind in the first bag; more announced but not placed.
+constexpr uint32_t BAG_ITEM = 10, MAIN_HAND_ITEM = 19, FIRST_BAG_ITEM = 20, BAG_ITEMS = 8, LOOSE_ITEM = 50;
+constexpr uint32_t BAG_ITEM_TYPES[BAG_ITEMS] = {18, 0, 15, 3, 16, 2, 18, 4};
+
+// Companions 1 to 6 (one with portraits, one without a species; land,
+// water and amphibious species); every sector but 0.
+class CFuzzCompanions final : public IKennelContent {
+public:
+    bool FindCompanion(uint32_t id, KennelRecord* out) override {
+        *out = KennelRecord{id, id % 14};
+        return id >= 1 && id <= 6;
+    }
+    bool FindSector(uint32_t id, KennelRecord* out) override {
+        *out = KennelRecord{id, 0};
+        return id != 0;
+    }
+    bool IsMapNonDefaultMode() override { return false; }
+    void ListCompanions(TArray<KennelRecord>* out) override {
+        out->Clear();
+        for (uint32_t id = 1; id <= 6; ++id)
+            out->Add(KennelRecord{id, id % 14});
+    }
+    bool GetCompanionLook(uint32_t id, KennelCompanionLook* out) override {
+        *out = KennelCompanionLook{};
+        if (id < 1 || id > 6)
+            return false;
+        out->hasSpecies = id != 6;
+        out->speciesFlags = id % 3 == 0 ? CHAR_KENNEL_SPECIES_WATER
+                            : id % 3 == 1 ? CHAR_KENNEL_SPECIES_LAND
+                                          : CHAR_KENNEL_SPECIES_LAND | CHAR_KENNEL_SPECIES_WATER;
+        out->speciesNameText = 100 + id;
+        if (id == 1) {
+            out->portraits[0] = 0x71C10;
+            out->portraits[1] = 0x71C11;
+            out->descriptionText = 200;
+        }
+        return true;
+    }
+};
+CFuzzCompanions s_companions;
+
+void LoadItems() {
+    CContentPackBuilder pack(0);
+    TI::Add(pack, pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET));
+    TArray<uint8_t> bytes;
+    if (!pack.Write(&bytes, 0, nullptr))
+        std::abort();
+    IFileSystem* archive = FileGetDefaultArchive();
+    archive->Write(PACK_FILE_ID, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
+    archive->Flush();
+    char16_t name[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(PACK_FILE_ID, 0, name);
+    const char16_t* names[] = {name};
+    if (!ContentContext()->LoadCommonFrom(1, names, 0, nullptr))
+        std::abort();
+}
+
+template <class R>
+FuzzBytes Step(const R& record) {
+    return CharCliFuzz::Step(record, static_cast<uint16_t>(FamilyIndex(IDS, ID_COUNT, record.msgId)), 1);
+}
+FuzzBytes Do(Action action, std::initializer_list<uint8_t> body) {
+    FuzzBytes step = {static_cast<uint8_t>(action), static_cast<uint8_t>(body.size())};
+    step.insert(step.end(), body);
+    return step;
+}
+// A world item message: its place after the character ids, then its body
+// (without the id).
+FuzzBytes ItemStep(uint16_t id, std::initializer_list<uint8_t> body) {
+    FuzzBytes step = {static_cast<uint8_t>(ID_COUNT + id - FIRST_ITEM_MSG), static_cast<uint8_t>(body.size())};
+    step.insert(step.end(), body);
+    return step;
+}
+
+void MakeSeeds(CFuzzSeeds& seeds) {
+    const CharMsgSrv239_bits words[1] = {{0x16}};
+    // The comparison over the bag's weapon beside the main hand's; its stack
+    // changed, flagged, then the item status that takes it away (728).
+    seeds.Add(Join({Do(ITEM_TIP, {0, 0}), ItemStep(708, {FIRST_BAG_ITEM, 0x06}), Do(ITEM_TIP, {6, 1}),
+                    ItemStep(711, {FIRST_BAG_ITEM + 6, 100}), ItemStep(728, {FIRST_BAG_ITEM, 0}), Do(ITEM_TIP, {2, 0}),
+                    Do(CLOSE_TIPS, {}), Do(ITEM_TIP, {1, 0})}));
+    // Armour and a ring compared; the bag item swapped with the main hand
+    // (235) and removed (221) under the open tooltip.
+    seeds.Add(Join({Do(ITEM_TIP, {1, 0}), Step(CharMsgSrv221{221, HERO, FIRST_BAG_ITEM + 1}), Do(ITEM_TIP, {2, 0}),
+                    Step(CharMsgSrv214{214, HERO, FIRST_BAG_ITEM + 2, 29}), Do(ITEM_TIP, {0, 0})}));
+    // A skin tooltip while core stats come and the profession changes; the
+    // hero destroyed under it.
+    seeds.Add(Join({Do(SKIN_TIP, {TI::SKIN_ARMOR}), Step(CharMsgSrv157{157, HERO, 2}), Do(SKIN_TIP, {TI::SKIN_WEAPON}),
+                    Step(CharMsgSrv152{152, HERO, 40}), Do(SKIN_TIP, {TI::SKIN_BACK}), Step(CharMsgSrv137{137, HERO, 0})}));
+    // Rex and Fang in the land slots, Rex out; a tile's tooltip in the
+    // grid, the details' skills; the notice and its skills; the kennel goes.
+    seeds.Add(Join({Step(CharMsgSrv239{239, HERO, 3, 0, 1, words}), Step(CharMsgSrv245{245, HERO, 0, u"Rex", 1, 0}),
+                    Step(CharMsgSrv245{245, HERO, 1, u"Fang", 2, 0}), Step(CharMsgSrv244{244, HERO, 0, FIRST_PET}),
+                    Do(OPEN_GRID, {1}), Do(HOVER_TILE, {1, 1, 1}), Do(HOVER_TILE, {1, 0, 1}), Do(HOVER_SKILL, {0, 0}),
+                    Do(HOVER_SKILL, {1, 0}), Do(NOTICE, {1}), Do(HOVER_SKILL, {0, 1}), Do(PICK_TILE, {1, 1}),
+                    Do(RENAME, {}), Step(CharMsgSrv244{244, HERO, 1, FIRST_PET + 1}), Do(ITEM_TIP, {0, 0}),
+                    Step(CharMsgSrv241{241, HERO}), Do(HOVER_SKILL, {0, 0})}));
+}
+
+void Populate(CContext* context) {
+    CCharacter* hero = CreateHero(context);
+    const uint32_t words[1] = {0x6};
+    hero->CreateKennel(3, 0, words, 1);
+    (void)hero->CreateCoreStats();
+    for (uint32_t i = 0; i < PETS; ++i) {
+        chartest::CreateChar(FIRST_PET + i, 2u << 28 | 55);
+        CCharacter* pet = context->CharacterGet(FIRST_PET + i);
+        pet->FinalizeCreate();
+        pet->SetMaster(HERO, Guid{}, 0, 0);
+    }
+    ItemClient::CContext* items = ItemClient::ItemClientContext();
+    CInventory* inventory = hero->CreateInventory();
+    const auto make = [&](uint32_t id, uint32_t type) {
+        ItemClient::CItem* item = items->GetOrCreateItem(id, TI::Def(type));
+        if (!item)
+            std::abort();
+        (void)item->ApplyFullState(ItMsgFullState{712, id, TI::Def(type), 0, nullptr});
+        return item;
+    };
+    for (uint32_t b = 0; b < 2; ++b)
+        (void)inventory->SetBag(b, make(BAG_ITEM + b, ::ConstItem::ITEM_TYPE_BAG));
+    (void)inventory->AddToEquipment(make(MAIN_HAND_ITEM, ::ConstItem::ITEM_TYPE_WEAPON), TT_SLOT_MAIN_A);
+    for (uint32_t i = 0; i < BAG_ITEMS; ++i)
+        (void)inventory->AddToInventory(make(FIRST_BAG_ITEM + i, BAG_ITEM_TYPES[i]), i, 1);
+    for (uint32_t i = 0; i < 4; ++i)
+        (void)make(LOOSE_ITEM + i, BAG_ITEM_TYPES[i]);
+    context->FlushQueuedNotifications();
+}
+
+uint32_t Page(uint32_t dialog) { return FrameIsValid(dialog) ? CtlDialogGetPageFrame(dialog) : 0; }
+
+void OpenDialogs(uint32_t parent, uint32_t* kennel, uint32_t* notice) {
+    *kennel = CtlDialogCreate(parent, 0x1204, DIALOG_CODE, 0, KenDialogProc, nullptr);
+    FrameSetPosSize(*kennel, Coord2f{100, 100}, Coord2f{440, 445});
+    FrameSendMsg(Page(*kennel), KEN_MSG_SET_CHARACTER, CharClientContext()->CharacterGet(HERO), nullptr);
+    *notice = CtlDialogCreate(parent, 4, NOTICE_CODE, 0, KenCompanionUnlockedProc, nullptr);
+    FrameSetPosSize(*notice, Coord2f{560, 100}, Coord2f{420, 400});
+}
+
+CPetPortraitButton* Portrait(uint32_t kennel, uint32_t slot) {
+    const uint32_t page = Page(kennel);
+    const uint32_t frame = page ? FrameGetChild(page, KEN_DIALOG_CHILD_PORTRAIT_FIRST + slot % 4) : 0;
+    return frame ? static_cast<CPetPortraitButton*>(FrameGetInstance(frame)) : nullptr;
+}
+
+CCompanionList* Grid(uint32_t kennel, uint32_t slot) {
+    CPetPortraitButton* portrait = Portrait(kennel, slot);
+    const uint32_t list = portrait ? FrameGetChild(portrait->m_frameId, KEN_PORTRAIT_CHILD_LIST) : 0;
+    return list ? static_cast<CCompanionList*>(FrameGetInstance(list)) : nullptr;
+}
+
+// What the player holds open besides the dialogs.
+struct Tips {
+    uint32_t item = 0;           // the item tooltip (a tooltip dialog)
+    uint32_t itemId = 0;         // and the item it was opened over
+    const ItemClient::CItem* itemShown = nullptr;
+    bool comparison = false;
+    uint32_t skin = 0;           // the skin tooltip (a tooltip dialog)
+    CCharacter* skinCharacter = nullptr;
+};
+
+void OpenItemTip(uint32_t parent, uint8_t slot, bool comparison, Tips* tips) {
+    FrameDestroyIfValid(tips->item);
+    tips->item = 0;
+    CCharacter* hero = CharClientContext()->CharacterGet(HERO);
+    CInventory* inventory = hero ? hero->GetInventory() : nullptr;
+    const uint32_t slots = inventory ? inventory->GetSlotCount(CharClient::ConstItem::LOCATION_INVENTORY) : 0;
+    auto* item = slots ? dynamic_cast<ItemClient::CItem*>(inventory->GetItem(CharClient::ConstItem::LOCATION_INVENTORY, slot % slots))
+                       : nullptr;
+    if (!item)
+        return;
+    ItemToolTipCreateParams params;
+    params.Init(item, nullptr);
+    tips->item = CtlTooltipCreate(parent, ITEM_TIP_CODE,
+                                  CtlTooltipContent{0, comparison ? TtItemComparisonProc : TtItemProc, &params});
+    params.Release();
+    tips->itemId = item->GetId();
+    tips->itemShown = item;
+    tips->comparison = comparison;
+}
+
+void OpenSkinTip(uint32_t parent, uint8_t skinId, Tips* tips) {
+    FrameDestroyIfValid(tips->skin);
+    tips->skin = 0;
+    CCharacter* hero = CharClientContext()->CharacterGet(HERO);
+    const void* skin = ContentContext()->GetSkinDef(skinId);
+    if (!hero || !skin)
+        return;
+    static uint32_t s_flags = 0;
+    tips->skin = CtlTooltipCreate(parent, SKIN_TIP_CODE, CtlTooltipContent{0, TtSkinProc, &s_flags});
+    if (TtSkin* content = TtSkinGet(CtlTooltipGetContentFrame(tips->skin)))
+        content->SetSkin(hero, skin);
+    tips->skinCharacter = hero;
+}
+
+void Hover(uint32_t frame, bool over) {
+    if (Frame* target = frame ? FrameFromId(frame) : nullptr)
+        FrameMsgSend(target, FRAME_MSG_MOUSE_OVER, CtlMsgValue(over), nullptr);
+}
+
+void Act(uint16_t action, const uint8_t* body, uint8_t length, uint32_t parent, uint32_t kennel, uint32_t notice,
+         Tips* tips) {
+    const uint8_t a = length > 0 ? body[0] : 0, b = length > 1 ? body[1] : 0, c = length > 2 ? body[2] : 1;
+    CKennel* own = CharClientContext()->CharacterGet(HERO) ? CharClientContext()->CharacterGet(HERO)->GetKennel() : nullptr;
+    switch (action) {
+    case OPEN_GRID:
+        if (CPetPortraitButton* portrait = Portrait(kennel, a))
+            portrait->OpenList();
+        break;
+    case PICK_TILE:
+        if (CCompanionList* grid = Grid(kennel, a); grid && grid->GetCount())
+            grid->TileChosen(b % grid->GetCount());
+        break;
+    case HOVER_TILE:
+        if (CCompanionList* grid = Grid(kennel, a); grid && grid->GetCount())
+            Hover(FrameGetChild(grid->m_frameId, b % grid->GetCount()), c & 1);
+        break;
+    case HOVER_SKILL: {
+        const uint32_t holder = b & 1 ? Page(notice) : (Page(kennel) ? FrameGetChild(Page(kennel), KEN_DIALOG_CHILD_DETAILS) : 0);
+        const uint32_t first = b & 1 ? uint32_t{KEN_UNLOCKED_CHILD_SKILL_FIRST} : uint32_t{KEN_DETAILS_CHILD_SKILL_FIRST};
+        if (holder)
+            Hover(FrameGetChild(holder, first + a % 4), true);
+        break;
+    }
+    case RENAME:
+        if (own && own->GetActiveEquipSlot() < CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS) {
+            static uint32_t slot;
+            slot = own->GetActiveEquipSlot();
+            FrameDestroyIfValid(FrameGetChild(parent, RENAME_CODE));
+            const uint32_t rename = CtlDialogCreate(parent, 0x1214, RENAME_CODE, 0, KenPetRenameProc, &slot);
+            FrameSetPosSize(rename, Coord2f{300, 300}, Coord2f{300, 350});
+            if (auto* dialog = static_cast<CPetRenameDialog*>(FrameGetInstance(Page(rename))))
+                (void)dialog->Submit();
+        }
+        break;
+    case NOTICE:
+        if (own && FrameIsValid(notice)) {
+            KennelRecord companion;
+            if (s_companions.FindCompanion(a, &companion))
+                FrameSendMsg(Page(notice), KEN_MSG_SET_COMPANION, reinterpret_cast<void*>(uintptr_t{a}), nullptr);
+        }
+        break;
+    case ITEM_TIP: OpenItemTip(parent, a, !(b & 1), tips); break;
+    case SKIN_TIP: OpenSkinTip(parent, a, tips); break;
+    case CLOSE_TIPS:
+        FrameDestroyIfValid(tips->item);
+        FrameDestroyIfValid(tips->skin);
+        *tips = Tips{};
+        break;
+    default: break;
+    }
+}
+
+// Frame ids are used again once their frame goes: the player's frames are
+// found by their codes under the parent.
+void Find(uint32_t parent, Tips* tips) {
+    tips->item = FrameGetChild(parent, ITEM_TIP_CODE);
+    tips->skin = FrameGetChild(parent, SKIN_TIP_CODE);
+}
+
+bool HasText(uint32_t frame, uint32_t code) {
+    const uint32_t child = frame ? FrameGetChild(frame, code) : 0;
+    if (!child)
+        return false;
+    TArray<char16_t> coded;
+    CtlTextGetCodedText(child, &coded);
+    return coded.Count() && coded[0];
+}
+
+// What the kennel dialog shows follows the kennel; the item tooltip names
+// the item while it lives; the skin tooltip goes with the core stats.
+void Check(uint32_t parent, Tips& tips) {
+    const uint32_t kennel = FrameGetChild(parent, DIALOG_CODE);
+    Find(parent, &tips);
+    if (const auto* dialog = Page(kennel) ? static_cast<const CKennelDialog*>(FrameGetInstance(Page(kennel))) : nullptr) {
+        CCharacter* hero = dialog->GetCharacter();
+        if (CKennel* own = hero ? hero->GetKennel() : nullptr) {
+            for (uint32_t slot = 0; slot < CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS; ++slot)
+                if (const CPetPortraitButton* portrait = Portrait(kennel, slot);
+                    portrait && !(portrait->GetCompanion() == own->GetCompanionDef(slot)))
+                    std::abort();
+            if (dialog->GetDetails() && dialog->GetDetailsPet() != own->GetActiveRangerPetCharacter())
+                std::abort();
+        }
+    }
+    if (FrameIsValid(tips.item) && ItemClient::ItemClientContext()->GetItem(tips.itemId) == tips.itemShown) {
+        // The item tooltip is the content, or the first page of the comparison.
+        uint32_t content = CtlTooltipGetContentFrame(tips.item);
+        if (tips.comparison)
+            content = content ? Page(FrameGetChild(content, 0)) : 0;
+        if (!HasText(content, TT_ITEM_CHILD_NAME))
+            std::abort();
+    }
+    if (FrameIsValid(tips.skin)) {
+        const TtSkin* content = TtSkinGet(CtlTooltipGetContentFrame(tips.skin));
+        CCharacter* hero = CharClientContext()->CharacterGet(HERO);
+        if (content && content->GetSkin() && (!hero || hero != tips.skinCharacter || !hero->GetCoreStats()))
+            std::abort();
+    }
+}
+
+void DeliverItemMsg(uint16_t id, const uint8_t* body, uint8_t length) {
+    MsgFieldDef* def = WldMsgGetDef(id);
+    if (!def)
+        return;
+    static TArray<uint8_t> s_record;
+    uint8_t packed[2 + 256];
+    std::memcpy(packed, &id, 2);
+    std::memcpy(packed + 2, body, length);
+    if (const void* unpacked = MsgUnpackFromBuffer(&s_record, def, static_cast<uint32_t>(2 + length), packed))
+        (void)WldMsgDispatch(unpacked);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked(MakeSeeds);
+    WldFuzz::StartContent();
+    (void)WldFuzz::ArchiveWithMaps();
+    MsgStartup();
+    CharCliContextStartup();
+    CharCliMsgStartup();
+    ItemCliContextStartup();
+    ItemCliMsgStartup();
+    std::atexit(MsgChannelDestroyAll);
+    CharCliSetKennelContent(&s_companions);
+    PropContextForProcess();
+    LoadItems();
+    ItemCliInstallForInventory();
+    TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+    static CTextMemorySource s_source;
+    TextSetSource(&s_source);
+    if (!TestNullDeviceOpen(1024, 768))
+        std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CContext* context = CharClientContext();
+    Populate(context);
+    FrameSetClientSizeSource([] { return Coord2u{1024, 768}; });
+    FrameStartForClient(1024, 768);
+    FrameRegisterTextStyle(0, 0, 0, 0, 16, 0xFFFFFFFF);
+    const uint32_t parent = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
+    FrameSetPosSize(parent, Coord2f{0, 0}, Coord2f{1024, 768});
+    uint32_t kennel = 0, notice = 0;
+    OpenDialogs(parent, &kennel, &notice);
+    FrameUpdate(0.05f, 0, 0);
+    CDelivery delivery;
+    Tips tips;
+    ForEachStep(data, size, 1, [&](uint16_t word, const uint8_t* body, uint8_t length) {
+        const uint16_t pick = word % ACTIONS;
+        if (pick < ID_COUNT)
+            delivery.Deliver(IDS[pick], body, length);
+        else if (pick < ID_COUNT + ITEM_MSGS)
+            DeliverItemMsg(static_cast<uint16_t>(FIRST_ITEM_MSG + pick - ID_COUNT), body, length);
+        else {
+            Find(parent, &tips);
+            Act(pick, body, length, parent, FrameGetChild(parent, DIALOG_CODE), FrameGetChild(parent, NOTICE_CODE),
+                &tips);
+        }
+        context->FlushQueuedNotifications();
+        FrameUpdate(0.05f, 0, 0);
+        Check(parent, tips);
+    });
+    FrameUpdate(0.016f, 0, 0);
+    FrameShutdown();
+    TextFrameEnd();
+    Empty(context);
+    ItemClient::ItemClientContext()->DestroyAll();
+    return 0;
+}
