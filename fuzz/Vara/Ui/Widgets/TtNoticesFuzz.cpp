@@ -44,6 +44,8 @@
 #include "Vara/World/Item/ItCliItem.h"
 #include "Vara/World/Item/ItCliMsg.h"
 #include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
+#include "fuzz/Vara/Ui/Widgets/KenFuzzSupport.h"
+#include "fuzz/Vara/World/Item/ItCliFuzzItems.h"
 #include "fuzz/Vara/World/WldFuzzSupport.h"
 #include "tests/Support/TestNullDevice.h"
 #include "tests/Vara/World/Item/ItCliTestItems.h"
@@ -52,10 +54,10 @@ namespace {
 
 using namespace CharClient;
 using namespace CharCliFuzz;
+using namespace KenFuzz;
 using namespace Ui;
 namespace TI = ItCliTestItems;
 
-constexpr uint32_t FIRST_PET = 41, PETS = 3;
 constexpr uint32_t PACK_FILE_ID = 0x3A140;
 // The character messages: the kennel's; those that make pets and the hero
 // come and go (finalize 136, destroy 137, name 273, master 434); core stats
@@ -79,64 +81,11 @@ enum Action : uint16_t {
     CLOSE_TIPS,
     ACTIONS,
 };
-constexpr uint32_t DIALOG_CODE = 5, RENAME_CODE = 6, NOTICE_CODE = 7, ITEM_TIP_CODE = 8, SKIN_TIP_CODE = 9;
+constexpr uint32_t ITEM_TIP_CODE = 8, SKIN_TIP_CODE = 9;
 // The hero's items: bags 10-11 (12 slots each), a weapon in the main hand,
 // items of every kind in the first bag; more announced but not placed.
 constexpr uint32_t BAG_ITEM = 10, MAIN_HAND_ITEM = 19, FIRST_BAG_ITEM = 20, BAG_ITEMS = 8, LOOSE_ITEM = 50;
 constexpr uint32_t BAG_ITEM_TYPES[BAG_ITEMS] = {18, 0, 15, 3, 16, 2, 18, 4};
-
-// Companions 1 to 6 (one with portraits, one without a species; land,
-// water and amphibious species); every sector but 0.
-class CFuzzCompanions final : public IKennelContent {
-public:
-    bool FindCompanion(uint32_t id, KennelRecord* out) override {
-        *out = KennelRecord{id, id % 14};
-        return id >= 1 && id <= 6;
-    }
-    bool FindSector(uint32_t id, KennelRecord* out) override {
-        *out = KennelRecord{id, 0};
-        return id != 0;
-    }
-    bool IsMapNonDefaultMode() override { return false; }
-    void ListCompanions(TArray<KennelRecord>* out) override {
-        out->Clear();
-        for (uint32_t id = 1; id <= 6; ++id)
-            out->Add(KennelRecord{id, id % 14});
-    }
-    bool GetCompanionLook(uint32_t id, KennelCompanionLook* out) override {
-        *out = KennelCompanionLook{};
-        if (id < 1 || id > 6)
-            return false;
-        out->hasSpecies = id != 6;
-        out->speciesFlags = id % 3 == 0 ? CHAR_KENNEL_SPECIES_WATER
-                            : id % 3 == 1 ? CHAR_KENNEL_SPECIES_LAND
-                                          : CHAR_KENNEL_SPECIES_LAND | CHAR_KENNEL_SPECIES_WATER;
-        out->speciesNameText = 100 + id;
-        if (id == 1) {
-            out->portraits[0] = 0x71C10;
-            out->portraits[1] = 0x71C11;
-            out->descriptionText = 200;
-        }
-        return true;
-    }
-};
-CFuzzCompanions s_companions;
-
-void LoadItems() {
-    CContentPackBuilder pack(0);
-    TI::Add(pack, pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET));
-    TArray<uint8_t> bytes;
-    if (!pack.Write(&bytes, 0, nullptr))
-        std::abort();
-    IFileSystem* archive = FileGetDefaultArchive();
-    archive->Write(PACK_FILE_ID, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
-    archive->Flush();
-    char16_t name[FILE_ID_PATH_CHARS];
-    FileConvertIdToPath(PACK_FILE_ID, 0, name);
-    const char16_t* names[] = {name};
-    if (!ContentContext()->LoadCommonFrom(1, names, 0, nullptr))
-        std::abort();
-}
 
 template <class R>
 FuzzBytes Step(const R& record) {
@@ -182,15 +131,8 @@ void MakeSeeds(CFuzzSeeds& seeds) {
 
 void Populate(CContext* context) {
     CCharacter* hero = CreateHero(context);
-    const uint32_t words[1] = {0x6};
-    hero->CreateKennel(3, 0, words, 1);
+    AddKennelAndPets(context, hero);
     (void)hero->CreateCoreStats();
-    for (uint32_t i = 0; i < PETS; ++i) {
-        chartest::CreateChar(FIRST_PET + i, 2u << 28 | 55);
-        CCharacter* pet = context->CharacterGet(FIRST_PET + i);
-        pet->FinalizeCreate();
-        pet->SetMaster(HERO, Guid{}, 0, 0);
-    }
     ItemClient::CContext* items = ItemClient::ItemClientContext();
     CInventory* inventory = hero->CreateInventory();
     const auto make = [&](uint32_t id, uint32_t type) {
@@ -208,28 +150,6 @@ void Populate(CContext* context) {
     for (uint32_t i = 0; i < 4; ++i)
         (void)make(LOOSE_ITEM + i, BAG_ITEM_TYPES[i]);
     context->FlushQueuedNotifications();
-}
-
-uint32_t Page(uint32_t dialog) { return FrameIsValid(dialog) ? CtlDialogGetPageFrame(dialog) : 0; }
-
-void OpenDialogs(uint32_t parent, uint32_t* kennel, uint32_t* notice) {
-    *kennel = CtlDialogCreate(parent, 0x1204, DIALOG_CODE, 0, KenDialogProc, nullptr);
-    FrameSetPosSize(*kennel, Coord2f{100, 100}, Coord2f{440, 445});
-    FrameSendMsg(Page(*kennel), KEN_MSG_SET_CHARACTER, CharClientContext()->CharacterGet(HERO), nullptr);
-    *notice = CtlDialogCreate(parent, 4, NOTICE_CODE, 0, KenCompanionUnlockedProc, nullptr);
-    FrameSetPosSize(*notice, Coord2f{560, 100}, Coord2f{420, 400});
-}
-
-CPetPortraitButton* Portrait(uint32_t kennel, uint32_t slot) {
-    const uint32_t page = Page(kennel);
-    const uint32_t frame = page ? FrameGetChild(page, KEN_DIALOG_CHILD_PORTRAIT_FIRST + slot % 4) : 0;
-    return frame ? static_cast<CPetPortraitButton*>(FrameGetInstance(frame)) : nullptr;
-}
-
-CCompanionList* Grid(uint32_t kennel, uint32_t slot) {
-    CPetPortraitButton* portrait = Portrait(kennel, slot);
-    const uint32_t list = portrait ? FrameGetChild(portrait->m_frameId, KEN_PORTRAIT_CHILD_LIST) : 0;
-    return list ? static_cast<CCompanionList*>(FrameGetInstance(list)) : nullptr;
 }
 
 // What the player holds open besides the dialogs.
@@ -281,48 +201,25 @@ void Hover(uint32_t frame, bool over) {
         FrameMsgSend(target, FRAME_MSG_MOUSE_OVER, CtlMsgValue(over), nullptr);
 }
 
-void Act(uint16_t action, const uint8_t* body, uint8_t length, uint32_t parent, uint32_t kennel, uint32_t notice,
-         Tips* tips) {
+void Act(uint16_t action, const uint8_t* body, uint8_t length, uint32_t parent, Tips* tips) {
     const uint8_t a = length > 0 ? body[0] : 0, b = length > 1 ? body[1] : 0, c = length > 2 ? body[2] : 1;
-    CKennel* own = CharClientContext()->CharacterGet(HERO) ? CharClientContext()->CharacterGet(HERO)->GetKennel() : nullptr;
     switch (action) {
-    case OPEN_GRID:
-        if (CPetPortraitButton* portrait = Portrait(kennel, a))
-            portrait->OpenList();
-        break;
-    case PICK_TILE:
-        if (CCompanionList* grid = Grid(kennel, a); grid && grid->GetCount())
-            grid->TileChosen(b % grid->GetCount());
-        break;
+    case OPEN_GRID: OpenGrid(parent, a); break;
+    case PICK_TILE: PickTile(parent, a, b); break;
+    case RENAME: Rename(parent); break;
+    case NOTICE: Notice(parent, a); break;
     case HOVER_TILE:
-        if (CCompanionList* grid = Grid(kennel, a); grid && grid->GetCount())
+        if (CCompanionList* grid = Grid(parent, a); grid && grid->GetCount())
             Hover(FrameGetChild(grid->m_frameId, b % grid->GetCount()), c & 1);
         break;
     case HOVER_SKILL: {
-        const uint32_t holder = b & 1 ? Page(notice) : (Page(kennel) ? FrameGetChild(Page(kennel), KEN_DIALOG_CHILD_DETAILS) : 0);
+        const uint32_t kennel = Page(KennelDialog(parent));
+        const uint32_t holder = b & 1 ? Page(NoticeDialog(parent)) : kennel ? FrameGetChild(kennel, KEN_DIALOG_CHILD_DETAILS) : 0;
         const uint32_t first = b & 1 ? uint32_t{KEN_UNLOCKED_CHILD_SKILL_FIRST} : uint32_t{KEN_DETAILS_CHILD_SKILL_FIRST};
         if (holder)
             Hover(FrameGetChild(holder, first + a % 4), true);
         break;
     }
-    case RENAME:
-        if (own && own->GetActiveEquipSlot() < CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS) {
-            static uint32_t slot;
-            slot = own->GetActiveEquipSlot();
-            FrameDestroyIfValid(FrameGetChild(parent, RENAME_CODE));
-            const uint32_t rename = CtlDialogCreate(parent, 0x1214, RENAME_CODE, 0, KenPetRenameProc, &slot);
-            FrameSetPosSize(rename, Coord2f{300, 300}, Coord2f{300, 350});
-            if (auto* dialog = static_cast<CPetRenameDialog*>(FrameGetInstance(Page(rename))))
-                (void)dialog->Submit();
-        }
-        break;
-    case NOTICE:
-        if (own && FrameIsValid(notice)) {
-            KennelRecord companion;
-            if (s_companions.FindCompanion(a, &companion))
-                FrameSendMsg(Page(notice), KEN_MSG_SET_COMPANION, reinterpret_cast<void*>(uintptr_t{a}), nullptr);
-        }
-        break;
     case ITEM_TIP: OpenItemTip(parent, a, !(b & 1), tips); break;
     case SKIN_TIP: OpenSkinTip(parent, a, tips); break;
     case CLOSE_TIPS:
@@ -350,22 +247,11 @@ bool HasText(uint32_t frame, uint32_t code) {
     return coded.Count() && coded[0];
 }
 
-// What the kennel dialog shows follows the kennel; the item tooltip names
-// the item while it lives; the skin tooltip goes with the core stats.
+// The kennel dialog follows the kennel; the item tooltip names the item
+// while it lives; the skin tooltip goes with the core stats.
 void Check(uint32_t parent, Tips& tips) {
-    const uint32_t kennel = FrameGetChild(parent, DIALOG_CODE);
+    CheckKennel(parent);
     Find(parent, &tips);
-    if (const auto* dialog = Page(kennel) ? static_cast<const CKennelDialog*>(FrameGetInstance(Page(kennel))) : nullptr) {
-        CCharacter* hero = dialog->GetCharacter();
-        if (CKennel* own = hero ? hero->GetKennel() : nullptr) {
-            for (uint32_t slot = 0; slot < CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS; ++slot)
-                if (const CPetPortraitButton* portrait = Portrait(kennel, slot);
-                    portrait && !(portrait->GetCompanion() == own->GetCompanionDef(slot)))
-                    std::abort();
-            if (dialog->GetDetails() && dialog->GetDetailsPet() != own->GetActiveRangerPetCharacter())
-                std::abort();
-        }
-    }
     if (FrameIsValid(tips.item) && ItemClient::ItemClientContext()->GetItem(tips.itemId) == tips.itemShown) {
         // The item tooltip is the content, or the first page of the comparison.
         uint32_t content = CtlTooltipGetContentFrame(tips.item);
@@ -408,7 +294,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::atexit(MsgChannelDestroyAll);
     CharCliSetKennelContent(&s_companions);
     PropContextForProcess();
-    LoadItems();
+    ItCliFuzz::LoadTestItems(PACK_FILE_ID);
     ItemCliInstallForInventory();
     TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
     static CTextMemorySource s_source;
@@ -426,8 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FrameRegisterTextStyle(0, 0, 0, 0, 16, 0xFFFFFFFF);
     const uint32_t parent = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
     FrameSetPosSize(parent, Coord2f{0, 0}, Coord2f{1024, 768});
-    uint32_t kennel = 0, notice = 0;
-    OpenDialogs(parent, &kennel, &notice);
+    OpenDialogs(parent);
     FrameUpdate(0.05f, 0, 0);
     CDelivery delivery;
     Tips tips;
@@ -439,8 +324,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             DeliverItemMsg(static_cast<uint16_t>(FIRST_ITEM_MSG + pick - ID_COUNT), body, length);
         else {
             Find(parent, &tips);
-            Act(pick, body, length, parent, FrameGetChild(parent, DIALOG_CODE), FrameGetChild(parent, NOTICE_CODE),
-                &tips);
+            Act(pick, body, length, parent, &tips);
         }
         context->FlushQueuedNotifications();
         FrameUpdate(0.05f, 0, 0);
