@@ -35,7 +35,7 @@ using namespace KenFuzz;
 using namespace Ui;
 
 // The kennel's messages, then the character messages that make pets come
-// and go (finalize 136, master 434, name 273, destroy 137).
+// and go (finalize 136, state 137, name 273, master 434).
 constexpr uint16_t IDS[] = {239, 240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 136, 137, 273, 434};
 constexpr unsigned ID_COUNT = sizeof IDS / sizeof IDS[0];
 enum Action : uint16_t {
@@ -107,13 +107,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CContext* context = CharClientContext();
     Populate(context);
-    FrameSetClientSizeSource([] { return Coord2u{1024, 768}; });
-    FrameStartForClient(1024, 768);
-    FrameRegisterTextStyle(0, 0, 0, 0, 16, 0xFFFFFFFF);
-    const uint32_t parent = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
-    FrameSetPosSize(parent, Coord2f{0, 0}, Coord2f{1024, 768});
-    OpenDialogs(parent);
-    FrameUpdate(0.05f, 0, 0);
+    const uint32_t parent = StartFrames();
     CDelivery delivery;
     ForEachStep(data, size, 1, [&](uint16_t word, const uint8_t* body, uint8_t length) {
         const uint16_t pick = word % ACTIONS;
@@ -125,9 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FrameUpdate(0.05f, 0, 0);
         CheckKennel(parent);
     });
-    FrameUpdate(0.016f, 0, 0);
-    FrameShutdown();
-    TextFrameEnd();
-    Empty(context);
+    EndFrames(context);
     return 0;
 }

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Frame/FrameText.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Widgets/Kennel/KenDialog.h"
@@ -75,6 +78,28 @@ inline uint32_t KennelDialog(uint32_t parent) { return FrameGetChild(parent, DIA
 inline uint32_t NoticeDialog(uint32_t parent) { return FrameGetChild(parent, NOTICE_CODE); }
 
 // The kennel dialog over the hero and the notice, empty.
+inline void OpenDialogs(uint32_t parent);
+
+// The frames of an input: a 1024 x 768 client, a parent over it and the
+// dialogs under it, updated once; the parent's id.
+inline uint32_t StartFrames() {
+    FrameSetClientSizeSource([] { return Coord2u{1024, 768}; });
+    FrameStartForClient(1024, 768);
+    FrameRegisterTextStyle(0, 0, 0, 0, 16, 0xFFFFFFFF);
+    const uint32_t parent = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
+    FrameSetPosSize(parent, Coord2f{0, 0}, Coord2f{1024, 768});
+    OpenDialogs(parent);
+    FrameUpdate(0.05f, 0, 0);
+    return parent;
+}
+// The frames go after an input, then the model is emptied.
+inline void EndFrames(CContext* context) {
+    FrameUpdate(0.016f, 0, 0);
+    FrameShutdown();
+    TextFrameEnd();
+    CharCliFuzz::Empty(context);
+}
+
 inline void OpenDialogs(uint32_t parent) {
     const uint32_t kennel = CtlDialogCreate(parent, 0x1204, DIALOG_CODE, 0, KenDialogProc, nullptr);
     FrameSetPosSize(kennel, Coord2f{100, 100}, Coord2f{440, 445});

@@ -7,7 +7,8 @@
 // characters' (pets come and go, the hero itself may go), the inventory's
 // and the core stats' (items placed, moved, removed, bags swapped), the
 // wardrobe's, and the world's item messages (items made, changed and
-// destroyed). Between them the player opens and closes the tooltips.
+// destroyed). Between them the player opens and closes the tooltips, and
+// the hero's or a pet's agent goes, and a new hero with a kennel comes.
 //
 // Input: steps of a byte (a message among the tables' ids, or one of the
 // player's actions past them), a length byte and that many body bytes.
@@ -59,8 +60,8 @@ using namespace Ui;
 namespace TI = ItCliTestItems;
 
 constexpr uint32_t PACK_FILE_ID = 0x3A140;
-// The character messages: the kennel's; those that make pets and the hero
-// come and go (finalize 136, destroy 137, name 273, master 434); core stats
+// The character messages: the kennel's; those of pets and the hero
+// (finalize 136, state 137, name 273, master 434); core stats
 // (full, short, appearance, level, profession); the inventory's (placing,
 // removing, swapping, bags, equipment, weapon sets); the wardrobe's.
 constexpr uint16_t IDS[] = {239, 240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 136, 137, 273, 434,
@@ -79,6 +80,8 @@ enum Action : uint16_t {
     ITEM_TIP,                          // body[0]: the bag slot, body[1]: comparison (even) or plain (odd)
     SKIN_TIP,                          // body[0]: the skin
     CLOSE_TIPS,
+    LEAVE,                             // body[0]: the hero (0) or a pet; its agent goes
+    RETURN,                            // a hero again, when it went: a new character with a kennel
     ACTIONS,
 };
 constexpr uint32_t ITEM_TIP_CODE = 8, SKIN_TIP_CODE = 9;
@@ -118,7 +121,8 @@ void MakeSeeds(CFuzzSeeds& seeds) {
     // A skin tooltip while core stats come and the profession changes; the
     // hero destroyed under it.
     seeds.Add(Join({Do(SKIN_TIP, {TI::SKIN_ARMOR}), Step(CharMsgSrv157{157, HERO, 2}), Do(SKIN_TIP, {TI::SKIN_WEAPON}),
-                    Step(CharMsgSrv152{152, HERO, 40}), Do(SKIN_TIP, {TI::SKIN_BACK}), Step(CharMsgSrv137{137, HERO, 0})}));
+                    Step(CharMsgSrv152{152, HERO, 40}), Do(SKIN_TIP, {TI::SKIN_BACK}), Step(CharMsgSrv137{137, HERO, 0}),
+                    Do(LEAVE, {0}), Do(RETURN, {}), Do(SKIN_TIP, {TI::SKIN_ARMOR}), Do(LEAVE, {1})}));
     // Rex and Fang in the land slots, Rex out; a tile's tooltip in the
     // grid, the details' skills; the notice and its skills; the kennel goes.
     seeds.Add(Join({Step(CharMsgSrv239{239, HERO, 3, 0, 1, words}), Step(CharMsgSrv245{245, HERO, 0, u"Rex", 1, 0}),
@@ -222,6 +226,25 @@ void Act(uint16_t action, const uint8_t* body, uint8_t length, uint32_t parent, 
     }
     case ITEM_TIP: OpenItemTip(parent, a, !(b & 1), tips); break;
     case SKIN_TIP: OpenSkinTip(parent, a, tips); break;
+    case LEAVE:
+        (void)chartest::Remove(a % 4 ? FIRST_PET + a % 4 - 1 : HERO);
+        chartest::Collect();
+        break;
+    case RETURN:
+        if (!CharClientContext()->CharacterGet(HERO)) {
+            chartest::CreateChar(HERO, 3u << 28 | 1);
+            CCharacter* hero = CharClientContext()->CharacterGet(HERO);
+            hero->FinalizeCreate();
+            CharClientContext()->PlayerFind(1)->SetCharOwned(HERO);
+            CharClientContext()->PlayerFind(1)->SetCharControlled(HERO);
+            const uint32_t words[1] = {0x6};
+            hero->CreateKennel(3, 0, words, 1);
+            (void)hero->CreateCoreStats();
+            (void)hero->CreateInventory();
+            if (const uint32_t kennel = Page(KennelDialog(parent)))
+                FrameSendMsg(kennel, KEN_MSG_SET_CHARACTER, hero, nullptr);
+        }
+        break;
     case CLOSE_TIPS:
         FrameDestroyIfValid(tips->item);
         FrameDestroyIfValid(tips->skin);
@@ -307,13 +330,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CContext* context = CharClientContext();
     Populate(context);
-    FrameSetClientSizeSource([] { return Coord2u{1024, 768}; });
-    FrameStartForClient(1024, 768);
-    FrameRegisterTextStyle(0, 0, 0, 0, 16, 0xFFFFFFFF);
-    const uint32_t parent = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
-    FrameSetPosSize(parent, Coord2f{0, 0}, Coord2f{1024, 768});
-    OpenDialogs(parent);
-    FrameUpdate(0.05f, 0, 0);
+    const uint32_t parent = StartFrames();
     CDelivery delivery;
     Tips tips;
     ForEachStep(data, size, 1, [&](uint16_t word, const uint8_t* body, uint8_t length) {
@@ -330,10 +347,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FrameUpdate(0.05f, 0, 0);
         Check(parent, tips);
     });
-    FrameUpdate(0.016f, 0, 0);
-    FrameShutdown();
-    TextFrameEnd();
-    Empty(context);
+    EndFrames(context);
     ItemClient::ItemClientContext()->DestroyAll();
     return 0;
 }
