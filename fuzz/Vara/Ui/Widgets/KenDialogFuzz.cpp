@@ -96,11 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Startup({TextStartup});
     CharCliSetKennelContent(&s_companions);
     PropContextForProcess();
-    TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
-    static CTextMemorySource s_source;
-    TextSetSource(&s_source);
-    if (!TestNullDeviceOpen(1024, 768))
-        std::abort();
+    UiFuzzTextAndDevice();
     return 0;
 }
 

@@ -8,13 +8,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Engine/Frame/FrameInt.h"
-#include "Engine/Frame/FrameText.h"
-#include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Widgets/Kennel/KenDialog.h"
 #include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
+#include "fuzz/Vara/Ui/UiFuzzSupport.h"
 
 namespace KenFuzz {
 
@@ -83,20 +81,14 @@ inline void OpenDialogs(uint32_t parent);
 // The frames of an input: a 1024 x 768 client, a parent over it and the
 // dialogs under it, updated once; the parent's id.
 inline uint32_t StartFrames() {
-    FrameSetClientSizeSource([] { return Coord2u{1024, 768}; });
-    FrameStartForClient(1024, 768);
-    FrameRegisterTextStyle(0, 0, 0, 0, 16, 0xFFFFFFFF);
-    const uint32_t parent = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
-    FrameSetPosSize(parent, Coord2f{0, 0}, Coord2f{1024, 768});
+    const uint32_t parent = UiFuzzBegin();
     OpenDialogs(parent);
     FrameUpdate(0.05f, 0, 0);
     return parent;
 }
 // The frames go after an input, then the model is emptied.
 inline void EndFrames(CContext* context) {
-    FrameUpdate(0.016f, 0, 0);
-    FrameShutdown();
-    TextFrameEnd();
+    UiFuzzEnd();
     CharCliFuzz::Empty(context);
 }
 

@@ -319,11 +319,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     PropContextForProcess();
     ItCliFuzz::LoadTestItems(PACK_FILE_ID);
     ItemCliInstallForInventory();
-    TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
-    static CTextMemorySource s_source;
-    TextSetSource(&s_source);
-    if (!TestNullDeviceOpen(1024, 768))
-        std::abort();
+    UiFuzzTextAndDevice();
     return 0;
 }
 
