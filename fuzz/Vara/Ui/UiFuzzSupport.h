@@ -16,16 +16,22 @@
 #include "tests/Support/TestNullDevice.h"
 #include "tests/Support/TestPlatformStartup.h"
 
-inline void UiFuzzStartup() {
-    TestPlatformStartup();
-    TextStartup();
-    static PropContext* s_context = PropContextCreate(0);
-    PropContextSet(s_context);
+// The text engine's empty source and the null device, once the process's
+// property context is current.
+inline void UiFuzzTextAndDevice() {
     TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
     static CTextMemorySource s_source;
     TextSetSource(&s_source);
     if (!TestNullDeviceOpen(1024, 768))
         std::abort();
+}
+
+inline void UiFuzzStartup() {
+    TestPlatformStartup();
+    TextStartup();
+    static PropContext* s_context = PropContextCreate(0);
+    PropContextSet(s_context);
+    UiFuzzTextAndDevice();
 }
 
 // A fresh frame system with one parent over the whole UI.

@@ -123,7 +123,7 @@ public:
     bool Fits(const void* itemDef, uint32_t slot) override {
         CharClient::CInventory* inventory = ControlledInventory();
         ItemClient::CContext* items = ItemClient::ItemClientContext();
-        if (!inventory || !items || !itemDef)
+        if (!inventory || !items || !itemDef || slot >= TT_EQUIP_SLOTS)
             return false;
         const CharClient::CInvItemDef* invDef = items->FindItemDef(Ui::UiChatLinkRecordId(itemDef));
         if (!invDef)

@@ -158,8 +158,11 @@ private:
         ItemConstDef def;
         const bool hasDef = mainDef && ItemConstReadDef(mainDef, &def);
         ITtItemEnv& env = TtItemEnv();
-        const bool bothHands = hasDef && def.itemType == ConstItem::ITEM_TYPE_WEAPON &&
-                               env.Fits(mainDef, env.SelectedMainSlot()) && env.Fits(mainDef, env.SelectedOffSlot());
+        // Without a selected weapon set the hands name no slot: the weapon
+        // is then compared as one that fits a single hand.
+        const uint32_t mainSlot = env.SelectedMainSlot(), offSlot = env.SelectedOffSlot();
+        const bool bothHands = hasDef && def.itemType == ConstItem::ITEM_TYPE_WEAPON && mainSlot < TT_EQUIP_SLOTS &&
+                               offSlot < TT_EQUIP_SLOTS && env.Fits(mainDef, mainSlot) && env.Fits(mainDef, offSlot);
         const bool split = (bothHands || (hasDef && def.itemType == ConstItem::ITEM_TYPE_TRINKET && def.trinketType != 1)) &&
                            equipped.Count() > 1;
         ItemToolTipCreateParams main;

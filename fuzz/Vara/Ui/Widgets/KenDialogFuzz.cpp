@@ -20,6 +20,7 @@
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Widgets/Kennel/KenDialog.h"
 #include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
+#include "fuzz/Vara/Ui/Widgets/KenFuzzSupport.h"
 #include "Engine/Frame/FrameText.h"
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextApi.h"
@@ -30,11 +31,11 @@ namespace {
 
 using namespace CharClient;
 using namespace CharCliFuzz;
+using namespace KenFuzz;
 using namespace Ui;
 
-constexpr uint32_t FIRST_PET = 41, PETS = 3;
 // The kennel's messages, then the character messages that make pets come
-// and go (finalize 136, master 434, name 273, destroy 137).
+// and go (finalize 136, state 137, name 273, master 434).
 constexpr uint16_t IDS[] = {239, 240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 136, 137, 273, 434};
 constexpr unsigned ID_COUNT = sizeof IDS / sizeof IDS[0];
 enum Action : uint16_t {
@@ -44,44 +45,6 @@ enum Action : uint16_t {
     NOTICE,                // body[0]: the companion
     ACTIONS,
 };
-constexpr uint32_t DIALOG_CODE = 5, RENAME_CODE = 6, NOTICE_CODE = 7;
-
-// Companions 1 to 6 (one with portraits, one without a species; land,
-// water and amphibious species); every sector but 0.
-class CFuzzCompanions final : public IKennelContent {
-public:
-    bool FindCompanion(uint32_t id, KennelRecord* out) override {
-        *out = KennelRecord{id, id % 14};
-        return id >= 1 && id <= 6;
-    }
-    bool FindSector(uint32_t id, KennelRecord* out) override {
-        *out = KennelRecord{id, 0};
-        return id != 0;
-    }
-    bool IsMapNonDefaultMode() override { return false; }
-    void ListCompanions(TArray<KennelRecord>* out) override {
-        out->Clear();
-        for (uint32_t id = 1; id <= 6; ++id)
-            out->Add(KennelRecord{id, id % 14});
-    }
-    bool GetCompanionLook(uint32_t id, KennelCompanionLook* out) override {
-        *out = KennelCompanionLook{};
-        if (id < 1 || id > 6)
-            return false;
-        out->hasSpecies = id != 6;
-        out->speciesFlags = id % 3 == 0 ? CHAR_KENNEL_SPECIES_WATER
-                            : id % 3 == 1 ? CHAR_KENNEL_SPECIES_LAND
-                                          : CHAR_KENNEL_SPECIES_LAND | CHAR_KENNEL_SPECIES_WATER;
-        out->speciesNameText = 100 + id;
-        if (id == 1) {
-            out->portraits[0] = 0x71C10;
-            out->portraits[1] = 0x71C11;
-            out->descriptionText = 200;
-        }
-        return true;
-    }
-};
-CFuzzCompanions s_companions;
 
 template <class R>
 FuzzBytes Step(const R& record) {
@@ -111,88 +74,19 @@ void MakeSeeds(CFuzzSeeds& seeds) {
 }
 
 void Populate(CContext* context) {
-    CCharacter* hero = CreateHero(context);
-    const uint32_t words[1] = {0x6};
-    hero->CreateKennel(3, 0, words, 1);
-    for (uint32_t i = 0; i < PETS; ++i) {
-        chartest::CreateChar(FIRST_PET + i, 2u << 28 | 55);
-        CCharacter* pet = context->CharacterGet(FIRST_PET + i);
-        pet->FinalizeCreate();
-        pet->SetMaster(HERO, Guid{}, 0, 0);
-    }
+    AddKennelAndPets(context, CreateHero(context));
     context->FlushQueuedNotifications();
 }
 
-uint32_t Page(uint32_t dialog) { return FrameIsValid(dialog) ? CtlDialogGetPageFrame(dialog) : 0; }
-
-void OpenDialogs(uint32_t parent, uint32_t* kennel, uint32_t* notice) {
-    *kennel = CtlDialogCreate(parent, 0x1204, DIALOG_CODE, 0, KenDialogProc, nullptr);
-    FrameSetPosSize(*kennel, Coord2f{100, 100}, Coord2f{440, 445});
-    FrameSendMsg(Page(*kennel), KEN_MSG_SET_CHARACTER, CharClientContext()->CharacterGet(HERO), nullptr);
-    *notice = CtlDialogCreate(parent, 4, NOTICE_CODE, 0, KenCompanionUnlockedProc, nullptr);
-    FrameSetPosSize(*notice, Coord2f{560, 100}, Coord2f{420, 400});
-}
-
-CPetPortraitButton* Portrait(uint32_t kennel, uint32_t slot) {
-    const uint32_t page = Page(kennel);
-    const uint32_t frame = page ? FrameGetChild(page, KEN_DIALOG_CHILD_PORTRAIT_FIRST + slot % 4) : 0;
-    return frame ? static_cast<CPetPortraitButton*>(FrameGetInstance(frame)) : nullptr;
-}
-
-void Act(uint16_t action, const uint8_t* body, uint8_t length, uint32_t parent, uint32_t kennel, uint32_t notice) {
+void Act(uint16_t action, const uint8_t* body, uint8_t length, uint32_t parent) {
     const uint8_t a = length > 0 ? body[0] : 0, b = length > 1 ? body[1] : 0;
-    CKennel* own = CharClientContext()->CharacterGet(HERO) ? CharClientContext()->CharacterGet(HERO)->GetKennel() : nullptr;
     switch (action) {
-    case OPEN_GRID:
-        if (CPetPortraitButton* portrait = Portrait(kennel, a))
-            portrait->OpenList();
-        break;
-    case PICK_TILE:
-        if (CPetPortraitButton* portrait = Portrait(kennel, a)) {
-            const uint32_t list = FrameGetChild(portrait->m_frameId, KEN_PORTRAIT_CHILD_LIST);
-            if (auto* grid = list ? static_cast<CCompanionList*>(FrameGetInstance(list)) : nullptr;
-                grid && grid->GetCount())
-                grid->TileChosen(b % grid->GetCount());
-        }
-        break;
-    case RENAME:
-        if (own && own->GetActiveEquipSlot() < CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS) {
-            static uint32_t slot;
-            slot = own->GetActiveEquipSlot();
-            FrameDestroyIfValid(FrameGetChild(parent, RENAME_CODE));
-            const uint32_t rename = CtlDialogCreate(parent, 0x1214, RENAME_CODE, 0, KenPetRenameProc, &slot);
-            FrameSetPosSize(rename, Coord2f{300, 300}, Coord2f{300, 350});
-            if (auto* dialog = static_cast<CPetRenameDialog*>(FrameGetInstance(Page(rename))))
-                (void)dialog->Submit();
-        }
-        break;
-    case NOTICE:
-        if (own && FrameIsValid(notice)) {
-            KennelRecord companion;
-            if (s_companions.FindCompanion(a, &companion))
-                FrameSendMsg(Page(notice), KEN_MSG_SET_COMPANION, reinterpret_cast<void*>(uintptr_t{a}), nullptr);
-        }
-        break;
+    case OPEN_GRID: OpenGrid(parent, a); break;
+    case PICK_TILE: PickTile(parent, a, b); break;
+    case RENAME: Rename(parent); break;
+    case NOTICE: Notice(parent, a); break;
     default: break;
     }
-}
-
-// What the kennel dialog shows follows the kennel.
-void Check(uint32_t kennel) {
-    const uint32_t page = Page(kennel);
-    const auto* dialog = page ? static_cast<const CKennelDialog*>(FrameGetInstance(page)) : nullptr;
-    if (!dialog)
-        return;
-    CCharacter* hero = dialog->GetCharacter();
-    CKennel* own = hero ? hero->GetKennel() : nullptr;
-    if (!own)
-        return;
-    for (uint32_t slot = 0; slot < CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS; ++slot)
-        if (const CPetPortraitButton* portrait = Portrait(kennel, slot);
-            portrait && !(portrait->GetCompanion() == own->GetCompanionDef(slot)))
-            std::abort();
-    if (dialog->GetDetails() && dialog->GetDetailsPet() != own->GetActiveRangerPetCharacter())
-        std::abort();
 }
 
 }  // namespace
@@ -202,39 +96,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Startup({TextStartup});
     CharCliSetKennelContent(&s_companions);
     PropContextForProcess();
-    TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
-    static CTextMemorySource s_source;
-    TextSetSource(&s_source);
-    if (!TestNullDeviceOpen(1024, 768))
-        std::abort();
+    UiFuzzTextAndDevice();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CContext* context = CharClientContext();
     Populate(context);
-    FrameSetClientSizeSource([] { return Coord2u{1024, 768}; });
-    FrameStartForClient(1024, 768);
-    FrameRegisterTextStyle(0, 0, 0, 0, 16, 0xFFFFFFFF);
-    const uint32_t parent = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
-    FrameSetPosSize(parent, Coord2f{0, 0}, Coord2f{1024, 768});
-    uint32_t kennel = 0, notice = 0;
-    OpenDialogs(parent, &kennel, &notice);
-    FrameUpdate(0.05f, 0, 0);
+    const uint32_t parent = StartFrames();
     CDelivery delivery;
     ForEachStep(data, size, 1, [&](uint16_t word, const uint8_t* body, uint8_t length) {
         const uint16_t pick = word % ACTIONS;
         if (pick < ID_COUNT)
             delivery.Deliver(IDS[pick], body, length);
         else
-            Act(pick, body, length, parent, kennel, notice);
+            Act(pick, body, length, parent);
         context->FlushQueuedNotifications();
         FrameUpdate(0.05f, 0, 0);
-        Check(kennel);
+        CheckKennel(parent);
     });
-    FrameUpdate(0.016f, 0, 0);
-    FrameShutdown();
-    TextFrameEnd();
-    Empty(context);
+    EndFrames(context);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "Engine/Agent/AgAgent.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "Vara/World/Item/ItCliContext.h"
+#include "fuzz/Vara/World/Item/ItCliFuzzItems.h"
 #include "fuzz/Vara/World/WldFuzzFamily.h"
 #include "tests/Vara/World/Item/ItCliTestItems.h"
 
@@ -18,22 +19,6 @@ namespace {
 
 constexpr uint32_t PACK_FILE_ID = 0x3A100;
 WldFuzz::CFamily s_family;
-
-void LoadItems() {
-    CContentPackBuilder pack(0);
-    ItCliTestItems::Add(pack, pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET));
-    TArray<uint8_t> bytes;
-    if (!pack.Write(&bytes, 0, nullptr))
-        std::abort();
-    IFileSystem* archive = FileGetDefaultArchive();
-    archive->Write(PACK_FILE_ID, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
-    archive->Flush();
-    char16_t name[FILE_ID_PATH_CHARS];
-    FileConvertIdToPath(PACK_FILE_ID, 0, name);
-    const char16_t* names[] = {name};
-    if (!ContentContext()->LoadCommonFrom(1, names, 0, nullptr))
-        std::abort();
-}
 
 FuzzBytes Packed(uint32_t value) {
     FuzzBytes out;
@@ -75,7 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     chartest::AgentsStartup();  // before the family makes the process's property context
     WldFuzz::StartFamily(&s_family, 706, 729);
     chartest::AgentsStart();
-    LoadItems();
+    ItCliFuzz::LoadTestItems(PACK_FILE_ID);
     FuzzSeedsIfAsked(MakeSeeds);
     return 0;
 }

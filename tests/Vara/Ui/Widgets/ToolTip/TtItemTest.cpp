@@ -72,6 +72,8 @@ public:
     bool player = true;
     std::map<uint32_t, ItemClient::CItem*> equipped;    // slot -> item
     std::map<const void*, std::set<uint32_t>> fits;     // definition -> slots
+    std::set<uint32_t> asked;                           // the slots Fits was asked of
+    uint32_t mainSlot = TT_SLOT_MAIN_A, offSlot = TT_SLOT_OFF_A;  // TT_EQUIP_SLOTS: no set selected
     const Ui::IIsItemCharacter* Character() override { return player ? &hero : nullptr; }
     TextCoded CharacterName() override {
         return TextEncodeStrWithParams(49787, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(u"Tamsin"))});
@@ -87,11 +89,12 @@ public:
         return TT_EQUIP_SLOTS;
     }
     bool Fits(const void* itemDef, uint32_t slot) override {
+        asked.insert(slot);
         const auto it = fits.find(itemDef);
         return it != fits.end() && it->second.count(slot);
     }
-    uint32_t SelectedMainSlot() override { return TT_SLOT_MAIN_A; }
-    uint32_t SelectedOffSlot() override { return TT_SLOT_OFF_A; }
+    uint32_t SelectedMainSlot() override { return mainSlot; }
+    uint32_t SelectedOffSlot() override { return offSlot; }
     uint32_t SelectedAquaticSlot() override { return TT_SLOT_AQUATIC_MAIN; }
     const char16_t* BindingOwnerName(const ItemClient::CItem*) override { return nullptr; }
 };
@@ -444,6 +447,26 @@ TEST_F(TtItemTest, TheComparisonShowsEachEquippedRingBesideTheItemAwayFromThePoi
     FrameInvalidateArrange(tip);
     Update();
     EXPECT_GT(FrameGetRect(FrameGetChild(tip, 0)).x0, FrameGetRect(FrameGetChild(tip, 1)).x0);
+}
+
+// Before the server names the selected weapon set, the hands are no slot:
+// a weapon's comparison asks nothing of a slot past the equipment (the
+// game's equip rules assert on one) and shows the item alone: no hand
+// holds a weapon to compare with.
+TEST_F(TtItemTest, AWeaponsComparisonWithoutASelectedWeaponSetAsksOnlyEquipmentSlots) {
+    m_env.mainSlot = m_env.offSlot = TT_EQUIP_SLOTS;
+    m_env.fits[Def(TI::Def(18))] = {TT_SLOT_MAIN_A, TT_SLOT_OFF_A};
+    m_env.equipped = {{TT_SLOT_MAIN_A, MakeItem(23, TI::Def(18))}};
+    ItemToolTipCreateParams params;
+    params.Init(MakeItem(25, TI::Def(18)), nullptr);
+    const uint32_t tip = FrameCreate(m_parent, 0, 9, TtItemComparisonProc, &params);
+    params.Release();
+    FrameSetPosSize(tip, Coord2f{0, 0}, Coord2f{900, 600});
+    Update();
+    ASSERT_FALSE(m_env.asked.empty());
+    EXPECT_LT(*m_env.asked.rbegin(), TT_EQUIP_SLOTS);
+    EXPECT_TRUE(FrameGetChild(tip, 0));
+    EXPECT_FALSE(FrameGetChild(tip, 1));
 }
 
 }  // namespace tt_item_test
