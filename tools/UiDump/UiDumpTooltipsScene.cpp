@@ -13,6 +13,7 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Char/Cli/CharCliBuild.h"
+#include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
@@ -22,6 +23,7 @@
 #include "Vara/Ui/Widgets/ToolTip/TtGuild.h"
 #include "Vara/Ui/Widgets/ToolTip/TtItem.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
+#include "Vara/Ui/Widgets/ToolTip/TtPvpHero.h"
 #include "Vara/Ui/Widgets/ToolTip/TtVipSkill.h"
 #include "Vara/Ui/Widgets/Trait/TraitUnlock.h"
 #include "Vara/World/Item/ItCliItem.h"
@@ -43,6 +45,8 @@ constexpr uint32_t TEXT_VIP_TITLE = 926, TEXT_VIP_TEXT = 927;
 constexpr uint32_t TEXT_OUTFIT = 928;
 // The wardrobe's outfit the player has not unlocked, new in the store.
 constexpr uint32_t SCENE_OUTFIT = 950, SCENE_OUTFIT_RARITY = 4;
+// A PvP hero (type 41).
+constexpr uint32_t SCENE_PVP_HERO = 5;
 
 constexpr UiTooltipsText SCENE_TEXTS[] = {
     // The item tooltip's lines.
@@ -86,6 +90,8 @@ constexpr UiTooltipsText SCENE_TEXTS[] = {
     // The outfit and the store's word of it.
     {TEXT_OUTFIT, u"Harbour Garb"},
     {303155, u"New in the Trading Post store."},
+    // The PvP hero's.
+    {265695, u"Unlocked"},
     // The VIP skill's badge.
     {TEXT_VIP_TITLE, u"Second Wind"},
     {TEXT_VIP_TEXT, u"Rise again where you fell, once an hour."},
@@ -213,6 +219,7 @@ const char* UiTooltipsStateName(UiTooltipsState state) {
     case UI_TOOLTIPS_OUTFIT: return "tooltip-outfit";
     case UI_TOOLTIPS_VIP_SKILL: return "tooltip-vip-skill";
     case UI_TOOLTIPS_GUILD: return "tooltip-guild";
+    case UI_TOOLTIPS_PVP_HERO: return "tooltip-pvp-hero";
     case UI_TOOLTIPS_TRAIT: return "tooltip-trait";
     case UI_TOOLTIPS_TRAIT_UNLOCK: return "tooltip-trait-unlock";
     case UI_TOOLTIPS_TRAIT_PREVIEW: return "tooltip-trait-preview";
@@ -230,6 +237,7 @@ const char* UiTooltipsStateCaption(UiTooltipsState state) {
     case UI_TOOLTIPS_OUTFIT: return "an outfit of the wardrobe not yet unlocked, new in the store";
     case UI_TOOLTIPS_VIP_SKILL: return "the VIP skill's badge: title and text, no note";
     case UI_TOOLTIPS_GUILD: return "a guild's card: crest, name and tag, leader, members, influence, message";
+    case UI_TOOLTIPS_PVP_HERO: return "a PvP hero of no group: unlocked";
     case UI_TOOLTIPS_TRAIT: return "Quick Draw, not yet unlocked: the trait as a buff skill and the locked line";
     case UI_TOOLTIPS_TRAIT_UNLOCK: return "the unlock dialog of Keen Edge: its button, description, tier and line, Unlock";
     case UI_TOOLTIPS_TRAIT_PREVIEW: return "the preview of Quick Draw: the trait's tooltip, no owner to title it";
@@ -245,6 +253,9 @@ void UiTooltipsSceneFillContent(CContentPackBuilder* pack, uint32_t global) {
                                                                       nullptr, ContentSchema::UNLOCK_RECORD_BYTES));
     pack->SetU32(outfit + ContentSchema::ITEM_NAME_TEXT, ts::TEXT_OUTFIT);
     pack->SetU32(outfit + ContentSchema::UNLOCK_RARITY, ts::SCENE_OUTFIT_RARITY);
+    pack->SetStandardTypeInfo(CharClient::CONTENT_TYPE_PVP_HERO);
+    pack->AddStandardRecord(CharClient::CONTENT_TYPE_PVP_HERO, global, nullptr, 0, ts::SCENE_PVP_HERO, u"Tidewarden",
+                            nullptr, ContentSchema::RECORD_HEADER_BYTES);
     ContentSetFillTraits(pack, global);
 }
 
@@ -332,6 +343,14 @@ UiTooltipsScene UiTooltipsSceneBuild(UiTooltipsState state) {
         guild.members = 12;
         guild.influence = 4500;
         scene.tooltip = CtlTooltipCreate(root, 30, CtlTooltipContent{0, TtGuildProc, &guild});
+        break;
+    }
+    case UI_TOOLTIPS_PVP_HERO: {
+        const Content::CContext* content = ContentContext();
+        TtPvpHeroData data{content ? content->FindByDataId(CharClient::CONTENT_TYPE_PVP_HERO, ts::SCENE_PVP_HERO)
+                                   : nullptr};
+        if (data.pvpHeroDef)
+            scene.tooltip = CtlTooltipCreate(root, 30, CtlTooltipContent{0, TtPvpHeroProc, &data});
         break;
     }
     case UI_TOOLTIPS_TRAIT:
