@@ -24,6 +24,7 @@
 #include "Vara/Ui/Widgets/ToolTip/TtItem.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
 #include "Vara/Ui/Widgets/ToolTip/TtPvpHero.h"
+#include "Vara/Ui/Widgets/ToolTip/TtSkin.h"
 #include "Vara/Ui/Widgets/ToolTip/TtVipSkill.h"
 #include "Vara/Ui/Widgets/Trait/TraitUnlock.h"
 #include "Vara/World/Item/ItCliItem.h"
@@ -45,8 +46,8 @@ constexpr uint32_t TEXT_VIP_TITLE = 926, TEXT_VIP_TEXT = 927;
 constexpr uint32_t TEXT_OUTFIT = 928;
 // The wardrobe's outfit the player has not unlocked, new in the store.
 constexpr uint32_t SCENE_OUTFIT = 950, SCENE_OUTFIT_RARITY = 4;
-// A PvP hero (type 41).
-constexpr uint32_t SCENE_PVP_HERO = 5;
+// A back skin (type 49, laid out as an item) and a PvP hero (type 41).
+constexpr uint32_t CONTENT_TYPE_SKIN = 49, SCENE_SKIN = 951, TEXT_SKIN = 929, SCENE_PVP_HERO = 5;
 
 constexpr UiTooltipsText SCENE_TEXTS[] = {
     // The item tooltip's lines.
@@ -90,7 +91,11 @@ constexpr UiTooltipsText SCENE_TEXTS[] = {
     // The outfit and the store's word of it.
     {TEXT_OUTFIT, u"Harbour Garb"},
     {303155, u"New in the Trading Post store."},
-    // The PvP hero's.
+    // The skin's and the PvP hero's.
+    {TEXT_SKIN, u"Gull-Feather Cape"},
+    {47773, u"<c=%str1%>%str2%</c>"},
+    {237414, u"Back item skin"},
+    {300528, u"Not yet unlocked."},
     {265695, u"Unlocked"},
     // The VIP skill's badge.
     {TEXT_VIP_TITLE, u"Second Wind"},
@@ -219,6 +224,7 @@ const char* UiTooltipsStateName(UiTooltipsState state) {
     case UI_TOOLTIPS_OUTFIT: return "tooltip-outfit";
     case UI_TOOLTIPS_VIP_SKILL: return "tooltip-vip-skill";
     case UI_TOOLTIPS_GUILD: return "tooltip-guild";
+    case UI_TOOLTIPS_SKIN: return "tooltip-skin";
     case UI_TOOLTIPS_PVP_HERO: return "tooltip-pvp-hero";
     case UI_TOOLTIPS_TRAIT: return "tooltip-trait";
     case UI_TOOLTIPS_TRAIT_UNLOCK: return "tooltip-trait-unlock";
@@ -237,6 +243,7 @@ const char* UiTooltipsStateCaption(UiTooltipsState state) {
     case UI_TOOLTIPS_OUTFIT: return "an outfit of the wardrobe not yet unlocked, new in the store";
     case UI_TOOLTIPS_VIP_SKILL: return "the VIP skill's badge: title and text, no note";
     case UI_TOOLTIPS_GUILD: return "a guild's card: crest, name and tag, leader, members, influence, message";
+    case UI_TOOLTIPS_SKIN: return "a back skin of rarity 4 the ranger has not unlocked";
     case UI_TOOLTIPS_PVP_HERO: return "a PvP hero of no group: unlocked";
     case UI_TOOLTIPS_TRAIT: return "Quick Draw, not yet unlocked: the trait as a buff skill and the locked line";
     case UI_TOOLTIPS_TRAIT_UNLOCK: return "the unlock dialog of Keen Edge: its button, description, tier and line, Unlock";
@@ -253,6 +260,13 @@ void UiTooltipsSceneFillContent(CContentPackBuilder* pack, uint32_t global) {
                                                                       nullptr, ContentSchema::UNLOCK_RECORD_BYTES));
     pack->SetU32(outfit + ContentSchema::ITEM_NAME_TEXT, ts::TEXT_OUTFIT);
     pack->SetU32(outfit + ContentSchema::UNLOCK_RARITY, ts::SCENE_OUTFIT_RARITY);
+    pack->SetStandardTypeInfo(ts::CONTENT_TYPE_SKIN);
+    const uint32_t skin = pack->RecordOffset(pack->AddStandardRecord(ts::CONTENT_TYPE_SKIN, global, nullptr, 0,
+                                                                    ts::SCENE_SKIN, u"Skins.Gull Cape", nullptr,
+                                                                    ContentSchema::ITEM_RECORD_BYTES));
+    pack->SetU32(skin + ContentSchema::SKIN_TYPE, ConstItem::ITEM_TYPE_BACK);
+    pack->SetU32(skin + ContentSchema::ITEM_RARITY, ts::SCENE_OUTFIT_RARITY);
+    pack->SetU32(skin + ContentSchema::ITEM_NAME_TEXT, ts::TEXT_SKIN);
     pack->SetStandardTypeInfo(CharClient::CONTENT_TYPE_PVP_HERO);
     pack->AddStandardRecord(CharClient::CONTENT_TYPE_PVP_HERO, global, nullptr, 0, ts::SCENE_PVP_HERO, u"Tidewarden",
                             nullptr, ContentSchema::RECORD_HEADER_BYTES);
@@ -343,6 +357,20 @@ UiTooltipsScene UiTooltipsSceneBuild(UiTooltipsState state) {
         guild.members = 12;
         guild.influence = 4500;
         scene.tooltip = CtlTooltipCreate(root, 30, CtlTooltipContent{0, TtGuildProc, &guild});
+        break;
+    }
+    case UI_TOOLTIPS_SKIN: {
+        // The skin tooltip follows a player character's core stats.
+        const Content::CContext* content = ContentContext();
+        const void* skin = content ? content->FindByDataId(ts::CONTENT_TYPE_SKIN, ts::SCENE_SKIN) : nullptr;
+        CharClient::CCharacter* character = ts::Controlled();
+        if (skin && character && character->GetCoreStats()) {
+            static const uint32_t flags = 0;
+            scene.tooltip =
+                CtlTooltipCreate(root, 30, CtlTooltipContent{0, TtSkinProc, const_cast<uint32_t*>(&flags)});
+            if (TtSkin* tip = TtSkinGet(CtlTooltipGetContentFrame(scene.tooltip)))
+                tip->SetSkin(character, skin);
+        }
         break;
     }
     case UI_TOOLTIPS_PVP_HERO: {

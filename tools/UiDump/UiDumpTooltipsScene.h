@@ -5,9 +5,9 @@
 // the sword held against the spear in the main hand; the schematic's item
 // with its build time, as a web page asks for it; a waypoint's shrine the
 // player cannot afford; a marker on the map; an outfit of the wardrobe not
-// yet unlocked; the VIP skill's badge; a guild's card; a PvP hero (as the
-// controlled player's collection has it, where there is one); the trait
-// tooltip of
+// yet unlocked; the VIP skill's badge; a guild's card; a back skin the
+// controlled character has not unlocked; a PvP hero (as the controlled
+// player's collection has it, where there is one); the trait tooltip of
 // a trait not yet unlocked and the trait's unlock and preview dialogs, over
 // the ranger's trait lines (ContentSetFillTraits) for the controlled
 // character where there is one. vl2-ui-dump --tooltips prints each page;
@@ -26,6 +26,7 @@ enum UiTooltipsState : uint32_t {
     UI_TOOLTIPS_OUTFIT,
     UI_TOOLTIPS_VIP_SKILL,
     UI_TOOLTIPS_GUILD,
+    UI_TOOLTIPS_SKIN,
     UI_TOOLTIPS_PVP_HERO,
     UI_TOOLTIPS_TRAIT,
     UI_TOOLTIPS_TRAIT_UNLOCK,

@@ -72,8 +72,10 @@ protected:
 TEST_F(GlUiTooltipsGolden, EveryTooltipKindOverTheGeneratedContent) {
     for (uint32_t s = 0; s < UI_TOOLTIPS_STATES; ++s) {
         const auto state = static_cast<UiTooltipsState>(s);
-        // The trait dialogs' pixels are GlTraitDialogsGolden's.
-        if (state == UI_TOOLTIPS_TRAIT_UNLOCK || state == UI_TOOLTIPS_TRAIT_PREVIEW)
+        // The trait dialogs' pixels are GlTraitDialogsGolden's and the skin
+        // tooltip's GlTtSkinGolden's (it follows a player character, which
+        // here only the dump's game server announces).
+        if (state == UI_TOOLTIPS_TRAIT_UNLOCK || state == UI_TOOLTIPS_TRAIT_PREVIEW || state == UI_TOOLTIPS_SKIN)
             continue;
         const TestImage image = Show(state);
         ASSERT_TRUE(m_scene.tooltip) << UiTooltipsStateName(state);
