@@ -15,6 +15,7 @@
 #include "Engine/TolmWeb/TwWebBinder.h"
 
 class CLoadHandle;
+struct EvtArgs;
 
 namespace Ui {
 
@@ -87,8 +88,8 @@ private:
     WuDataStore();
     ~WuDataStore();
     void FinishLoad(const void* data, uint32_t size);
-    static void OnFrame(struct EvtArgs& args, const void* data);
-    static void OnQuit(struct EvtArgs& args, const void* data);
+    static void OnFrame(EvtArgs& args, const void* data);
+    static void OnQuit(EvtArgs& args, const void* data);
 
     Table m_entries;
     TArray<IStoreNotify*> m_listeners;
