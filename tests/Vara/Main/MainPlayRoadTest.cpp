@@ -2428,6 +2428,66 @@ TEST(MainPlayRoadTest, TheWindowChosenOnTheGraphicsPageDrawsTheNextFramesAtTheWi
                                   8, 0.03, "/tmp/vl-gl-play-mode-window-seen.png"));
 }
 
+// The Shadows list picked by clicks on the graphics page changes the frames
+// after it: with the map's art served, the hero and the shore's bushes and
+// fence posts stand in the play's view, and from None to Medium their
+// shadows darken the ground below them. Both frames are goldens.
+TEST(MainPlayRoadTest, TheShadowsPickedOnTheGraphicsPageDarkenTheGroundUnderTheCastersInTheNextFrames) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
+    CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    // The page's Shadows list (/4/1/0/0/0/30) and its entries None (0) and
+    // Medium (2); the options key closes the dialog before each shot.
+    const auto pick = [](unsigned entry) {
+        return "key Escape until dialog menu\nclick frame 300050/1/2\nwait dialog 62\nclick frame /4/2/1\n"
+               "click frame /4/1/0/0/0/30\nwait frames 3\nclick frame /4/1/0/0/0/30/0/0/0/0/" +
+               std::to_string(entry) + "\nwait frames 3\nkey F11\nwait dialog 62 closed\nwait ms 1500\n";
+    };
+    MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\nwait ms 3000\n" +
+                                pick(0) + "shot none\n" + pick(2) + "shot medium\nquit\n");
+    const PlayRun run = RunPlay(play, {}, {"gl",
+                                           {"-nosound"},
+                                           {{"VL_RUN_TOUR", tour},
+                                            {"VL_RUN_SCREENSHOT", folder.Path() + "/world.png"},
+                                            {"VL_RUN_CINEMATIC", "0"},
+                                            {"VL_RUN_SECONDS", std::to_string(TestScaledMs(180000) / 1000)},
+                                            {"EGL_PLATFORM", "surfaceless"}},
+                                           true});
+    EXPECT_EQ(run.code, 0) << run.out;
+    ASSERT_NE(run.out.find(TOUR_CLOSES), std::string::npos) << run.out;
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(run.out, {"Vl2: options: graphics: shadows 0\n", "Vl2: options: graphics: shadows 2\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << run.out;
+    TestImage none, medium;
+    ASSERT_TRUE(TestReadPng(folder.Path() + "/world-none.png", &none)) << run.out;
+    ASSERT_TRUE(TestReadPng(folder.Path() + "/world-medium.png", &medium)) << run.out;
+    ASSERT_EQ(none.width, medium.width);
+    ASSERT_EQ(none.height, medium.height);
+    // Medium's shadows darken the ground under the hero, the trees and the
+    // rocks; a wolf walking between the shots darkens and lightens a few
+    // pixels either way.
+    unsigned darker = 0, lighter = 0;
+    for (int y = 0; y < none.height; ++y)
+        for (int x = 0; x < none.width; ++x) {
+            const uint8_t* a = none.At(x, y);
+            const uint8_t* b = medium.At(x, y);
+            const int change = (b[0] + b[1] + b[2]) - (a[0] + a[1] + a[2]);
+            darker += change < -30;
+            lighter += change > 30;
+        }
+    const unsigned pixels = static_cast<unsigned>(none.width * none.height);
+    EXPECT_GT(darker, pixels / 50) << "the casters' shadows on the ground";
+    EXPECT_GT(darker, lighter * 4) << "darker " << darker << ", lighter " << lighter;
+    const std::string goldens = std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/";
+    EXPECT_TRUE(TestMatchesGolden(none, goldens + "gl-play-shadows-none.png", 8, 0.03, "/tmp/vl-gl-play-shadows-none-seen.png"));
+    EXPECT_TRUE(
+        TestMatchesGolden(medium, goldens + "gl-play-shadows-medium.png", 8, 0.03, "/tmp/vl-gl-play-shadows-medium-seen.png"));
+}
+
 // The game server's world clock (its --world-time) reaches the world as
 // the player comes in: at 10:00 the map's environment has full daylight,
 // at 23:00 none, and the frame's ground (the lower third of the window,

@@ -241,8 +241,8 @@ WuDataStore::~WuDataStore() {
         m_load->CancelOrWait(false);
         m_load->Release();
     }
-    // At the program's exit the event module may have gone before the
-    // store, and its handlers with it.
+    // The store is let go from the process's exit list, after the client's
+    // event context (and its handlers with it) has gone.
     if (m_events && PropContextGet() && EvtContextGet()) {
         EvtUnregisterHandler(EVENT_FRAME_BEGIN, OnFrame);
         EvtUnregisterHandler(EVENT_QUIT, OnQuit);

@@ -11,10 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "Core/Common/Prop.h"
+#include "Engine/Event/Evt.h"
 #include "Engine/TolmWeb/TwWebBinder.h"
 #include "Engine/TolmWeb/TwWebJson.h"
 #include "Services/Asset/MultiArchive/MultiArchive.h"
 #include "Services/JobManager/JobManager.h"
+#include "Services/TimeEvent/TimeEvent.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuDataStore.h"
 #include "tests/Services/Asset/AssetTestArchives.h"
 #include "tests/Support/LogCapture.h"
@@ -252,6 +255,29 @@ TEST_F(WebUiDataStoreTest, PagesThatGoAfterTheShutdownLeaveTheFileAsItWas) {
     }
     Settle();
     EXPECT_EQ(FileText(R"({"kept": 1})"), R"({"kept": 1})");
+}
+
+// On the client the store hears the frames and the quit through the event
+// context, and the exit list lets it go after that context has ended: the
+// store then goes without touching the context.
+TEST_F(WebUiDataStoreTest, AStoreLetGoAfterTheEventContextEndedGoesQuietly) {
+    static const bool started = [] {
+        TimeEventStartup();
+        EvtStartup();
+        return true;
+    }();
+    (void)started;
+    EvtContext* context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
+    ASSERT_NE(context, nullptr);
+    PropContextSet(EvtContextGetPropContext(context));
+    {
+        CStorePage page;
+        WaitLoaded();
+        EXPECT_EQ(Call(page, u"store", R"(["seen", 1])"), "ok");
+    }
+    PropContextDestroy(EvtContextGetPropContext(context));
+    PropContextSet(nullptr);
+    WuDataStore::Destroy();
 }
 
 TEST_F(WebUiDataStoreTest, EveryPageHearsEveryStoreAndRemoval) {
