@@ -7,6 +7,8 @@
 #include "Services/Token/Token.h"
 #include "Vara/Char/CharAppearance.h"
 #include "Vara/Char/CharConst.h"
+#include "Vara/Char/CharCreation.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Composite/CpsComposite.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
 
@@ -130,4 +132,23 @@ CompositePlayer* MainCharCreateComposite(const uint8_t* appearance) {
     if (!MainCharCompositeOfChoices(appearance, &look))
         return nullptr;
     return CompositeCreate(look, COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_MAIN_MODEL, Token64());
+}
+
+bool MainCharDyeColor(uint32_t dyeId, CompositeColor* out) {
+    constexpr uint32_t DYE_MATERIAL = 1;
+    const Content::CContext* content = ContentContext();
+    const void* record = dyeId && content ? content->FindByDataId(Content::CONTENT_TYPE_DYE_COLOR, dyeId) : nullptr;
+    if (!record)
+        return false;
+    const CharColorShift shift = DyeColorGetMaterialShift(record, DYE_MATERIAL);
+    *out = CompositeColor{shift.brightness, shift.contrast, shift.hue, shift.saturation, shift.lightness};
+    return true;
+}
+
+void MainCharWearPiece(CompositePlayer* composite, uint64_t piece, const uint32_t (&dyeIds)[4]) {
+    static_assert(COMPOSITE_COLOR_CHANNELS == 4);
+    CompositeChannelColors colors;
+    for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c)
+        MainCharDyeColor(dyeIds[c], &colors.channel[c]);
+    composite->SetComponent(Token64(piece), colors);
 }
