@@ -145,10 +145,10 @@ bool MainCharDyeColor(uint32_t dyeId, CompositeColor* out) {
     return true;
 }
 
-void MainCharWearPiece(CompositePlayer* composite, uint64_t piece, const uint32_t (&dyeIds)[4]) {
+void MainCharWearArmour(CompositePlayer* composite, uint64_t armour, const uint32_t (&dyeIds)[4]) {
     static_assert(COMPOSITE_COLOR_CHANNELS == 4);
     CompositeChannelColors colors;
     for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c)
         MainCharDyeColor(dyeIds[c], &colors.channel[c]);
-    composite->SetComponent(Token64(piece), colors);
+    composite->SetComponent(Token64(armour), colors);
 }

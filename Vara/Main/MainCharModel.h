@@ -52,6 +52,6 @@ CompositePlayer* MainCharCreateComposite(const uint8_t* appearance);
 // shift of its cloth material. False (out untouched) for no dye (0) or an
 // id the content does not hold.
 bool MainCharDyeColor(uint32_t dyeId, CompositeColor* out);
-// Puts an armour piece (its composite token) on a composited doll in the
+// Puts armour (its composite token) on a composited doll in the
 // dyes of its four channels (data ids; 0 leaves a channel undyed).
-void MainCharWearPiece(CompositePlayer* composite, uint64_t piece, const uint32_t (&dyeIds)[4]);
+void MainCharWearArmour(CompositePlayer* composite, uint64_t armour, const uint32_t (&dyeIds)[4]);

@@ -547,7 +547,7 @@ public:
         static_assert(CharCreate::CHAR_COLOR_SLOTS == 4);
         const uint32_t dyes[4] = {materials[0].values[0], materials[1].values[0], materials[2].values[0],
                                   materials[3].values[0]};
-        MainCharWearPiece(m_dollComposite, token, dyes);
+        MainCharWearArmour(m_dollComposite, token, dyes);
     }
     void RemovePart(uint64_t token) override {
         for (unsigned i = m_parts.Count(); i-- > 0;) {

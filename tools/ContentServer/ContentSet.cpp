@@ -797,7 +797,7 @@ constexpr SetText SET_TEXTS[] = {
     // The appearance editor: the generated configuration's group and
     // option titles (tools/DataGen/DataGenAppearanceTexts.h), the dye
     // title, the dye entry's label, the four channel grids' titles, the
-    // armour pieces' labels (by the piece's composite type, 8 to 14) and
+    // armour's labels (by the armour's composite type, 8 to 14) and
     // the change-only tooltip.
     {47720, u"Body"},
     {47721, u"Head"},

@@ -4,7 +4,7 @@
 //               takes what it lacks (the chest piece, the variant's parts) from the first
 //   lists       three faces, three hair styles, three beards (not Thornel), two ears,
 //               two skin patterns
-//   components  the four body skins (numbers 0 to 15), faces, hair styles, beards, ears, a chest piece
+//   components  the four body skins (numbers 0 to 15), faces, hair styles, beards, ears, the chest's
 //               "chesta" (chest armour, type 9) dyed in two channels, also under the starter chest's
 //               "starterchest", and the starter set's leg and foot armour "starterlegs" (type 12) and
 //               "starterfeet" (type 8), each worn over the body skin it hides; all paint from blit
@@ -67,7 +67,7 @@ constexpr GenKind GEN_KINDS[] = {
     {6, 0, 0, 1u << 9, 0x5, false, {true, true, false, false}, true},   // hair styles
     {4, 0, 0, 0, 0x1, true, {true, false, false, false}, false},        // beards
     {7, 2, 0, 0, 0x1, false, {true, false, false, false}, false},       // ears
-    {9, 0, 1u << 11, 0, 0x5, true, {true, true, false, false}, true},   // the chest piece over the chest skin
+    {9, 0, 1u << 11, 0, 0x5, true, {true, true, false, false}, true},   // chest armour over the chest skin
     {12, 0, 1u << 14, 0, 0x1, true, {true, false, false, false}, true}, // leg armour over the legs skin
     {8, 0, 1u << 12, 0, 0x1, true, {true, false, false, false}, true},  // foot armour over the feet skin
 };
@@ -244,7 +244,7 @@ CompositeBoneScaleImage Scale(const char* region, float value, const char* bone,
     return image;
 }
 
-// The humanoid's piece each component type wears: leg and foot armour
+// The humanoid's mesh each component type wears: leg and foot armour
 // (types 12 and 8) the skins' meshes they hide.
 uint32_t MeshOf(uint8_t type) {
     switch (type) {
@@ -314,7 +314,7 @@ void Build(CCompositeDataBuilder& builder) {
             }
             image.animOverrides.Add(
                 PackCompositeAnimOverrideV18{Token64(MAIN_CHAR_PACK_ROLE).Bits(), MAIN_CHAR_PACK_SKELETON_ID});
-            // The starter set's armour: its chest is the same piece. The
+            // The starter set's armour: its chest is "chesta" again. The
             // other races take them from the first.
             if (race == 0) {
                 for (const char* chest : {"chesta", "starterchest"})

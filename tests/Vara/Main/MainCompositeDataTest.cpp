@@ -71,21 +71,21 @@ TEST_F(MainCompositeData, TheBuildsModelsFindTheirComponentsSetsAndTextures) {
         for (uint32_t sex = 0; sex < 2; ++sex) {
             const Token64 model = ConstCharModelToken(race, sex);
             EXPECT_TRUE(CompositeRaceCanComposite(model));
-            // The armour pieces are found under every race (the first's), and
+            // The armour is found under every race (the first's), and
             // each one's type is the one whose dyes colour its equipment slot:
             // a dye picked for the chest shows on the chest.
             const struct {
-                const char* piece;
+                const char* token;
                 uint32_t slot;
             } ARMOUR[] = {{"chesta", 2}, {"starterchest", DATAGEN_STARTER_CHEST_SLOT}, {"starterlegs", 6},
                           {"starterfeet", 3}};
             for (const auto& armour : ARMOUR) {
-                const PackCompositeFileDataV18* piece = CompositeFindComponent(true, model, Token64(armour.piece));
-                ASSERT_NE(piece, nullptr) << armour.piece << " of model " << race << "/" << sex;
+                const PackCompositeFileDataV18* found = CompositeFindComponent(true, model, Token64(armour.token));
+                ASSERT_NE(found, nullptr) << armour.token << " of model " << race << "/" << sex;
                 uint32_t slot = 99;
-                EXPECT_TRUE(CharAppearanceDyeEquipSlot(TestValue(piece->type), &slot)) << armour.piece;
-                EXPECT_EQ(slot, armour.slot) << armour.piece;
-                EXPECT_TRUE(written.count(TestValue(piece->textureBase))) << armour.piece;
+                EXPECT_TRUE(CharAppearanceDyeEquipSlot(TestValue(found->type), &slot)) << armour.token;
+                EXPECT_EQ(slot, armour.slot) << armour.token;
+                EXPECT_TRUE(written.count(TestValue(found->textureBase))) << armour.token;
             }
             const PackCompositeVariantV18* guard = CompositeFindVariant(model, Token64("guard"));
             ASSERT_NE(guard, nullptr);
