@@ -7,9 +7,8 @@
 #include "Services/Token/Token.h"
 #include "Vara/Char/CharAppearance.h"
 #include "Vara/Char/CharConst.h"
-#include "Vara/Char/CharCreation.h"
-#include "Vara/Content/Content.h"
 #include "Vara/Composite/CpsComposite.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectModel.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
 
 namespace {
@@ -134,15 +133,10 @@ CompositePlayer* MainCharCreateComposite(const uint8_t* appearance) {
     return CompositeCreate(look, COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_MAIN_MODEL, Token64());
 }
 
+// The select screen's dress source reads the content's dyes.
 bool MainCharDyeColor(uint32_t dyeId, CompositeColor* out) {
     constexpr uint32_t DYE_MATERIAL = 1;
-    const Content::CContext* content = ContentContext();
-    const void* record = dyeId && content ? content->FindByDataId(Content::CONTENT_TYPE_DYE_COLOR, dyeId) : nullptr;
-    if (!record)
-        return false;
-    const CharColorShift shift = DyeColorGetMaterialShift(record, DYE_MATERIAL);
-    *out = CompositeColor{shift.brightness, shift.contrast, shift.hue, shift.saturation, shift.lightness};
-    return true;
+    return dyeId <= 0xFFFFu && CharSelectContentDressSource()->FindDye(static_cast<uint16_t>(dyeId), DYE_MATERIAL, out);
 }
 
 void MainCharWearArmour(CompositePlayer* composite, uint64_t armour, const uint32_t (&dyeIds)[4]) {
