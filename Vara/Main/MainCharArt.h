@@ -66,8 +66,10 @@ constexpr const char* MAIN_CHAR_PACK_ROLE = "pack";
 constexpr uint32_t MAIN_CHAR_PACK_SKELETON_ID = 291235;
 constexpr uint32_t MAIN_CHAR_PACK_MESH_ID = 291236;
 // The atlas cell (0 to 15, row by row in a 4 x 4 grid) each part's mesh
-// samples: the first region its component type paints.
-constexpr uint32_t MAIN_CHAR_PART_CELLS[MAIN_CHAR_PARTS] = {12, 13, 14, 15, 9, 10, 9, 11, 2};
+// samples: the first region its component type paints (the chest's
+// armour, whose first region is cell 0). Leg and foot armour wear the
+// legs' and feet's meshes over the skins they hide, and sample those cells.
+constexpr uint32_t MAIN_CHAR_PART_CELLS[MAIN_CHAR_PARTS] = {12, 13, 14, 15, 9, 10, 9, 11, 0};
 // The face and the beard share a cell: the face samples the rows above this
 // fraction of the cell's side, the beard the rows below, so that a beard
 // paints its own rows and leaves the face's skin.

@@ -8,6 +8,7 @@
 #include "Vara/Char/CharAppearance.h"
 #include "Vara/Char/CharConst.h"
 #include "Vara/Composite/CpsComposite.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectModel.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
 
 namespace {
@@ -130,4 +131,18 @@ CompositePlayer* MainCharCreateComposite(const uint8_t* appearance) {
     if (!MainCharCompositeOfChoices(appearance, &look))
         return nullptr;
     return CompositeCreate(look, COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_MAIN_MODEL, Token64());
+}
+
+// The select screen's dress source reads the content's dyes.
+bool MainCharDyeColor(uint32_t dyeId, CompositeColor* out) {
+    constexpr uint32_t DYE_MATERIAL = 1;
+    return dyeId <= 0xFFFFu && CharSelectContentDressSource()->FindDye(static_cast<uint16_t>(dyeId), DYE_MATERIAL, out);
+}
+
+void MainCharWearArmour(CompositePlayer* composite, uint64_t armour, const uint32_t (&dyeIds)[4]) {
+    static_assert(COMPOSITE_COLOR_CHANNELS == 4);
+    CompositeChannelColors colors;
+    for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c)
+        MainCharDyeColor(dyeIds[c], &colors.channel[c]);
+    composite->SetComponent(Token64(armour), colors);
 }

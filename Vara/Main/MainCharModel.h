@@ -16,6 +16,7 @@
 
 struct CharSelectSummary;
 struct CompositeAppearance;
+struct CompositeColor;
 class CompositePlayer;
 class IModel;
 
@@ -46,3 +47,11 @@ bool MainCharCompositeOfChoices(const uint8_t* appearance, CompositeAppearance* 
 // The creation's doll as its composited character; null when the bytes name no race or the composite data cannot
 // assemble it (the doll is the base model with the look then).
 CompositePlayer* MainCharCreateComposite(const uint8_t* appearance);
+
+// The composite's channel colour of the dye colour with this data id: the
+// shift of its cloth material. False (out untouched) for no dye (0) or an
+// id the content does not hold.
+bool MainCharDyeColor(uint32_t dyeId, CompositeColor* out);
+// Puts armour (its composite token) on a composited doll in the
+// dyes of its four channels (data ids; 0 leaves a channel undyed).
+void MainCharWearArmour(CompositePlayer* composite, uint64_t armour, const uint32_t (&dyeIds)[4]);

@@ -496,8 +496,9 @@ public:
     // appearance painted on, rebuilt when the race or sex changes and
     // repainted when a look changes. A race the composite data cannot
     // assemble stands as the plain base model with the look of the
-    // choices, which takes the look and the tint. Armour parts, body
-    // materials and attached models are left off either doll.
+    // choices, which takes the look and the tint. The composited doll
+    // wears the armour parts in their dyes; body materials and attached
+    // models are left off either doll.
     // Every base-model look is made from the same base model: a new one
     // takes over the one just released while the scene still holds it (the
     // doll stays on the stand rather than loading again).
@@ -535,16 +536,26 @@ public:
         else
             Look();
     }
-    // The parts are kept by name only, to say what the preview wears.
-    void AddPart(uint64_t token, const CharCreate::CcMaterial (&)[CharCreate::CHAR_COLOR_SLOTS]) override {
+    // A part goes on the composited doll with its channels' dyes (a
+    // material's first value is the dye's data id); the parts' names say
+    // what the preview wears.
+    void AddPart(uint64_t token, const CharCreate::CcMaterial (&materials)[CharCreate::CHAR_COLOR_SLOTS]) override {
         RemovePart(token);
         m_parts.Add(token);
+        if (!m_dollComposite)
+            return;
+        static_assert(CharCreate::CHAR_COLOR_SLOTS == 4);
+        const uint32_t dyes[4] = {materials[0].values[0], materials[1].values[0], materials[2].values[0],
+                                  materials[3].values[0]};
+        MainCharWearArmour(m_dollComposite, token, dyes);
     }
     void RemovePart(uint64_t token) override {
         for (unsigned i = m_parts.Count(); i-- > 0;) {
             if (m_parts[i] == token)
                 m_parts.RemoveAt(i);
         }
+        if (m_dollComposite)
+            m_dollComposite->RemoveComponent(Token64(token));
     }
     bool TakesNoDye(uint64_t) override { return false; }
     void SetBodyMaterial(uint64_t, const CharCreate::CcMaterial&) override {}

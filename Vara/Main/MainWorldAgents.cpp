@@ -40,6 +40,7 @@
 #include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Emote/EmManager.h"
 #include "Vara/Main/MainAvSelection.h"
+#include "Vara/Main/MainCharModel.h"
 #include "Vara/Main/MainWorldObjects.h"
 #include "Vara/Services/ItemDef.h"
 #include "Vara/World/Config/CfgTable.h"
@@ -203,19 +204,11 @@ public:
     // shift of their cloth material; no dye (0) or an id the content does
     // not hold leaves the channel undyed.
     void GetItemDyes(const CharClient::CInvItem* item, CompositeColor dyes[4]) override {
-        constexpr uint32_t DYE_MATERIAL = 1;
         const auto* armor = dynamic_cast<const ItemClient::CItemArmor*>(item);
-        const Content::CContext* content = ContentContext();
-        if (!armor || !content)
+        if (!armor)
             return;
-        for (uint32_t channel = 0; channel < 4; ++channel) {
-            const uint16_t id = armor->GetDye(channel);
-            const void* record = id ? content->FindByDataId(Content::CONTENT_TYPE_DYE_COLOR, id) : nullptr;
-            if (!record)
-                continue;
-            const CharColorShift shift = DyeColorGetMaterialShift(record, DYE_MATERIAL);
-            dyes[channel] = CompositeColor{shift.brightness, shift.contrast, shift.hue, shift.saturation, shift.lightness};
-        }
+        for (uint32_t channel = 0; channel < 4; ++channel)
+            MainCharDyeColor(armor->GetDye(channel), &dyes[channel]);
     }
     // Armour whose default skin names a composite piece (its type data asks
     // for a preview): what the composited characters wear. Other items the

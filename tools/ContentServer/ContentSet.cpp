@@ -817,7 +817,9 @@ constexpr SetText SET_TEXTS[] = {
     {49469, u"Show me"},
     // The appearance editor: the generated configuration's group and
     // option titles (tools/DataGen/DataGenAppearanceTexts.h), the dye
-    // title and the change-only tooltip.
+    // title, the dye entry's label, the four channel grids' titles, the
+    // armour's labels (by the armour's composite type, 8 to 14) and
+    // the change-only tooltip.
     {47720, u"Body"},
     {47721, u"Head"},
     {47722, u"Height"},
@@ -830,6 +832,18 @@ constexpr SetText SET_TEXTS[] = {
     {47729, u"Brow"},
     {47730, u"Hair colour"},
     {46512, u"Dyes"},
+    {47673, u"Dye the outfit"},
+    {48628, u"Primary"},
+    {47173, u"Secondary"},
+    {48180, u"Tertiary"},
+    {46885, u"Quaternary"},
+    {47650, u"Feet"},
+    {48815, u"Chest"},
+    {49479, u"Hands"},
+    {48906, u"Head"},
+    {47304, u"Legs"},
+    {46923, u"Headgear"},
+    {46195, u"Shoulders"},
     {228024, u"Only when changing appearance"},
     // The loot slots' item menu, the party button, its popup and squad
     // section, and the popup notice.

@@ -4,9 +4,11 @@
 //               takes what it lacks (the chest piece, the variant's parts) from the first
 //   lists       three faces, three hair styles, three beards (not Thornel), two ears,
 //               two skin patterns
-//   components  the four body skins (numbers 0 to 15), faces, hair styles, beards, ears and a chest piece
-//               "chesta" dyed in two channels, also under the starter chest's "starterchest"; all paint
-//               from blit rect set 0
+//   components  the four body skins (numbers 0 to 15), faces, hair styles, beards, ears, the chest's
+//               "chesta" (chest armour, type 9) dyed in two channels, also under the starter chest's
+//               "starterchest", and the starter set's leg and foot armour "starterlegs" (type 12) and
+//               "starterfeet" (type 8), each worn over the body skin it hides; all paint from blit
+//               rect set 0
 //   atlas       set 0 "Body": 1024 x 1024, region r (0 to 15) the 256 x 256 cell r of a
 //               4 x 4 grid, region 16 a 16 x 16 corner
 //   variants    "guard" per model (face a, hair b, the chest piece; root bone scale 0)
@@ -65,15 +67,26 @@ constexpr GenKind GEN_KINDS[] = {
     {6, 0, 0, 1u << 9, 0x5, false, {true, true, false, false}, true},   // hair styles
     {4, 0, 0, 0, 0x1, true, {true, false, false, false}, false},        // beards
     {7, 2, 0, 0, 0x1, false, {true, false, false, false}, false},       // ears
-    {8, 0, 1u << 11, 0, 0x5, true, {true, true, false, false}, true},   // the chest piece
+    {9, 0, 1u << 11, 0, 0x5, true, {true, true, false, false}, true},   // chest armour over the chest skin
+    {12, 0, 1u << 14, 0, 0x1, true, {true, false, false, false}, true}, // leg armour over the legs skin
+    {8, 0, 1u << 12, 0, 0x1, true, {true, false, false, false}, true},  // foot armour over the feet skin
 };
-enum GenKindIndex : unsigned { GEN_KIND_FACE = 4, GEN_KIND_HAIR, GEN_KIND_BEARD, GEN_KIND_EARS, GEN_KIND_CHEST };
+enum GenKindIndex : unsigned {
+    GEN_KIND_FACE = 4,
+    GEN_KIND_HAIR,
+    GEN_KIND_BEARD,
+    GEN_KIND_EARS,
+    GEN_KIND_CHEST,
+    GEN_KIND_LEGS_ARMOR,
+    GEN_KIND_FEET_ARMOR,
+};
 constexpr unsigned GEN_KIND_COUNT = sizeof GEN_KINDS / sizeof GEN_KINDS[0];
 constexpr unsigned GEN_PATTERN_ID = GEN_TEXTURE_BASE_ID + GEN_KIND_COUNT * COMPOSITE_TEXTURE_TYPES;
 
 // The hero's colours before the appearance's shifts.
 constexpr uint32_t GEN_SKIN = 0xFFE2B292, GEN_SHIRT = 0xFF3C5FA0, GEN_TROUSERS = 0xFF64503A, GEN_BOOTS = 0xFF3C2A1C,
-                   GEN_HAIR = 0xFF96693C, GEN_CLOTH = 0xFFB4AA96, GEN_WHITE = 0xFFFFFFFF, GEN_CLEAR = 0;
+                   GEN_HAIR = 0xFF96693C, GEN_CLOTH = 0xFFB4AA96, GEN_LEATHER = 0xFF8C6E50,
+                   GEN_HIDE = 0xFF5A4632, GEN_WHITE = 0xFFFFFFFF, GEN_CLEAR = 0;
 constexpr uint32_t GEN_FLAT_NORMAL = 0xFF8080FF;
 // The beard's rows in the face's cell (MainCharArt.h keeps the face above them).
 constexpr uint32_t GEN_BEARD_ROW0 = static_cast<uint32_t>(MAIN_CHAR_BEARD_CELL_SPLIT * (GEN_ATLAS / 4)),
@@ -106,6 +119,10 @@ uint32_t HeroTexel(unsigned kind, unsigned type, uint32_t x, uint32_t y) {
         return (cut || dye1) && cell == 0 && y >= GEN_BEARD_ROW0 && y < GEN_BEARD_ROW1 ? GEN_WHITE : GEN_CLEAR;
     case GEN_KIND_CHEST:  // cloth under dye channel 0
         return base ? GEN_CLOTH : cut || dye1 ? GEN_WHITE : GEN_CLEAR;
+    case GEN_KIND_LEGS_ARMOR:  // leather breeches under dye channel 0
+        return base ? GEN_LEATHER : cut || dye1 ? GEN_WHITE : GEN_CLEAR;
+    case GEN_KIND_FEET_ARMOR:  // hide boots under dye channel 0
+        return base ? GEN_HIDE : cut || dye1 ? GEN_WHITE : GEN_CLEAR;
     default: return GEN_CLEAR;  // the skin pattern: none
     }
 }
@@ -227,13 +244,16 @@ CompositeBoneScaleImage Scale(const char* region, float value, const char* bone,
     return image;
 }
 
-// The humanoid's piece each component type wears.
+// The humanoid's mesh each component type wears: leg and foot armour
+// (types 12 and 8) the skins' meshes they hide.
 uint32_t MeshOf(uint8_t type) {
     switch (type) {
     case 0: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_CHEST_SKIN;
-    case 1: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_FEET_SKIN;
+    case 1:
+    case 8: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_FEET_SKIN;
     case 2: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_HANDS_SKIN;
-    case 3: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_LEGS_SKIN;
+    case 3:
+    case 12: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_LEGS_SKIN;
     case 4: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_BEARD;
     case 5: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_FACE;
     case 6: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_HAIR;
@@ -294,10 +314,16 @@ void Build(CCompositeDataBuilder& builder) {
             }
             image.animOverrides.Add(
                 PackCompositeAnimOverrideV18{Token64(MAIN_CHAR_PACK_ROLE).Bits(), MAIN_CHAR_PACK_SKELETON_ID});
-            // The starter chest (the starter set's armour) is the same piece.
-            if (race == 0)
+            // The starter set's armour: its chest is "chesta" again. The
+            // other races take them from the first.
+            if (race == 0) {
                 for (const char* chest : {"chesta", "starterchest"})
-                    AddComponent(builder, image, Token64(chest).Bits(), GEN_KIND_CHEST, 8);
+                    AddComponent(builder, image, Token64(chest).Bits(), GEN_KIND_CHEST, GEN_KINDS[GEN_KIND_CHEST].type);
+                AddComponent(builder, image, Token64("starterlegs").Bits(), GEN_KIND_LEGS_ARMOR,
+                             GEN_KINDS[GEN_KIND_LEGS_ARMOR].type);
+                AddComponent(builder, image, Token64("starterfeet").Bits(), GEN_KIND_FEET_ARMOR,
+                             GEN_KINDS[GEN_KIND_FEET_ARMOR].type);
+            }
             PackCompositeSkinPatternV18 pattern = {};
             pattern.chest = pattern.face = GEN_PATTERN_ID;
             image.skinPatterns.Add(pattern);

@@ -495,7 +495,11 @@ private:
     bool BackdropAnchor(uint32_t step, uint64_t code, Coord2f* point) override {
         return Host().SequenceExists(SequenceOf(step)) && Host().SequenceAnchor(SequenceOf(step), code, point);
     }
-    void RefreshModel(uint32_t) override {
+    void RefreshModel(uint32_t code) override {
+        if (code == SCN_CHAR_CREATE_REFRESH_DYES) {
+            RebuildDoll(false, true);
+            return;
+        }
         const uint32_t profession = Host().GetProfession();
         if (profession == PROFESSION_PET && m_step == SCN_CHAR_CREATE_STEP_BIOGRAPHY) {
             RequestPet();

@@ -58,6 +58,9 @@ struct ScnCharCreatePet {
     uint32_t kind;
 };
 
+// RefreshModel's code of an armour dye's change (past the appearance bytes).
+constexpr uint32_t SCN_CHAR_CREATE_REFRESH_DYES = 256;
+
 // What the step panels get as their create parameter.
 class ICharCreateHost {
 public:
@@ -70,8 +73,9 @@ public:
     virtual void SetModelSwitchA(uint32_t value) = 0;
     virtual void SetModelSwitchB(uint32_t value) = 0;
     // A choice changed: the doll is built again (the code says what: 27
-    // the race, 29 the sex, 45 the profession or biography, else an
-    // appearance byte).
+    // the race, 29 the sex, 45 the profession or biography,
+    // SCN_CHAR_CREATE_REFRESH_DYES an armour dye, which dresses it anew,
+    // else an appearance byte).
     virtual void RefreshModel(uint32_t code) = 0;
     virtual void RequestPet() = 0;
     // The backdrop a step stands over (race and sex: the base sequence,

@@ -77,7 +77,20 @@ public:
     }
     bool HasSlider(uint32_t, uint32_t, uint32_t) override { return false; }
     bool IsColor(uint32_t) override { return true; }
-    bool GetArmorSkin(uint32_t, CcArmorSkin*) override { return false; }
+    // The skin of the armour the last starter set read puts in the slot:
+    // each of its channels takes a dye, none named by default (the armour's
+    // own colours).
+    bool GetArmorSkin(uint32_t equipSlot, CcArmorSkin* skin) override {
+        for (unsigned i = 0; i < m_starterCount; ++i) {
+            if (m_starter[i].equipSlot != equipSlot || !m_starterItems[i].hasSkin)
+                continue;
+            *skin = {};
+            for (bool& used : skin->channelUsed)
+                used = true;
+            return true;
+        }
+        return false;
+    }
     unsigned GetStarterSet(uint32_t race, uint32_t profession, uint32_t, uint32_t level, bool, bool, bool,
                            const CcStarterItem** items) override {
         unsigned count = 0;
@@ -88,6 +101,7 @@ public:
                 ++count;
             }
         }
+        m_starterCount = count;
         *items = count ? m_starter : nullptr;
         return count;
     }
@@ -134,6 +148,7 @@ private:
     static constexpr unsigned STARTER_MOST = 16;
     CcItem m_starterItems[STARTER_MOST] = {};
     CcStarterItem m_starter[STARTER_MOST] = {};
+    unsigned m_starterCount = 0;
 };
 
 CDatabaseContent s_databaseContent;

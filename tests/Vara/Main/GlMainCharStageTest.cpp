@@ -450,6 +450,14 @@ TEST_F(GlMainCharStage, TheCreationsDollStandsAsItsCompositedCharacter) {
     appearance[29] = 1;
     CompositePlayer* composite = MainCharCreateComposite(appearance);
     ASSERT_NE(composite, nullptr);
+    // Dressed in the starter set as the creation dresses it (no content's
+    // dyes here: the armour in its own colours), each over the skin it hides.
+    for (const char* armour : {"starterchest", "starterlegs", "starterfeet"})
+        MainCharWearArmour(composite, Token64(armour).Bits(), {0, 0, 0, 0});
+    Token64 worn[COMPOSITE_COMPONENT_TYPES];
+    composite->GetComponentTokens(worn);
+    EXPECT_TRUE(worn[9] == Token64("starterchest") && worn[12] == Token64("starterlegs") &&
+                worn[8] == Token64("starterfeet"));
     IModel* model = composite->GetModel();
     ASSERT_NE(model, nullptr);
     MainCharPlayIdle(model);

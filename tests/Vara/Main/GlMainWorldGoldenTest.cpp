@@ -986,7 +986,7 @@ TEST_F(GlMainWorldAgentsGolden, HeroWearsHisDyedChestPieceAndTakingItOffRepaints
     view->OnEquipmentChanged(2, &chestItem);
     Token64 tokens[COMPOSITE_COMPONENT_TYPES];
     composite->GetComponentTokens(tokens);
-    EXPECT_TRUE(tokens[8] == Token64("starterchest")) << "the chest piece's slot";
+    EXPECT_TRUE(tokens[9] == Token64("starterchest")) << "the chest armour's slot";
     EXPECT_NE(composite->GetTexInvalid(), 0u) << "a repaint is due";
     repainted(painted);
     EXPECT_EQ(composite->GetTexInvalid(), 0u);
@@ -1006,7 +1006,7 @@ TEST_F(GlMainWorldAgentsGolden, HeroWearsHisDyedChestPieceAndTakingItOffRepaints
     chestItem.dyes[1] = CompositeColor{-0.1875f, 1.0f, 1.745f, 1.33f, 0.86f};
     painted = composite->GetPaintCount();
     view->OnEquipmentColorsChanged(2, &chestItem);
-    EXPECT_EQ(composite->GetTexInvalid(), 0x101u) << "the chest piece's type and the skin under it, as it went on";
+    EXPECT_EQ(composite->GetTexInvalid(), 0x201u) << "the chest armour's type and the skin under it, as it went on";
     repainted(painted);
     model->CollectRenderModels(&after, false);
     model->Release();

@@ -24,6 +24,7 @@
 #include "Vara/Composite/Data/CpsTex.h"
 #include "Vara/Emblem/EmContext.h"
 #include "Vara/Main/MainCharArt.h"
+#include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
 #include "tests/Vara/Composite/CpsTestSettle.h"
 #include "tests/Support/TestImage.h"
@@ -32,6 +33,7 @@
 #include "tests/Support/TestTempFolder.h"
 #include "tools/ContentServer/ContentSet.h"
 #include "tools/DataGen/DataGenComposite.h"
+#include "tools/DataGen/DataGenStarter.h"
 #include "tools/MapGen/MapGenCharArt.h"
 
 namespace {
@@ -69,9 +71,22 @@ TEST_F(MainCompositeData, TheBuildsModelsFindTheirComponentsSetsAndTextures) {
         for (uint32_t sex = 0; sex < 2; ++sex) {
             const Token64 model = ConstCharModelToken(race, sex);
             EXPECT_TRUE(CompositeRaceCanComposite(model));
-            const PackCompositeFileDataV18* chest = CompositeFindComponent(true, model, Token64("chesta"));
-            ASSERT_NE(chest, nullptr);
-            EXPECT_EQ(TestValue(chest->type), 8);
+            // The armour is found under every race (the first's), and
+            // each one's type is the one whose dyes colour its equipment slot:
+            // a dye picked for the chest shows on the chest.
+            const struct {
+                const char* token;
+                uint32_t slot;
+            } ARMOUR[] = {{"chesta", 2}, {"starterchest", DATAGEN_STARTER_CHEST_SLOT}, {"starterlegs", 6},
+                          {"starterfeet", 3}};
+            for (const auto& armour : ARMOUR) {
+                const PackCompositeFileDataV18* found = CompositeFindComponent(true, model, Token64(armour.token));
+                ASSERT_NE(found, nullptr) << armour.token << " of model " << race << "/" << sex;
+                uint32_t slot = 99;
+                EXPECT_TRUE(CharAppearanceDyeEquipSlot(TestValue(found->type), &slot)) << armour.token;
+                EXPECT_EQ(slot, armour.slot) << armour.token;
+                EXPECT_TRUE(written.count(TestValue(found->textureBase))) << armour.token;
+            }
             const PackCompositeVariantV18* guard = CompositeFindVariant(model, Token64("guard"));
             ASSERT_NE(guard, nullptr);
             TArray<CompositeBoneScaleRegion> regions;

@@ -37,6 +37,7 @@
 #include "tests/Vara/Main/MainTestWindowManager.h"
 #include "tests/Peers/VaraGameObjects.h"
 #include "tools/CinemaGen/CinemaGenVideo.h"
+#include "tools/DataGen/DataGenStarter.h"
 #include "tools/MapGen/MapGenArt.h"
 #include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenSounds.h"
@@ -305,7 +306,10 @@ TEST(MainPlayScenesTest, TheToursClicksDialogsAndListSelectionsSoundThroughTheAu
 // the appearance step's bytes 7 = 3, 16 = 1, 17 = 0, race 3 (Vessk) at 27
 // and sex 1 at 29 (the build has no preset looks, so the rest stay 0);
 // profession 2 (Warrior), level 1, flags 0; the five answers the biography
-// steps chose, ascending; 24 colour ids, all the armour's own (0).
+// steps chose, ascending; 24 colour ids (six slots from the chest, four
+// channels each): the chest's first channel the ochre the dye step picked
+// and its second the grid's first colour, crimson, which the pick applies
+// with it; every other the armour's own (0).
 TEST(MainPlayScenesTest, TheToursCreationReachesTheGameServerByteForByte) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
@@ -339,7 +343,8 @@ TEST(MainPlayScenesTest, TheToursCreationReachesTheGameServerByteForByte) {
     appearance[29] = 1;
     request.insert(request.end(), appearance.begin(), appearance.end());
     request.insert(request.end(), {2, 1, 0, 5, 0, 4, 8, 9, 13});
-    request.insert(request.end(), 24, 0);
+    request.insert(request.end(), {static_cast<uint8_t>(DATAGEN_DYE_OCHRE), static_cast<uint8_t>(DATAGEN_DYE_CRIMSON)});
+    request.insert(request.end(), 22, 0);
     const std::string line = "vl2-login-server: the game server got 280 (" + std::to_string(request.size()) +
                              " bytes): " + hex(request) + "\n";
     const size_t at = out.find(line);

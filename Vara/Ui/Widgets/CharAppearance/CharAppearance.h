@@ -622,11 +622,15 @@ private:
     void Draw(const Rect2f& r);
     void BuildModel();
     void ReleaseModel();
+    void Place(IModel* model);
     void Render();
     void TakePicture();
 
     CCharAppearanceDollButtons* m_owner = nullptr;
     CompositePlayer* m_composite = nullptr;
+    // The composite's model standing in the doll's scene (a reference of
+    // its own): the composite makes a new one when its parts regroup.
+    IModel* m_placed = nullptr;
     GrScene* m_scene = nullptr;
     GrCamera* m_camera = nullptr;
     GrShLight* m_rig = nullptr;

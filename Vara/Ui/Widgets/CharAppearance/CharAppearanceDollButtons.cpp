@@ -388,6 +388,7 @@ void CCharAppearanceDollButton::OnDestroy() {
 }
 
 void CCharAppearanceDollButton::ReleaseModel() {
+    Place(nullptr);
     if (!m_composite)
         return;
     if (IModel* model = m_composite->GetModel()) {
@@ -396,6 +397,31 @@ void CCharAppearanceDollButton::ReleaseModel() {
     }
     m_composite->Release();
     m_composite = nullptr;
+}
+
+// The model stands alone in the doll's scene at the origin, playing the
+// idle; the one it replaces leaves the scene.
+void CCharAppearanceDollButton::Place(IModel* model) {
+    if (model == m_placed)
+        return;
+    if (m_placed) {
+        m_placed->SetScene(nullptr, 0);
+        m_placed->Release();
+    }
+    m_placed = model;
+    if (!model)
+        return;
+    model->AddRef();
+    const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    model->SetTransform(identity);
+    if (m_scene)
+        model->SetScene(m_scene, 0);
+    model->SetVisible(true);
+    model->SetLodEnabled(false);
+    ModelAnimPlayDesc idle;
+    idle.Init(Token64(CA_DOLL_ANIM_IDLE).Bits());
+    idle.flags = 0x80;
+    model->PlayAnimation(0, idle);
 }
 
 void CCharAppearanceDollButton::BuildModel() {
@@ -410,16 +436,7 @@ void CCharAppearanceDollButton::BuildModel() {
         return;
     ++m_modelsMade;
     if (IModel* model = m_composite->GetModel()) {
-        const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-        model->SetTransform(identity);
-        if (m_scene)
-            model->SetScene(m_scene, 0);
-        model->SetVisible(true);
-        model->SetLodEnabled(false);
-        ModelAnimPlayDesc idle;
-        idle.Init(Token64(CA_DOLL_ANIM_IDLE).Bits());
-        idle.flags = 0x80;
-        model->PlayAnimation(0, idle);
+        Place(model);
         model->Release();
     }
 }
@@ -464,6 +481,11 @@ void CCharAppearanceDollButton::Render() {
     if (!model) {
         CharAppearanceClearDoll(m_target);
         return;
+    }
+    if (model != m_placed) {
+        // A new model: its picture is taken once it has loaded.
+        Place(model);
+        m_renderState |= 1;
     }
     if (m_composite->IsReady() && model->IsLoaded()) {
         const uint32_t resets = GrDeviceIsAvailable() ? GrDeviceGetResetCount() : 0;

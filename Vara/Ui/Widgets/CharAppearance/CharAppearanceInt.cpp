@@ -162,7 +162,7 @@ constexpr uint32_t CA_RENDER_FLAGS = 0x3000;
 // The model's named points, else its bones of the name. A model that names
 // no framing points of its own (the figures of the game's content) stands
 // them in from its bounds: the eye on the -y side of the figure at
-// the distance its height (the whole figure) or its top sixth (the head)
+// the distance its height (the whole figure) or its top fifth (the head)
 // fills the view from.
 class CaModelPoints final : public ICharAppearanceDollModel {
 public:
@@ -188,9 +188,10 @@ private:
                 const float height = hi.z - lo.z;
                 if (!(height > 0) || !(hi.x >= lo.x))
                     return false;
-                // The head is the top of the figure's box.
+                // The head is the top of the figure's box: up is -z, as the
+                // view's up below (the crown at the box's least z).
                 const float span = kind == CHAR_APPEARANCE_RENDER_FULL ? height * 1.1f : height / 5;
-                const float centreZ = kind == CHAR_APPEARANCE_RENDER_FULL ? (lo.z + hi.z) / 2 : hi.z - height / 10;
+                const float centreZ = kind == CHAR_APPEARANCE_RENDER_FULL ? (lo.z + hi.z) / 2 : lo.z + height / 10;
                 const Coord3f aim{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, centreZ};
                 const float distance = span / 2 / std::tan(CHAR_APPEARANCE_RENDER_FOV / 2);
                 *out = which == 0 ? Coord3f{aim.x, aim.y - distance, aim.z} : aim;

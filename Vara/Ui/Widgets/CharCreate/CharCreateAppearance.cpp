@@ -142,8 +142,10 @@ private:
     uint32_t GetDyeColor(uint32_t equipSlot, uint32_t colorSlot) override {
         return CharCreateCreation()->GetArmorColorId(equipSlot, colorSlot);
     }
+    // The doll is dressed anew in the dye.
     void SetDyeColor(uint32_t colorDataId, uint32_t equipSlot, uint32_t colorSlot) override {
-        CharCreateCreation()->SetArmorColor(colorDataId, equipSlot, colorSlot);
+        if (CharCreateCreation()->SetArmorColor(colorDataId, equipSlot, colorSlot) && m_host)
+            m_host->RefreshModel(SCN_CHAR_CREATE_REFRESH_DYES);
     }
     void SetDyePreview(bool on) override {
         m_outfitPreview = on;

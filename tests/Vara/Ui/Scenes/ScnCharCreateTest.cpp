@@ -297,6 +297,30 @@ TEST_F(ScnCharCreateTest, ChoosingProfessionFourOnTheFirstQuestionOnlyAsksForThe
     EXPECT_EQ(m_host.calls, (std::vector<std::string>{"build 3 refresh", "release 5", "refresh"}));
 }
 
+// On the appearance step a byte's change rebuilds the doll in place; an
+// armour dye's dresses it anew (the parts take their new dyes).
+TEST_F(ScnCharCreateTest, OnTheAppearanceStepADyeDressesTheDollAnew) {
+    Open();
+    for (int i = 0; i < 3; ++i)
+        Press(SCN_CHAR_CREATE_NEXT);
+    ASSERT_EQ(Step(), SCN_CHAR_CREATE_STEP_APPEARANCE);
+    ICharCreateHost* panels = ScnCharCreatePanelHost(m_scene);
+    auto builds = [&](uint32_t code) {
+        m_host.calls.clear();
+        panels->RefreshModel(code);
+        std::vector<std::string> out;
+        for (const std::string& call : m_host.calls)
+            if (call.rfind("build ", 0) == 0)
+                out.push_back(call);
+        return out;
+    };
+    const std::vector<std::string> byte = builds(16), dye = builds(SCN_CHAR_CREATE_REFRESH_DYES);
+    ASSERT_EQ(byte.size(), 1u);
+    ASSERT_EQ(dye.size(), 1u);
+    EXPECT_EQ(byte[0].find("refresh"), std::string::npos) << byte[0];
+    EXPECT_NE(dye[0].find("refresh"), std::string::npos) << dye[0];
+}
+
 // The sequences' actors: the doll once the profession steps are entered;
 // the creation's pet, kept while its record is the same and not on the
 // appearance step.

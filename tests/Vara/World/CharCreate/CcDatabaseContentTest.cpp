@@ -95,6 +95,28 @@ TEST_F(CcDatabaseContentTest, TheStarterSetIsTheGeneratedArmourAtEveryLevel) {
               (std::vector<std::string>{"2:0:starterchest", "3:5:starterfeet", "5:3:", "6:1:starterlegs"}));
 }
 
+// The dye grids colour the set's armour: a slot the last set read dresses
+// has a skin whose every channel takes a dye (none by default); another
+// slot, or any once a set came back empty, has none to dye.
+TEST_F(CcDatabaseContentTest, TheStarterSetsArmourSkinsTakeDyesInEveryChannel) {
+    Build();
+    ICharCreateContent& content = CharCreateDefaultContent();
+    CcArmorSkin skin;
+    ASSERT_EQ(Starter(VESSK, WARRIOR, 1).size(), 3u);
+    for (uint32_t slot : {2u, 3u, 6u}) {
+        skin = {};
+        skin.defaultColors[1] = 7;
+        ASSERT_TRUE(content.GetArmorSkin(slot, &skin)) << "slot " << slot;
+        for (uint32_t channel = 0; channel < CHAR_COLOR_SLOTS; ++channel) {
+            EXPECT_TRUE(skin.channelUsed[channel]) << slot << "/" << channel;
+            EXPECT_EQ(skin.defaultColors[channel], 0u) << slot << "/" << channel;
+        }
+    }
+    EXPECT_FALSE(content.GetArmorSkin(4, &skin)) << "the hands wear nothing";
+    EXPECT_TRUE(Starter(5, WARRIOR, 1).empty());
+    EXPECT_FALSE(content.GetArmorSkin(2, &skin)) << "the empty set dresses nothing";
+}
+
 TEST_F(CcDatabaseContentTest, SkinColoursComeFromTheRacesTonesAndTheBodyTakesItsOwn) {
     Build();
     ICharCreateContent& content = CharCreateDefaultContent();
