@@ -551,6 +551,24 @@ void UiDumpGalleryRun() {
     const uint32_t reading = FrameGetChild(imeEdit, CTL_EDIT_CHILD_IME_READING);
     std::printf("reading window: %s, the game's skin %s\n", reading ? "shown" : "none",
                 reading && FrameHasClass(reading, CtlEditBoxImeCandWindowProc) ? "yes" : "no");
+    // A composition (the record's words, word 6 the text's bytes, then the
+    // text) and its candidates (the head, then the page's strings).
+    const std::u16string composing(u"nin");
+    std::vector<uint8_t> composition(40 + composing.size() * 2);
+    const uint32_t textBytes = static_cast<uint32_t>(composing.size() * 2);
+    std::memcpy(composition.data() + 6 * 4, &textBytes, 4);
+    std::memcpy(composition.data() + 40, composing.data(), textBytes);
+    FrameDispatchInput(EVENT_IME_COMPOSITION, composition.data(), static_cast<uint32_t>(composition.size()));
+    const CtlImeCandidateHead candidateHead{0, 3, 1, 0, 0, 3, 3, 0};
+    const std::u16string candidates(u"nine\0ninth\0ninety\0", 18);
+    std::vector<uint8_t> page(sizeof candidateHead + candidates.size() * 2);
+    std::memcpy(page.data(), &candidateHead, sizeof candidateHead);
+    std::memcpy(page.data() + sizeof candidateHead, candidates.data(), candidates.size() * 2);
+    FrameDispatchInput(EVENT_IME_CANDIDATE_CHANGE, page.data(), static_cast<uint32_t>(page.size()));
+    GalleryStep("a composition in the edit box and its candidates in the game's list");
+    const uint32_t candidateList = FrameGetChild(imeEdit, CTL_EDIT_CHILD_IME_CANDIDATES);
+    std::printf("candidate list: %s, the game's list %s\n", candidateList ? "shown" : "none",
+                candidateList && FrameHasClass(candidateList, CtlGameImeCandProc) ? "yes" : "no");
 
     ClickAt(Centre(FrameGetChild(tabGroup, 2)));
     GalleryStep("the third tab clicked");
