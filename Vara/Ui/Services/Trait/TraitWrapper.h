@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/World/Combat/CmbtSchema.h"
 
 namespace Ui {
 
@@ -31,21 +32,21 @@ constexpr uint32_t SKILL_FIXED_1 = SKILL_EXTRA + 4;                  // u32, 1
 constexpr uint32_t SKILL_FIXED_2 = SKILL_FIXED_1 + 4;                // u32, 25
 constexpr uint32_t SKILL_BYTES = SKILL_FIXED_2 + 4;
 constexpr uint32_t KIND_1_DEFAULT = 10, KIND_2_DEFAULT = 7, FIXED_1 = 1, FIXED_2 = 25;
-// The buff record: the combat buff block (its leading flag and status
-// words, category, stacking kind, modifier list), then a content type, the
-// parameter block (six words: the buff's first modifier), a count and the
-// effect record.
-constexpr uint32_t BUFF_LEAD_1 = 0;         // u32
-constexpr uint32_t BUFF_LEAD_2 = 4;         // u32
-constexpr uint32_t BUFF_CATEGORY = 8;       // u32, 2
-constexpr uint32_t BUFF_STACKING = 12;      // u32, 11
-constexpr uint32_t BUFF_MODIFIERS = 16;     // slot, the buff skill's
-constexpr uint32_t BUFF_MODIFIER_COUNT = 20;
-constexpr uint32_t BUFF_CONTENT_TYPE = 24;  // u32, 59
-constexpr uint32_t BUFF_PARAMETERS = 28;    // slot: the parameter block
-constexpr uint32_t BUFF_COUNT = 32;         // u32, 1
-constexpr uint32_t BUFF_EFFECT = 36;        // slot: the effect record
-constexpr uint32_t BUFF_BYTES = 40;
+// The buff record: the whole combat buff block (its leading flag and
+// status words, category, stacking kind, modifier list; no related skills),
+// then a content type, the parameter block (six words: the buff's first
+// modifier), a count and the effect record.
+constexpr uint32_t BUFF_LEAD_1 = CombatSchema::BUFF_FLAGS;                // u32
+constexpr uint32_t BUFF_LEAD_2 = CombatSchema::BUFF_STATUS_KEY;           // u32
+constexpr uint32_t BUFF_CATEGORY = CombatSchema::BUFF_CATEGORY;           // u32, 2
+constexpr uint32_t BUFF_STACKING = CombatSchema::BUFF_STACKING;           // u32, 11
+constexpr uint32_t BUFF_MODIFIERS = CombatSchema::BUFF_MODIFIERS;         // slot, the buff skill's
+constexpr uint32_t BUFF_MODIFIER_COUNT = CombatSchema::BUFF_MODIFIER_COUNT;
+constexpr uint32_t BUFF_CONTENT_TYPE = CombatSchema::BUFF_BYTES;          // u32, 59
+constexpr uint32_t BUFF_PARAMETERS = BUFF_CONTENT_TYPE + 4;              // slot: the parameter block
+constexpr uint32_t BUFF_COUNT = BUFF_PARAMETERS + 4;                     // u32, 1
+constexpr uint32_t BUFF_EFFECT = BUFF_COUNT + 4;                         // slot: the effect record
+constexpr uint32_t BUFF_BYTES = BUFF_EFFECT + 4;
 constexpr uint32_t BUFF_CATEGORY_DEFAULT = 2, BUFF_CONTENT_TYPE_DEFAULT = 59, BUFF_STACKING_DEFAULT = 11;
 constexpr uint32_t PARAMETER_WORDS = 6;
 constexpr uint32_t PARAMETER_BYTES = PARAMETER_WORDS * 4;

@@ -178,6 +178,10 @@ TEST_F(TraitUnlockTest, TheWrapperFillsTheSkillBuffAndEffectRecordsFromTheTraitA
         EXPECT_EQ(At(buff, WL::BUFF_STACKING), c.stacking);
         EXPECT_EQ(At(buff, WL::BUFF_MODIFIER_COUNT), c.modifiers);
         EXPECT_EQ(At(buff, WL::BUFF_COUNT), 1u);
+        // The combat block's related-skill list stays empty: a trait's
+        // tooltip offers no related-skill page.
+        EXPECT_EQ(At(buff, CombatSchema::BUFF_RELATED_SKILLS), 0u);
+        EXPECT_EQ(SdSkillRelatedSkills(skill), nullptr);
         EXPECT_EQ(At(wrapper.GetParameters(), 0), c.parameter0);
         EXPECT_EQ(At(wrapper.GetParameters(), 20), c.parameter0 ? c.parameter0 + 5 : 0u);
         EXPECT_EQ(At(wrapper.GetEffect(), WL::EFFECT_DEF), c.effectDef);
