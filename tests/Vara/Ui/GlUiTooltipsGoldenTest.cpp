@@ -17,7 +17,7 @@
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 #include "tools/UiDump/UiDumpTooltipsScene.h"
 
-namespace {
+namespace gl_ui_tooltips_test {
 
 constexpr uint32_t PACK_FILE = 7000;
 
@@ -84,4 +84,4 @@ TEST_F(GlUiTooltipsGolden, EveryTooltipKindOverTheGeneratedContent) {
     }
 }
 
-}  // namespace
+}  // namespace gl_ui_tooltips_test

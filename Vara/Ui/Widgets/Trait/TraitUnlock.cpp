@@ -358,11 +358,11 @@ void TraitUnlock::SetTrait(const void* traitDef) {
         return TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{chars});
     };
     TextCoded all = TextCoded(text.Data());
-    all = TextAppendStrWithParams(all, TEXT_LITERAL, {literal(u"\n\n")});
+    all = TextAppendStrWithParams(all, TraitUnlockFile::TEXT_LITERAL, {literal(u"\n\n")});
     all = TextAppendStrWithParams(all, TEXT_TIER, {TextParam::Coded(TEXT_PARAM_CODED_FIRST,
                                                                     TextEncodeStr(CharConstTraitTierName(
                                                                         CharClient::TraitDefGetTier(traitDef))))});
-    all = TextAppendStrWithParams(all, TEXT_LITERAL, {literal(u"\n")});
+    all = TextAppendStrWithParams(all, TraitUnlockFile::TEXT_LITERAL, {literal(u"\n")});
     all = TextAppendStrWithParams(all, TEXT_LINE, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextEncodeStr(lineName))});
     CtlTextSetCodedText(child(TRAIT_UNLOCK_CHILD_DESCRIPTION), all.words);
     CtlTextSetCodedText(child(TRAIT_UNLOCK_CHILD_FOOTER), TextEncodeStr(TEXT_FOOTER).words);

@@ -20,7 +20,7 @@ using Ui::WuModuleCombat;
 using web_ui_test::CPageRecorder;
 using web_ui_test::WebJson;
 
-namespace {
+namespace web_ui_combat_test {
 
 constexpr uint32_t HERO = 40, WOLF = 41;
 
@@ -91,7 +91,6 @@ protected:
     bool m_bound = false;
 };
 
-}  // namespace
 
 TEST_F(WebUiCombatTest, TheWolfFightReachesThePageAsCombatantsAndEvents) {
     EnterWithTheWolf();
@@ -188,3 +187,5 @@ TEST(WebUiCombatEventTest, ANullEventAndATypeOutsideTheTable) {
     EXPECT_TRUE(value->GetObject()->Get(u"type", &type) && type->IsNull());
     EXPECT_TRUE(value->GetObject()->Get(u"resistance", &type) && type->IsNull());
 }
+
+}  // namespace web_ui_combat_test

@@ -120,12 +120,12 @@ TEST(WebUiBenchmarkTest, ARunOfInputConvertOutputAndFinish) {
 namespace {
 
 // The scripts a page asked for: real instances the sound engine never runs.
-std::vector<Audio::CScript*> g_started;
+std::vector<Audio::CScript*> g_audioStarted;
 Audio::CScript* StartScript(const char16_t*) {
     Audio::CScript* script = Audio::CScript::Create();
     if (script) {
         script->AddRef();  // the test's own
-        g_started.push_back(script);
+        g_audioStarted.push_back(script);
     }
     return script;
 }
@@ -166,9 +166,9 @@ protected:
         if (m_bound)
             m_module->Unbind(m_page.binder.get());
         m_module = nullptr;
-        for (Audio::CScript* script : g_started)
+        for (Audio::CScript* script : g_audioStarted)
             script->Release();
-        g_started.clear();
+        g_audioStarted.clear();
         PropContextSet(nullptr);
         PropContextDestroy(m_prop);
         ContentReleaseCommon();
@@ -198,31 +198,31 @@ TEST_F(WebUiAudioTest, APageLoadsCuesSetsAndUnloadsItsScript) {
     EXPECT_EQ(Do(u"unload", "[]"), "= undefined");
 
     EXPECT_EQ(Do(u"load", GuidArg(PAGE_AUDIO)), "= undefined");
-    ASSERT_EQ(g_started.size(), 1u);
-    EXPECT_EQ(m_module->GetScript(), g_started[0]);
+    ASSERT_EQ(g_audioStarted.size(), 1u);
+    EXPECT_EQ(m_module->GetScript(), g_audioStarted[0]);
     EXPECT_EQ(Do(u"cue", R"(["begin"])"), "= undefined");
     EXPECT_EQ(Do(u"set", R"(["volume", 0.5])"), "= undefined");
     EXPECT_EQ(Do(u"set", R"(["mood", "calm"])"), "= undefined");
     EXPECT_EQ(Do(u"set", R"(["mood", true])"), "Property 'mood' unset: Value type not supported");
     EXPECT_EQ(Do(u"set", R"(["mood", "x-y"])"), "Invalid parameter at index #1: Invalid token name");
     EXPECT_EQ(Do(u"cue", "[5]"), "Invalid parameter at index #0: Invalid type; expected string or null");
-    EXPECT_EQ(g_started[0]->GetRefCount(), 2u);  // the module's and the test's
+    EXPECT_EQ(g_audioStarted[0]->GetRefCount(), 2u);  // the module's and the test's
 
     // A record of another type, or none: the old script goes all the same.
     EXPECT_EQ(Do(u"load", GuidArg(WORLD_AUDIO)), "GlobalAudioDef not found. No script was bound to module.");
     EXPECT_EQ(m_module->GetScript(), nullptr);
-    EXPECT_EQ(g_started[0]->GetRefCount(), 1u);
+    EXPECT_EQ(g_audioStarted[0]->GetRefCount(), 1u);
     EXPECT_EQ(Do(u"load", GuidArg(NAMELESS_AUDIO)), "GlobalAudioDef file not specified.");
     EXPECT_EQ(Do(u"load", "[null]"), "GlobalAudioDef not found. No script was bound to module.");
     EXPECT_EQ(Do(u"load", R"(["nonsense"])"), "Invalid parameter at index #0: Could not parse guid");
 
     // The page going (unbind) stops the script it had.
     EXPECT_EQ(Do(u"load", GuidArg(PAGE_AUDIO)), "= undefined");
-    ASSERT_EQ(g_started.size(), 2u);
+    ASSERT_EQ(g_audioStarted.size(), 2u);
     m_module->Unbind(m_page.binder.get());
     m_bound = false;
     EXPECT_EQ(m_module->GetScript(), nullptr);
-    EXPECT_EQ(g_started[1]->GetRefCount(), 1u);
+    EXPECT_EQ(g_audioStarted[1]->GetRefCount(), 1u);
 }
 
 TEST(WebUiPerformanceTest, ChartsOnceThenATickEveryFrame) {
