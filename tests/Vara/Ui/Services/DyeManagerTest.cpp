@@ -510,7 +510,7 @@ TEST_F(DyeManager, ThePlayStepsStartAndStopTheAchievementAndDyeManagers) {
     achievements->ForgetSearchIndex();
 }
 
-// Erasing paints a piece's colour slot with its skin's own dye. Only an
+// Erasing paints a worn item's colour slot with its skin's own dye. Only an
 // armour skin has dyes of its own: a skin the wardrobe knows as another kind
 // gives the default dye, as a slot whose skin has no dye there does.
 TEST_F(DyeManagerWorldItems, ErasingGivesTheArmourSkinsOwnDyesAndTheDefaultForASkinThatIsNotArmour) {
