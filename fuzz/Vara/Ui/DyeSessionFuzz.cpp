@@ -2,19 +2,26 @@
 // inventory's notifications), item dyes and the outfit changing under the
 // session, dyes unlocked by the character client, the brush, erase mode,
 // painting, previews, locks, applies, reverts, the composite detached and
-// attached again. Nothing may crash; a revert leaves every working dye equal
-// to the applied one and ends the preview; every armour request names an
-// item that was equipped in one of the first six dyeable slots.
+// attached again; the session moved between that equipment and the game's
+// own source (the controlled character's inventory and wardrobe), whose
+// outfit the server's wardrobe messages equip, take off and dye. Nothing may
+// crash; a revert leaves every working dye equal to the applied one and ends
+// the preview; a session over the game's source starts from the wardrobe's
+// outfit dyes; every armour request names an item that was equipped in one
+// of the first six dyeable slots.
 //
 // Input: one byte of operation, then its argument bytes, repeated.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "fuzz/FuzzReader.h"
 #include "fuzz/FuzzSeeds.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Ui/Services/DyeManager/DmManager.h"
 #include "Vara/Ui/UiContext.h"
 #include "tests/Vara/Ui/Services/DyeSessionFake.h"
@@ -25,6 +32,8 @@ void Check(bool condition) {
     if (!condition)
         __builtin_trap();
 }
+
+constexpr uint32_t HERO = 40;
 
 // The character client with the controlled player and the dye content, made
 // once for the whole run.
@@ -38,13 +47,21 @@ public:
         hooks.setDirty = [](EPrefLocation, unsigned) {};
         Ui::UiSetHooks(hooks);
         DyeTestWriteDyes(m_content, true);
-        if (!LoadContent() || !JoinLocalPlayer(1, 40))
+        CharClient::CharSetWardrobeContent(&m_wardrobe);
+        if (!LoadContent() || !JoinLocalPlayer(1, HERO))
             return false;
         dyes = &Context()->GetControlledPlayer()->GetDyeMgr();
+        wardrobe = &Context()->GetControlledCharacter()->GetWardrobeMgr();
         return true;
     }
+    // The game server's messages to the client.
+    void Send(const std::string& messages) { (void)Feed(messages); }
     void TestBody() override {}
     CharClient::CDyeMgr* dyes = nullptr;
+    CharClient::CWardrobeMgr* wardrobe = nullptr;
+
+private:
+    CDyeWardrobe m_wardrobe;
 };
 
 CDyeWorld* s_world = nullptr;
@@ -56,6 +73,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         // Equip two items, paint, preview, apply, revert, unequip.
         seeds.Add(FuzzBytes{0, 0x20, 5, 2, 0, 0x21, 3, 3, 2, 3, 3, 0, 1, 4, 5, 2, 6, 8, 3, 5, 0, 1, 0});
         seeds.Add(FuzzBytes{11, 1, 9, 1, 2, 4, 3, 17, 1, 7, 12, 13, 0, 0x22, 2, 4, 3, 0, 0, 6});
+        // The server equips and dyes the outfit; the session moves to the
+        // game's source, paints and applies the outfit and reverts; the
+        // outfit swapped, taken off and its dyes cleared; back to the
+        // equipment.
+        seeds.Add(FuzzBytes{17, 1, 0, 18, 0, 3, 4, 5, 16, 1, 0, 2, 4, 0, 9, 1, 0, 3, 17, 1, 7, 0, 0, 8, 0, 0,
+                            17, 1, 1, 16, 1, 0, 17, 0, 0, 18, 1, 0, 16, 0, 0});
+        // Over the game's source: an unavailable outfit, a refused one and the
+        // server's dyes while the outfit slot is previewed, then the composite
+        // attached again and the outfit applied.
+        seeds.Add(FuzzBytes{16, 1, 0, 17, 1, 2, 17, 1, 3, 9, 1, 0, 4, 17, 0, 18, 0, 13, 13, 13, 17, 2, 0,
+                            5, 17, 0, 13, 1, 0, 7, 0, 0});
     });
     s_world = new CDyeWorld;
     Check(s_world->Start());
@@ -78,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::set<uint32_t> unlocked;
 
     for (int steps = 0; in.More() && steps < 200; ++steps) {
-        const uint8_t op = in.Byte() % 16;
+        const uint8_t op = in.Byte() % 19;
         const uint8_t a = in.Byte(), b = in.Byte();
         switch (op) {
         case 0: {  // an armour item put on: its id, equipment slot, dye
@@ -140,6 +168,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 15: layout.SetLocked(a & 1); break;
+        case 16: {  // the session moves to the game's own source or back to the equipment above
+            const bool own = a & 1;
+            manager->SetPreviewComposite(nullptr);
+            manager->SetLayoutSource(own ? nullptr : source.get());
+            manager->SetPreviewComposite(&composite);
+            manager->Activate();
+            Check(manager->IsActive());
+            uint32_t outfit[Ui::DYE_COLOR_SLOTS] = {};
+            if (own && s_world->wardrobe->GetEquippedOutfit())
+                s_world->wardrobe->GetOutfitDyes(outfit);
+            else if (!own && source->outfit)
+                std::copy(source->outfit->begin(), source->outfit->end(), outfit);
+            for (uint32_t color = 0; color < Ui::DYE_COLOR_SLOTS; ++color)
+                Check(layout.GetAppliedDye(Ui::CHAR_DYEABLE_SLOT_OUTFIT, color) == outfit[color]);
+            break;
+        }
+        case 17:  // the server takes the outfit off or equips one (22 unavailable, 23 refused)
+            if (a % 3 == 0)
+                s_world->Send(MsgPeerWriter(297).Packed(HERO));
+            else
+                s_world->Send(MsgPeerWriter(296).Packed(HERO).Word(static_cast<uint16_t>(20 + b % 5)));
+            break;
+        case 18: {  // the server's outfit dyes, or their clearing
+            if (a & 1) {
+                s_world->Send(MsgPeerWriter(295).Packed(HERO));
+                break;
+            }
+            const uint16_t c = in.Byte() % 14, d = in.Byte() % 14;
+            s_world->Send(MsgPeerWriter(294).Packed(HERO).Word(b % 14).Word(c).Word(b % 3 ? c : 0).Word(d));
+            break;
+        }
         default: break;
         }
         // Only armour items that were sent wait, each once.
@@ -159,5 +218,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager->SetPreviewComposite(nullptr);
     manager->SetLayoutSource(nullptr);
     manager->ClearAllNew();
+    // Each input starts with no outfit; the lines the refused messages
+    // logged go, so the run's memory stays flat.
+    s_world->Send(std::string(MsgPeerWriter(297).Packed(HERO)) + std::string(MsgPeerWriter(295).Packed(HERO)));
+    CLogCapture::Take();
     return 0;
 }

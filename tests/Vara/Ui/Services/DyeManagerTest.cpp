@@ -20,10 +20,13 @@
 #include "Vara/Ui/Services/UiServices.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Item/ItCliContext.h"
+#include "Vara/World/Item/ItCliMsg.h"
 #include "tests/Support/TestLines.h"
 #include "tests/Vara/Char/Cli/CharCliInvFixture.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
 #include "tests/Vara/Ui/Services/DyeSessionFake.h"
+#include "tests/Vara/World/Item/ItCliTestItems.h"
 
 namespace {
 
@@ -68,6 +71,7 @@ protected:
         hooks.setDirty = [](EPrefLocation, unsigned) {};
         Ui::UiSetHooks(hooks);
         DyeTestWriteDyes(m_content, WithPalette());
+        Prepare();
         ASSERT_TRUE(LoadContent());
         JoinLocalPlayer(1, 40);
         dyes = &Context()->GetControlledPlayer()->GetDyeMgr();
@@ -81,6 +85,8 @@ protected:
         CharCliContentTest::TearDown();
     }
     virtual bool WithPalette() const { return true; }
+    // More content and messages, before the content loads and the player joins.
+    virtual void Prepare() {}
     void Start() {
         manager->Initialize();
         manager->AddNotify(&m_lines);
@@ -96,6 +102,51 @@ protected:
 class DyeManagerNoPalette : public DyeManager {
 protected:
     bool WithPalette() const override { return false; }
+};
+
+// The session over the game's own source: armour items of the item context
+// (made by the server's messages) worn by the controlled character, their
+// skins as the wardrobe's records tell them.
+class DyeManagerWorldItems : public DyeManager {
+protected:
+    void SetUp() override {
+        static const bool started = (ItemCliContextStartup(), true);  // before the property context
+        (void)started;
+        CharClient::CharSetWardrobeContent(&m_wardrobe);
+        DyeManager::SetUp();
+        ItemCliInstallForInventory();
+        ASSERT_TRUE(Feed(One(208, 40)));  // the controlled character's inventory
+    }
+    void TearDown() override {
+        DyeManager::TearDown();
+        CharClient::CharSetWardrobeContent(nullptr);
+    }
+    void Prepare() override {
+        ItCliTestItems::Add(m_content.pack, 0);
+        // The item messages join the character client's on the channel.
+        m_conn.reset();
+        MsgChannelUnregister(MSG_PROTOCOL_GAME, 0);
+        CharCliMsgStartup();
+        ItemCliMsgStartup();
+        m_conn = std::make_unique<CMsgLocalConn>(MSG_PROTOCOL_GAME);
+        ASSERT_TRUE(m_conn->Setup().IsSuccess());
+    }
+    // The server's armour item with the armour skin and its four dyes, worn
+    // in the dyeable slot.
+    void Wear(uint32_t itemId, uint32_t dyeableSlot, std::array<uint16_t, 4> itemDyes) {
+        MsgPeerWriter armour(713);
+        armour.Packed(itemId).Packed(ItCliTestItems::Def(0)).Byte(0).Packed(ItCliTestItems::SKIN_ARMOR);
+        for (uint16_t dye : itemDyes)
+            armour.Word(dye);
+        armour.Packed(ItCliTestItems::STATS_A).Packed(0).Packed(0).Byte(0).Byte(0);  // no infusions, no Guid
+        ASSERT_TRUE(Feed(armour));
+        CharClient::CInvItem* item = CharClient::CharCliGetItemContext()->FindItem(itemId);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(Context()->GetControlledCharacter()->GetInventory()->AddToEquipment(
+            item, Ui::DyeDyeableSlotToEquipSlot(dyeableSlot)));
+    }
+
+    CDyeWardrobe m_wardrobe;
 };
 
 }  // namespace
@@ -457,4 +508,33 @@ TEST_F(DyeManager, ThePlayStepsStartAndStopTheAchievementAndDyeManagers) {
     EXPECT_FALSE(achievements->IsInVara());
     EXPECT_FALSE(manager->IsInitialized());
     achievements->ForgetSearchIndex();
+}
+
+// Erasing paints a worn item's colour slot with its skin's own dye. Only an
+// armour skin has dyes of its own: a skin the wardrobe knows as another kind
+// gives the default dye, as a slot whose skin has no dye there does.
+TEST_F(DyeManagerWorldItems, ErasingGivesTheArmourSkinsOwnDyesAndTheDefaultForASkinThatIsNotArmour) {
+    Wear(5, 0, {2, 3, 4, 5});
+    int composite = 0;
+    for (const bool armour : {true, false}) {
+        SCOPED_TRACE(armour ? "armour skin" : "not an armour skin");
+        m_wardrobe.skins[ItCliTestItems::SKIN_ARMOR] = {ItCliTestItems::SKIN_ARMOR, armour, 0, 0, 0, {11, 12, 0, 0}};
+        Start();
+        manager->SetPreviewComposite(&composite);
+        manager->Activate();
+        ASSERT_TRUE(manager->IsActive());
+        Ui::CDyeLayout& layout = manager->GetLayout();
+        EXPECT_EQ(layout.GetAppliedDye(0, 0), 2u);  // the world item's own dyes
+        EXPECT_EQ(layout.GetAppliedDye(0, 3), 5u);
+        manager->SetEraseMode();
+        for (uint32_t color = 0; color < 3; ++color)
+            layout.Paint(0, color);
+        EXPECT_EQ(layout.GetDye(0, 0), armour ? 11u : DYE_TEST_DEFAULT);
+        EXPECT_EQ(layout.GetDye(0, 1), armour ? 12u : DYE_TEST_DEFAULT);
+        EXPECT_EQ(layout.GetDye(0, 2), DYE_TEST_DEFAULT);
+        EXPECT_EQ(layout.GetDye(0, 3), 5u);
+        layout.Revert();
+        manager->SetPreviewComposite(nullptr);
+        manager->Shutdown();
+    }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Core/Basics/StrGuid.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Services/DyeManager/DmInt.h"
 #include "Vara/Ui/Services/DyeManager/DmLayout.h"
@@ -92,4 +93,55 @@ public:
     std::optional<std::array<uint32_t, 4>> outfit;  // the current outfit's dyes
     bool outfitRefused = false;
     std::vector<std::array<uint32_t, 4>> outfitSent;
+};
+
+// The wardrobe's records for the dye tests: skins 300 and 301 (armour, 300
+// with its own dye 11 in colour slot 0) and 302 (not armour), which a test
+// may replace; outfits 20 (skins 300 and 301), 21 (300), 22 (unavailable)
+// and 23 (no skins, refused).
+class CDyeWardrobe final : public CharClient::IWardrobeContent {
+public:
+    CDyeWardrobe() {
+        skins[300] = {300, true, 2, 0, 0, {11, 0, 0, 0}};
+        skins[301] = {301, true, 4, 0, 0, {}};
+        skins[302] = {302, false, 2, 0, 0, {}};
+    }
+    bool FindSkin(uint32_t id, CharClient::WardrobeSkinDef* out) override {
+        auto found = skins.find(id);
+        if (found == skins.end())
+            return false;
+        *out = found->second;
+        return true;
+    }
+    const CharClient::WardrobeOutfitDef* FindOutfit(uint32_t id) override {
+        for (const CharClient::WardrobeOutfitDef& outfit : m_outfits)
+            if (outfit.id == id)
+                return &outfit;
+        return nullptr;
+    }
+    bool HasGliderSkin(uint32_t) override { return false; }
+    bool HasMailCarrier(uint32_t) override { return false; }
+    uint32_t NextMailCarrier(uint32_t) override { return 0; }
+    const CharClient::WardrobeDyeDef* FindDye(uint32_t) override { return nullptr; }
+    uint32_t GetDefaultDye() override { return DYE_TEST_DEFAULT; }
+    uint32_t GetDefaultGliderSkin() override { return 0; }
+    uint32_t GetDefaultMailCarrier() override { return 0; }
+    bool IsMailCarrierUnlocked(uint32_t) override { return false; }
+    uint32_t GetChannelMode(uint32_t, uint32_t, uint32_t, uint32_t) override { return 0; }
+    uint32_t GetTeamColorDye(const CharClient::CCharacter*, uint32_t) override { return 0; }
+    uint32_t GetTeamColorOption() override { return CharClient::WARDROBE_TEAM_COLORS_OFF; }
+    CharClient::EWardrobeMapKind GetMapKind() override { return CharClient::WARDROBE_MAP_OTHER; }
+    bool HasControlledCharacter() override { return true; }
+    bool IsWvwTeamMatch(const CharClient::CCharacter*) override { return false; }
+    uint32_t GetAttitudeToward(const CharClient::CCharacter*) override { return 0; }
+
+    std::map<uint32_t, CharClient::WardrobeSkinDef> skins;
+
+private:
+    const uint32_t m_skins20[2] = {300, 301};
+    const uint32_t m_skins21[1] = {300};
+    const CharClient::WardrobeOutfitDef m_outfits[4] = {{20, 0, m_skins20, 2},
+                                                        {21, 0, m_skins21, 1},
+                                                        {22, CharClient::OUTFIT_FLAG_UNAVAILABLE, m_skins21, 1},
+                                                        {23, 0, nullptr, 0}};
 };
