@@ -113,6 +113,11 @@ void LanguageReset() {
     s_restricted = 0;
 }
 
+void LanguageSetAvailable(unsigned use, uint32_t mask) {
+    if (CheckUse(use))
+        s_uses[use].available = mask;
+}
+
 bool LanguageInit(uint32_t voiceMask, uint32_t* failedFileId) {
     uint32_t textMask = 0;
     uint32_t badFile = 0;

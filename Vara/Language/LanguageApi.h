@@ -94,3 +94,6 @@ void LanguageClearAlternate();
 
 // Back to the state before start-up (tests).
 void LanguageReset();
+// The languages (a mask of ids) whose data a use has, as start-up reads
+// them from the data (tests).
+void LanguageSetAvailable(unsigned use, uint32_t mask);

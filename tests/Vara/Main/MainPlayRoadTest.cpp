@@ -1291,8 +1291,11 @@ std::vector<uint8_t> DefaultRoadLocalPrefs() {
 // The tour's options land in the machine's preferences as the client ends:
 // the music volume its drag last set and the windowed full screen it kept
 // (the window whose confirmation ran out went back). A second run on the
-// same files reads them back: its graphics page lists the windowed full
-// screen, and a volume left alone is not written again.
+// same files reads them back: its sound starts at that music volume, its
+// graphics page lists the windowed full screen and Medium shadows, and a
+// volume left alone is not written again. Stereo is taken back only in
+// exclusive full screen on a stereo device: in the windowed full screen the
+// tour kept the box comes up clear (a click ticks it, a second clears it).
 TEST_F(MainPlayFilesTest, TheToursOptionsAreInTheLocalArchiveAndASecondRunReadsThemBack) {
     const std::string& out = DefaultRoadOutput();
     ASSERT_NE(out.find("\nexit 0"), std::string::npos) << out;
@@ -1313,6 +1316,7 @@ TEST_F(MainPlayFilesTest, TheToursOptionsAreInTheLocalArchiveAndASecondRunReadsT
         static_cast<const PrefPackGraphics*>(pack->LockChunk(PREF_CHUNK_GRAPHICS, PREF_GRAPHICS_VERSION, &size));
     ASSERT_NE(graphics, nullptr);
     EXPECT_EQ(int{graphics->screenMode}, 2) << "the windowed full screen the tour kept";
+    EXPECT_EQ(int{graphics->shadow}, 2) << "the Medium shadows the tour picked";
     pack->UnlockChunk(PREF_CHUNK_GRAPHICS);
     pack->Release();
 
@@ -1321,7 +1325,8 @@ TEST_F(MainPlayFilesTest, TheToursOptionsAreInTheLocalArchiveAndASecondRunReadsT
     MainTestWriteFile(tour,
                       "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 500\n"
                       "move 50% 50%\nkey Escape until dialog menu\nclick frame 300050/1/2\nwait dialog 62\n"
-                      "wait ms 300\nclick frame /4/2/1\nwait frames 3\ndump\nquit\n");
+                      "wait ms 300\nclick frame /4/2/1\nwait frames 3\ndump\nclick frame /4/1/0/0/0/46\nwait frames 3\n"
+                      "click frame /4/1/0/0/0/46\nwait frames 3\nquit\n");
     std::string again;
     {
         CRunScriptEnvironment env;
@@ -1340,6 +1345,23 @@ TEST_F(MainPlayFilesTest, TheToursOptionsAreInTheLocalArchiveAndASecondRunReadsT
               std::string::npos)
         << missing << "\n" << again;
     EXPECT_EQ(again.find(said), std::string::npos) << again;
+    const std::string sound = "Vl2: sound options from the preferences: master ";
+    const size_t read = again.find(sound);
+    ASSERT_NE(read, std::string::npos) << again;
+    float master = 0, musicRead = -1;
+    ASSERT_EQ(std::sscanf(again.c_str() + read + sound.size(), "%f, music %f", &master, &musicRead), 2)
+        << again.substr(read, 120);
+    EXPECT_NEAR(musicRead, static_cast<float>(music) / 256.0f, 0.005f) << again.substr(read, 120);
+    // The list's shown entry is the text after its label's.
+    const size_t shadows = again.find(" text=\"Shadows\"");
+    ASSERT_NE(shadows, std::string::npos) << again;
+    const size_t shown = again.find(" text=\"", shadows + 1);
+    ASSERT_NE(shown, std::string::npos);
+    const std::string medium = " text=\"Medium\"";
+    EXPECT_EQ(again.compare(shown, medium.size(), medium), 0) << again.substr(shadows, 400);
+    const size_t ticked = again.find("Vl2: options: graphics: stereo 1\n");
+    EXPECT_NE(ticked, std::string::npos) << "the stereo box came up ticked outside exclusive full screen\n" << again;
+    EXPECT_NE(again.find("Vl2: options: graphics: stereo 0\n", ticked), std::string::npos) << again;
 }
 
 // The chat window's size the tour's drag left (the account's chat options)

@@ -76,6 +76,9 @@ struct DelvaneSources {
     uint32_t (*scales)(const DelvaneScale** out) = nullptr;
     // The player's completion of a scale (false without progress).
     bool (*scaleCompleted)(uint32_t scale) = nullptr;
+    // Whether the content holds the scale's definition (its island and
+    // gambits); an empty hook: every listed scale has its own.
+    bool (*scaleRecord)(uint32_t scale) = nullptr;
     // The gambit count of a scale's island (0 when the content has none).
     uint32_t (*gambitCount)(uint32_t scale) = nullptr;
     // The scaling-damage figure of a scale (0 below scale 20 or without the

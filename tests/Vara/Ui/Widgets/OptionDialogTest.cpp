@@ -567,39 +567,61 @@ TEST_F(OptionGeneralTest, TheStarredRowsAreAbsentWhileTheAccountForcesThem) {
     }
 }
 
-// A language the client cannot use (no texts or voices of it installed) is
-// refused wherever it is chosen: the page says so under the lists, tells
-// the refusal with its reason, keeps the language in use, and a voice that
-// was to follow the text stops nothing it did before.
+// A language the client cannot use (no texts or voices of it installed, or
+// installed but not offered) is refused wherever it is chosen: the page says
+// so under the lists with the reason, tells the refusal with its code, keeps
+// the language in use, and a voice that was to follow the text stops
+// nothing it did before. The list is filled again with what is installed.
 TEST_F(OptionGeneralTest, ARefusedLanguageIsAnnouncedAndTheLanguageInUseStays) {
     constexpr uint32_t TEXT_LIST = 1, VOICE_LIST = 3, NOTICE = 76, FLAG_VOICE_FOLLOWS_TEXT = 14;
     constexpr int FRENCH = 2;
+    constexpr uint32_t ALL_LANGUAGES = 0x3F;
     const struct {
         uint32_t list;
         unsigned use;
         bool following;
-    } cases[] = {{TEXT_LIST, LANGUAGE_USE_TEXT, false}, {VOICE_LIST, LANGUAGE_USE_VOICE, true}};
+        bool installed;
+        const char* line;
+        const char16_t* notice;
+    } cases[] = {
+        {TEXT_LIST, LANGUAGE_USE_TEXT, false, false, "general: language 2 refused (3)",
+         u"French cannot be chosen (not installed)."},
+        {VOICE_LIST, LANGUAGE_USE_VOICE, true, false, "general: language 2 refused (3)",
+         u"French cannot be chosen (not installed)."},
+        // Start-up offers only Chinese of the installed languages.
+        {TEXT_LIST, LANGUAGE_USE_TEXT, false, true, "general: language 2 refused (1)",
+         u"French cannot be chosen (not offered)."},
+        {VOICE_LIST, LANGUAGE_USE_VOICE, true, true, "general: language 2 refused (1)",
+         u"French cannot be chosen (not offered)."},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("list ") + std::to_string(c.list) + (c.installed ? ", installed" : ""));
         LanguageReset();
+        if (c.installed) {
+            for (unsigned use = 0; use < LANGUAGE_USES; ++use)
+                LanguageSetAvailable(use, ALL_LANGUAGES);
+            LanguageSelectFromSystem();
+        }
         ui->SetUiFlag(FLAG_VOICE_FOLLOWS_TEXT, c.following);
         const uint32_t page = Page(OptionGeneralPageProc);
         const int before = LanguageGetSelected(c.use);
         // French offered as a list would have offered it before its files went.
         const uint32_t list = FrameGetChild(page, c.list);
         ASSERT_NE(list, 0u);
-        OptionDropListAdd(list, FRENCH, u"French");
+        if (!c.installed)
+            OptionDropListAdd(list, FRENCH, u"French");
+        ASSERT_TRUE(CtlDropListHasEntry(list, FRENCH));
+        s_lines.clear();
         Choose(list, FRENCH);
-        ASSERT_FALSE(s_lines.empty()) << "list " << c.list;
-        EXPECT_EQ(s_lines.back(), "general: language 2 refused (3)") << "list " << c.list;
+        ASSERT_FALSE(s_lines.empty());
+        EXPECT_EQ(s_lines.back(), c.line);
         // The notice's coded text carries the words as its literal.
         TArray<char16_t> text;
         CtlTextGetCodedText(FrameGetChild(page, NOTICE), &text);
-        EXPECT_NE(std::u16string(text.Count() ? text.Data() : u"").find(u"French cannot be chosen (not installed)."),
-                  std::u16string::npos)
-            << "list " << c.list;
-        EXPECT_EQ(LanguageGetSelected(c.use), before) << "list " << c.list;
-        EXPECT_EQ(ui->IsUiFlagSet(FLAG_VOICE_FOLLOWS_TEXT), c.following) << "list " << c.list;
-        EXPECT_FALSE(CtlDropListHasEntry(list, FRENCH)) << "the list is filled again without it";
+        EXPECT_NE(std::u16string(text.Count() ? text.Data() : u"").find(c.notice), std::u16string::npos);
+        EXPECT_EQ(LanguageGetSelected(c.use), before);
+        EXPECT_EQ(ui->IsUiFlagSet(FLAG_VOICE_FOLLOWS_TEXT), c.following);
+        EXPECT_EQ(CtlDropListHasEntry(list, FRENCH), c.installed);
         FrameDestroy(page);
     }
     LanguageReset();

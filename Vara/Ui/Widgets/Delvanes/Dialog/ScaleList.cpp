@@ -109,8 +109,13 @@ public:
         const uint32_t count = DelvaneScales(&scales);
         const DelvaneSources& sources = DelvaneGetSources();
         for (uint32_t i = 0; list && scales && i < count; ++i) {
-            // A scale with more gambits than a row has slots is a content
-            // fault: the row is left out and said.
+            // A scale whose definition is missing, or with more gambits than
+            // a row has slots, is a content fault: the row is left out and
+            // said.
+            if (sources.scaleRecord && !sources.scaleRecord(scales[i].scale)) {
+                LogPrintfA(LOG_ERROR, "scale list: scale %u has no definition, its row is left out", scales[i].scale);
+                continue;
+            }
             const uint32_t gambits = sources.gambitCount ? sources.gambitCount(scales[i].scale) : 0;
             if (gambits > DELVANE_GAMBITS_MAX) {
                 LogPrintfA(LOG_ERROR, "scale list: scale %u has %u gambits (at most %u), its row is left out",

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <cstring>
 #include <map>
@@ -23,6 +25,7 @@
 #include "Vara/Ui/Widgets/Delvanes/Results/ResultsRowList.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsConst.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Vara/Ui/Widgets/Dialog/DlgSceneTestSupport.h"
 
 namespace DelvaneTestFile {
@@ -239,6 +242,33 @@ TEST_F(DelvaneTest, TheScaleListShowsOneRowPerScaleAndLeavesOutAnOverfullOne) {
     }
     EXPECT_EQ(Shown(FrameGetChild(FrameGetChild(rows, 2), SCL_ENTRY_FIGURE)), "Scaling damage 60");
     EXPECT_EQ(FrameGetChild(rows, 3), 0u);
+}
+
+// A scale the content lists without its definition is a content fault as
+// well: its row is left out and the log says which, the rows around it stay.
+TEST_F(DelvaneTest, TheScaleListLeavesOutAndLogsAScaleWithoutItsDefinition) {
+    g.scales = {{1, u"Ember Isle"}, {2, u"Lost Isle"}, {3, u"Frost Isle"}};
+    DelvaneSources sources = DelvaneGetSources();
+    sources.scaleCompleted = [](uint32_t) { return true; };
+    sources.scaleRecord = [](uint32_t scale) { return scale != 2; };
+    DelvaneSetSources(sources);
+    CLogCapture log;
+    Ui::DialogManagerGet()->SetDialogValue(DELVANE_DIALOG_VALUE_TAB, 1);
+    Ui::DialogManagerGet()->Toggle(DELVANE_DIALOG_ID);
+    Settle();
+    const uint32_t rows = ScaleListRows(Frame(Page(DELVANE_DIALOG_ID), {DELVANE_DIALOG_CHILD_PAGE}));
+    ASSERT_NE(rows, 0u);
+    EXPECT_EQ(Shown(FrameGetChild(FrameGetChild(rows, 0), SCL_ENTRY_ISLAND)), "Ember Isle");
+    EXPECT_EQ(FrameGetChild(rows, 1), 0u);
+    EXPECT_EQ(Shown(FrameGetChild(FrameGetChild(rows, 2), SCL_ENTRY_ISLAND)), "Frost Isle");
+    const std::vector<std::string> lines = CLogCapture::Take();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("scale list: scale 2 has no definition, its row is left out") !=
+                                       std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(lines);
 }
 
 // ---- the HUD status panel and the score bar ----
