@@ -21,6 +21,7 @@
 #include "Engine/Input/InputEvtOs.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
@@ -285,8 +286,13 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
             *error = "wait frame PATH or wait frame PATH closed";
             return (w.count == 3 || !StrCmp(w.word[3], "closed")) && FramePath(w.word[2], step);
         }
-        *error = "wait view NAME, wait screen NAME, wait controlled, wait dialog NAME, wait frame PATH, wait summary, "
-                 "wait ms N or wait frames N";
+        if (w.count == 4 && !StrCmp(w.word[1], "slot") && !StrCmp(w.word[3], "ready")) {
+            step->op = MainTourOp::WAIT_SLOT_READY;
+            *error = "wait slot N ready (N a skill bar slot from 0 to 255)";
+            return Number(w.word[2], 0, 255, &step->a);
+        }
+        *error = "wait view NAME, wait screen NAME, wait controlled, wait dialog NAME, wait frame PATH, wait slot N "
+                 "ready, wait summary, wait ms N or wait frames N";
         return false;
     }
     if (!StrCmp(verb, "key")) {
@@ -467,6 +473,14 @@ private:
         return agent && agent->AsChar() && agent->AsChar()->IsClientControlled() ? agent : nullptr;
     }
     static bool Controlled() { return ControlledAgent() != nullptr; }
+    // The controlled character's slot holds a skill and no recharge runs on it.
+    static bool SlotReady(uint32_t slot) {
+        CharClient::CContext* characters = CharClientContext();
+        const CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
+        const CharClient::CSkillbar* bar = character ? character->GetSkillbar() : nullptr;
+        SkillbarRechargeInfo info{};
+        return bar && bar->GetSlotSkillDef(slot) && !bar->GetSlotRecharge(slot, 0, &info);
+    }
     // The frame at the step's path, from the scene or the root; 0 when a
     // child on the way is not there.
     static uint32_t FrameAtPath(const MainTourStep& step) {
@@ -702,6 +716,8 @@ private:
             TimedOut(step, step.b ? "the frame on the screen" : "the frame's closing");
             return false;
         }
+        case MainTourOp::WAIT_SLOT_READY:
+            return SlotReady(static_cast<uint32_t>(step.a)) || (TimedOut(step, "the skill bar slot's recharge"), false);
         case MainTourOp::KEY_UNTIL_DIALOG:
             return KeyUntilDialog(step);
         case MainTourOp::KEY:

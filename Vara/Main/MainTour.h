@@ -21,6 +21,8 @@
 //   wait dialog NAME closed ... and closed
 //   wait frame PATH         the frame is on the screen (shown, with a size)
 //   wait frame PATH closed  ... and gone (a popup faded out)
+//   wait slot N ready       the controlled character's skill bar slot N
+//                           holds a skill that is not recharging
 //   key NAME | key down NAME | key up NAME | hold NAME MS
 //   hold NAME until x|y >|< N  the key held until the controlled
 //                           character's place (world units, seen from
@@ -85,6 +87,7 @@ enum class MainTourOp : uint8_t {
     WAIT_SUMMARY,
     WAIT_DIALOG,
     WAIT_FRAME,
+    WAIT_SLOT_READY,
     KEY,
     KEY_DOWN,
     KEY_UP,

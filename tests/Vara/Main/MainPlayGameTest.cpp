@@ -141,7 +141,8 @@ TEST(MainPlayGameTest, TheServersEmotePlaysOnTheHeroWithTheTablesTimings) {
 // casts the skill and the client runs the cast as the character's order;
 // the second use, while the server's recharge runs (after the fight has
 // downed and revived the hero), is refused by the skill bar with its line in
-// the chat log and never reaches the server. The skill in slot 2, Flare,
+// the chat log and never reaches the server; a click on its slot once the
+// recharge is over reaches it again. The skill in slot 2, Flare,
 // is aimed at the ground: the area the click confirms goes to the server
 // at its point (command 27). The container's lootable, of type 1, opens as it arrives (the open request,
 // the server's item, currency and coins). The store's records asked for
@@ -159,8 +160,8 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
                          "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
                          "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
                          "Vl2: chat (channel 8, kind 1): text 48175\n",
-                         // The click on Bolt's skill bar slot, while it still recharges.
-                         "Vl2: chat (channel 8, kind 1): text 48175\n",
+                         // The click on Bolt's skill bar slot once it has recharged.
+                         "vl2-login-server: the hero uses the skill in slot 1 at agent ",
                          "Vl2: the ground skill in slot 2 (skill 3) is aimed: aiming yes\n", "Vl2: the skill in slot 2 is cast at (",
                          "Vl2: Exit was chosen on the game menu: the client ends\n",
                          "exit 0"},
@@ -171,8 +172,13 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
                              "vl2-login-server: the hero uses the skill in slot 2 at (", " (command 27): skill 3 is cast\n",
                              "Vl2: skill: the server casts skill 3 from slot 2 at agent 0 (phase 0)\n"})
         EXPECT_EQ(GameLineCount(out, once), 1u) << once << "\n" << out;
-    // Bolt refused twice: by its key and by a click on its slot.
-    EXPECT_EQ(GameLineCount(out, "Vl2: chat (channel 8, kind 1): text 48175\n"), 2u) << out;
+    // Bolt used twice (its key, then a click on its recharged slot) and
+    // refused once (its key while it recharges).
+    EXPECT_EQ(GameLineCount(out, "vl2-login-server: the hero uses the skill in slot 1 at agent "), 2u) << out;
+    EXPECT_EQ(GameLineCount(out, "Vl2: chat (channel 8, kind 1): text 48175\n"), 1u) << out;
+    // The swap button's weapon-state code 2 reaches the server, which makes
+    // the other set active.
+    EXPECT_EQ(GameLineCount(out, "vl2-login-server: the hero swaps weapons (code 2): weapon set "), 1u) << out;
     EXPECT_TRUE(GameLinesInOrder(out,
                         {"Vl2: loot: lootable 7 of agent 70 (type 1) announced\n",
                          "vl2-login-server: received 237 (a lootable opened)\n",

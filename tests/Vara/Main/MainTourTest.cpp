@@ -108,11 +108,12 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
                              "shot boss-2\n"
                              "wait summary\n"
                              "wait frame 22/100001 closed\n"
-                             "wait frame /4\n";
+                             "wait frame /4\n"
+                             "wait slot 1 ready\n";
     TArray<MainTourStep> steps;
     std::string error;
     ASSERT_TRUE(Parse(text, &steps, &error)) << error;
-    ASSERT_EQ(steps.Count(), 33u);
+    ASSERT_EQ(steps.Count(), 34u);
     EXPECT_EQ(steps[0].op, MainTourOp::WAIT_SCREEN);
     EXPECT_STREQ(steps[0].text, "char_select");
     EXPECT_EQ(steps[0].line, 2u);
@@ -189,6 +190,9 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
     EXPECT_EQ(steps[32].op, MainTourOp::WAIT_FRAME);
     EXPECT_EQ(steps[32].b, 1);
     EXPECT_TRUE(steps[32].pathFromRoot);
+    // A skill bar slot to wait for, ready to use.
+    EXPECT_EQ(steps[33].op, MainTourOp::WAIT_SLOT_READY);
+    EXPECT_EQ(steps[33].a, 1);
 }
 
 TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
@@ -218,6 +222,8 @@ TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
         {"wait dialog menu open\n", "line 1: wait dialog NAME or wait dialog NAME closed"},
         {"wait frame 22/x closed\n", "line 1: wait frame PATH or wait frame PATH closed"},
         {"wait frame 22 gone\n", "line 1: wait frame PATH or wait frame PATH closed"},
+        {"wait slot 256 ready\n", "line 1: wait slot N ready"},
+        {"wait slot 1 used\n", "line 1: wait view NAME"},
         {"key Escape until dialog chest\n", "line 1: key NAME until dialog NAME"},
         {"key Escape until menu\n", "line 1: key NAME, key down NAME or key up NAME"},
         {"click frame /\n", "line 1: "},

@@ -135,6 +135,9 @@ void TraitWrapper::SetTrait(const void* traitDef) {
         Put(buffRecord, BUFF_CATEGORY, Word(buff, CombatSchema::BUFF_CATEGORY));
         Put(buffRecord, BUFF_STACKING, Word(buff, CombatSchema::BUFF_STACKING));
         Put(buffRecord, BUFF_CONTENT_TYPE, Word(skill, CS::RECORD_TYPE));
+        // The buff skill's related skills: the trait's tooltip pages through
+        // them as the skill's own does.
+        Put(buffRecord, CombatSchema::BUFF_RELATED_SKILLS, Word(buff, CombatSchema::BUFF_RELATED_SKILLS));
         const uint32_t modifiers = Word(buff, CombatSchema::BUFF_MODIFIER_COUNT);
         const uint32_t modifierSlot = Word(buff, CombatSchema::BUFF_MODIFIERS);
         if (const uint8_t* first = modifiers && modifiers <= MAX_FACTS

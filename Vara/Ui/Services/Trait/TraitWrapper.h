@@ -33,7 +33,7 @@ constexpr uint32_t SKILL_FIXED_2 = SKILL_FIXED_1 + 4;                // u32, 25
 constexpr uint32_t SKILL_BYTES = SKILL_FIXED_2 + 4;
 constexpr uint32_t KIND_1_DEFAULT = 10, KIND_2_DEFAULT = 7, FIXED_1 = 1, FIXED_2 = 25;
 // The buff record: the whole combat buff block (its leading flag and
-// status words, category, stacking kind, modifier list; no related skills),
+// status words, category, stacking kind, modifier list, related skills),
 // then a content type, the parameter block (six words: the buff's first
 // modifier), a count and the effect record.
 constexpr uint32_t BUFF_LEAD_1 = CombatSchema::BUFF_FLAGS;                // u32

@@ -1,5 +1,5 @@
 #pragma once
-// The trait tests' content: three traits and a fourth, a buff skill, and
+// The trait tests' content: three traits and two more, two buff skills, and
 // the ranger's two trait lines, in a pack written to an archive of its own
 // and loaded as the common set. The caller releases the archive (after
 // ContentReleaseCommon) and shuts the job manager down.
@@ -11,6 +11,9 @@
 // 2, icon (Bleeding's) and description from its first fact (kind 0). Alone
 // (14): a kind-1 fact whose skill has no buff block. The ranger (4): line
 // type 65 offers Quick Strike, line type 12 an empty entry, then Borrowed.
+// Varied (15): tier 1, in no line, a kind-1 fact naming a second buff
+// skill whose buff block lists two related skills (the first buff skill,
+// then a blank skill).
 
 #include <string>
 
@@ -33,7 +36,7 @@ namespace BS = CharBuildSchema;
 
 constexpr uint32_t PACK_FILE = 7131;
 constexpr uint32_t RANGER = 4;
-constexpr uint32_t TRAIT_STRIKE = 11, TRAIT_PLAIN = 12, TRAIT_BORROWED = 13, TRAIT_ALONE = 14;
+constexpr uint32_t TRAIT_STRIKE = 11, TRAIT_PLAIN = 12, TRAIT_BORROWED = 13, TRAIT_ALONE = 14, TRAIT_VARIED = 15;
 constexpr uint32_t NAME_STRIKE = 9001, TEXT_STRIKE = 9002, NAME_BORROWED = 9003, TEXT_BORROWED = 9004;
 // Icons of the generated interface art: Might's and Bleeding's.
 constexpr uint32_t ICON_STRIKE = CONTENT_SET_ICON_MIGHT, ICON_BORROWED = CONTENT_SET_ICON_BLEEDING;
@@ -122,6 +125,21 @@ inline IFileSystem* TraitTestWriteContent(const std::string& archivePath) {
     // Alone: a fact of kind 1 whose skill has no buff block.
     const uint32_t alone = trait(TRAIT_ALONE, 3, 0);
     facts(alone, TRAIT_FACT_KIND_BUFF, pack.AddBytes(SKILL_RECORD_BYTES), 0, 0);
+    // Varied: its buff skill's block lists two related skills.
+    const uint32_t blank = pack.AddBytes(SKILL_RECORD_BYTES);
+    pack.SetU32(blank + RECORD_TYPE, 47);
+    const uint32_t variedSkill = pack.AddBytes(SKILL_RECORD_BYTES);
+    pack.SetU32(variedSkill + RECORD_TYPE, 47);
+    const uint32_t variedBuff = pack.AddBytes(CombatSchema::BUFF_BYTES);
+    const uint32_t relatedSlots = pack.AddBytes(2 * 4);
+    pack.SetLocalSlot(relatedSlots, skill);
+    pack.SetLocalSlot(relatedSlots + 4, blank);
+    const uint32_t related = pack.AddBytes(RELATED_BYTES);
+    pack.SetLocalSlot(related + RELATED_SKILLS, relatedSlots);
+    pack.SetU32(related + RELATED_SKILL_COUNT, 2);
+    pack.SetLocalSlot(variedBuff + CombatSchema::BUFF_RELATED_SKILLS, related);
+    pack.SetLocalSlot(variedSkill + SKILL_BUFF, variedBuff);
+    facts(trait(TRAIT_VARIED, 1, NAME_STRIKE), TRAIT_FACT_KIND_BUFF, variedSkill, 0, 0);
     // The ranger's lines: type 65 offers Quick Strike, type 12 (no
     // artwork) an empty entry and then Borrowed.
     const uint32_t ranger = pack.RecordOffset(pack.AddStandardRecord(BS::CONTENT_TYPE_PROFESSION, 0, nullptr, 0,

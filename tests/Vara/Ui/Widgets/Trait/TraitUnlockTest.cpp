@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Input/Input.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
 #include "Services/File3/File.h"
@@ -178,7 +179,7 @@ TEST_F(TraitUnlockTest, TheWrapperFillsTheSkillBuffAndEffectRecordsFromTheTraitA
         EXPECT_EQ(At(buff, WL::BUFF_STACKING), c.stacking);
         EXPECT_EQ(At(buff, WL::BUFF_MODIFIER_COUNT), c.modifiers);
         EXPECT_EQ(At(buff, WL::BUFF_COUNT), 1u);
-        // The combat block's related-skill list stays empty: a trait's
+        // None of these buff skills lists related skills: the trait's
         // tooltip offers no related-skill page.
         EXPECT_EQ(At(buff, CombatSchema::BUFF_RELATED_SKILLS), 0u);
         EXPECT_EQ(SdSkillRelatedSkills(skill), nullptr);
@@ -296,6 +297,55 @@ TEST_F(TraitUnlockTest, HoverOpensTheTraitsSkillTooltipWithTheLockedLineOnlyForB
     for (int i = 0; i < 10; ++i)
         Step(0.05f);
     EXPECT_EQ(entry->GetHover(), 0.0f);
+}
+
+// The right button on the trait button turns its open tooltip to the next
+// of the buff skill's related skills, after the last back to the first; the
+// left button leaves the page as it is.
+TEST_F(TraitUnlockTest, ARightPressTurnsTheOpenTooltipsRelatedSkillPage) {
+    TraitUnlockEntry* entry = Entry();
+    entry->SetTrait(Trait(TRAIT_VARIED));
+    FrameMsgSend(FrameFromId(m_frame), FRAME_MSG_MOUSE_OVER, CtlMsgValue(1), nullptr);
+    Update();
+    TtTrait* content = TtTraitGet(CtlTooltipGetContentFrame(FrameGetChild(m_frame, TRAIT_ENTRY_CHILD_TOOLTIP)));
+    ASSERT_NE(content, nullptr);
+    TtSkill* skill = TtSkillGet(FrameGetChild(content->m_frameId, TT_TRAIT_CHILD_SKILL));
+    ASSERT_NE(skill, nullptr);
+    const uint8_t* list = SdSkillRelatedSkills(content->GetWrapper().GetSkillDef());
+    ASSERT_EQ(SdRelatedSkillCount(list), 2u);
+    ASSERT_NE(skill->GetVariantPage(), 0u);
+    ASSERT_EQ(skill->GetVariantIndex(), 0u);
+    const auto press = [&](uint32_t button) {
+        FrameMouseRecord mouse{};
+        mouse.button = button;
+        mouse.x = 130;
+        mouse.y = 130;
+        mouse.over = 1;
+        FrameMsgSend(FrameFromId(m_frame), FRAME_MSG_MOUSE_DOWN, &mouse, nullptr);
+        Update();
+    };
+    press(INPUT_BUTTON_LEFT);
+    EXPECT_EQ(skill->GetVariantIndex(), 0u) << "the left button turns nothing";
+    press(INPUT_BUTTON_RIGHT);
+    EXPECT_EQ(skill->GetVariantIndex(), 1u);
+    EXPECT_NE(skill->GetVariantPage(), 0u);
+    press(INPUT_BUTTON_RIGHT);
+    EXPECT_EQ(skill->GetVariantIndex(), 0u) << "after the last, the first";
+    EXPECT_NE(skill->GetVariantPage(), 0u);
+    // Without a list (Quick Strike's buff skill has none) a right press
+    // leaves the tooltip with its one page.
+    FrameMsgSend(FrameFromId(m_frame), FRAME_MSG_MOUSE_OVER, CtlMsgValue(0), nullptr);
+    FrameDestroyIfValid(FrameGetChild(m_frame, TRAIT_ENTRY_CHILD_TOOLTIP));
+    entry->SetTrait(Trait(TRAIT_STRIKE));
+    FrameMsgSend(FrameFromId(m_frame), FRAME_MSG_MOUSE_OVER, CtlMsgValue(1), nullptr);
+    Update();
+    content = TtTraitGet(CtlTooltipGetContentFrame(FrameGetChild(m_frame, TRAIT_ENTRY_CHILD_TOOLTIP)));
+    ASSERT_NE(content, nullptr);
+    skill = TtSkillGet(FrameGetChild(content->m_frameId, TT_TRAIT_CHILD_SKILL));
+    ASSERT_NE(skill, nullptr);
+    press(INPUT_BUTTON_RIGHT);
+    EXPECT_EQ(skill->GetVariantPage(), 0u);
+    EXPECT_EQ(skill->GetPageCount(), 1u);
 }
 
 TEST_F(TraitUnlockTest, TheUnlockDialogNamesTheTraitItsTierAndLineOverItsArtwork) {
