@@ -352,6 +352,10 @@ constexpr uint32_t ITEM_FIXED_VALUE = 100;     // u32 vendor value
 constexpr uint32_t ITEM_RESTRICTION = 104;     // u32, non-zero: not tradable
 constexpr uint32_t ITEM_RESTRICTION_MASK = 108;  // u32 profession, race and sex bits
 constexpr uint32_t ITEM_RECORD_BYTES = 112;
+// A skin (type 49) is laid out as an item up to its name text: its flags,
+// rarity and name sit where an item keeps them, and every skin record holds
+// these bytes (the loader pads a shorter one).
+constexpr uint32_t SKIN_FIXED_RECORD_BYTES = ITEM_NAME_TEXT + 4;
 // The bytes of the fixed part that readers take at fixed offsets, for the
 // types whose records are read that way; 0 for the rest. A record shorter
 // than this reads zeros past its bytes (the loader pads it); writers make
@@ -385,6 +389,7 @@ constexpr uint32_t ContentFixedRecordBytes(uint32_t type) {
            : type == 246 ? MOVE_MODIFIER_RECORD_BYTES
            : type == 30  ? MAP_DEF_FULL_BYTES
            : type == 267 ? PVP_STAT_RECORD_BYTES
+           : type == 49  ? SKIN_FIXED_RECORD_BYTES
                          : 0;
 }
 // The project's display fields. Items and skins (laid out alike) keep their
@@ -487,8 +492,9 @@ constexpr uint32_t SKIN_TYPE_DATA = 76;        // slot
 constexpr uint32_t SKIN_RECORD_BYTES = 80;
 constexpr uint32_t SKIN_DATA_KEY = 0;          // u32 of the skin's type data
 // An armour skin whose type data asks for a preview (ARMOR_DATA_PREVIEW not
-// 0) keeps its composite part's token after the record: two u32, low first.
-constexpr uint32_t SKIN_COMPOSITE_TOKEN = SKIN_RECORD_BYTES;
+// 0) keeps its composite part's token after the fixed part: two u32, low
+// first.
+constexpr uint32_t SKIN_COMPOSITE_TOKEN = SKIN_FIXED_RECORD_BYTES;
 constexpr uint32_t SKIN_PREVIEW_RECORD_BYTES = SKIN_COMPOSITE_TOKEN + 8;
 // An outfit: its counted armour skins.
 constexpr uint32_t OUTFIT_SKINS = LIST_SLOT;   // slot: skin record slots
