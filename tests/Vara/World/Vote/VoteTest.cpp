@@ -224,6 +224,30 @@ TEST_F(VoteTest, VotesEndedInOneFrameAreAllDestroyedByTheNextAndAResetTakesTheRe
     EXPECT_EQ(Context()->GetVoteCount(), 0u);
 }
 
+// The world start-up gives every property context a vote context of its
+// own: the server's messages reach the calling thread's, and the votes still
+// running go with their context.
+TEST_F(VoteTest, EachPropertyContextMakesItsOwnVotesAndEndsThemWhenItGoes) {
+    VoteClient::CContext* mine = Context();
+    PropContext* other = PropContextCreate(0);
+    PropContextSet(other);
+    VoteClient::CContext* theirs = Context();
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_NE(theirs, mine);
+    EXPECT_EQ(other->slots[PROP_SLOT_VOTE_CLIENT], theirs);
+    CVoteLog log;
+    theirs->AddContextNotify(&log);
+    ASSERT_TRUE(Feed(Start(3, 1, 40, {40, 41})));
+    EXPECT_EQ(theirs->GetVoteCount(), 1u);
+    theirs->RemoveContextNotify(&log);
+    PropContextSet(m_context);
+    EXPECT_EQ(mine->FindVote(3), nullptr);
+    EXPECT_TRUE(m_log.Take().empty());
+    PropContextDestroy(other);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"started 3", "destroyed 3"}));
+    EXPECT_EQ(Context(), mine);
+}
+
 // ---- The local player's requests ----
 
 const MsgPeerSchema& VotePeerSchema() {

@@ -34,6 +34,7 @@
 #include "tests/Peers/PortalPeer.h"
 #include "tests/Vara/Char/Cli/CharCliInvFixture.h"
 #include "tests/Services/StsLib/StsTestSupport.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Vara/Ui/Widgets/Common/WidgetTestSupport.h"
 
 using namespace VaraWeb;
@@ -394,6 +395,22 @@ TEST_F(WebUiBindingsTest, PageEventsReachTheHostOrAreRefused) {
     const std::string urls = m_browser.Call(u"GetBillingUrls", "[]");
     EXPECT_NE(urls.find("v1/{language}/codeRedemption.html?"), std::string::npos) << urls;
     EXPECT_NE(urls.find("\"upgrade\":\"https://"), std::string::npos) << urls;
+}
+
+// A page's text key is the host's alone: the log hears of a refused key,
+// never of its text or value, nor of one that was taken.
+TEST_F(WebUiBindingsTest, TextKeysNeverReachTheLog) {
+    Make();
+    CLogCapture capture;
+    EXPECT_EQ(m_browser.Call(u"SetTextEncryptionKey", "[7,\"0x5EC12E7AB9\"]"), "ok null");
+    EXPECT_EQ(m_browser.Call(u"SetTextEncryptionKey", "[7,\"0x5EC12E7AB9zz\"]"), "ok null");
+    EXPECT_EQ(m_host.log, "key 7 406967974585;");
+    std::string logged;
+    for (const std::string& line : CLogCapture::Take())
+        logged += line + "\n";
+    EXPECT_NE(logged.find("SetTextEncryptionKey"), std::string::npos) << logged;
+    for (const char* secret : {"5EC12E7AB9", "5ec12e7ab9", "406967974585"})
+        EXPECT_EQ(logged.find(secret), std::string::npos) << logged;
 }
 
 // A page's line in the feedback channel: its plain text as the literal of

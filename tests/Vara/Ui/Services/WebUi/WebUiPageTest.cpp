@@ -24,6 +24,7 @@
 #include "Vara/WebBrowser/VaraWeb.h"
 #include "tests/Engine/Frame/FrameFontSupport.h"
 #include "tests/Services/Asset/AssetTestArchives.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/TestTimeScale.h"
 #include "tools/DataGen/DataGenWeb.h"
 
@@ -59,6 +60,20 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ASSERT_GT(size, 0u);
+    }
+    // Writes an archive file and waits for the archive's writer to land it.
+    static bool Put(uint32_t id, const std::string& bytes) {
+        const std::u16string path = AssetTestPath(id);
+        if (!AssetWrite(path.c_str(), static_cast<uint32_t>(bytes.size()), bytes.data()))
+            return false;
+        uint64_t size = 0;
+        const auto landed = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(10000));
+        while (!(AssetGetInfo(path.c_str(), &size, nullptr) && size == bytes.size()) &&
+               std::chrono::steady_clock::now() < landed) {
+            Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return size == bytes.size();
     }
     void TearDown() override {
         // A folder that lists nothing: the shipped add-ons go with the archive.
@@ -123,6 +138,37 @@ TEST_F(WebUiPageTest, TheShippedAddOnsLoadAndTheirPagesDraw) {
     VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
 }
 
+// The shipped list naming an add-on that is no JSON object, one without
+// views, one the archive lacks and entries that name no file: each is logged
+// and skipped, and the add-ons listed after them load. A list that is no
+// JSON object loads nothing.
+TEST_F(WebUiPageTest, UnreadableShippedAddOnsAreLoggedAndSkipped) {
+    ASSERT_TRUE(Put(605692, "{ not json"));
+    ASSERT_TRUE(Put(605693, R"({"views": []})"));
+    ASSERT_TRUE(Put(DATAGEN_WEB_ADDONS_FILE, R"({"addons": {"broken": 605692, "empty": 605693, "missing": 605694,
+        "named": "605680", "zero": 0, "ui_Hud": 605680, "ui_GuildHall": 605682}})"));
+    CWebUiContext* context = WebUiContextGet();
+    CLogCapture capture;
+    context->ReloadAddOns();
+    EXPECT_EQ(context->AddOnCount(), 2u);
+    EXPECT_TRUE(context->HasAddOn(u"ui_Hud"));
+    EXPECT_TRUE(context->HasView(WebUiViewKey(u"ui_GuildHall", u"Assembly")));
+    std::string logged;
+    for (const std::string& line : CLogCapture::Take())
+        logged += line + "\n";
+    for (const char* line : {"Failed to load AddOn (6): broken", "Failed to load AddOn (6): empty",
+                             "Failed to load AddOn (2): missing", "\"named\" names no file", "\"zero\" names no file"})
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+
+    ASSERT_TRUE(Put(DATAGEN_WEB_ADDONS_FILE, "[605680]"));
+    context->ReloadAddOns();
+    EXPECT_EQ(context->AddOnCount(), 0u);
+    logged.clear();
+    for (const std::string& line : CLogCapture::Take())
+        logged += line + "\n";
+    EXPECT_NE(logged.find("Failed to read AddOns config [0x90267]"), std::string::npos) << logged;
+}
+
 // The play widget's page: a panel on its left half, nothing on its right.
 // Over the panel the web frame takes the mouse; over the empty half the
 // click goes through to the frames below.
@@ -160,6 +206,55 @@ TEST_F(WebUiPageTest, AClickOnTheWidgetsEmptyHalfFallsThrough) {
     EXPECT_EQ(FramePlaceAskHit(f, Coord2f{400, 130}), 0u);
     ASSERT_TRUE(settle(60, false));
     EXPECT_EQ(FramePlaceAskHit(f, Coord2f{160, 130}), 1u);
+    FrameDestroy(frame);
+    FrameUpdate(0, 0, 0);
+    web->RemoveFileReader(reader.Get());
+    VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
+    FrameShutdown();
+}
+
+// A press of a button the frames do not name (the undefined one, or one
+// past the five they know) is no press to the web frame: nothing is held,
+// and a click on the page's empty half still goes through. A real press
+// holds the mouse until its release.
+TEST_F(WebUiPageTest, AButtonTheFramesDoNotNameIsNoPress) {
+    FrameTestLoadFonts();
+    FrameStartForClient(1024, 768);
+    IWebContext* web = VaraWebContextCreate(VARA_WEB_CONTEXT_UI);
+    ASSERT_NE(web, nullptr);
+    TRef<CWebUiReader> reader(new CWebUiReader);
+    web->AddFileReader(reader.Get());
+    WebUiFrameParams params(u"ui_Hud", nullptr, u"coui://file/605681.html", 360, 64);
+    const uint32_t frame = FrameCreate(FrameGetRootId(), 0, 11, WebUiFrameProc, &params);
+    ASSERT_NE(frame, 0u);
+    FrameSetRect(frame, Rect2f{100, 100, 460, 164});
+    FrameUpdate(0, 0, 0);
+    IWebBrowser* browser = WebUiFrameGetBrowser(frame);
+    ASSERT_NE(browser, nullptr);
+    // The pointer rests over the empty half until the page says so.
+    bool empty = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(30000));
+    while (!empty && std::chrono::steady_clock::now() < end) {
+        browser->MouseEvent(TwKitMouse{TW_KIT_MOUSE_MOVE, 0, 300, 30, 0, 0});
+        VaraWebUpdate();
+        FrameUpdate(0.01f, 0, 0);
+        empty = browser->IsMouseOverEmpty();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(empty);
+    Frame* f = FrameFromId(frame);
+    ASSERT_EQ(FramePlaceAskHit(f, Coord2f{400, 130}), 0u);
+    struct Case {
+        uint32_t button;
+        bool holds;
+    } cases[] = {{0xFFFFFFFFu, false}, {FRAME_MOUSE_BUTTONS, false}, {77, false}, {0, true}, {4, true}};
+    for (const Case& c : cases) {
+        FrameMouseRecord press{c.button, 0, 300, 34, 1, 0, 0};
+        FrameMsgSend(f, FRAME_MSG_MOUSE_DOWN, &press, nullptr);
+        EXPECT_EQ(FramePlaceAskHit(f, Coord2f{400, 130}), c.holds ? 1u : 0u) << c.button;
+        FrameMsgSend(f, FRAME_MSG_MOUSE_UP, &press, nullptr);
+        EXPECT_EQ(FramePlaceAskHit(f, Coord2f{400, 130}), 0u) << c.button;
+    }
     FrameDestroy(frame);
     FrameUpdate(0, 0, 0);
     web->RemoveFileReader(reader.Get());

@@ -262,3 +262,39 @@ TEST_F(WebUiPartyTest, TheClientLeavingEndsThePartyForThePage) {
     EXPECT_EQ(Call(u"leave", "[]"), "no \"client not in a party\"");
     EXPECT_EQ(Call(u"vote", "[\"" + UserId(1) + "\", true]"), "no \"client not in a party\"");
 }
+
+// An invitation to another party whose channel the portal drops, before the
+// page is bound and while it is: the page's answers to it are refused and
+// nothing goes out, and the channel that comes again is found by its name.
+TEST_F(WebUiPartyTest, AnInvitationWhoseChannelWentIsRefusedUntilItComesAgain) {
+    const std::string invited = "<NewBeginning/><Channels><Channel><Name>vl2cn:other</Name>"
+                                "<Type>vl2:Party.Ui?</Type><Role>invited</Role></Channel></Channels>";
+    const std::string none = "<NewBeginning/><Channels/>";
+    User(CLIENT_ID, "Hero.1000", invited);
+    ASSERT_EQ(m_portal->GetClientParty(), nullptr);
+    ASSERT_NE(m_portal->FindChannel(u"vl2cn:other"), nullptr);
+    User(CLIENT_ID, "Hero.1000", none);
+    m_portal->Sweep();
+    ASSERT_EQ(m_portal->FindChannel(u"vl2cn:other"), nullptr);
+    Bind();
+    EXPECT_EQ(Call(u"getRequests", "[]"), "ok []");
+    EXPECT_EQ(Call(u"accept", "[\"vl2cn:other\"]"), "no \"invalid request\"");
+
+    User(CLIENT_ID, "Hero.1000", invited);
+    const std::string requests = Call(u"getRequests", "[]");
+    EXPECT_NE(requests.find("\"id\":\"vl2cn:other\""), std::string::npos) << requests;
+    EXPECT_EQ(Call(u"accept", "[\"vl2cn:other\"]"), "ok null");
+    EXPECT_EQ(g_requests.sent, (std::vector<std::string>{"join"}));
+
+    // Gone again while bound: the page's decline reaches nothing.
+    g_requests.sent.clear();
+    User(CLIENT_ID, "Hero.1000", none);
+    m_portal->Sweep();
+    ASSERT_EQ(m_portal->FindChannel(u"vl2cn:other"), nullptr);
+    EXPECT_EQ(Call(u"decline", "[\"vl2cn:other\"]"), "no \"invalid request\"");
+    EXPECT_EQ(Call(u"accept", "[\"vl2cn:other\"]"), "no \"invalid request\"");
+    EXPECT_EQ(Call(u"getRequests", "[]"), "ok []");
+    EXPECT_TRUE(g_requests.sent.empty());
+    User(CLIENT_ID, "Hero.1000", invited);
+    EXPECT_EQ(Call(u"decline", "[\"vl2cn:other\"]"), "ok null");
+}
