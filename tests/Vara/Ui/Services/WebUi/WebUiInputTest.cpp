@@ -38,9 +38,10 @@ protected:
         m_action = InputBinding::IbActionFromName(u"MoveForward");
         ASSERT_LT(m_action, InputBinding::INPUT_ACTIONS);
         m_name = web_ui_module_page::PageNarrow(InputBinding::IbActionToName(m_action));
-        const InputBinding::ActionDef defs[] = {
-            {m_action, 0, 0, 0, {InputBinding::INPUT_BIND_KEY, KEY_A, 0}, {InputBinding::INPUT_BIND_NONE, 0, 0}}};
-        m_input.ReloadActions(defs, 1);
+        // The context keeps pointers to its definitions: they live as long
+        // as the fixture.
+        m_defs[0] = {m_action, 0, 0, 0, {InputBinding::INPUT_BIND_KEY, KEY_A, 0}, {InputBinding::INPUT_BIND_NONE, 0, 0}};
+        m_input.ReloadActions(m_defs, 1);
         WuModuleInput::OnModifiers(0);
     }
     static std::string Call(CModulePage& page, const char16_t* name, const std::string& json) {
@@ -60,6 +61,7 @@ protected:
         return out;
     }
 
+    InputBinding::ActionDef m_defs[1] = {};
     InputBinding::CContext m_input;
     uint32_t m_action = 0;
     std::string m_name;
