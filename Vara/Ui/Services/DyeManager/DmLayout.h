@@ -105,7 +105,9 @@ private:
     void OnItemUnequipped(CharClient::CCharacter*, CharClient::CInvItem*, uint32_t equipSlot) override;
     void OnInventoryDestroyed(CharClient::CCharacter*) override;
     void OnItemRemoved(CharClient::CCharacter*, CharClient::CInvItem* item, uint32_t locationType, uint32_t slot) override;
-    // ItemClient::IItemNotify, of the pending items
+    // ItemClient::IItemNotify, of the pending items (the inventory's word
+    // of new colours is left as it is)
+    using CharClient::IInventoryNotify::OnItemColorsChanged;
     void OnItemColorsChanged(ItemClient::CItem* item) override;
     void OnItemDestroyed(ItemClient::CItem* item) override;
     // CharClient::IWardrobeMgrNotify
