@@ -326,41 +326,34 @@ void CDyeLayout::ForgetWardrobe() {
     m_wardrobeMgr = nullptr;
 }
 
-// Another outfit, or none: both copies of the outfit slot are its.
-void CDyeLayout::OnOutfitEquipped(CharClient::CWardrobeMgr* wardrobe, uint32_t) {
+// A wardrobe slot read again; replaced: it holds another thing now (an
+// outfit or glider skin equipped or taken off), so both copies are its.
+void CDyeLayout::ReadWardrobeSlot(const CharClient::CWardrobeMgr* wardrobe, uint32_t dyeableSlot, bool replaced) {
     if (!IsOwnWardrobe(wardrobe))
         return;
-    ReadSlot(CHAR_DYEABLE_SLOT_OUTFIT, true);
+    ReadSlot(dyeableSlot, replaced);
     m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
 }
 
+void CDyeLayout::OnOutfitEquipped(CharClient::CWardrobeMgr* wardrobe, uint32_t) {
+    ReadWardrobeSlot(wardrobe, CHAR_DYEABLE_SLOT_OUTFIT, true);
+}
+
 void CDyeLayout::OnOutfitUnequipped(CharClient::CWardrobeMgr* wardrobe, uint32_t, bool) {
-    if (!IsOwnWardrobe(wardrobe))
-        return;
-    ReadSlot(CHAR_DYEABLE_SLOT_OUTFIT, true);
-    m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
+    ReadWardrobeSlot(wardrobe, CHAR_DYEABLE_SLOT_OUTFIT, true);
 }
 
 // The server's new dyes of the same outfit keep the panel's edits.
 void CDyeLayout::OnOutfitDyesChanged(CharClient::CWardrobeMgr* wardrobe) {
-    if (!IsOwnWardrobe(wardrobe))
-        return;
-    ReadSlot(CHAR_DYEABLE_SLOT_OUTFIT);
-    m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
+    ReadWardrobeSlot(wardrobe, CHAR_DYEABLE_SLOT_OUTFIT, false);
 }
 
 void CDyeLayout::OnGliderSkinEquipped(CharClient::CWardrobeMgr* wardrobe, uint32_t) {
-    if (!IsOwnWardrobe(wardrobe))
-        return;
-    ReadSlot(CHAR_DYEABLE_SLOT_WARDROBE_SKIN, true);
-    m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
+    ReadWardrobeSlot(wardrobe, CHAR_DYEABLE_SLOT_WARDROBE_SKIN, true);
 }
 
 void CDyeLayout::OnGliderDyesChanged(CharClient::CWardrobeMgr* wardrobe) {
-    if (!IsOwnWardrobe(wardrobe))
-        return;
-    ReadSlot(CHAR_DYEABLE_SLOT_WARDROBE_SKIN);
-    m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
+    ReadWardrobeSlot(wardrobe, CHAR_DYEABLE_SLOT_WARDROBE_SKIN, false);
 }
 
 // The wardrobe goes with its character: the outfit and the wardrobe skin

@@ -129,6 +129,7 @@ private:
     void ReadSlot(uint32_t dyeableSlot, bool replaced = false);
     // A wardrobe notification of the session's own wardrobe.
     bool IsOwnWardrobe(const CharClient::CWardrobeMgr* wardrobe) const;
+    void ReadWardrobeSlot(const CharClient::CWardrobeMgr* wardrobe, uint32_t dyeableSlot, bool replaced);
     void ForgetWardrobe();
     void ClearSlot(uint32_t dyeableSlot);
     void RefreshWorking();
