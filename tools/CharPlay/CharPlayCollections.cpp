@@ -283,15 +283,19 @@ public:
         Print("dye layout: shut down");
         Ui::DyeManagerGet()->GetLayout().RemoveNotify(this);
     }
-    // Dyeable slot 0's working and applied dyes, the armour changes and the pending items.
+    // Dyeable slot 0's working and applied dyes, the armour changes, the
+    // pending items and the outfit's applied dyes.
     static std::string State() {
         const Ui::CDyeLayout& layout = Ui::DyeManagerGet()->GetLayout();
-        char text[160];
-        std::snprintf(text, sizeof text, "slot 0 %u %u %u %u (applied %u %u %u %u), armour %s, %u pending",
+        constexpr uint32_t OUTFIT = Ui::CHAR_DYEABLE_SLOT_OUTFIT;
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "slot 0 %u %u %u %u (applied %u %u %u %u), armour %s, %u pending, outfit %u %u %u %u",
                       layout.GetDye(0, 0), layout.GetDye(0, 1), layout.GetDye(0, 2), layout.GetDye(0, 3),
                       layout.GetAppliedDye(0, 0), layout.GetAppliedDye(0, 1), layout.GetAppliedDye(0, 2),
                       layout.GetAppliedDye(0, 3), layout.HasArmorChanges() ? "changed" : "unchanged",
-                      layout.GetPendingCount());
+                      layout.GetPendingCount(), layout.GetAppliedDye(OUTFIT, 0), layout.GetAppliedDye(OUTFIT, 1),
+                      layout.GetAppliedDye(OUTFIT, 2), layout.GetAppliedDye(OUTFIT, 3));
         return text;
     }
     bool m_watching = false;

@@ -4,11 +4,13 @@
 // painting, previews, locks, applies, reverts, the composite detached and
 // attached again; the session moved between that equipment and the game's
 // own source (the controlled character's inventory and wardrobe), whose
-// outfit the server's wardrobe messages equip, take off and dye. Nothing may
-// crash; a revert leaves every working dye equal to the applied one and ends
-// the preview; a session over the game's source starts from the wardrobe's
-// outfit dyes; every armour request names an item that was equipped in one
-// of the first six dyeable slots.
+// outfit and glider skin the server's wardrobe messages equip, take off and
+// dye while the session listens. Nothing may crash; a revert leaves every
+// working dye equal to the applied one and ends the preview; a session over
+// the game's source starts from the wardrobe's outfit and glider dyes and
+// follows them; an item's new dyes, which the item tells its listeners,
+// settle it; every armour request names an item that was equipped in one of
+// the first six dyeable slots.
 //
 // Input: one byte of operation, then its argument bytes, repeated.
 
@@ -66,6 +68,16 @@ private:
 
 CDyeWorld* s_world = nullptr;
 
+// Over the game's source the wardrobe skin's applied dyes are the glider
+// skin's (none without one); over the equipment alone there is none.
+void CheckWardrobeSkin(const Ui::CDyeLayout& layout, bool ownSource) {
+    uint32_t glider[Ui::DYE_COLOR_SLOTS] = {};
+    if (ownSource && s_world->wardrobe->GetEquippedGliderSkin())
+        s_world->wardrobe->GetGliderDyes(glider);
+    for (uint32_t color = 0; color < Ui::DYE_COLOR_SLOTS; ++color)
+        Check(layout.GetAppliedDye(Ui::CHAR_DYEABLE_SLOT_WARDROBE_SKIN, color) == glider[color]);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -84,6 +96,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         // attached again and the outfit applied.
         seeds.Add(FuzzBytes{16, 1, 0, 17, 1, 2, 17, 1, 3, 9, 1, 0, 4, 17, 0, 18, 0, 13, 13, 13, 17, 2, 0,
                             5, 17, 0, 13, 1, 0, 7, 0, 0});
+        // The glider skin equipped and dyed under a session over the game's
+        // source, painted in its mode, then taken off; an item's own word
+        // settles it after an apply.
+        seeds.Add(FuzzBytes{16, 1, 0, 19, 1, 0, 20, 5, 6, 9, 2, 0, 3, 18, 1, 19, 0, 0, 16, 0, 0, 0, 0x20, 5, 2,
+                            12, 3, 0, 2, 3, 0, 3, 0, 0, 6, 0, 0, 14, 0, 3});
     });
     s_world = new CDyeWorld;
     Check(s_world->Start());
@@ -104,9 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The items that went into the armour's dyeable slots (0 to 5).
     std::set<uint32_t> armourItems;
     std::set<uint32_t> unlocked;
+    bool ownSource = false;  // the session reads the game's own source
 
     for (int steps = 0; in.More() && steps < 200; ++steps) {
-        const uint8_t op = in.Byte() % 19;
+        const uint8_t op = in.Byte() % 21;
         const uint8_t a = in.Byte(), b = in.Byte();
         switch (op) {
         case 0: {  // an armour item put on: its id, equipment slot, dye
@@ -155,21 +173,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             manager->SetPreviewComposite(&composite);
             manager->Activate();
             break;
-        case 14: {  // the server's new dyes of an item, which tells of them when it is worn
+        case 14: {  // the server's new dyes of an item: it tells its listeners, and its inventory when worn
             const uint32_t id = 0x20 + a % 32;
             if (!source->dyes.count(id))
                 break;
             source->dyes[id][b % 4] = b % 14;
+            source->ColorsChanged(id);
             CharClient::CInvItem* item = source->store.FindItem(id);
-            if (item && item->GetNotify()) {
+            if (item && item->GetNotify())
                 item->RaiseNotify(CharClient::INV_ITEM_NOTIFY_COLORS, id);
-                Check(!layout.IsPending(id));
-            }
+            Check(!layout.IsPending(id));
             break;
         }
         case 15: layout.SetLocked(a & 1); break;
         case 16: {  // the session moves to the game's own source or back to the equipment above
-            const bool own = a & 1;
+            const bool own = ownSource = a & 1;
             manager->SetPreviewComposite(nullptr);
             manager->SetLayoutSource(own ? nullptr : source.get());
             manager->SetPreviewComposite(&composite);
@@ -182,6 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::copy(source->outfit->begin(), source->outfit->end(), outfit);
             for (uint32_t color = 0; color < Ui::DYE_COLOR_SLOTS; ++color)
                 Check(layout.GetAppliedDye(Ui::CHAR_DYEABLE_SLOT_OUTFIT, color) == outfit[color]);
+            CheckWardrobeSkin(layout, own);
             break;
         }
         case 17:  // the server takes the outfit off or equips one (22 unavailable, 23 refused)
@@ -199,6 +218,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             s_world->Send(MsgPeerWriter(294).Packed(HERO).Word(b % 14).Word(c).Word(b % 3 ? c : 0).Word(d));
             break;
         }
+        case 19:  // the server's glider skin: the wardrobe's one, an unknown one (none), or none
+            s_world->Send(MsgPeerWriter(179).Packed(HERO).Word(
+                static_cast<uint16_t>(a % 3 == 0 ? 0 : a % 3 == 1 ? CDyeWardrobe::GLIDER_SKIN : 49)));
+            CheckWardrobeSkin(layout, ownSource);
+            break;
+        case 20:  // the server's glider dyes; a session over the game's source reads them
+            s_world->Send(MsgPeerWriter(180).Packed(HERO).Word(a % 14).Word(b % 14).Word(0).Word(a % 5));
+            CheckWardrobeSkin(layout, ownSource);
+            break;
         default: break;
         }
         // Only armour items that were sent wait, each once.
@@ -220,7 +248,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager->ClearAllNew();
     // Each input starts with no outfit; the lines the refused messages
     // logged go, so the run's memory stays flat.
-    s_world->Send(std::string(MsgPeerWriter(297).Packed(HERO)) + std::string(MsgPeerWriter(295).Packed(HERO)));
+    s_world->Send(std::string(MsgPeerWriter(297).Packed(HERO)) + std::string(MsgPeerWriter(295).Packed(HERO)) +
+                  std::string(MsgPeerWriter(179).Packed(HERO).Word(0)) +
+                  std::string(MsgPeerWriter(180).Packed(HERO).Word(0).Word(0).Word(0).Word(0)));
     CLogCapture::Take();
     return 0;
 }

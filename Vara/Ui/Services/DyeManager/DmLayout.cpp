@@ -81,7 +81,7 @@ bool CDyeLayout::HasArmorChanges() const {
 
 bool CDyeLayout::IsOutfitChanged() const {
     uint32_t dyes[DYE_COLOR_SLOTS];
-    return m_source && m_source->GetOutfitDyes(dyes) && IsSlotChanged(CHAR_DYEABLE_SLOT_OUTFIT);
+    return OutfitDyes(dyes) && IsSlotChanged(CHAR_DYEABLE_SLOT_OUTFIT);
 }
 
 // ---- Editing ----
@@ -174,8 +174,13 @@ void CDyeLayout::ApplyArmor() {
             dyes[color] = dye == SkinDye(slot, color) ? defaultDye : dye;
         }
         unsent[slot] = !m_inventory->RequestApplyDyes(dyes, item);
-        if (!unsent[slot] && !IsPending(item->GetId()))
-            m_pending.push_back(item->GetId());
+        // The item waits for the server's new dyes, which it tells its
+        // listeners of.
+        ItemClient::CItem* world = unsent[slot] ? nullptr : m_source->GetWorldItem(item);
+        if (world && !IsPending(item->GetId())) {
+            world->RegisterNotify(this);
+            m_pending.push_back(world);
+        }
     }
     for (uint32_t slot = 0; slot < CHAR_DYEABLE_SLOT_OUTFIT; ++slot)
         if (slot >= ARMOR_SLOTS || !unsent[slot])
@@ -185,10 +190,12 @@ void CDyeLayout::ApplyArmor() {
 
 void CDyeLayout::ApplyOutfit() {
     uint32_t current[DYE_COLOR_SLOTS];
-    if (!m_source || !m_source->GetOutfitDyes(current))
+    if (!OutfitDyes(current))
         return;
     RefreshWorking();
-    if (SlotDiffers(CHAR_DYEABLE_SLOT_OUTFIT) && !m_source->RequestOutfitDyes(m_working[CHAR_DYEABLE_SLOT_OUTFIT]))
+    const uint32_t (&working)[DYE_COLOR_SLOTS] = m_working[CHAR_DYEABLE_SLOT_OUTFIT];
+    if (SlotDiffers(CHAR_DYEABLE_SLOT_OUTFIT) &&
+        !(m_wardrobeMgr ? m_wardrobeMgr->SetOutfitDyes(working) : m_source->RequestOutfitDyes(working)))
         return;  // not sent: the outfit keeps its edit
     std::memcpy(m_applied[CHAR_DYEABLE_SLOT_OUTFIT], m_working[CHAR_DYEABLE_SLOT_OUTFIT],
                 sizeof m_applied[CHAR_DYEABLE_SLOT_OUTFIT]);
@@ -210,18 +217,40 @@ void CDyeLayout::ClearSlot(uint32_t dyeableSlot) {
         m_previewSlot = NO_SLOT, m_previewColor = NO_COLOR, m_previewDye = 0;
 }
 
-// The server's dyes of the slot; the working copy follows unless the panel
-// changed it.
-void CDyeLayout::ReadSlot(uint32_t dyeableSlot) {
+// The current outfit's dyes: the wardrobe's, else the source's own.
+bool CDyeLayout::OutfitDyes(uint32_t (&dyes)[DYE_COLOR_SLOTS]) const {
+    if (!m_wardrobeMgr)
+        return m_source && m_source->GetOutfitDyes(dyes);
+    if (!m_wardrobeMgr->GetEquippedOutfit())
+        return false;
+    m_wardrobeMgr->GetOutfitDyes(dyes);
+    return true;
+}
+
+// The wardrobe skin is the equipped glider skin; false without one.
+bool CDyeLayout::WardrobeSkinDyes(uint32_t (&dyes)[DYE_COLOR_SLOTS]) const {
+    if (!m_wardrobeMgr || !m_wardrobeMgr->GetEquippedGliderSkin())
+        return false;
+    m_wardrobeMgr->GetGliderDyes(dyes);
+    return true;
+}
+
+void CDyeLayout::ReadSlot(uint32_t dyeableSlot, bool replaced) {
     uint32_t dyes[DYE_COLOR_SLOTS] = {};
-    const bool known = dyeableSlot == CHAR_DYEABLE_SLOT_OUTFIT
-                           ? m_source && m_source->GetOutfitDyes(dyes)
-                           : SlotItem(dyeableSlot) && m_source && m_source->GetItemDyes(SlotItem(dyeableSlot), dyes);
+    bool known;
+    if (dyeableSlot == CHAR_DYEABLE_SLOT_OUTFIT)
+        known = OutfitDyes(dyes);
+    else if (dyeableSlot == CHAR_DYEABLE_SLOT_WARDROBE_SKIN)
+        known = WardrobeSkinDyes(dyes);
+    else
+        known = SlotItem(dyeableSlot) && m_source && m_source->GetItemDyes(SlotItem(dyeableSlot), dyes);
     if (!known) {
         ClearSlot(dyeableSlot);
         return;
     }
-    const bool changed = IsSlotChanged(dyeableSlot);
+    const bool changed = !replaced && IsSlotChanged(dyeableSlot);
+    if (replaced && dyeableSlot == m_previewSlot)
+        m_previewSlot = NO_SLOT, m_previewColor = NO_COLOR, m_previewDye = 0;
     std::memcpy(m_applied[dyeableSlot], dyes, sizeof dyes);
     if (!changed)
         std::memcpy(m_working[dyeableSlot], dyes, sizeof dyes);
@@ -250,14 +279,18 @@ void CDyeLayout::OnItemUnequipped(CharClient::CCharacter*, CharClient::CInvItem*
 }
 
 bool CDyeLayout::IsPending(uint32_t itemId) const {
-    return std::find(m_pending.begin(), m_pending.end(), itemId) != m_pending.end();
+    return std::any_of(m_pending.begin(), m_pending.end(),
+                       [itemId](const ItemClient::CItem* item) { return item->GetId() == itemId; });
 }
 
 // A sent item whose new dyes the server reports is no longer pending.
-void CDyeLayout::OnItemColorsChanged(CharClient::CCharacter*, uint32_t itemId) {
-    if (DropPending(itemId))
+void CDyeLayout::OnItemColorsChanged(ItemClient::CItem* item) {
+    if (DropPending(item->GetId()))
         m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
 }
+
+// An item that goes away waits for nothing more.
+void CDyeLayout::OnItemDestroyed(ItemClient::CItem* item) { DropPending(item->GetId()); }
 
 // An item that leaves the inventory waits for nothing more.
 void CDyeLayout::OnItemRemoved(CharClient::CCharacter*, CharClient::CInvItem* item, uint32_t, uint32_t) {
@@ -266,11 +299,72 @@ void CDyeLayout::OnItemRemoved(CharClient::CCharacter*, CharClient::CInvItem* it
 }
 
 bool CDyeLayout::DropPending(uint32_t itemId) {
-    const auto found = std::find(m_pending.begin(), m_pending.end(), itemId);
+    const auto found = std::find_if(m_pending.begin(), m_pending.end(),
+                                    [itemId](const ItemClient::CItem* item) { return item->GetId() == itemId; });
     if (found == m_pending.end())
         return false;
+    (*found)->UnregisterNotify(this);
     m_pending.erase(found);
     return true;
+}
+
+void CDyeLayout::DropAllPending() {
+    for (ItemClient::CItem* item : m_pending)
+        item->UnregisterNotify(this);
+    m_pending.clear();
+}
+
+// ---- The wardrobe ----
+
+bool CDyeLayout::IsOwnWardrobe(const CharClient::CWardrobeMgr* wardrobe) const {
+    return DATA_CHECK_OK(wardrobe && wardrobe == m_wardrobeMgr, "m_wardrobeMgr == wardrobeMgr");
+}
+
+void CDyeLayout::ForgetWardrobe() {
+    if (m_wardrobeMgr)
+        m_wardrobeMgr->UnregisterNotify(this);
+    m_wardrobeMgr = nullptr;
+}
+
+// A wardrobe slot read again; replaced: it holds another thing now (an
+// outfit or glider skin equipped or taken off), so both copies are its.
+void CDyeLayout::ReadWardrobeSlot(const CharClient::CWardrobeMgr* wardrobe, uint32_t dyeableSlot, bool replaced) {
+    if (!IsOwnWardrobe(wardrobe))
+        return;
+    ReadSlot(dyeableSlot, replaced);
+    m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
+}
+
+void CDyeLayout::OnOutfitEquipped(CharClient::CWardrobeMgr* wardrobe, uint32_t) {
+    ReadWardrobeSlot(wardrobe, CHAR_DYEABLE_SLOT_OUTFIT, true);
+}
+
+void CDyeLayout::OnOutfitUnequipped(CharClient::CWardrobeMgr* wardrobe, uint32_t, bool) {
+    ReadWardrobeSlot(wardrobe, CHAR_DYEABLE_SLOT_OUTFIT, true);
+}
+
+// The server's new dyes of the same outfit keep the panel's edits.
+void CDyeLayout::OnOutfitDyesChanged(CharClient::CWardrobeMgr* wardrobe) {
+    ReadWardrobeSlot(wardrobe, CHAR_DYEABLE_SLOT_OUTFIT, false);
+}
+
+void CDyeLayout::OnGliderSkinEquipped(CharClient::CWardrobeMgr* wardrobe, uint32_t) {
+    ReadWardrobeSlot(wardrobe, CHAR_DYEABLE_SLOT_WARDROBE_SKIN, true);
+}
+
+void CDyeLayout::OnGliderDyesChanged(CharClient::CWardrobeMgr* wardrobe) {
+    ReadWardrobeSlot(wardrobe, CHAR_DYEABLE_SLOT_WARDROBE_SKIN, false);
+}
+
+// The wardrobe goes with its character: the outfit and the wardrobe skin
+// it told of go with it.
+void CDyeLayout::OnWardrobeMgrDestroyed(CharClient::CWardrobeMgr* wardrobe) {
+    if (!IsOwnWardrobe(wardrobe))
+        return;
+    ForgetWardrobe();
+    ClearSlot(CHAR_DYEABLE_SLOT_OUTFIT);
+    ClearSlot(CHAR_DYEABLE_SLOT_WARDROBE_SKIN);
+    m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
 }
 
 void CDyeLayout::OnInventoryDestroyed(CharClient::CCharacter*) {
@@ -286,9 +380,10 @@ void CDyeLayout::Reset() {
     m_locked = false;
     m_previewSlot = NO_SLOT, m_previewColor = NO_COLOR, m_previewDye = 0;
     m_mode = 0;
+    ForgetWardrobe();
+    DropAllPending();
     m_source = nullptr;
     m_inventory = nullptr;
-    m_pending.clear();
 }
 
 void CDyeLayout::StartSession(IDyeLayoutSource* source) {
@@ -297,18 +392,21 @@ void CDyeLayout::StartSession(IDyeLayoutSource* source) {
     m_inventory = source ? source->GetInventory() : nullptr;
     if (m_inventory)
         m_inventory->RegisterNotify(this, u"DyeLayout");
-    for (uint32_t slot = 0; slot <= CHAR_DYEABLE_SLOT_OUTFIT; ++slot)
-        ReadSlot(slot);
-    ClearSlot(CHAR_DYEABLE_SLOT_WARDROBE_SKIN);
+    m_wardrobeMgr = source ? source->GetWardrobeMgr() : nullptr;
+    if (m_wardrobeMgr)
+        m_wardrobeMgr->RegisterNotify(this);
+    for (uint32_t slot = 0; slot < CHAR_DYEABLE_SLOTS; ++slot)
+        ReadSlot(slot, true);
     m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
 }
 
 void CDyeLayout::EndSession() {
     if (m_inventory)
         m_inventory->UnregisterNotify(this, u"DyeLayout");
+    ForgetWardrobe();
+    DropAllPending();
     m_inventory = nullptr;
     m_source = nullptr;
-    m_pending.clear();
 }
 
 void CDyeLayout::Shutdown() {

@@ -7,14 +7,18 @@
 // in slot order, a dye equal to the skin's own going as the default dye),
 // drops dyes the player does not own back to the applied ones before
 // sending, reverts on cancel, and follows the equipment while the session
-// lasts. The armour items sent wait as pending until the server reports
-// their new dyes. Dye ids; 0 is no dye known. Client context thread only.
+// lasts: the inventory, the player's wardrobe (its outfit and the wardrobe
+// skin beside it) and each armour item sent, which waits as pending, heard
+// through its own listener, until the server reports its new dyes. Dye
+// ids; 0 is no dye known. Client context thread only.
 
 #include <cstdint>
 #include <vector>
 
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
+#include "Vara/World/Item/ItCliItem.h"
 #include "Vara/Ui/Services/DyeManager/DyeManager.h"
 
 namespace Ui {
@@ -41,15 +45,24 @@ public:
     virtual bool GetItemDyes(CharClient::CInvItem* item, uint32_t (&dyes)[DYE_COLOR_SLOTS]) = 0;
     // The item's skin's own dye of a colour slot; 0: the default dye.
     virtual uint32_t GetSkinDye(CharClient::CInvItem* item, uint32_t colorSlot) = 0;
-    // The outfit's dyes (false: no outfit) and their request.
-    virtual bool GetOutfitDyes(uint32_t (&dyes)[DYE_COLOR_SLOTS]) = 0;
-    virtual bool RequestOutfitDyes(const uint32_t (&dyes)[DYE_COLOR_SLOTS]) = 0;
+    // The item itself, whose listeners hear its new dyes; null when there
+    // is none to listen to.
+    virtual ItemClient::CItem* GetWorldItem(CharClient::CInvItem* item) = 0;
+    // The player's wardrobe, which the session follows: its outfit and its
+    // wardrobe skin. Null for a character that is not a player.
+    virtual CharClient::CWardrobeMgr* GetWardrobeMgr() { return nullptr; }
+    // Without a wardrobe the source tells the outfit's dyes itself (false:
+    // no outfit) and takes their request.
+    virtual bool GetOutfitDyes(uint32_t (&dyes)[DYE_COLOR_SLOTS]) { return (void)dyes, false; }
+    virtual bool RequestOutfitDyes(const uint32_t (&dyes)[DYE_COLOR_SLOTS]) { return (void)dyes, false; }
 
 protected:
     ~IDyeLayoutSource() = default;
 };
 
-class CDyeLayout final : private CharClient::IInventoryNotify {
+class CDyeLayout final : private CharClient::IInventoryNotify,
+                         private ItemClient::IItemNotify,
+                         private CharClient::IWardrobeMgrNotify {
 public:
     static constexpr uint32_t NO_SLOT = CHAR_DYEABLE_SLOTS;
     static constexpr uint32_t NO_COLOR = DYE_COLOR_SLOTS;
@@ -91,18 +104,38 @@ private:
     void OnItemEquipped(CharClient::CCharacter*, uint32_t equipSlot) override;
     void OnItemUnequipped(CharClient::CCharacter*, CharClient::CInvItem*, uint32_t equipSlot) override;
     void OnInventoryDestroyed(CharClient::CCharacter*) override;
-    void OnItemColorsChanged(CharClient::CCharacter*, uint32_t itemId) override;
     void OnItemRemoved(CharClient::CCharacter*, CharClient::CInvItem* item, uint32_t locationType, uint32_t slot) override;
+    // ItemClient::IItemNotify, of the pending items (the inventory's word
+    // of new colours is left as it is)
+    using CharClient::IInventoryNotify::OnItemColorsChanged;
+    void OnItemColorsChanged(ItemClient::CItem* item) override;
+    void OnItemDestroyed(ItemClient::CItem* item) override;
+    // CharClient::IWardrobeMgrNotify
+    void OnWardrobeMgrDestroyed(CharClient::CWardrobeMgr* wardrobe) override;
+    void OnOutfitEquipped(CharClient::CWardrobeMgr* wardrobe, uint32_t outfitId) override;
+    void OnOutfitUnequipped(CharClient::CWardrobeMgr* wardrobe, uint32_t previousOutfitId, bool replaced) override;
+    void OnOutfitDyesChanged(CharClient::CWardrobeMgr* wardrobe) override;
+    void OnGliderSkinEquipped(CharClient::CWardrobeMgr* wardrobe, uint32_t gliderSkinId) override;
+    void OnGliderDyesChanged(CharClient::CWardrobeMgr* wardrobe) override;
 
     CharClient::CInvItem* SlotItem(uint32_t dyeableSlot) const;
     uint32_t SkinDye(uint32_t dyeableSlot, uint32_t colorSlot) const;
     uint32_t Brush(uint32_t dyeableSlot, uint32_t colorSlot) const;
     bool SlotDiffers(uint32_t dyeableSlot) const;
-    void ReadSlot(uint32_t dyeableSlot);
+    bool OutfitDyes(uint32_t (&dyes)[DYE_COLOR_SLOTS]) const;
+    bool WardrobeSkinDyes(uint32_t (&dyes)[DYE_COLOR_SLOTS]) const;
+    // The server's dyes of the slot; the working copy follows unless the
+    // panel changed it, or always when the slot holds another thing now.
+    void ReadSlot(uint32_t dyeableSlot, bool replaced = false);
+    // A wardrobe notification of the session's own wardrobe.
+    bool IsOwnWardrobe(const CharClient::CWardrobeMgr* wardrobe) const;
+    void ReadWardrobeSlot(const CharClient::CWardrobeMgr* wardrobe, uint32_t dyeableSlot, bool replaced);
+    void ForgetWardrobe();
     void ClearSlot(uint32_t dyeableSlot);
     void RefreshWorking();
-    // False when the item was not waiting.
+    // False when the item was not waiting; it stops being listened to.
     bool DropPending(uint32_t itemId);
+    void DropAllPending();
     static uint32_t SlotKind(uint32_t dyeableSlot);
 
     TTagList<IDyeLayoutNotify> m_notify;
@@ -115,7 +148,8 @@ private:
     uint32_t m_mode = 0;
     IDyeLayoutSource* m_source = nullptr;
     CharClient::CInventory* m_inventory = nullptr;
-    std::vector<uint32_t> m_pending;  // item ids, each once
+    CharClient::CWardrobeMgr* m_wardrobeMgr = nullptr;  // registered while set
+    std::vector<ItemClient::CItem*> m_pending;  // each once, each with this layout listening
 };
 
 }  // namespace Ui

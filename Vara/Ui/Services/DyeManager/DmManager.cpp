@@ -17,8 +17,8 @@ namespace {
 
 CDyeManager s_dyeManager;
 
-// The controlled character's inventory, its items' dyes and skins and its
-// wardrobe's outfit.
+// The controlled character's inventory, its items' dyes and skins and, for
+// a player, its wardrobe.
 class CControlledSource final : public IDyeLayoutSource {
 public:
     CharClient::CInventory* GetInventory() override {
@@ -41,17 +41,13 @@ public:
             return 0;
         return def.defaultDyes[colorSlot];
     }
-    bool GetOutfitDyes(uint32_t (&dyes)[DYE_COLOR_SLOTS]) override {
-        CharClient::CCharacter* character = Character();
-        CharClient::CWardrobeMgr* wardrobe = character ? &character->GetWardrobeMgr() : nullptr;
-        if (!wardrobe || !wardrobe->GetEquippedOutfit())
-            return false;
-        wardrobe->GetOutfitDyes(dyes);
-        return true;
+    ItemClient::CItem* GetWorldItem(CharClient::CInvItem* item) override {
+        ItemClient::CContext* items = ItemClient::ItemClientContext();
+        return item && items ? items->GetItem(item->GetId()) : nullptr;
     }
-    bool RequestOutfitDyes(const uint32_t (&dyes)[DYE_COLOR_SLOTS]) override {
+    CharClient::CWardrobeMgr* GetWardrobeMgr() override {
         CharClient::CCharacter* character = Character();
-        return character && character->GetWardrobeMgr().SetOutfitDyes(dyes);
+        return character && character->IsPlayer() ? &character->GetWardrobeMgr() : nullptr;
     }
 
 private:
@@ -59,9 +55,8 @@ private:
         CharClient::CContext* characters = CharClientContext();
         return characters ? characters->GetControlledCharacter() : nullptr;
     }
-    static ItemClient::CItemArmor* Armor(CharClient::CInvItem* item) {
-        ItemClient::CContext* items = ItemClient::ItemClientContext();
-        ItemClient::CItem* world = item && items ? items->GetItem(item->GetId()) : nullptr;
+    ItemClient::CItemArmor* Armor(CharClient::CInvItem* item) {
+        ItemClient::CItem* world = GetWorldItem(item);
         return world ? world->GetItemArmor() : nullptr;
     }
 };

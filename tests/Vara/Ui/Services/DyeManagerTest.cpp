@@ -104,22 +104,70 @@ protected:
     bool WithPalette() const override { return false; }
 };
 
-// The session over the game's own source: armour items of the item context
-// (made by the server's messages) worn by the controlled character, their
-// skins as the wardrobe's records tell them.
-class DyeManagerWorldItems : public DyeManager {
+// The session over the game's own source: the controlled player's wardrobe
+// with the dye tests' records, its outfit and glider skin as the server's
+// messages set them.
+class DyeManagerWardrobe : public DyeManager {
 protected:
     void SetUp() override {
-        static const bool started = (ItemCliContextStartup(), true);  // before the property context
-        (void)started;
         CharClient::CharSetWardrobeContent(&m_wardrobe);
         DyeManager::SetUp();
-        ItemCliInstallForInventory();
-        ASSERT_TRUE(Feed(One(208, 40)));  // the controlled character's inventory
     }
     void TearDown() override {
         DyeManager::TearDown();
         CharClient::CharSetWardrobeContent(nullptr);
+    }
+    void Open() {
+        Start();
+        manager->SetPreviewComposite(&m_composite);
+        manager->Activate();
+        ASSERT_TRUE(manager->IsActive());
+        manager->GetLayout().AddNotify(&m_layoutLines);
+    }
+    void Close() {
+        manager->GetLayout().RemoveNotify(&m_layoutLines);
+        manager->SetPreviewComposite(nullptr);
+    }
+    std::vector<uint32_t> Working(uint32_t slot) {
+        std::vector<uint32_t> out;
+        for (uint32_t color = 0; color < 4; ++color)
+            out.push_back(manager->GetLayout().GetDye(slot, color));
+        return out;
+    }
+    std::vector<uint32_t> Applied(uint32_t slot) {
+        std::vector<uint32_t> out;
+        for (uint32_t color = 0; color < 4; ++color)
+            out.push_back(manager->GetLayout().GetAppliedDye(slot, color));
+        return out;
+    }
+    // The server's wardrobe messages for the character.
+    bool Dyes(uint16_t msgId, uint32_t agentId, std::array<uint16_t, 4> ids) {
+        MsgPeerWriter msg(msgId);
+        msg.Packed(agentId);
+        for (uint16_t id : ids)
+            msg.Word(id);
+        return Feed(msg);
+    }
+    bool Equip(uint16_t msgId, uint32_t agentId, uint16_t id) { return Feed(MsgPeerWriter(msgId).Packed(agentId).Word(id)); }
+
+    struct CLayoutLines final : Ui::IDyeLayoutNotify {
+        unsigned changed = 0;
+        void OnLayoutChanged() override { ++changed; }
+    } m_layoutLines;
+    CDyeWardrobe m_wardrobe;
+    int m_composite = 0;
+};
+
+// Armour items of the item context (made by the server's messages) worn by
+// the controlled character, their skins as the wardrobe's records tell them.
+class DyeManagerWorldItems : public DyeManagerWardrobe {
+protected:
+    void SetUp() override {
+        static const bool started = (ItemCliContextStartup(), true);  // before the property context
+        (void)started;
+        DyeManagerWardrobe::SetUp();
+        ItemCliInstallForInventory();
+        ASSERT_TRUE(Feed(One(208, 40)));  // the controlled character's inventory
     }
     void Prepare() override {
         ItCliTestItems::Add(m_content.pack, 0);
@@ -145,8 +193,6 @@ protected:
         ASSERT_TRUE(Context()->GetControlledCharacter()->GetInventory()->AddToEquipment(
             item, Ui::DyeDyeableSlotToEquipSlot(dyeableSlot)));
     }
-
-    CDyeWardrobe m_wardrobe;
 };
 
 }  // namespace
@@ -386,9 +432,10 @@ TEST_F(DyeLayout, ApplyingSendsTheArmourPiecesOnlyWithOwnedDyesAndTheSkinsOwnAsD
     // item's colours leave it waiting.
     EXPECT_EQ(Layout().GetPendingCount(), 1u);
     EXPECT_TRUE(Layout().IsPending(0x20));
-    source.store.FindItem(0x21)->RaiseNotify(CharClient::INV_ITEM_NOTIFY_COLORS, 0x21);
+    source.ColorsChanged(0x21);
     EXPECT_EQ(Layout().GetPendingCount(), 1u);
-    boots->RaiseNotify(CharClient::INV_ITEM_NOTIFY_COLORS, 0x20);
+    // The item tells its own listeners; the inventory's word is not needed.
+    source.ColorsChanged(0x20);
     EXPECT_EQ(Layout().GetPendingCount(), 0u);
     EXPECT_FALSE(Layout().IsPending(0x20));
     // Taken off before the server answers, the item waits for nothing more.
@@ -537,4 +584,108 @@ TEST_F(DyeManagerWorldItems, ErasingGivesTheArmourSkinsOwnDyesAndTheDefaultForAS
         manager->SetPreviewComposite(nullptr);
         manager->Shutdown();
     }
+}
+
+// The outfit and the wardrobe skin (the glider skin) change under an open
+// session: the server's new dyes of the same outfit leave the panel's edit
+// in the working copy, another outfit or none replaces both copies.
+TEST_F(DyeManagerWardrobe, TheSessionFollowsTheWardrobesOutfitAndWardrobeSkin) {
+    constexpr uint32_t OUTFIT = Ui::CHAR_DYEABLE_SLOT_OUTFIT, SKIN = Ui::CHAR_DYEABLE_SLOT_WARDROBE_SKIN;
+    ASSERT_TRUE(Equip(296, 40, 20));
+    ASSERT_TRUE(Dyes(294, 40, {0, 12, 0, 0}));
+    Open();
+    EXPECT_EQ(Applied(OUTFIT), (std::vector<uint32_t>{1, 12, 1, 1}));  // an empty slot shows the default dye
+    EXPECT_EQ(Applied(SKIN), (std::vector<uint32_t>{0, 0, 0, 0}));     // no glider skin
+
+    Ui::CDyeLayout& layout = manager->GetLayout();
+    layout.SetMode(1);
+    manager->SetCurrentDye(Dye(3));
+    layout.Paint(OUTFIT, 0);
+    ASSERT_TRUE(Dyes(294, 40, {5, 12, 0, 0}));
+    EXPECT_EQ(Applied(OUTFIT), (std::vector<uint32_t>{5, 12, 1, 1}));
+    EXPECT_EQ(Working(OUTFIT), (std::vector<uint32_t>{3, 12, 1, 1}));
+    EXPECT_TRUE(layout.IsOutfitChanged());
+    // Another outfit: its dyes in both copies, the edit gone; a preview on
+    // the outfit slot ends with it.
+    layout.PreviewPaint(OUTFIT, 1);
+    ASSERT_TRUE(layout.IsPreviewing());
+    ASSERT_TRUE(Equip(296, 40, 21));
+    EXPECT_EQ(Working(OUTFIT), (std::vector<uint32_t>{5, 12, 1, 1}));
+    EXPECT_FALSE(layout.IsOutfitChanged());
+    EXPECT_FALSE(layout.IsPreviewing());
+    // Taken off: nothing to dye.
+    ASSERT_TRUE(Feed(One(297, 40)));
+    EXPECT_EQ(Applied(OUTFIT), (std::vector<uint32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(Working(OUTFIT), (std::vector<uint32_t>{0, 0, 0, 0}));
+
+    // The glider skin equipped, then dyed by the server.
+    ASSERT_TRUE(Equip(179, 40, CDyeWardrobe::GLIDER_SKIN));
+    EXPECT_EQ(Applied(SKIN), (std::vector<uint32_t>{1, 1, 1, 1}));
+    ASSERT_TRUE(Dyes(180, 40, {4, 6, 0, 0}));
+    EXPECT_EQ(Applied(SKIN), (std::vector<uint32_t>{4, 6, 1, 1}));
+    EXPECT_EQ(Working(SKIN), (std::vector<uint32_t>{4, 6, 1, 1}));
+    EXPECT_EQ(m_layoutLines.changed, 7u);  // once per word of the wardrobe, the paint and the preview's end
+    layout.SetMode(0);
+
+    // Once the session ends the wardrobe's words reach the layout no more.
+    Close();
+    ASSERT_TRUE(Dyes(180, 40, {8, 8, 0, 0}));
+    EXPECT_EQ(Applied(SKIN), (std::vector<uint32_t>{4, 6, 1, 1}));
+}
+
+// A character without an inventory yet (the server sends it later) whose
+// agent goes mid-session: its wardrobe goes with it and the layout lets go
+// of it, the outfit's dyes with it. The next character's wardrobe is the
+// one the next session hears.
+TEST_F(DyeManagerWardrobe, TheWardrobeGoingMidSessionLeavesTheLayoutSound) {
+    ASSERT_TRUE(Equip(296, 40, 20));
+    ASSERT_TRUE(Dyes(294, 40, {2, 12, 0, 0}));
+    Open();
+    ASSERT_EQ(Applied(Ui::CHAR_DYEABLE_SLOT_OUTFIT), (std::vector<uint32_t>{2, 12, 1, 1}));
+    const unsigned changed = m_layoutLines.changed;
+    ASSERT_TRUE(chartest::Remove(40));
+    ASSERT_EQ(Context()->GetControlledCharacter(), nullptr);
+    EXPECT_EQ(Applied(Ui::CHAR_DYEABLE_SLOT_OUTFIT), (std::vector<uint32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(Working(Ui::CHAR_DYEABLE_SLOT_OUTFIT), (std::vector<uint32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(m_layoutLines.changed, changed + 1);
+    EXPECT_FALSE(manager->GetLayout().IsOutfitChanged());
+    Close();
+
+    JoinLocalPlayer(1, 41);
+    Open();
+    ASSERT_TRUE(Equip(296, 41, 21));
+    ASSERT_TRUE(Dyes(294, 41, {4, 0, 0, 0}));
+    EXPECT_EQ(Applied(Ui::CHAR_DYEABLE_SLOT_OUTFIT), (std::vector<uint32_t>{4, 1, 1, 1}));
+    Close();
+}
+
+// The armour sent waits until the server's item dyes (707) reach the item,
+// which tells its listeners; an item that goes while it waits leaves the
+// list and keeps no listener behind.
+TEST_F(DyeManagerWorldItems, APendingPieceSettlesWhenItsItemHearsTheServersDyes) {
+    ASSERT_TRUE(dyes->UnlockDye(8));
+    Wear(5, 0, {2, 3, 4, 5});
+    Wear(6, 1, {2, 3, 4, 5});
+    Open();
+    Ui::CDyeLayout& layout = manager->GetLayout();
+    manager->SetCurrentDye(Dye(8));
+    layout.Paint(0, 0);
+    layout.Paint(1, 0);
+    manager->ApplyArmorIfChanged();
+    ASSERT_EQ(layout.GetPendingCount(), 2u);
+    ItemClient::CContext* items = ItemClient::ItemClientContext();
+    EXPECT_TRUE(items->GetItem(5)->HasListeners());  // the layout hears the item itself
+    const unsigned changed = m_layoutLines.changed;
+    ASSERT_TRUE(Feed(MsgPeerWriter(707).Packed(5).Word(8).Word(3).Word(4).Word(5)));
+    EXPECT_FALSE(layout.IsPending(5));
+    EXPECT_FALSE(items->GetItem(5)->HasListeners());
+    EXPECT_TRUE(layout.IsPending(6));
+    EXPECT_EQ(m_layoutLines.changed, changed + 1);
+    // Taken off while it waits.
+    ItemClient::CItem* item = items->GetItem(6);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(Context()->GetControlledCharacter()->GetInventory()->RemoveFromEquipment(item));
+    EXPECT_EQ(layout.GetPendingCount(), 0u);
+    EXPECT_FALSE(item->HasListeners());
+    Close();
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "Vara/Ui/Services/DyeManager/DmLayout.h"
 #include "Vara/Ui/Services/DyeManager/DyeManager.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Item/ItCliItem.h"
 #include "tests/Vara/Char/Cli/CharCliInvFixture.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
 
@@ -47,7 +49,8 @@ inline void DyeTestWriteDyes(CTestContent& content, bool withPalette) {
 
 // A character's equipment in a real inventory whose requests are packed to
 // their wire bytes; the items' dyes and their skins' own dyes as the item
-// context and the wardrobe would report them.
+// context and the wardrobe would report them, and each item's counterpart
+// of the item context, whose listeners hear its new dyes.
 class CLayoutSource final : public Ui::IDyeLayoutSource {
 public:
     CLayoutSource() : inventory(&owner, &store, &sender) { owner.inventory = &inventory; }
@@ -59,6 +62,15 @@ public:
         std::copy(found->second.begin(), found->second.end(), out);
         return true;
     }
+    ItemClient::CItem* GetWorldItem(CharClient::CInvItem* item) override { return World(item->GetId()); }
+    ItemClient::CItem* World(uint32_t itemId) {
+        std::unique_ptr<ItemClient::CItem>& world = worldItems[itemId];
+        if (!world)
+            world = std::make_unique<ItemClient::CItem>(itemId, nullptr);
+        return world.get();
+    }
+    // The server's new dyes of an item, as the item tells its listeners.
+    void ColorsChanged(uint32_t itemId) { World(itemId)->Notify(&ItemClient::IItemNotify::OnItemColorsChanged); }
     uint32_t GetSkinDye(CharClient::CInvItem* item, uint32_t colorSlot) override {
         auto found = skinDyes.find(item->GetId());
         return found == skinDyes.end() ? 0 : found->second[colorSlot];
@@ -93,18 +105,22 @@ public:
     std::optional<std::array<uint32_t, 4>> outfit;  // the current outfit's dyes
     bool outfitRefused = false;
     std::vector<std::array<uint32_t, 4>> outfitSent;
+    // Made when first asked for; they outlive the session's listening.
+    std::map<uint32_t, std::unique_ptr<ItemClient::CItem>> worldItems;
 };
 
 // The wardrobe's records for the dye tests: skins 300 and 301 (armour, 300
 // with its own dye 11 in colour slot 0) and 302 (not armour), which a test
 // may replace; outfits 20 (skins 300 and 301), 21 (300), 22 (unavailable)
-// and 23 (no skins, refused).
+// and 23 (no skins, refused); glider skin 50; the dyes of the dye content.
 class CDyeWardrobe final : public CharClient::IWardrobeContent {
 public:
     CDyeWardrobe() {
         skins[300] = {300, true, 2, 0, 0, {11, 0, 0, 0}};
         skins[301] = {301, true, 4, 0, 0, {}};
         skins[302] = {302, false, 2, 0, 0, {}};
+        for (uint32_t id = 0; id <= DYE_TEST_LAST; ++id)
+            m_dyes[id].id = id;
     }
     bool FindSkin(uint32_t id, CharClient::WardrobeSkinDef* out) override {
         auto found = skins.find(id);
@@ -119,10 +135,13 @@ public:
                 return &outfit;
         return nullptr;
     }
-    bool HasGliderSkin(uint32_t) override { return false; }
+    static constexpr uint32_t GLIDER_SKIN = 50;
+    bool HasGliderSkin(uint32_t id) override { return id == GLIDER_SKIN; }
     bool HasMailCarrier(uint32_t) override { return false; }
     uint32_t NextMailCarrier(uint32_t) override { return 0; }
-    const CharClient::WardrobeDyeDef* FindDye(uint32_t) override { return nullptr; }
+    const CharClient::WardrobeDyeDef* FindDye(uint32_t id) override {
+        return id && id <= DYE_TEST_LAST && id != DYE_TEST_MISSING ? &m_dyes[id] : nullptr;
+    }
     uint32_t GetDefaultDye() override { return DYE_TEST_DEFAULT; }
     uint32_t GetDefaultGliderSkin() override { return 0; }
     uint32_t GetDefaultMailCarrier() override { return 0; }
@@ -138,6 +157,7 @@ public:
     std::map<uint32_t, CharClient::WardrobeSkinDef> skins;
 
 private:
+    CharClient::WardrobeDyeDef m_dyes[DYE_TEST_LAST + 1] = {};
     const uint32_t m_skins20[2] = {300, 301};
     const uint32_t m_skins21[1] = {300};
     const CharClient::WardrobeOutfitDef m_outfits[4] = {{20, 0, m_skins20, 2},
