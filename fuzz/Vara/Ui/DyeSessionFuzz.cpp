@@ -147,7 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 4: layout.PreviewPaint(a % 21, b % 5); break;
         case 5: layout.EndPreview(a % 21, b % 5); break;
         case 6: manager->ApplyArmorIfChanged(); break;
-        case 7: manager->ApplyOutfitIfChanged(); break;
+        case 7:  // the outfit, or the wardrobe skin beside it
+            if (a & 1)
+                manager->ApplyWardrobeSkinIfChanged();
+            else
+                manager->ApplyOutfitIfChanged();
+            break;
         case 8:
             layout.Revert();
             Check(!layout.IsPreviewing());

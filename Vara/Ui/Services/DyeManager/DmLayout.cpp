@@ -84,6 +84,11 @@ bool CDyeLayout::IsOutfitChanged() const {
     return OutfitDyes(dyes) && IsSlotChanged(CHAR_DYEABLE_SLOT_OUTFIT);
 }
 
+bool CDyeLayout::IsWardrobeSkinChanged() const {
+    uint32_t dyes[DYE_COLOR_SLOTS];
+    return WardrobeSkinDyes(dyes) && IsSlotChanged(CHAR_DYEABLE_SLOT_WARDROBE_SKIN);
+}
+
 // ---- Editing ----
 
 void CDyeLayout::Paint(uint32_t dyeableSlot, uint32_t colorSlot) {
@@ -146,6 +151,19 @@ void CDyeLayout::RefreshWorking() {
                 working = m_applied[slot][color];
         }
     }
+    // The wardrobe skin's two colour slots, its own dyes kept as they are.
+    if (m_wardrobeMgr) {
+        const uint32_t skin = m_wardrobeMgr->GetEquippedGliderSkin();
+        for (uint32_t color = 0; color < 2; ++color) {
+            uint32_t& working = m_working[CHAR_DYEABLE_SLOT_WARDROBE_SKIN][color];
+            const uint32_t own = skin ? DmIntGetWardrobeSkinDefaultDyeId(skin, color) : defaultDye;
+            if (working == m_applied[CHAR_DYEABLE_SLOT_WARDROBE_SKIN][color] || !working || working == own)
+                continue;
+            const void* dye = DyeFind(working);
+            if (!dye || !manager->IsDyeUnlocked(dye))
+                working = m_applied[CHAR_DYEABLE_SLOT_WARDROBE_SKIN][color];
+        }
+    }
     m_notify.Notify(&IDyeLayoutNotify::OnLayoutChanged);
 }
 
@@ -199,6 +217,17 @@ void CDyeLayout::ApplyOutfit() {
         return;  // not sent: the outfit keeps its edit
     std::memcpy(m_applied[CHAR_DYEABLE_SLOT_OUTFIT], m_working[CHAR_DYEABLE_SLOT_OUTFIT],
                 sizeof m_applied[CHAR_DYEABLE_SLOT_OUTFIT]);
+    m_notify.Notify(&IDyeLayoutNotify::OnLayoutApplied);
+}
+
+void CDyeLayout::ApplyWardrobeSkin() {
+    if (!m_wardrobeMgr)
+        return;
+    RefreshWorking();
+    const uint32_t (&working)[DYE_COLOR_SLOTS] = m_working[CHAR_DYEABLE_SLOT_WARDROBE_SKIN];
+    if (SlotDiffers(CHAR_DYEABLE_SLOT_WARDROBE_SKIN) && !m_wardrobeMgr->SetGliderDyes(working))
+        return;  // not sent: the skin keeps its edit
+    std::memcpy(m_applied[CHAR_DYEABLE_SLOT_WARDROBE_SKIN], working, sizeof m_applied[CHAR_DYEABLE_SLOT_WARDROBE_SKIN]);
     m_notify.Notify(&IDyeLayoutNotify::OnLayoutApplied);
 }
 

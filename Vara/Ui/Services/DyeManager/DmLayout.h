@@ -69,8 +69,10 @@ public:
 
     bool HasArmorChanges() const;
     bool IsOutfitChanged() const;
+    // False while the wardrobe reports no wardrobe skin.
+    bool IsWardrobeSkinChanged() const;
     bool IsSlotChanged(uint32_t dyeableSlot) const;
-    bool HasAnyChanges() const { return HasArmorChanges() || IsOutfitChanged(); }
+    bool HasAnyChanges() const { return HasArmorChanges() || IsOutfitChanged() || IsWardrobeSkinChanged(); }
     uint32_t GetDye(uint32_t dyeableSlot, uint32_t colorSlot) const;
     uint32_t GetAppliedDye(uint32_t dyeableSlot, uint32_t colorSlot) const;
     // The dye the previewed position held before the preview; 0 elsewhere.
@@ -83,6 +85,8 @@ public:
 
     void ApplyArmor();
     void ApplyOutfit();
+    // The wardrobe skin's colour slots 0 and 1, through the wardrobe.
+    void ApplyWardrobeSkin();
     void Revert();
     void EndPreview(uint32_t dyeableSlot, uint32_t colorSlot);
     void PreviewPaint(uint32_t dyeableSlot, uint32_t colorSlot);

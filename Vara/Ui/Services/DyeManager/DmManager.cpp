@@ -251,6 +251,11 @@ void CDyeManager::ApplyOutfitIfChanged() {
         m_layout.ApplyOutfit();
 }
 
+void CDyeManager::ApplyWardrobeSkinIfChanged() {
+    if (m_composite && m_layout.IsWardrobeSkinChanged())
+        m_layout.ApplyWardrobeSkin();
+}
+
 void CDyeManager::RevertIfChanged() {
     if (m_composite && m_layout.HasAnyChanges())
         m_layout.Revert();

@@ -92,6 +92,7 @@ public:
     // With a composite attached and changes of that part, the layout's apply or revert.
     void ApplyArmorIfChanged();
     void ApplyOutfitIfChanged();
+    void ApplyWardrobeSkinIfChanged();
     void RevertIfChanged();
     // Where the session reads the character (the controlled character's
     // inventory, items and wardrobe when none is set).

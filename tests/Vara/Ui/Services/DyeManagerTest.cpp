@@ -633,6 +633,45 @@ TEST_F(DyeManagerWardrobe, TheSessionFollowsTheWardrobesOutfitAndWardrobeSkin) {
     EXPECT_EQ(Applied(SKIN), (std::vector<uint32_t>{4, 6, 1, 1}));
 }
 
+// The wardrobe skin's edit goes through the wardrobe: nothing to change
+// while no skin is worn; a dye the player does not own goes back to the
+// server's before the request; an owned one that the wardrobe cannot send
+// (this test has no game connection) stays an edit rather than counting as
+// applied. The request itself is the wardrobe's (CharCliWardrobeRequests).
+TEST_F(DyeManagerWardrobe, TheWardrobeSkinsEditIsSentThroughTheWardrobe) {
+    constexpr uint32_t SKIN = Ui::CHAR_DYEABLE_SLOT_WARDROBE_SKIN;
+    ASSERT_TRUE(dyes->UnlockDye(3));
+    Open();
+    Ui::CDyeLayout& layout = manager->GetLayout();
+    layout.SetMode(2);
+    manager->SetCurrentDye(Dye(3));
+    layout.Paint(SKIN, 0);
+    EXPECT_FALSE(layout.IsWardrobeSkinChanged());  // no wardrobe skin yet
+    ASSERT_TRUE(Equip(179, 40, CDyeWardrobe::GLIDER_SKIN));
+    ASSERT_EQ(Applied(SKIN), (std::vector<uint32_t>{1, 1, 1, 1}));
+
+    manager->SetCurrentDye(Dye(5));  // not owned
+    layout.Paint(SKIN, 1);
+    ASSERT_TRUE(layout.IsWardrobeSkinChanged());
+    EXPECT_TRUE(layout.HasAnyChanges());
+    manager->ApplyWardrobeSkinIfChanged();
+    EXPECT_EQ(Working(SKIN), (std::vector<uint32_t>{1, 1, 1, 1}));
+    EXPECT_FALSE(layout.HasAnyChanges());
+
+    manager->SetCurrentDye(Dye(3));
+    layout.Paint(SKIN, 0);
+    manager->ApplyWardrobeSkinIfChanged();
+    EXPECT_EQ(Working(SKIN), (std::vector<uint32_t>{3, 1, 1, 1}));
+    EXPECT_EQ(Applied(SKIN), (std::vector<uint32_t>{1, 1, 1, 1}));
+    EXPECT_TRUE(layout.IsWardrobeSkinChanged());
+    // The server's word of the skin's dyes makes them applied.
+    ASSERT_TRUE(Dyes(180, 40, {3, 0, 0, 0}));
+    EXPECT_EQ(Applied(SKIN), (std::vector<uint32_t>{3, 1, 1, 1}));
+    EXPECT_FALSE(layout.IsWardrobeSkinChanged());
+    layout.SetMode(0);
+    Close();
+}
+
 // A character without an inventory yet (the server sends it later) whose
 // agent goes mid-session: its wardrobe goes with it and the layout lets go
 // of it, the outfit's dyes with it. The next character's wardrobe is the
