@@ -28,7 +28,6 @@
 #include <cstdint>
 #include <bit>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "Engine/Event/Evt.h"
@@ -46,6 +45,7 @@
 #include "Vara/World/Combat/CmbtSchema.h"
 #include "Vara/World/Frame/WldMsg.h"
 #include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
+#include "fuzz/Vara/World/WldFuzzSupport.h"
 #include "tests/Support/TestNullDevice.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
@@ -142,21 +142,6 @@ void AddBuffs(CContentPackBuilder& pack, uint32_t global) {
         }
         pack.SetLocalSlot(record + ContentSchema::SKILL_BUFF, block);
     }
-}
-
-// A combat message's body, unpacked by its field list and handed to the
-// world dispatcher as the game connection does.
-void DeliverCombat(uint16_t word, const uint8_t* body, uint8_t length) {
-    const uint16_t id = static_cast<uint16_t>(COMBAT_FIRST + word % COMBAT_COUNT);
-    MsgFieldDef* def = WldMsgGetDef(id);
-    if (!def)
-        return;
-    static TArray<uint8_t> s_record;
-    uint8_t wire[2 + 256];
-    std::memcpy(wire, &id, 2);
-    std::memcpy(wire + 2, body, length);
-    if (const void* unpacked = MsgUnpackFromBuffer(&s_record, def, 2u + length, wire))
-        WldMsgDispatch(unpacked);
 }
 
 SkillContent::CArchive s_content;
@@ -345,7 +330,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (word & 0x8000)
             WorldStep(bar, word & 0x7FFF, body, length);
         else if (word & 0x4000)
-            DeliverCombat(word & 0x3FFF, body, length);
+            WldFuzz::Deliver(static_cast<uint16_t>(COMBAT_FIRST + (word & 0x3FFF) % COMBAT_COUNT), body, length);
         else
             delivery.Deliver(g_charMsgSkillHandlers[word % g_charMsgSkillHandlerCount].id, body, length);
         context->Advance(16);
