@@ -689,7 +689,8 @@ target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpCommonWidgetsScene.cpp too
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDialogsII.cpp tools/UiDump/UiDumpDialogsIIScene.cpp
                tools/UiDump/UiDumpHudFloaters.cpp tools/UiDump/UiDumpHudTray.cpp tools/UiDump/UiDumpWidgetsAccount.cpp
                tools/UiDump/UiDumpWidgetsAccountScene.cpp tools/DataGen/DataGenRewards.cpp
-               tools/ContentServer/ContentSetItems.cpp tools/ContentServer/ContentSetTraits.cpp)
+               tools/ContentServer/ContentSetItems.cpp tools/ContentServer/ContentSetTraits.cpp
+               tools/ContentServer/ContentSetSkills.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpAlerts.cpp tools/UiDump/UiDumpAlertsScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDialogsI.cpp tools/UiDump/UiDumpDialogsIScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDelvanes.cpp tools/UiDump/UiDumpDelvanesScene.cpp)
@@ -1256,7 +1257,7 @@ if(TARGET vara_ui_tests)
   # The web UI's page test draws the shipped add-ons' pages with the kit.
   add_dependencies(vara_ui_tests vl2-webkit)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenRewards.cpp
-                                       ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetTraits.cpp
+                                       ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetTraits.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetSkills.cpp
                                        ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsAccountScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenTeams.cpp
                  ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpServicesScene.cpp

@@ -12,7 +12,7 @@ if(VARA_MAIN_TESTS)
   add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
                  ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp
                  ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetWvw.cpp
-                 ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetTraits.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetTraits.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetSkills.cpp
                  ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenComposite.cpp
                  ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenGuild.cpp
                  ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenStarter.cpp
@@ -105,7 +105,7 @@ endif()
 add_executable(vl2-content-server ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentServerMain.cpp
                ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
                ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp
-               ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetTraits.cpp
+               ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetTraits.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetSkills.cpp
                ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetWvw.cpp
                ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenComposite.cpp
                ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenGuild.cpp

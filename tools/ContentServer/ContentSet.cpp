@@ -433,50 +433,8 @@ constexpr SetText SET_TEXTS[] = {
     {TournamentClient::TOURN_TEXT_STATE_DETAIL_FIRST + 2, u"The arena cannot be reached now."},
     {TournamentClient::TOURN_TEXT_LIST_ADMINS, u"Administrators"},
     {TournamentClient::TOURN_TEXT_LIST_MEMBERS, u"Members"},
-    // The weapon swap button's tooltips: ready, and locked below the level
-    // its second set opens at.
-    {48364, u"Swap weapons"},
-    {194442, u"Weapon swap unlocks at level %num1%."},
     // The WvW notice the run's match sends (its second indexed line).
     {78074, u"The borderlands' keeps are under attack."},
-    // The skill tooltip: a fact's label and value, a buff for its seconds,
-    // hits, damage, durations, and the skills' names and descriptions.
-    {47494, u"%str1%: %str2%"},
-    {49626, u"%str1% (%str2%s)"},
-    {49627, u"%str1%"},
-    {111558, u"%str1% (%str2%)"},
-    {129853, u"%str1% (%num1%x)"},
-    {47760, u"%num1%"},
-    {48366, u"Damage"},
-    {48645, u"%num1%"},
-    {49204, u"%str1% second"},
-    {49808, u"%str1%s"},
-    {242609, u"Activation"},
-    {141456, u"Area"},
-    {141457, u"Used on"},
-    {73000, u"Single target"},
-    {186796, u"Foe"},
-    {49800, u"?"},
-    {CONTENT_SET_TEXT_SKILL_RANGE, u"Range"},
-    {CONTENT_SET_TEXT_SKILL_MEND, u"Mend"},
-    {CONTENT_SET_TEXT_SKILL_MEND_TEXT, u"Heal yourself."},
-    {CONTENT_SET_TEXT_SKILL_BOLT, u"Bolt"},
-    {CONTENT_SET_TEXT_SKILL_BOLT_TEXT, u"Hurl a bolt of force at your foe, opening a wound that bleeds."},
-    {CONTENT_SET_TEXT_SKILL_FLARE, u"Flare"},
-    {CONTENT_SET_TEXT_SKILL_FLARE_TEXT, u"Set the ground ablaze."},
-    {CONTENT_SET_TEXT_SKILL_BLEEDING, u"Bleeding"},
-    {CONTENT_SET_TEXT_SKILL_RICOCHET, u"Ricochet"},
-    // A weapon skill's progress towards its unlock.
-    {48689, u"%str1%: %num1%%%"},
-    {CONTENT_SET_TEXT_SKILL_RICOCHET_TEXT, u"The bolt leaps on to strike your foe again."},
-    // A skill tooltip's count of the related skills it previews, with the
-    // key that shows the next.
-    {274861, u"%str1%: related skill %num1% of %num2%"},
-    // A buff fact's modifier lines: a flat gain, a flat loss, and the
-    // statistic Bleeding changes.
-    {71083, u"%num1% %str1%"},
-    {71081, u"-%num1% %str1%"},
-    {CONTENT_SET_TEXT_BLEEDING_DAMAGE, u"bleeding damage"},
     // The item tooltip: an item's name in its rarity colour (alone, with
     // its stack count), a nameless item, the trophy's type line, the line
     // break between sections, and the pelt's name.
@@ -1165,6 +1123,13 @@ bool ContentSetTextFiles(std::vector<ContentSetFile>* files) {
     };
     for (const SetText& text : SET_TEXTS) {
         if (!set(text.id, text.text))
+            return false;
+    }
+    // The skill bar's and the skill tooltip's.
+    unsigned skillTexts = 0;
+    const ContentSetText* skill = ContentSetSkillTexts(&skillTexts);
+    for (unsigned i = 0; i < skillTexts; ++i) {
+        if (!set(skill[i].id, skill[i].text))
             return false;
     }
     // The cinematics' texts and voices.

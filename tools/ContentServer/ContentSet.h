@@ -372,6 +372,18 @@ uint32_t ContentSetPeltRecord();
 // the items).
 void ContentSetFillAdventureLeaderboard(CContentPackBuilder* pack, uint32_t global);
 void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId);
+// The skills the play's character uses (Mend, Bolt, Flare, Ricochet, Brace,
+// the gathering) with their palettes and descriptions, the Warrior's burst
+// palette, the storm form and the buff skills (below); `records` (indexed
+// by skill id, 24 of them) takes each skill's record offset.
+void ContentSetFillSkills(CContentPackBuilder* pack, uint32_t global, uint32_t* records);
+// The English texts of the skill bar and the skill tooltip over those
+// skills (the language pack holds them with the rest of the game's).
+struct ContentSetText {
+    uint32_t id;
+    const char16_t* text;
+};
+const ContentSetText* ContentSetSkillTexts(unsigned* count);
 // The buff skills (Might to Fury, the smiting skills) and the configuration
 // entries that name them; `records` (indexed by skill id, 24 of them) takes
 // each buff skill's record offset.

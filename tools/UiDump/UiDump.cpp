@@ -24,7 +24,8 @@
 // with --tray the party popup, its squad section and the popup notice
 // (UiDumpTray.cpp),
 // with --alerts the alert trays and widgets (UiDumpAlerts.cpp),
-// with --skillbar the skill bar over the game server's hero (UiDumpSkillbar.cpp),
+// with --skillbar the skill bar over the game server's hero and the game content's skills
+// (UiDumpSkillbar.cpp),
 // with --kennel the kennel's dialogs over the game server's Ranger (UiDumpKennel.cpp),
 // with --web the web UI's widget, dialog and embedded view over real pages (UiDumpWeb.cpp),
 // with --tooltips the game's tooltips, one page each, over the generated content (UiDumpTooltips.cpp),

@@ -1,5 +1,6 @@
-// The skill bar form of vl2-ui-dump: the character client of the tool's own
-// over a local game connection, fed the game server's messages that
+// The skill bar form of vl2-ui-dump: the game content's skills loaded as
+// the common set, the character client of the tool's own over a local game
+// connection, fed the game server's messages that
 // announce the controlled Guardian and fill its bar, and the page of the
 // two halves and the cast bar's root bound to it. The pointer plays the
 // bar as a player does (a hover opens the tooltip, a click uses Mend, Ctrl
@@ -51,7 +52,8 @@
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Input/IbContext.h"
 #include "tests/Vara/Char/CharTestAgents.h"
-#include "tests/Vara/Char/Cli/CharCliSkillContent.h"
+#include "Vara/Content/ContentWrite.h"
+#include "tests/Vara/Content/ContentTestArchive.h"
 #include "tools/UiDump/UiDumpShared.h"
 #include "tools/UiDump/UiDumpSkillbarScene.h"
 
@@ -60,26 +62,10 @@ using namespace Ui;
 
 namespace {
 
-constexpr TextEntry TEXTS[] = {
-    {49787, u"%str1%"},
-    {49780, u"%num1%"},
-    {47494, u"%str1%: %str2%"},
-    {48645, u"%num1%"},
-    {49800, u"?"},
-    {48364, u"Swap weapons"},
-    {SkillContent::BOLT_NAME_TEXT, u"Bolt"},
-    {SkillContent::BOLT_DESCRIPTION_TEXT, u"A bolt of force."},
-    {SkillContent::BOLT_FACT_TEXT, u"Range"},
-    {SkillContent::BOLT_FACT_TEXT + 1, u"Hidden"},
-    {SkillContent::BOLT_FACT_TEXT + 2, u"Unblockable"},
-    {UNLOCK_TEXT_TITLE, u"Unlocked"},
-    {UNLOCK_TEXT_BODY, u"Something new awaits."},
-    {UNLOCK_TEXT_ACCEPT, u"Show me"},
-    {UNLOCK_TEXT_CLOSE, u"Close"},
-};
 
 constexpr uint32_t MOUSE_LEFT = 0, MOUSE_RIGHT = 2, MOD_CTRL = 2;
 
+constexpr uint32_t PACK_FILE = 7000;
 uint32_t s_nowMs = 0;
 
 void Run(float seconds) {
@@ -282,17 +268,21 @@ void UiDumpSkillbarRun() {
         std::printf("the local game connection did not start\n");
         return;
     }
-    SkillContent::CArchive content;
-    UiSkillbarSceneAddMarkedContent();
-    const bool loaded = content.Open(folder) && content.Load();
-    SkillContent::g_moreContent = nullptr;
-    if (!loaded) {
+    const std::string archivePath = std::string(folder) + "/Skillbar.dat";
+    CTestContentArchive content;
+    CContentPackBuilder pack(0);
+    const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    UiSkillbarSceneFillContent(&pack, global);
+    if (!content.Open(archivePath) || !content.Write(PACK_FILE, pack) || !CTestContentArchive::Load(PACK_FILE)) {
         std::printf("the skill content did not load\n");
         client.Stop();
         return;
     }
+    static std::vector<TextEntry> table;
+    for (const UiSkillbarSceneText& entry : UiSkillbarSceneTexts())
+        table.push_back({entry.id, entry.text});
     static CTextTable texts;
-    texts.Publish(TEXTS, sizeof TEXTS / sizeof TEXTS[0]);
+    texts.Publish(table.data(), table.size());
     FrameSetTweenClock([] { return s_nowMs; });
     // The cast bar draws with the interface's materials.
     MaterialCacheGet()->Initialize();
@@ -304,13 +294,13 @@ void UiDumpSkillbarRun() {
     CharClient::CCharacter* hero = CharClientContext()->CharacterGet(UiSkillbarSceneHeroAgent());
     UiSkillbarScene scene = UiSkillbarSceneBuild(FrameGetRootId(), hero, FrameGetScreenSize());
     Run(0.5f);
-    Step("the Guardian's bar at rest: the weapon row without weapons, Mend, the charged skill and Bolt in slots 1 "
+    Step("the Guardian's bar at rest: the weapon row without weapons, Mend, Flare and Bolt in slots 1 "
          "to 3 of the other row, the cast bar's root empty");
     PrintBar(scene, hero);
     PrintSmite(scene);
     PrintArt(scene.utilities);
 
-    Feed(client, UiSkillbarSceneRecharge(SkillContent::BOLT, 5000, 10000), "the recharge");
+    Feed(client, UiSkillbarSceneRecharge(UI_SKILLBAR_SCENE_BOLT, 5000, 10000), "the recharge");
     Run(0.05f);
     Step("the server recharges Bolt, half way: its sweep and seconds");
     PrintBar(scene, hero);
@@ -347,34 +337,40 @@ void UiDumpSkillbarRun() {
 
     // The choice button over slot 2 opens the flyout of the skills the slot
     // takes; a pick of Bolt, learned, is asked of the server.
-    const uint32_t charged = UiSkillbarSceneSlot(scene, UiSkillbarScenePosition(2));
-    const uint32_t choice = FrameGetChild(charged, SKILLBAR_SLOT_CHILD_CHOICE);
+    const uint32_t flare = UiSkillbarSceneSlot(scene, UiSkillbarScenePosition(2));
+    const uint32_t choice = FrameGetChild(flare, SKILLBAR_SLOT_CHILD_CHOICE);
     MoveTo(Middle(choice));
     Mouse(EVENT_MOUSE_DOWN, MOUSE_LEFT, Middle(choice));
     Mouse(EVENT_MOUSE_UP, MOUSE_LEFT, Middle(choice));
     Run(0.05f);
     Step("the choice button over slot 2 pressed: the flyout of the skills the slot takes");
-    PrintFlyout(charged);
-    const CSkillFlyout* flyout = SkillbarSlotGet(charged)->GetFlyout();
+    PrintFlyout(flare);
+    const CSkillFlyout* flyout = SkillbarSlotGet(flare)->GetFlyout();
     if (GridSelect* grid = flyout ? flyout->GetGrid() : nullptr) {
         // The pick closes the flyout with the press.
-        const Coord2f at = Middle(grid->GetEntryFrame(SkillContent::BOLT - 1));
+        uint32_t boltEntry = 0;
+        for (uint32_t code = 0; code < grid->GetEntryCount(); ++code) {
+            const CSkillFlyoutEntry* entry = SkillFlyoutEntryGet(grid->GetEntryFrame(code));
+            if (entry && entry->GetSkill() && CharClient::SkillGetId(entry->GetSkill()) == UI_SKILLBAR_SCENE_BOLT)
+                boltEntry = code;
+        }
+        const Coord2f at = Middle(grid->GetEntryFrame(boltEntry));
         MoveTo(at);
         Mouse(EVENT_MOUSE_DOWN, MOUSE_LEFT, at);
         Mouse(EVENT_MOUSE_UP, MOUSE_LEFT, at);
         Run(0.05f);
     }
     Step("Bolt picked from the flyout: the equip asked of the server, the flyout gone");
-    PrintFlyout(charged);
+    PrintFlyout(flare);
 
     // The orders of the controlled character tell of a use of Bolt of a
     // second, then of its end.
     MoveTo(Coord2f{10, 10});
-    hero->NotifyEvent116(0, SkillContent::BOLT, UI_SKILLBAR_SCENE_BOLT_SLOT, 0, 1000);
+    hero->NotifyEvent116(0, UI_SKILLBAR_SCENE_BOLT, UI_SKILLBAR_SCENE_BOLT_SLOT, 0, 1000);
     Run(0.5f);
     Step("the hero's orders use Bolt for a second: the warm-up bar half filled");
     PrintCast(scene);
-    hero->NotifyEvent108(0, SkillContent::BOLT, 0, 1000);
+    hero->NotifyEvent108(0, UI_SKILLBAR_SCENE_BOLT, 0, 1000);
     Run(0.05f);
     Step("the use finished: the bar completes");
     PrintCast(scene);
@@ -418,7 +414,7 @@ void UiDumpSkillbarRun() {
         SkpSkillTiming timing;
         timing.Set(&skillRecord, &sequence, {0, 0});
         auto* root = static_cast<CSkillProgressRoot*>(FrameGetInstance(scene.cast));
-        if (!root || root->BeginTimed(SkillContent::BOLT, SKP_ORDER_KIND_GATHER, timing) != SKP_BAR_GATHER)
+        if (!root || root->BeginTimed(UI_SKILLBAR_SCENE_BOLT, SKP_ORDER_KIND_GATHER, timing) != SKP_BAR_GATHER)
             std::printf("no gathering bar\n");
         Run(2.0f);
         Step("a gathering half way to its harvest: the gathering bar half filled");
@@ -432,7 +428,7 @@ void UiDumpSkillbarRun() {
         else
             std::printf("the gathering bar: none\n");
         PrintArt(scene.cast);
-        hero->NotifyEvent108(0, SkillContent::BOLT, 0, 1000);
+        hero->NotifyEvent108(0, UI_SKILLBAR_SCENE_BOLT, 0, 1000);
         Run(1.0f);
     }
     UiSkillbarSceneDisarmHero(hero);
@@ -471,7 +467,8 @@ void UiDumpSkillbarRun() {
     FrameUpdate(0, 0, 0);
     FrameSetTweenClock(nullptr);
     client.Stop();
+    ContentReleaseCommon();
     content.Close();
-    unlink((std::string(folder) + "/Skills.dat").c_str());
+    unlink(archivePath.c_str());
     rmdir(folder);
 }

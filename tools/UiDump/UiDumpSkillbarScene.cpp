@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <initializer_list>
+#include <vector>
 
 #include "Engine/Frame/Frame.h"
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
@@ -19,7 +21,10 @@
 #include "tools/ContentServer/ContentSet.h"
 #include "tests/Peers/VaraGameProfessions.h"
 #include "tests/Vara/Char/CharTestAgents.h"
-#include "tests/Vara/Char/Cli/CharCliSkillContent.h"
+#include "Core/Basics/StrGuid.h"
+#include "Vara/Char/CharSkillbar.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentWrite.h"
 
 using namespace Ui;
 
@@ -44,6 +49,45 @@ std::string Place(uint32_t skill, uint32_t slot) {
 
 }  // namespace
 
+void UiSkillbarSceneFillContent(CContentPackBuilder* pack, uint32_t global) {
+    uint32_t records[24] = {};
+    ContentSetFillSkills(pack, global, records);
+    // The downed palette, one of the skill bar's common palettes by its
+    // Guid: Mend for any downed slot.
+    const CContentPackBuilder::PaletteCandidate mend[1] = {{records[CONTENT_SET_SKILL_MEND]}};
+    const CContentPackBuilder::PaletteEntry downed[1] = {{0, 25, mend, 1}};
+    Guid downedGuid{};
+    GuidFromStr("C363B7DF-4B73-4F78-A43F-FBBA936AF8F1", &downedGuid);
+    pack->AddSkillPalette(global, &downedGuid, SKILL_PALETTE_ELITE, 0, downed, 1);
+    // The unlock notice's marked record.
+    pack->SetStandardTypeInfo(UNLOCK_CONTENT_TYPE_MARKED);
+    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(UNLOCK_CONTENT_TYPE_MARKED, global, nullptr, 0,
+                                                                      UI_SKILLBAR_SCENE_MARKED, nullptr, nullptr,
+                                                                      UNLOCK_MARKED_MARKER + UNLOCK_MARKER_BYTES));
+    const uint32_t marker = pack->AddBytes(UNLOCK_MARKER_BYTES);
+    pack->SetTextSlot(marker + UNLOCK_MARKER_ICON, CtlArtFileName(CONTENT_SET_ICON_PELT).chars);
+    pack->SetLocalSlot(record + UNLOCK_MARKED_MARKER, marker);
+}
+
+std::vector<UiSkillbarSceneText> UiSkillbarSceneTexts() {
+    unsigned count = 0;
+    const ContentSetText* game = ContentSetSkillTexts(&count);
+    std::vector<UiSkillbarSceneText> texts;
+    for (unsigned i = 0; i < count; ++i)
+        texts.push_back({game[i].id, game[i].text});
+    // The page's own: the key labels' and the unlock notice's.
+    for (const UiSkillbarSceneText& own : std::initializer_list<UiSkillbarSceneText>{
+             {49787, u"%str1%"},
+             {49780, u"%num1%"},
+             {UNLOCK_TEXT_TITLE, u"Unlocked"},
+             {UNLOCK_TEXT_BODY, u"Something new awaits."},
+             {UNLOCK_TEXT_ACCEPT, u"Show me"},
+             {UNLOCK_TEXT_CLOSE, u"Close"},
+         })
+        texts.push_back(own);
+    return texts;
+}
+
 uint32_t UiSkillbarSceneHeroAgent() { return Hero().agentId; }
 uint32_t UiSkillbarSceneHeroKey() { return PLAYER_KEY | Hero().playerId; }
 
@@ -61,8 +105,8 @@ std::string UiSkillbarSceneMessages() {
     const uint32_t health = std::bit_cast<uint32_t>(1000.0f);
     bytes += MsgPeerWriter(187).Packed(c.agentId).Byte(0).Dword(health).Dword(health).Dword(0).Dword(0).Dword(0).Dword(0).Dword(0).Bytes();
     bytes += MsgPeerWriter(452).Packed(c.agentId).Bytes() + MsgPeerWriter(453).Packed(c.agentId).Bytes();
-    return bytes + Place(SkillContent::HEAL, 1) +
-           Place(SkillContent::CHARGES, 2) + Place(SkillContent::BOLT, UI_SKILLBAR_SCENE_BOLT_SLOT);
+    return bytes + Place(CONTENT_SET_SKILL_MEND, 1) + Place(CONTENT_SET_SKILL_FLARE, 2) +
+           Place(CONTENT_SET_SKILL_BOLT, UI_SKILLBAR_SCENE_BOLT_SLOT);
 }
 
 std::string UiSkillbarSceneRecharge(uint32_t skill, uint32_t leftMs, uint32_t wholeMs) {
@@ -150,7 +194,7 @@ constexpr uint8_t EVENT_DOWNED = 38, EVENT_REVIVED = 58;
 }  // namespace
 
 std::string UiSkillbarSceneLearnDowned() {
-    return MsgPeerWriter(442).Packed(SkillContent::DOWNED).Packed(Hero().playerId).Bytes();
+    return MsgPeerWriter(442).Packed(CONTENT_SET_SKILL_MEND).Packed(Hero().playerId).Bytes();
 }
 
 bool UiSkillbarSceneDownHero(UiSkillbarScene* scene, CharClient::CCharacter* hero) {
@@ -176,18 +220,6 @@ bool UiSkillbarSceneReviveHero(UiSkillbarScene* scene) {
 }
 
 // ---- the unlock notice ----
-
-void UiSkillbarSceneAddMarkedContent() {
-    SkillContent::g_moreContent = [](CContentPackBuilder& pack, uint32_t global) {
-        pack.SetStandardTypeInfo(UNLOCK_CONTENT_TYPE_MARKED);
-        const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
-            UNLOCK_CONTENT_TYPE_MARKED, global, nullptr, 0, UI_SKILLBAR_SCENE_MARKED, nullptr, nullptr,
-            UNLOCK_MARKED_MARKER + UNLOCK_MARKER_BYTES));
-        const uint32_t marker = pack.AddBytes(UNLOCK_MARKER_BYTES);
-        pack.SetTextSlot(marker + UNLOCK_MARKER_ICON, CtlArtFileName(CONTENT_SET_ICON_PELT).chars);
-        pack.SetLocalSlot(record + UNLOCK_MARKED_MARKER, marker);
-    };
-}
 
 const void* UiSkillbarSceneMarkedRecord() {
     return ContentContext() ? ContentContext()->FindByDataId(UNLOCK_CONTENT_TYPE_MARKED, UI_SKILLBAR_SCENE_MARKED)

@@ -5,15 +5,21 @@
 // and the cast bar's root above them, over a
 // character the game server announced (the game peer's messages: the
 // Guardian of tests/Peers/VaraGameProfessions.h, controlled, with Mend,
-// the charged skill and Bolt learned and placed in slots 1 to 3).
+// Flare and Bolt learned and placed in slots 1 to 3), over the game
+// content's skills (ContentSetFillSkills: what the play's content server
+// publishes).
 // vl2-ui-dump --skillbar prints it step by step; the interface's GL golden
 // draws its states.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
+#include "tools/ContentServer/ContentSet.h"
+
+class CContentPackBuilder;
 
 struct UiSkillbarScene {
     uint32_t page = 0;
@@ -25,6 +31,18 @@ struct UiSkillbarScene {
 };
 
 constexpr uint32_t UI_SKILLBAR_SCENE_BOLT_SLOT = 3;
+constexpr uint32_t UI_SKILLBAR_SCENE_BOLT = CONTENT_SET_SKILL_BOLT;
+
+// The page's content: the game content's skills, the unlock notice's
+// marked record (below) and the downed palette (the game content has
+// none): Mend in every downed slot. And the texts the page shows: the
+// game's for the skills and the tooltip, its own for the rest.
+void UiSkillbarSceneFillContent(CContentPackBuilder* pack, uint32_t global);
+struct UiSkillbarSceneText {
+    uint32_t id;
+    const char16_t* text;
+};
+std::vector<UiSkillbarSceneText> UiSkillbarSceneTexts();
 // The bar position of a skill bar slot on the utility row (slot 1 at 6).
 constexpr uint32_t UiSkillbarScenePosition(uint32_t slot) { return slot + 5; }
 
@@ -55,8 +73,8 @@ void UiSkillbarSceneDestroy(UiSkillbarScene* scene);
 // The slot frame at a bar position of the row that holds it.
 uint32_t UiSkillbarSceneSlot(const UiSkillbarScene& scene, uint32_t position);
 
-// The downed state: the server has the hero learn the downed skill (442),
-// then its agent goes downed (the bar takes the downed palette's skills)
+// The downed state: the server has the hero learn the downed skill (442,
+// Mend), then its agent goes downed (the bar takes the downed palette's skills)
 // and the downed manager raises the four downed skills above the bar, as
 // the gameplay scene's does. Revive gives the hero its own skills back
 // and takes the downed skills away.
@@ -67,10 +85,9 @@ bool UiSkillbarSceneReviveHero(UiSkillbarScene* scene);
 // The unlock notice (dialog 82) of a marked record, opened on the page as
 // the scene dialog manager opens it for a content unlock: a dialog of the
 // notice's panel, centred in the area, handed the record.
+// The marked record: content type 121, its marker's icon the pelt's of
+// the interface art.
 constexpr uint32_t UI_SKILLBAR_SCENE_MARKED = 5;
-// Adds the marked record (content type 121, its marker's icon the pelt's
-// of the interface art) to the skill content; set before the content loads.
-void UiSkillbarSceneAddMarkedContent();
 const void* UiSkillbarSceneMarkedRecord();
 uint32_t UiSkillbarSceneOpenUnlock(UiSkillbarScene* scene, const void* content);
 void UiSkillbarSceneCloseUnlock(UiSkillbarScene* scene);

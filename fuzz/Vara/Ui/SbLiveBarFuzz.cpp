@@ -1,12 +1,18 @@
-// Random skill bar messages and order events into a live skill bar: the two
-// halves of the bar and the cast bar's root bound to the controlled hero
-// (its skill bar holding learned skills), the pointer over a slot so that
-// its skill tooltip is open, over skill content. Input: a sequence of steps,
+// Random skill bar messages, combat messages and order events into a live
+// skill bar: the two halves of the bar and the cast bar's root bound to the
+// controlled hero (its skill bar holding learned skills), the pointer over
+// a slot so that its skill tooltip is open, over skill content with three
+// buffs (their modifiers change the recharge the tooltip works out, one
+// with its skill's recharge at -60 % a stack). Input: a sequence of steps,
 // each a 16-bit word and a length byte followed by that many bytes. A word
-// below 0x8000 picks one of the skill family's messages (by the word modulo
+// below 0x4000 picks one of the skill family's messages (by the word modulo
 // their count) and the bytes are its body, unpacked by the message's field
 // list and handed to its handler as the game connection does; a word from
-// 0x8000 is a step of the player or the orders (by the low two bits: the
+// 0x4000 to 0x7FFF does the same with the combat messages (a buff applied,
+// activated, retimed, removed, every buff of a skill removed, a value group
+// come or gone) through the world dispatcher, which hands them to the
+// hero's buff manager; a word from 0x8000 is a step of the player or the
+// orders (by the low two bits: the
 // clock and the frames move on, the orders begin a use of a skill (with
 // bit 2 one timed by a sequence of the step's bytes, a cast or with bit 3
 // a gathering), the use ends or is cut short, the pointer presses or
@@ -20,6 +26,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <bit>
 #include <cstdlib>
 #include <string>
 
@@ -32,7 +39,13 @@
 #include "Vara/Ui/Widgets/SkillProgress/SkpRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbRoot.h"
 #include "Vara/Ui/Widgets/Skillbar/SbSlot.h"
+#include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/World/Combat/CmbtCliContext.h"
+#include "Vara/World/Combat/CmbtCliMsg.h"
+#include "Vara/World/Combat/CmbtSchema.h"
+#include "Vara/World/Frame/WldMsg.h"
 #include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
+#include "fuzz/Vara/World/WldFuzzSupport.h"
 #include "tests/Support/TestNullDevice.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
@@ -46,12 +59,31 @@ using namespace CharClient;
 using namespace CharCliFuzz;
 
 constexpr uint32_t MONSTER = 41;
+// The buffs: Haste (recharge -60 % a stack, eval type 88), Focus (type 90
+// by 80) and Ward, a buff without modifiers; the combat messages' ids.
+constexpr uint32_t BUFF_HASTE = 30, BUFF_FOCUS = 31, BUFF_WARD = 32;
+constexpr uint16_t COMBAT_FIRST = 535, COMBAT_COUNT = 7;
 constexpr float SCREEN_W = 1024, SCREEN_H = 768;
 
 template <class R>
 FuzzBytes Step(const R& record) {
     const unsigned index = FamilyIndex(g_charMsgSkillHandlers, g_charMsgSkillHandlerCount, record.msgId);
     return CharCliFuzz::Step(record, static_cast<uint16_t>(index), 2);
+}
+
+// A combat message's step: its place among the combat messages in the word
+// (from 0x4000), then its wire body.
+template <class R>
+FuzzBytes CombatStep(const R& record) {
+    TArray<uint8_t> buffer;
+    uint32_t bytes = 0;
+    const uint8_t* packed = MsgPackToBuffer(&buffer, WldMsgGetDef(record.msgId), sizeof record, &record, &bytes);
+    if (!packed || bytes < 2 || bytes - 2 > 255)
+        std::abort();
+    const uint16_t word = static_cast<uint16_t>(0x4000 + record.msgId - COMBAT_FIRST);
+    FuzzBytes step = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(bytes - 2)};
+    step.insert(step.end(), packed + 2, packed + bytes);
+    return step;
 }
 
 void MakeSeeds(CFuzzSeeds& seeds) {
@@ -71,6 +103,45 @@ void MakeSeeds(CFuzzSeeds& seeds) {
     // the clock, its execute, its end.
     seeds.Add(FuzzBytes{0x0D, 0x80, 12, 2, 2, 50, 1, 10, 0, 50, 50, 0, 0, 0, 1, 0x00, 0x80, 1, 40,
                         0x02, 0x80, 2, 2, 0});
+    // Two stacks of Haste on the hero (its recharge at -120 %), Focus, a
+    // recharge of Bolt under them, a stack retimed, activated and taken
+    // off, Ward on an agent without a combatant, a value group come and
+    // gone, every Haste removed, Bolt recharged again.
+    const CmbtMsgSrv540_entry values[2] = {{88, 0x42C80000}, {90, 0x7FC00000}};
+    seeds.Add(Join({CombatStep(CmbtMsgSrv536{536, HERO, MONSTER, BUFF_HASTE, 1, 5000, 0, 1}),
+                    CombatStep(CmbtMsgSrv536{536, HERO, MONSTER, BUFF_HASTE, 2, 5000, 0, 0}),
+                    CombatStep(CmbtMsgSrv536{536, HERO, 0, BUFF_FOCUS, 3, 0, 0, 1}),
+                    Step(CharMsgSrv461{461, HERO, SkillContent::BOLT, 0, 5000, 10000, 0}),
+                    CombatStep(CmbtMsgSrv537{537, HERO, 2, 100}), CombatStep(CmbtMsgSrv535{535, HERO, 2}),
+                    CombatStep(CmbtMsgSrv539{539, HERO, 0, 1}),
+                    CombatStep(CmbtMsgSrv536{536, MONSTER + 7, 0, BUFF_WARD, 4, 100, 0, 1}),
+                    CombatStep(CmbtMsgSrv540{540, HERO, 9, 2, values}), CombatStep(CmbtMsgSrv541{541, HERO, 9}),
+                    CombatStep(CmbtMsgSrv538{538, HERO, 0, BUFF_HASTE}),
+                    Step(CharMsgSrv461{461, HERO, SkillContent::BOLT, 0, 2000, 10000, 0})}));
+}
+
+// The buffs' skill records, added to the skill content.
+void AddBuffs(CContentPackBuilder& pack, uint32_t global) {
+    struct Buff {
+        uint32_t id;
+        uint32_t evalType;
+        float value;
+    };
+    for (const Buff& buff : {Buff{BUFF_HASTE, 88, -60.0f}, Buff{BUFF_FOCUS, 90, 80.0f}, Buff{BUFF_WARD, 0, 0.0f}}) {
+        const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+            Content::CONTENT_TYPE_SKILL, global, nullptr, 0, buff.id, nullptr, nullptr, ContentSchema::SKILL_RECORD_BYTES));
+        const uint32_t block = pack.AddBytes(CombatSchema::BUFF_BYTES);
+        pack.SetU32(block + CombatSchema::BUFF_STACKING, 1);
+        if (buff.evalType) {
+            const uint32_t modifier = pack.AddBytes(CombatSchema::MODIFIER_BYTES);
+            pack.SetU32(modifier + CombatSchema::MODIFIER_FORMULA, 4);  // the base alone
+            pack.SetU32(modifier + CombatSchema::MODIFIER_BASE, std::bit_cast<uint32_t>(buff.value));
+            pack.SetU32(modifier + CombatSchema::MODIFIER_EVAL_TYPE, buff.evalType);
+            pack.SetLocalSlot(block + CombatSchema::BUFF_MODIFIERS, modifier);
+            pack.SetU32(block + CombatSchema::BUFF_MODIFIER_COUNT, 1);
+        }
+        pack.SetLocalSlot(record + ContentSchema::SKILL_BUFF, block);
+    }
 }
 
 SkillContent::CArchive s_content;
@@ -210,8 +281,11 @@ void WorldStep(const Bar& bar, uint16_t word, const uint8_t* bytes, uint8_t leng
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The combat context's slot and the characters' buff managers before
+    // the property context; its messages after the message service.
+    Startup({TextStartup, ContentStartup, CmbtCliContextStartup});
+    CmbtCliMsgStartup();
     FuzzSeedsIfAsked(MakeSeeds);
-    Startup({TextStartup, ContentStartup});
     PropContextForProcess([] {
         s_content.Close();
         unlink((s_folder + "/Skills.dat").c_str());
@@ -222,8 +296,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!TestNullDeviceOpen(1024, 768))
         std::abort();
     char folder[] = "/tmp/vl-sbfuzz-XXXXXX";
+    SkillContent::g_moreContent = AddBuffs;
     if (!mkdtemp(folder) || !s_content.Open(s_folder = folder) || !s_content.Load())
         std::abort();
+    SkillContent::g_moreContent = nullptr;
     return 0;
 }
 
@@ -253,6 +329,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ForEachStep(data, size, 2, [&](uint16_t word, const uint8_t* body, uint8_t length) {
         if (word & 0x8000)
             WorldStep(bar, word & 0x7FFF, body, length);
+        else if (word & 0x4000)
+            WldFuzz::Deliver(static_cast<uint16_t>(COMBAT_FIRST + (word & 0x3FFF) % COMBAT_COUNT), body, length);
         else
             delivery.Deliver(g_charMsgSkillHandlers[word % g_charMsgSkillHandlerCount].id, body, length);
         context->Advance(16);

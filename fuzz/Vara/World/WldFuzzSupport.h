@@ -5,19 +5,24 @@
 
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "Core/Common/Prop.h"
+#include "Core/Collections/Array.h"
 #include "Core/Common/Random.h"
 #include "Engine/Text/Text.h"
 #include "Services/File3/File.h"
 #include "Services/File3/FileArchive.h"
 #include "Services/JobManager/JobManager.h"
+#include "Services/Msg/MsgPack.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Vara/World/Frame/WldMsg.h"
 #include "tests/Support/TestPlatformStartup.h"
 
 namespace WldFuzz {
@@ -29,6 +34,21 @@ inline void StartContent() {
     RandomStartup();
     TextStartup();
     ContentStartup();
+}
+
+// Hands one world message's wire body (without its id) to the world
+// dispatcher as the game connection does: unpacked by the message's field
+// list; an id without one, or a body that does not unpack, goes nowhere.
+inline void Deliver(uint16_t id, const uint8_t* body, uint8_t length) {
+    MsgFieldDef* def = WldMsgGetDef(id);
+    if (!def)
+        return;
+    static TArray<uint8_t> s_record;
+    uint8_t packed[2 + 256];
+    std::memcpy(packed, &id, 2);
+    std::memcpy(packed + 2, body, length);
+    if (const void* unpacked = MsgUnpackFromBuffer(&s_record, def, static_cast<uint32_t>(2 + length), packed))
+        (void)WldMsgDispatch(unpacked);
 }
 
 // Makes the process's property context current (after the slot

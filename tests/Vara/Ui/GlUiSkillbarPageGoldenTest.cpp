@@ -1,9 +1,11 @@
 // The skill bar's page of vl2-ui-dump --skillbar drawn through the OpenGL
-// back end with the generated interface art, over the game server's hero,
+// back end with the generated interface art, over the game server's hero
+// and the game content's skills,
 // read back and compared with PNG goldens at 2/255 a channel
 // (VL_UPDATE_GOLDENS=1 writes them again): the two halves at rest, then
 // Bolt recharging half way with the pointer over it (its tooltip open) and
-// Bolt's warm-up bar half filled above the bar; a channel bar past its
+// Bolt's warm-up bar half filled above the bar, then the pointer gone (the
+// warm-up bar seen); a channel bar past its
 // execute, its channel part half filled; a charge bar half way through its
 // second stage; a gathering bar half way to its harvest; the weapon swap
 // button ready beside the weapon row, then half way through the swap's
@@ -29,7 +31,8 @@
 #include "tests/Support/TestRandom.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/Char/CharTestAgents.h"
-#include "tests/Vara/Char/Cli/CharCliSkillContent.h"
+#include "Vara/Content/ContentWrite.h"
+#include "tests/Vara/Content/ContentTestArchive.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
@@ -42,6 +45,9 @@ uint32_t g_sbPageNowMs = 0;
 
 class GlUiSkillbarPageGolden : public CharCliLocalOn<GlUiArtGoldenTest> {
 protected:
+    // Room for the two halves side by side and Bolt's tooltip beside them.
+    static constexpr uint32_t W = 800, H = 560;
+    Coord2u DeviceSize() const override { return Coord2u{W, H}; }
     void SetUp() override {
         ContentTestStartup();
         CharCliLocalOn<GlUiArtGoldenTest>::SetUp();
@@ -49,31 +55,22 @@ protected:
             return;
         TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
         TextSetSource(&m_strings.Source());
-        static const struct {
-            uint32_t id;
-            const char16_t* text;
-        } TEXTS[] = {
-            {49787, u"%str1%"}, {49780, u"%num1%"}, {48364, u"Swap weapons"}, {47494, u"%str1%: %str2%"}, {48645, u"%num1%"}, {49800, u"?"},
-            {SkillContent::BOLT_NAME_TEXT, u"Bolt"}, {SkillContent::BOLT_DESCRIPTION_TEXT, u"A bolt of force."},
-            {SkillContent::BOLT_FACT_TEXT, u"Range"}, {SkillContent::BOLT_FACT_TEXT + 1, u"Hidden"},
-            {SkillContent::BOLT_FACT_TEXT + 2, u"Unblockable"},
-            {Ui::UNLOCK_TEXT_TITLE, u"Unlocked"}, {Ui::UNLOCK_TEXT_BODY, u"Something new awaits."},
-            {Ui::UNLOCK_TEXT_ACCEPT, u"Show me"}, {Ui::UNLOCK_TEXT_CLOSE, u"Close"},
-        };
-        for (const auto& t : TEXTS)
+        for (const UiSkillbarSceneText& t : UiSkillbarSceneTexts())
             m_strings.Set(0, t.id, t.text);
         m_folder = TestMakeTempFolder("vl-skillbar-page");
-        UiSkillbarSceneAddMarkedContent();
-        const bool loaded = m_content.Open(m_folder) && m_content.Load();
-        SkillContent::g_moreContent = nullptr;
-        ASSERT_TRUE(loaded);
+        CContentPackBuilder pack(0);
+        const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        UiSkillbarSceneFillContent(&pack, global);
+        ASSERT_TRUE(m_content.Open(m_folder + "/Skillbar.dat"));
+        ASSERT_TRUE(m_content.Write(PACK_FILE, pack));
+        ASSERT_TRUE(CTestContentArchive::Load(PACK_FILE));
         InputBinding::InputBindingContext()->ReloadActions();
         chartest::CreateChar(UiSkillbarSceneHeroAgent(), UiSkillbarSceneHeroKey());
         ASSERT_TRUE(Feed(UiSkillbarSceneMessages()));
         hero = CharClientContext()->CharacterGet(UiSkillbarSceneHeroAgent());
         ASSERT_NE(hero, nullptr);
         FrameSetTweenClock([] { return g_sbPageNowMs; });
-        m_scene = UiSkillbarSceneBuild(FrameGetRootId(), hero, Coord2f{WIDTH, HEIGHT});
+        m_scene = UiSkillbarSceneBuild(FrameGetRootId(), hero, Coord2f{W, H});
     }
     void StopArtUi() override {
         UiSkillbarSceneDestroy(&m_scene);
@@ -94,9 +91,10 @@ protected:
     }
     TestImage Render() {
         GlUiGeneratedArt::Settle();
-        return GlUiRenderFrame();
+        return GlUiRenderFrame(W, H);
     }
-    SkillContent::CArchive m_content;
+    static constexpr uint32_t PACK_FILE = 7000;
+    CTestContentArchive m_content;
     std::string m_folder;
     CharClient::CCharacter* hero = nullptr;
     UiSkillbarScene m_scene;
@@ -106,12 +104,12 @@ TEST_F(GlUiSkillbarPageGolden, TheBarAtRestThenARechargeItsTooltipAndAWarmUpBar)
     Run(0.5f);
     EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-idle"));
 
-    ASSERT_TRUE(Feed(UiSkillbarSceneRecharge(SkillContent::BOLT, 5000, 10000)));
+    ASSERT_TRUE(Feed(UiSkillbarSceneRecharge(UI_SKILLBAR_SCENE_BOLT, 5000, 10000)));
     const Rect2f r = FrameGetScreenRect(UiSkillbarSceneSlot(m_scene, UiSkillbarScenePosition(UI_SKILLBAR_SCENE_BOLT_SLOT)));
     const Coord2f screen = FrameGetScreenSize();
     FrameMouseEvent move{0, 0, (r.x0 + r.x1) / 2 / screen.x, (r.y0 + r.y1) / 2 / screen.y, 0, 0};
     FrameDispatchInput(EVENT_MOUSE_MOVE, &move, sizeof move);
-    hero->NotifyEvent116(0, SkillContent::BOLT, UI_SKILLBAR_SCENE_BOLT_SLOT, 0, 1000);
+    hero->NotifyEvent116(0, UI_SKILLBAR_SCENE_BOLT, UI_SKILLBAR_SCENE_BOLT_SLOT, 0, 1000);
     Run(0.5f);
     // The bar's fill held where it is while the art settles.
     const auto* root = static_cast<Ui::CSkillProgressRoot*>(FrameGetInstance(m_scene.cast));
@@ -120,6 +118,15 @@ TEST_F(GlUiSkillbarPageGolden, TheBarAtRestThenARechargeItsTooltipAndAWarmUpBar)
     FrameSendMsg(FrameGetChild(root->GetBar()->m_frameId, Ui::SKP_BAR_SEGMENT), Ui::SKP_SEGMENT_MSG_SET_SPEED, &still,
                  nullptr);
     EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-busy"));
+    // The pointer gone: the tooltip closes and shows the warm-up bar it
+    // stood over, still half filled, and Bolt's sweep.
+    FrameMouseEvent away{0, 0, 0.02f, 0.02f, 0, 0};
+    FrameDispatchInput(EVENT_MOUSE_MOVE, &away, sizeof away);
+    Run(0.5f);
+    ASSERT_EQ(FrameGetChild(UiSkillbarSceneSlot(m_scene, UiSkillbarScenePosition(UI_SKILLBAR_SCENE_BOLT_SLOT)),
+                            Ui::SKILLBAR_SLOT_CHILD_TOOLTIP),
+              0u);
+    EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-skillbar-page-warmup"));
 }
 
 TEST_F(GlUiSkillbarPageGolden, TheChoiceButtonOverASlotOpensItsFlyoutOfSkills) {
@@ -154,9 +161,9 @@ TEST_F(GlUiSkillbarPageGolden, AChannelBarFillsItsWarmUpThenItsChannelPart) {
     Ui::SkpSkillTiming timing;
     timing.Set(&skillRecord, &sequence, {7, 7});
     auto* root = static_cast<Ui::CSkillProgressRoot*>(FrameGetInstance(m_scene.cast));
-    ASSERT_EQ(root->BeginTimed(SkillContent::BOLT, 0, timing), Ui::SKP_BAR_CHANNEL);
+    ASSERT_EQ(root->BeginTimed(UI_SKILLBAR_SCENE_BOLT, 0, timing), Ui::SKP_BAR_CHANNEL);
     Run(0.5f);
-    hero->NotifyEvent110(SkillContent::BOLT, 0, 0);
+    hero->NotifyEvent110(UI_SKILLBAR_SCENE_BOLT, 0, 0);
     Run(1.75f);
     Ui::CSkillProgressChannel* bar = root->GetChannelBar();
     ASSERT_NE(bar, nullptr);
@@ -191,7 +198,7 @@ TEST_F(GlUiSkillbarPageGolden, AChargeBarFillsItsStagesInTurn) {
     Ui::SkpSkillTiming timing;
     timing.Set(&skillRecord, &sequence, {1, 8});
     auto* root = static_cast<Ui::CSkillProgressRoot*>(FrameGetInstance(m_scene.cast));
-    ASSERT_EQ(root->BeginTimed(SkillContent::BOLT, 0, timing), Ui::SKP_BAR_CHARGE);
+    ASSERT_EQ(root->BeginTimed(UI_SKILLBAR_SCENE_BOLT, 0, timing), Ui::SKP_BAR_CHARGE);
     Ui::CSkillProgressCharge* bar = root->GetChargeBar();
     ASSERT_NE(bar, nullptr);
     Run(0.5f);
@@ -220,7 +227,7 @@ TEST_F(GlUiSkillbarPageGolden, AGatheringBarFillsUpToItsHarvest) {
     Ui::SkpSkillTiming timing;
     timing.Set(&skillRecord, &sequence, {0, 0});
     auto* root = static_cast<Ui::CSkillProgressRoot*>(FrameGetInstance(m_scene.cast));
-    ASSERT_EQ(root->BeginTimed(SkillContent::BOLT, Ui::SKP_ORDER_KIND_GATHER, timing), Ui::SKP_BAR_GATHER);
+    ASSERT_EQ(root->BeginTimed(UI_SKILLBAR_SCENE_BOLT, Ui::SKP_ORDER_KIND_GATHER, timing), Ui::SKP_BAR_GATHER);
     Run(2.0f);
     Ui::CSkillProgressGather* bar = root->GetGatherBar();
     ASSERT_NE(bar, nullptr);
@@ -248,7 +255,7 @@ TEST_F(GlUiSkillbarPageGolden, TheSwapButtonIsReadyThenCountsTheSwapsRechargeAft
     // The click asks the swap; the server makes the spear's set active and
     // recharges the swap for 5 s, of which 2.5 s pass.
     const Rect2f r = FrameGetScreenRect(button);
-    const float x = (r.x0 + r.x1) / 2 / WIDTH, y = (r.y0 + r.y1) / 2 / HEIGHT;
+    const float x = (r.x0 + r.x1) / 2 / W, y = (r.y0 + r.y1) / 2 / H;
     FrameMouseEvent down{0, 0, x, y, 1, 0}, up{0, 0, x, y, 0, 0};
     FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
     FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);

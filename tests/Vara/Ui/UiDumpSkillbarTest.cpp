@@ -1,6 +1,6 @@
 // vl2-ui-dump --skillbar prints the skill bar over the game server's hero
-// exactly as the golden text has it; the lines that show the bar at work
-// are checked on their own too, so that a golden taken again cannot quietly
+// and the game content's skills exactly as the golden text has it; the
+// lines that show the bar at work are checked on their own too, so that a golden taken again cannot quietly
 // accept a recharge without its sweep, a hover without the hero's tooltip,
 // a click that uses nothing, an auto slot that stays, a cast without its
 // bar, a swap button that never readies or counts down, or a gathering
@@ -34,7 +34,7 @@ TEST(UiDumpSkillbar, PrintsTheGoldenTextForTheBarPlayedByThePointerAndTheServer)
     EXPECT_NE(section("the server recharges Bolt").find("slot 3: skill 2, image flags 0xe0, border 0, recharge on 0.50 "
                                                         "(5000 ms)"),
               std::string::npos);
-    EXPECT_NE(section("the pointer over Bolt").find("the tooltip shows skill 2 with 2 fact lines, for character 61"),
+    EXPECT_NE(section("the pointer over Bolt").find("the tooltip shows skill 2 with 4 fact lines, for character 61"),
               std::string::npos);
     EXPECT_NE(section("Mend pressed").find("the bar: pressed slot 1"), std::string::npos);
     EXPECT_NE(section("Mend let go").find("the bar: pressed slot -1"), std::string::npos);
@@ -42,9 +42,10 @@ TEST(UiDumpSkillbar, PrintsTheGoldenTextForTheBarPlayedByThePointerAndTheServer)
                                                                  "pressed slot -1, auto slot 3"),
               std::string::npos);
     EXPECT_NE(section("Ctrl and the right button on Bolt again").find("auto slot -1"), std::string::npos);
-    // The choice over slot 2: every skill of the content, the charged skill
-    // (6, entry 5) equipped; Bolt's pick closes it.
-    EXPECT_NE(section("the choice button over slot 2").find("the flyout of slot 2: 9 entries, selected 5, opening up\n"
+    // The choice over slot 2: the game content's four skills of a palette
+    // (Mend, Bolt, Flare, Brace), Flare (3, entry 2) equipped; Bolt's pick
+    // closes it.
+    EXPECT_NE(section("the choice button over slot 2").find("the flyout of slot 2: 4 entries, selected 2, opening up\n"
                                                             "  entry 0: skill 1, image flags 0x40"),
               std::string::npos);
     EXPECT_NE(section("Bolt picked from the flyout").find("no flyout"), std::string::npos);
@@ -60,17 +61,18 @@ TEST(UiDumpSkillbar, PrintsTheGoldenTextForTheBarPlayedByThePointerAndTheServer)
     EXPECT_NE(section("the swap recharged").find("the swap button: art 2, tooltip 48364, shown, enabled; weapon set 5"),
               std::string::npos);
     EXPECT_NE(section("a gathering half way").find("the gathering bar: filling, 0.5"), std::string::npos);
-    // Downed: every slot of the bar holds the downed skill (8), and the four
-    // downed skills (bar slots 5 to 8, the downed style) stand above the
-    // bar; revived, the hero's own skills come back and the downed skills go.
+    // Downed: every slot of the bar holds the downed palette's skill (Mend,
+    // 1, in place of Flare and Bolt too), and the four downed skills (bar
+    // slots 5 to 8, the downed style) stand above the bar; revived, the
+    // hero's own skills come back and the downed skills go.
     const std::string downed = section("the hero downed");
-    EXPECT_NE(downed.find("slot 1: skill 8"), std::string::npos);
-    EXPECT_NE(downed.find("slot 3: skill 8"), std::string::npos);
-    for (const char* line : {"downed skill 0: bar slot 5, skill 8", "downed skill 3: bar slot 8, skill 8"})
+    EXPECT_NE(downed.find("slot 2: skill 1"), std::string::npos);
+    EXPECT_NE(downed.find("slot 3: skill 1"), std::string::npos);
+    for (const char* line : {"downed skill 0: bar slot 5, skill 1", "downed skill 3: bar slot 8, skill 1"})
         EXPECT_NE(downed.find(line), std::string::npos) << line;
     EXPECT_EQ(downed.find("plain style"), std::string::npos);
     const std::string revived = section("the hero revived");
-    EXPECT_NE(revived.find("slot 1: skill 1"), std::string::npos);
+    EXPECT_NE(revived.find("slot 2: skill 3"), std::string::npos);
     EXPECT_NE(revived.find("slot 3: skill 2"), std::string::npos);
     EXPECT_NE(revived.find("no downed skills"), std::string::npos);
     // The unlock notice holds dialog 82 open while it lives, with every

@@ -46,6 +46,7 @@ constexpr uint32_t SLOT_INSTANCE_JOIN = 52;
 constexpr uint32_t SLOT_LOOT = 71;
 constexpr uint32_t SLOT_VENDOR = 106;
 constexpr uint32_t SLOT_PET = 22;
+constexpr uint32_t SLOT_UNLOCK_NOTICE = 104;
 
 // The map queue's two records: a place ready to take (the active entry, while
 // its answer is awaited) and a queue prompt (the queued map, unanswered).
@@ -210,6 +211,8 @@ void CDialogManager::EnterVara() {
     if ((m_characters = CharClientContext())) {
         m_characters->AddNotify(static_cast<CharClient::IContextNotify*>(this));
         FollowCharacter(m_characters->GetControlledCharacter());
+        CharClient::CPlayer* player = m_characters->GetControlledPlayer();
+        ListenToUnlocks(player ? &player->GetUnlockMgr() : nullptr);
     }
     if ((m_mission = MissionClientContext()))
         m_mission->AddNotify(this);
@@ -237,6 +240,7 @@ void CDialogManager::LeaveVara() {
     if (m_instance)
         m_instance->RemoveListener(static_cast<InstanceClient::IContextNotify*>(this));
     FollowCharacter(nullptr);
+    ListenToUnlocks(nullptr);
     if (m_characters)
         m_characters->RemoveNotify(static_cast<CharClient::IContextNotify*>(this));
     if (m_mission)
@@ -406,6 +410,37 @@ void CDialogManager::OnCompanionUnlocked(CharClient::CKennel* kennel, const Char
     args.a = companion.id;
     args.b = companion.kind;
     Open(SLOT_PET, args);
+}
+
+void CDialogManager::ListenToUnlocks(CharClient::CUnlockMgr* unlocks) {
+    if (m_unlocks == unlocks)
+        return;
+    if (m_unlocks)
+        m_unlocks->RemoveNotify(this);
+    m_flags &= ~FLAG_UNLOCK_MGR_REGISTERED;
+    m_unlocks = unlocks;
+    if (unlocks) {
+        unlocks->AddNotify(this);
+        m_flags |= FLAG_UNLOCK_MGR_REGISTERED;
+    }
+}
+
+void CDialogManager::OnControlledPlayerChanged(CharClient::CPlayer*) {
+    CharClient::CPlayer* player = m_characters ? m_characters->GetControlledPlayer() : nullptr;
+    ListenToUnlocks(player ? &player->GetUnlockMgr() : nullptr);
+}
+
+void CDialogManager::OnContentUnlocked(const void* content) {
+    if (!content)
+        return;
+    ScnDialogArgs args;
+    args.a = reinterpret_cast<uintptr_t>(content);
+    Open(SLOT_UNLOCK_NOTICE, args);
+}
+
+void CDialogManager::OnUnlockMgrDestroyed(CharClient::CUnlockMgr* manager) {
+    if (manager == m_unlocks)
+        ListenToUnlocks(nullptr);
 }
 
 // The map queue. The ready dialog and the queue prompt do not show at once:

@@ -19,6 +19,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliKennel.h"
+#include "Vara/Char/Cli/CharCliUnlock.h"
 #include "Vara/Pref/Pref.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
@@ -108,6 +109,7 @@ class CDialogManager final : public ICtlDialogLayoutStore,
                              private CharClient::ICharacterNotify,
                              private CharClient::IKennelNotify,
                              private CharClient::IInventoryNotify,
+                             private CharClient::IUnlockMgrNotify,
                              private MissionClient::IMissionClientNotify,
                              private VoteClient::IContextNotify {
 public:
@@ -200,6 +202,7 @@ public:
     static constexpr uint32_t FLAG_REGISTERED = 0x1;
     static constexpr uint32_t FLAG_CHARACTER_REGISTERED = 0x2;
     static constexpr uint32_t FLAG_KENNEL_REGISTERED = 0x8;
+    static constexpr uint32_t FLAG_UNLOCK_MGR_REGISTERED = 0x800;
     static constexpr uint32_t FLAG_DIALOG_66_PENDING = 0x40;
     static constexpr uint32_t FLAG_SLOT_97_PENDING = 0x80;
 
@@ -239,6 +242,13 @@ private:
     void OnKennelReady(CharClient::CCharacter* character) override;
     void OnCompanionUnlocked(CharClient::CKennel* kennel, const CharClient::KennelRecord& companion) override;
     void OnKennelDestroyed(CharClient::CKennel* kennel) override;
+    // The controlled player's unlock manager (followed across player
+    // changes): an unlock gained goes to the scene's unlock slot, which
+    // decides what, if anything, announces it.
+    void ListenToUnlocks(CharClient::CUnlockMgr* unlocks);
+    void OnControlledPlayerChanged(CharClient::CPlayer* previous) override;
+    void OnContentUnlocked(const void* content) override;
+    void OnUnlockMgrDestroyed(CharClient::CUnlockMgr* manager) override;
     // The controlled character's inventory: its overflow filling shows the
     // overflow notice and the overflow's items, its emptying closes the
     // notice.
@@ -271,6 +281,7 @@ private:
     CharClient::CCharacter* m_character = nullptr;
     CharClient::CKennel* m_kennel = nullptr;
     CharClient::CInventory* m_inventory = nullptr;
+    CharClient::CUnlockMgr* m_unlocks = nullptr;
     MissionClient::CContext* m_mission = nullptr;
     VoteClient::CContext* m_votes = nullptr;
     int32_t m_lastEntry = -1;

@@ -291,18 +291,6 @@ void Check(uint32_t parent, Tips& tips) {
     }
 }
 
-void DeliverItemMsg(uint16_t id, const uint8_t* body, uint8_t length) {
-    MsgFieldDef* def = WldMsgGetDef(id);
-    if (!def)
-        return;
-    static TArray<uint8_t> s_record;
-    uint8_t packed[2 + 256];
-    std::memcpy(packed, &id, 2);
-    std::memcpy(packed + 2, body, length);
-    if (const void* unpacked = MsgUnpackFromBuffer(&s_record, def, static_cast<uint32_t>(2 + length), packed))
-        (void)WldMsgDispatch(unpacked);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -334,7 +322,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (pick < ID_COUNT)
             delivery.Deliver(IDS[pick], body, length);
         else if (pick < ID_COUNT + ITEM_MSGS)
-            DeliverItemMsg(static_cast<uint16_t>(FIRST_ITEM_MSG + pick - ID_COUNT), body, length);
+            WldFuzz::Deliver(static_cast<uint16_t>(FIRST_ITEM_MSG + pick - ID_COUNT), body, length);
         else {
             Find(parent, &tips);
             Act(pick, body, length, parent, &tips);
