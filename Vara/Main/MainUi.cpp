@@ -4,10 +4,12 @@
 #include "Vara/Main/MainUi.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Event/Evt.h"
@@ -36,6 +38,7 @@
 #include "Vara/Ui/Services/Error/ErrorContext.h"
 #include "Vara/Ui/Services/Screenshot/Screenshot.h"
 #include "Vara/Ui/Services/UiServices.h"
+#include "Vara/Ui/Services/WebUi/WuFrame.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiFrameDump.h"
 #include "Vara/Ui/UiRoot.h"
@@ -68,6 +71,18 @@ constinit uint32_t s_windowSize[2] = {0, 0};
 constinit bool s_screenChanged = false;
 // The frames drawn since the options dialog's performance line last asked.
 constinit uint32_t s_framesDrawn = 0;
+
+// The web UI's pages write their console lines to the log; the terminal
+// hears them too, as "Vl2: web page (FILE:LINE): TEXT".
+void EchoWebPageLine(int severity, const char16_t* text) {
+    constexpr char16_t prefix[] = u"Web Message ";
+    constexpr unsigned prefixChars = static_cast<unsigned>(std::size(prefix) - 1);
+    if (severity != LOG_DEBUG || !text || StrCmp(text, prefix, prefixChars) != 0)
+        return;
+    char utf8[1024];
+    StrConvertWideToUtf8(utf8, text + prefixChars, sizeof utf8);
+    ConsoleLine(CONSOLE_OUT, "Vl2: web page %s", utf8);
+}
 constinit int64_t s_framesSince = 0;
 
 // The frames a second since the last question (once a second).
@@ -254,6 +269,7 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     MainFramesBackBufferSize(s_windowSize);
     s_screenChanged = false;
     EvtRegisterHandler(EVENT_WINDOW_SIZE, OnWindowSize, 0);
+    LogRegisterCallback(EchoWebPageLine);
     s_uiRunning = true;
     return true;
 }
@@ -262,6 +278,7 @@ void MainUiStop() {
     if (!s_uiRunning)
         return;
     s_uiRunning = false;
+    LogUnregisterCallback(EchoWebPageLine);
     UiRootSetOptionsPage(nullptr);
     OptionGraphicsSetHooks({});
     OptionDialogSetHooks({});
@@ -402,5 +419,12 @@ void MainUiDumpScene(uint32_t scene, void (*line)(const char* text)) {
     // The options dialog stands at the root, beside the scene.
     if (const uint32_t root = UiRootFrame(); const uint32_t options = root ? FrameGetChild(root, UI_ROOT_CHILD_OPTIONS) : 0)
         UiDumpFrameTree(options, 0, DumpLine, reinterpret_cast<void*>(line));
+    // So do the web UI's widgets the scene shows.
+    if (const uint32_t root = UiRootFrame()) {
+        for (uint32_t child = FrameGetRelated(root, FRAME_REL_FIRST_CHILD, 0); child;
+             child = FrameGetRelated(root, FRAME_REL_NEXT_CHILD, child))
+            if (Ui::WebUiFrameGetBrowser(child))
+                UiDumpFrameTree(child, 0, DumpLine, reinterpret_cast<void*>(line));
+    }
     UiDumpDrawList(DumpLine, reinterpret_cast<void*>(line));
 }

@@ -47,29 +47,34 @@ inline constexpr uint32_t DATAGEN_WEB_GUILD_ADDON = 605682, DATAGEN_WEB_ASSEMBLY
 inline constexpr char DATAGEN_WEB_ADDONS[] = R"JSON({"addons": {"ui_Hud": 605680, "ui_GuildHall": 605682}})JSON";
 
 inline constexpr char DATAGEN_WEB_HUD_ADDON_JSON[] = R"JSON({"views": [
-  {"type": "widget", "main": 605681, "width": 180, "height": 64, "right": 8, "top": 8, "scenes": ["gameplay"]}
+  {"type": "widget", "main": 605681, "width": 260, "height": 160, "right": 8, "top": 8, "scenes": ["gameplay"]}
 ]})JSON";
 
-// The play widget: a 180-wide panel at the page's left, nothing beside it,
-// so that on a wider view a click there reaches the world below. The game
-// shows it 180 wide in the screen's top right corner, clear of the target
-// frame and of the agents a player clicks.
+// The play widget: a 180 x 64 panel at the page's top right, nothing below
+// or beside it, so that a click there reaches the world below. The game
+// shows it 260 x 160 in the screen's top right corner, clear of the target
+// frame: the world's far side shows through the rest of it, where a click
+// selects what stands there.
 inline constexpr char DATAGEN_WEB_HUD_HTML[] = R"HTML(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><style>
 html, body { margin: 0; background: transparent; overflow: hidden; font: 14px sans-serif; }
-#panel { position: absolute; left: 0; top: 0; width: 180px; height: 64px; box-sizing: border-box;
+#panel { position: absolute; right: 0; top: 0; width: 180px; height: 64px; box-sizing: border-box;
          background: rgba(16, 24, 40, 0.85); border: 2px solid #c8a050; border-radius: 6px; color: #f0e6c8; }
 #title { margin: 8px 10px 2px; font-weight: bold; }
 #size { margin: 0 10px; color: #a8c8f0; font-size: 11px; }
 #pelt { position: absolute; right: 10px; top: 14px; width: 32px; height: 32px; border: 1px solid #c8a050; }
+#party { position: absolute; left: 10px; top: 46px; width: 86px; overflow: hidden; white-space: nowrap;
+         color: #c8e0a0; font-size: 10px; }
 #schematic { position: absolute; right: 48px; top: 14px; width: 32px; height: 32px; border: 1px solid #7090c8; }
 </style></head><body>
-<div id="panel"><div id="title">Vorlane</div><div id="size">web UI</div><img id="pelt" src="coui://item/900"><img id="schematic" src="coui://item/915"></div>
+<div id="panel"><div id="title">Vorlane</div><div id="size">web UI</div><div id="party"></div><img id="pelt" src="coui://item/900"><img id="schematic" src="coui://item/915"></div>
 <script>
 engine.whenReady.then(function () { return engine.import('vl2/ui/view', 'vl2/ui/tooltip'); }).then(function () {
+  // The view's size until the hero's coins take the line.
   var show = function () {
     var w = engine.property('vl2/ui/view', 'width'), h = engine.property('vl2/ui/view', 'height');
-    document.getElementById('size').textContent = 'view ' + Math.round(w) + ' x ' + Math.round(h);
+    var size = document.getElementById('size');
+    if (!size.dataset.coins) size.textContent = 'view ' + Math.round(w) + ' x ' + Math.round(h);
   };
   engine.on('vl2/ui/view::changed', show);
   show();
@@ -86,6 +91,15 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/view', 'vl2/ui/
   });
   schematic.addEventListener('mouseleave', function () { engine.call('vl2/ui/tooltip::hide'); });
 });
+// Where the pointer is over the page: on the panel, or on the empty part
+// below it, whose clicks go to the world.
+engine.whenReady.then(function () {
+  var panel = document.getElementById('panel'), over = '';
+  document.addEventListener('mousemove', function (e) {
+    var now = panel.contains(e.target) ? 'the panel' : "the page's empty part";
+    if (now !== over) { over = now; console.log('hud pointer: over ' + now); }
+  });
+});
 // The game's own page functions: the account's stats and their changes, the
 // pelt's item record. A portal request is the store pages' alone.
 engine.whenReady.then(function () {
@@ -98,8 +112,23 @@ engine.whenReady.then(function () {
     var pelt = items['900'];
     console.log('hud item 900: ' + (pelt ? pelt.name + ', type ' + pelt.itemType : 'unknown'));
   });
-  engine.import('vl2/party').then(function () { return engine.call('vl2/party::getMembers'); }).then(
-    function (members) { console.log('hud party: ' + members.length + ' members'); });
+  // The hero's party from the account service's portal, its members'
+  // names under the title, told again as they come and go.
+  engine.import('vl2/party').then(function () {
+    var members = {};
+    var tell = function () {
+      var names = Object.keys(members).map(function (id) { return members[id]; }).sort();
+      console.log('hud party: ' + names.length + ' members' + (names.length ? ': ' + names.join(', ') : ''));
+      document.getElementById('party').textContent =
+          names.length ? 'party ' + names.map(function (n) { return n.split('.')[0]; }).join(', ') : '';
+    };
+    engine.on('vl2/party::memberJoined', function (m) { if (m) { members[m.id] = m.name; tell(); } });
+    engine.on('vl2/party::memberLeft', function (m) { if (m && m.id in members) { delete members[m.id]; tell(); } });
+    return engine.call('vl2/party::getMembers').then(function (list) {
+      list.forEach(function (m) { members[m.id] = m.name; });
+      tell();
+    });
+  });
   engine.import('vl2/text').then(function () { return engine.call('vl2/text::resolve', 'TEXTSTR_UI_METER_MONEY_TOOLTIP'); }).then(
     function (text) { console.log('hud text: ' + text); }, function (e) { console.log('hud text: ' + e); });
   engine.call('CharacterGetParty').then(function (party) {
@@ -132,6 +161,7 @@ engine.whenReady.then(function () {
     title.textContent = name + ' \u00b7 L' + level;
     say('player', 'hud player: ' + name + ' level ' + level);
     if (coins === null || coins === undefined) return;
+    size.dataset.coins = 'shown';
     size.textContent = coins + ' coins \u00b7 run ' + runs;
     say('coins', 'hud coins: ' + coins);
   };

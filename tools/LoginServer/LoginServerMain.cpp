@@ -363,6 +363,9 @@ void SendGuildInvitation(CPortalPeer& portal, const std::string& user) {
                      "<AppData><tag scope='vl2cn'>1;LW</tag></AppData></Event>");
 }
 
+// The two members of the player's own party.
+constexpr const char* LOGIN_SERVER_WREN_USER_ID = "11111111-2222-3333-5752-454E33313431";
+constexpr const char* LOGIN_SERVER_MOSS_USER_ID = "11111111-2222-3333-4D4F-535332373138";
 // Rowan's party, which invites the player on the player's "/rowan": Rowan
 // its admin, the player in the role given ("invited", then "member").
 constexpr const char* LOGIN_SERVER_ROWANS_PARTY = "vl2cn:party-rowan";
@@ -870,6 +873,16 @@ int main(int argc, char** argv) {
         fprintf(stderr, "vl2-login-server: a whisper from Ilse.4821 sent\n");
         portal.SendEventFrom("Presence", "Whisper", "<Event><Text>Meet me at the mill at dusk.</Text><_Text/></Event>",
                              "11111111-2222-3333-4953-4C4534383231", "Ilse.4821");
+        // The player's party: the player leads Wren and Moss. The channel's
+        // two come before the player's channels name it (the player its
+        // admin), so that they are there when the player's party begins
+        // rather than joining it.
+        fprintf(stderr, "vl2-login-server: the player's party of two sent\n");
+        portal.SendEvent("Channel", "ChannelInfo",
+                         "<Event><Channel>vl2cn:party</Channel><Type>vl2:Party.Ui?</Type><NewBeginning/><Members>"
+                         "<User><UserId>" + std::string(LOGIN_SERVER_WREN_USER_ID) + "</UserId><UserName>Wren.3141"
+                         "</UserName><Role>member</Role></User><User><UserId>" + LOGIN_SERVER_MOSS_USER_ID +
+                         "</UserId><UserName>Moss.2718</UserName><Role>member</Role></User></Members></Event>");
         portal.SendEvent("Presence", "UserInfo",
                          "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Status>online</Status>"
                          "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"

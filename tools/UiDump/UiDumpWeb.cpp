@@ -172,7 +172,7 @@ void UiDumpWebRun() {
     FrameUpdate(0, 0, 0);
 
     const PageShown pages[] = {
-        {"widget", widgetFrame, 180, 64, 100, 56, "#0d1422d9"},  // premultiplied: 85% of #101828
+        {"widget", widgetFrame, 260, 160, 180, 56, "#0d1422d9"},  // premultiplied: 85% of #101828
         {"dialog", webFrame, 480, 320, 5, 5, "#2c3a50ff"},
         {"embedded", embedded, 240, 120, 5, 110, "#20302aff"},
     };

@@ -10,27 +10,40 @@
 //   refuse PROTOCOL/COMMAND CODE   the peer answers with error CODE
 //   call NAME [ARGS...]            the page calls NAME with the JSON array
 //   event NAME [ARGS...]           the page raises NAME (no answer)
+//   read ADDRESS                   the page reads a game picture by its
+//                                  address (coui://ttex/, item/, guild/):
+//                                  prints its size, first bytes and hash
 // A call prints "NAME -> ok VALUE" or "NAME -> no VALUE" once the bindings
 // settle it in their update, or "NAME -> pending" after five seconds.
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/Img/Img.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/TolmWeb/TwWebBinder.h"
 #include "Engine/TolmWeb/TwWebContext.h"
 #include "Engine/TolmWeb/TwWebJson.h"
 #include "Engine/TolmWeb/TwWebObjects.h"
+#include "Services/Asset/Asset.h"
+#include "Services/File3/FileId.h"
 #include "Services/PortalCli/PortalCli.h"
 #include "Services/StsLib/StsMain.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliInvOwner.h"
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
+#include "Vara/WebBrowser/VaraWebReader.h"
 #include "tests/Peers/PortalPeer.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/WebPlay/WebPlayPage.h"
@@ -170,6 +183,108 @@ struct CCharacterItems {
 
 CCharacterItems* g_items = nullptr;
 
+// The game's data the pictures come from: two archive files in memory, the
+// pelt's icon (file 102, 4 x 4) and a texture (file 103, 8 x 2); item 900
+// is the pelt, every guild has a 2 x 2 emblem.
+std::map<std::u16string, std::vector<uint8_t>>& GameFiles() {
+    static std::map<std::u16string, std::vector<uint8_t>> files;
+    return files;
+}
+
+std::u16string ArchiveName(uint32_t id) {
+    char16_t path[FILE_ID_PATH_CHARS] = {};
+    FileConvertIdToPath(id, 0, path);
+    return path;
+}
+
+std::vector<uint32_t> Pixels(uint32_t width, uint32_t height, uint32_t seed) {
+    std::vector<uint32_t> argb(width * height);
+    for (uint32_t i = 0; i < argb.size(); ++i)
+        argb[i] = 0xFF000000u | ((i + seed) * 0x00203040u & 0xFFFFFF);
+    return argb;
+}
+
+void PutPicture(uint32_t id, uint32_t width, uint32_t height) {
+    const std::vector<uint32_t> argb = Pixels(width, height, id);
+    const uint8_t* levels[1] = {reinterpret_cast<const uint8_t*>(argb.data())};
+    TArray<uint8_t> bytes;
+    if (GrImageEncode(&bytes, u"picture.tga", levels, GR_FORMAT_ARGB_8888, {width, height}, 1, 0, 0))
+        GameFiles()[ArchiveName(id)] = std::vector<uint8_t>(bytes.Data(), bytes.Data() + bytes.Count());
+}
+
+bool GameFileInfo(const char16_t* path, uint64_t* size, bool* present) {
+    const auto it = GameFiles().find(path);
+    if (it == GameFiles().end())
+        return false;
+    *size = it->second.size();
+    if (present)
+        *present = true;
+    return true;
+}
+
+void GameFileLoad(const char16_t* path, uint32_t offset, uint32_t length, void* destination, ILoadNotify* notify,
+                  CLoadHandle** handle, unsigned, FileDataCallback decode, void* decodeParam) {
+    CLoadHandle* load = MemNew<CLoadHandle>(MemCategoryGetAssetService(), destination, offset, length, notify);
+    load->AddRef();
+    if (handle) {
+        load->AddRef();
+        *handle = load;
+    }
+    load->Begin();
+    const auto it = GameFiles().find(path);
+    if (it != GameFiles().end()) {
+        const std::vector<uint8_t>& bytes = it->second;
+        const uint32_t size = static_cast<uint32_t>(bytes.size());
+        if (decode)
+            decode(bytes.data(), size, 0, size, FILE_DATA_FIRST | FILE_DATA_LAST, decodeParam);
+        else if (destination && uint64_t{offset} + length <= size)
+            std::memcpy(destination, bytes.data() + offset, length);
+    }
+    load->Complete();
+    load->Release();
+}
+
+const char16_t* ItemIcon(uint32_t itemId) {
+    static const std::u16string pelt = ArchiveName(102);
+    return itemId == 900 ? pelt.c_str() : nullptr;
+}
+
+class CEmblems final : public VaraWeb::IEmblemSource {
+public:
+    bool GetEmblem(const Guid&, TArray<uint32_t>* argb, uint32_t* width, uint32_t* height) override {
+        for (uint32_t pixel : Pixels(2, 2, 7))
+            argb->Add(pixel);
+        *width = *height = 2;
+        return true;
+    }
+};
+
+class CPicture final : public IWebLoadHandler {
+public:
+    void OnData(const void* data, uint32_t size) override {
+        answer = PictureLine(static_cast<const uint8_t*>(data), size);
+    }
+    void OnFailed() override { answer = "refused"; }
+    std::string answer;
+
+private:
+    // "PNG W x H, N bytes, first 89504e47..., FNV-1a X".
+    static std::string PictureLine(const uint8_t* data, uint32_t size) {
+        GrImageDecodeArgs header{};
+        const bool png = size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0 && GrImageDecode(size, data, &header);
+        uint32_t hash = 2166136261u;
+        for (uint32_t i = 0; i < size; ++i)
+            hash = (hash ^ data[i]) * 16777619u;
+        char first[17] = {};
+        for (uint32_t i = 0; i < 8 && i < size; ++i)
+            std::snprintf(first + i * 2, 3, "%02x", data[i]);
+        char line[160];
+        std::snprintf(line, sizeof line, "%s %u x %u, %u bytes, first %s, FNV-1a %08x", png ? "PNG" : "not a PNG",
+                      png ? header.dims.x : 0, png ? header.dims.y : 0, size, first, hash);
+        return line;
+    }
+};
+
 template <class F>
 bool WaitUntil(F condition) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -199,6 +314,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     TestPlatformStartup();
+    ImgStartup();
+    PutPicture(102, 4, 4);
+    PutPicture(103, 8, 2);
+    AssetSetBackend(GameFileInfo, GameFileLoad, nullptr, nullptr, nullptr);
+    VaraWeb::ResourceSetItemIconSource(&ItemIcon);
+    CEmblems emblems;
+    VaraWeb::ResourceSetEmblemSource(&emblems);
+    TRef<VaraWeb::CVaraReader> reader(new VaraWeb::CVaraReader);
     CPortalPeer peer;
     StsAppStartConsole(u"vl2-webplay");
     const std::string address = "127.0.0.1:" + std::to_string(peer.Port());
@@ -241,6 +364,24 @@ int main(int argc, char** argv) {
                     peer.Answer(name, PORTAL_PEER_ERROR, "", std::atoi(rest.c_str()));
                 continue;
             }
+            if (verb == "read") {
+                std::u16string address = Wide(name);
+                const std::u16string prefix = u"coui://";
+                if (address.compare(0, prefix.size(), prefix) == 0)
+                    address.erase(0, prefix.size());
+                TRef<CPicture> picture(new CPicture);
+                if (!reader->CanRead(address.c_str())) {
+                    picture->answer = "not a game picture";
+                } else {
+                    reader->Read((prefix + address).c_str(), picture.Get());
+                    WaitUntil([&] {
+                        reader->Update();
+                        return !picture->answer.empty();
+                    });
+                }
+                std::printf("read %s -> %s\n", name.c_str(), picture->answer.empty() ? "pending" : picture->answer.c_str());
+                continue;
+            }
             if (verb != "call" && verb != "event") {
                 std::printf("unknown step: %s\n", line.c_str());
                 status = 1;
@@ -271,6 +412,10 @@ int main(int argc, char** argv) {
         bindings.reset();
         g_items = nullptr;
     }
+    reader.Reset();
+    VaraWeb::ResourceSetEmblemSource(nullptr);
+    VaraWeb::ResourceSetItemIconSource(nullptr);
+    AssetClearBackend();
     StsAppShutdown();
     return status;
 }

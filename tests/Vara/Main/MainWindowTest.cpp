@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -119,8 +120,9 @@ double WindowUndrawnEdge(const TestImage& image) {
 // the test acts on its window.
 class CGameRun {
 public:
+    // moreSteps: the tour's steps once the player stands in the world.
     CGameRun(const char* screen, const std::vector<std::string>& extraArgs,
-             const std::vector<std::pair<std::string, std::string>>& env)
+             const std::vector<std::pair<std::string, std::string>>& env, const std::string& moreSteps = "")
         : m_display(screen) {
         if (!m_display.Ok())
             return;
@@ -151,7 +153,7 @@ public:
         // world; the test acts on the window from there.
         const std::string tour = m_root.Path() + "/tour.txt";
         MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait controlled\nwait frames 60\n"
-                                "say \"Vl2: the player stands in the world\"\n");
+                                "say \"Vl2: the player stands in the world\"\ndump\n" + moreSteps);
         m_env.Set("VL_RUN_TOUR", tour.c_str());
         for (const auto& [name, value] : env)
             m_env.Set(name.c_str(), value.c_str());
@@ -334,6 +336,87 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
     TestImage hud = world.Crop(0, 768 - WINDOW_HUD_HEIGHT, 1024, WINDOW_HUD_HEIGHT);
     EXPECT_TRUE(TestMatchesGolden(hud, std::string(VL_MAIN_GOLDENS) + "/vl2-window-hud.png", 3, WINDOW_HUD_SHARE,
                                   "/tmp/vl-vl2-window-hud.png"));
+}
+
+// The HUD's web page stands over the world in the screen's top right-hand
+// corner from the "gameplay" scene on: the hero's name and level, the
+// coins, the run count and the party of two the account service's portal
+// gives the hero, with the pelt's and the schematic's pictures read from the
+// game's data. What the X server shows of its panel matches a golden at a
+// tolerance (the panel lets a little of the sky through, and the clouds
+// drift), and its frame in the scene's tree one of its own. Below the panel
+// the page is empty: the boss's attack target shows through there, and a
+// click on it goes through the page to the world, which selects it.
+TEST(MainWindowTest, TheHudPageShowsThePortalsPartyOverTheWorldAndLetsClicksThroughItsEmptyPart) {
+    CGameRun run("1024x768", {}, {{"VL_RUN_DUMP", "1"}},
+                 "wait ms 2000\nmove -34 38\nwait ms 1000\nmove -150 120\nwait ms 1000\nmove agent 73\nwait ms 1000\n"
+                 "click agent 73\nwait ms 600\n"
+                 "say \"Vl2: the tour has clicked through the page\"\n");
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitFor("Vl2: the player stands in the world\n")) << run.Out();
+    const std::string window = run.Window();
+    ASSERT_FALSE(window.empty()) << run.Out();
+    // The page tells each member as it comes: the last count is the party.
+    // The hero's coins and the run kept follow the account's data.
+    ASSERT_TRUE(run.WaitFor("): hud party: 2 members: Moss.2718, Wren.3141\n")) << run.Out();
+    ASSERT_TRUE(run.WaitFor("): hud store: run 1 kept\n")) << run.Out();
+    // The page draws its new text in the frames after it told it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(TestScaledMs(1500)));
+    TestImage screen;
+    ASSERT_TRUE(run.CaptureSettled(window, &screen)) << run.Out();
+    ASSERT_EQ(screen.width, 1024);
+    // The add-on's widget: 260 x 160, 8 pixels in from the right and the
+    // top; its panel the page's top right 180 x 64.
+    constexpr int widgetWidth = 260, widgetHeight = 160, widgetLeft = 1024 - 8 - widgetWidth, widgetTop = 8;
+    constexpr int panelWidth = 180, panelHeight = 64;
+    const TestImage panel = screen.Crop(widgetLeft + widgetWidth - panelWidth, widgetTop, panelWidth, panelHeight);
+    EXPECT_TRUE(TestMatchesGolden(panel, std::string(VL_MAIN_GOLDENS) + "/vl2-window-widget.png", 8, 0.02,
+                                  "/tmp/vl-vl2-window-widget.png"))
+        << run.Out();
+
+    // From the panel the pointer came to the page's empty part and on to
+    // the boss's target there (at 842, 127 in this view), and the click
+    // there selected it.
+    const size_t stands = run.Out().find("Vl2: the player stands in the world\n");
+    ASSERT_NE(run.WaitFor("Vl2: the tour has clicked through the page\n", stands), std::string::npos) << run.Out();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(run.Out().substr(stands),
+                                  {"): hud pointer: over the panel\n", "): hud pointer: over the page's empty part\n", "Vl2: agent 73 (no name) selected\n",
+                                   "Vl2: the tour has clicked through the page\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << run.Out().substr(stands);
+
+    // The widget's frame and what hangs below it in the tour's dump of the
+    // scene, without the frames' ids (which the order of the world's
+    // frames sets).
+    const std::string out = run.Out();
+    const size_t dump = out.find("Vl2: the tour's dump of the current scene:\n");
+    ASSERT_NE(dump, std::string::npos) << out;
+    // (The tree's places count up from the bottom edge.)
+    const int widgetBottom = 768 - widgetTop - widgetHeight;
+    const std::string rect = " TCtlInstance (" + std::to_string(widgetLeft) + "," + std::to_string(widgetBottom) +
+                             ")-(" + std::to_string(widgetLeft + widgetWidth) + "," +
+                             std::to_string(widgetBottom + widgetHeight) + ")";
+    const size_t found = out.find(rect, dump);
+    ASSERT_NE(found, std::string::npos) << out.substr(dump);
+    std::istringstream lines(out.substr(out.rfind('\n', found) + 1));
+    std::string tree, line;
+    size_t depth = std::string::npos;
+    while (std::getline(lines, line)) {
+        const size_t indent = line.find_first_not_of(' ');
+        if (indent == std::string::npos || line.find(" TCtlInstance ") == std::string::npos ||
+            (depth != std::string::npos && indent <= depth))
+            break;
+        if (depth == std::string::npos)
+            depth = indent;
+        const size_t id = line.find(' ', indent);
+        tree += line.substr(0, indent) + line.substr(id + 1) + "\n";
+    }
+    const std::string path = std::string(VL_MAIN_GOLDENS) + "/vl2-window-widget-frames.txt";
+    if (const char* update = std::getenv("VL_UPDATE_GOLDENS"); update && *update == '1')
+        MainTestWriteFile(path, tree);
+    EXPECT_EQ(tree, MainTestReadFile(path)) << out.substr(dump);
 }
 
 // -windowed opens a window of the settings' window size (1024 x 768). A

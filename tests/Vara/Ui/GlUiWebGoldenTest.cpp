@@ -115,7 +115,8 @@ TEST_F(GlUiWebGolden, TheWidgetTheAssemblyDialogAndTheEmbeddedView) {
     ASSERT_EQ(context->AddOnCount(), 2u);
     context->SetArea(WebUiRect{0, 0, PAGE_WIDTH, PAGE_HEIGHT});
 
-    // The play widget: 180 x 64 in the top right corner, 8 from each edge.
+    // The play widget: 260 x 160 in the top right corner, 8 from each edge,
+    // its panel the page's top right 180 x 64.
     CWebUiAddOn* hud = context->FindAddOn(u"ui_Hud");
     ASSERT_NE(hud, nullptr);
     ASSERT_EQ(hud->ViewCount(), 1u);
@@ -146,7 +147,7 @@ TEST_F(GlUiWebGolden, TheWidgetTheAssemblyDialogAndTheEmbeddedView) {
 
     // Each page has drawn its own colours: the widget's panel, the
     // dialog's title band, the embedded view's body.
-    EXPECT_TRUE(Pump([&] { return PageShows(widgetFrame, 180, 64, 90, 32, ANY_COLOUR); })) << "widget";
+    EXPECT_TRUE(Pump([&] { return PageShows(widgetFrame, 260, 160, 170, 32, ANY_COLOUR); })) << "widget";
     EXPECT_TRUE(Pump([&] { return PageShows(dialog->GetWebFrame(), 480, 320, 5, 5, 0x2c3a50); })) << "dialog";
     EXPECT_TRUE(Pump([&] { return PageShows(m_embedded, 240, 120, 5, 110, 0x20302a); })) << "embedded";
     // A little longer: the dialog's page reads its tab through the view

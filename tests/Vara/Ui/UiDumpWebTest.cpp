@@ -17,7 +17,7 @@ TEST(UiDumpWeb, PrintsTheGoldenTextForTheWidgetTheDialogAndTheEmbeddedView) {
     const std::string out = TestCommandOutput(
         std::string("SDL_VIDEODRIVER=offscreen DISPLAY= WAYLAND_DISPLAY= " VL_UI_DUMP " --web 2>/dev/null"));
     EXPECT_EQ(TestFirstMissing(out, {"add-ons: 2\n", "dialog \"Assembly\": 2 tabs\n", "==== widget\n",
-                                     "page 180x64 at (100,56): #0d1422d9\n", "==== dialog\n",
+                                     "page 260x160 at (180,56): #0d1422d9\n", "==== dialog\n",
                                      "page 480x320 at (5,5): #2c3a50ff\n", "==== embedded\n",
                                      "page 240x120 at (5,110): #20302aff"}),
               "")

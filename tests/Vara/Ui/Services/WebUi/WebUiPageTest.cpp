@@ -169,7 +169,7 @@ TEST_F(WebUiPageTest, UnreadableShippedAddOnsAreLoggedAndSkipped) {
     EXPECT_NE(logged.find("Failed to read AddOns config [0x90267]"), std::string::npos) << logged;
 }
 
-// The play widget's page: a panel on its left half, nothing on its right.
+// The play widget's page: a panel on its right half, nothing on its left.
 // Over the panel the web frame takes the mouse; over the empty half the
 // click goes through to the frames below.
 TEST_F(WebUiPageTest, AClickOnTheWidgetsEmptyHalfFallsThrough) {
@@ -202,10 +202,10 @@ TEST_F(WebUiPageTest, AClickOnTheWidgetsEmptyHalfFallsThrough) {
         return browser->IsMouseOverEmpty() == empty;
     };
     Frame* f = FrameFromId(frame);
-    ASSERT_TRUE(settle(300, true));
-    EXPECT_EQ(FramePlaceAskHit(f, Coord2f{400, 130}), 0u);
-    ASSERT_TRUE(settle(60, false));
-    EXPECT_EQ(FramePlaceAskHit(f, Coord2f{160, 130}), 1u);
+    ASSERT_TRUE(settle(60, true));
+    EXPECT_EQ(FramePlaceAskHit(f, Coord2f{160, 130}), 0u);
+    ASSERT_TRUE(settle(300, false));
+    EXPECT_EQ(FramePlaceAskHit(f, Coord2f{400, 130}), 1u);
     FrameDestroy(frame);
     FrameUpdate(0, 0, 0);
     web->RemoveFileReader(reader.Get());
