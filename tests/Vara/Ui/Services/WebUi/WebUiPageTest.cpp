@@ -235,7 +235,7 @@ TEST_F(WebUiPageTest, AButtonTheFramesDoNotNameIsNoPress) {
     bool empty = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(30000));
     while (!empty && std::chrono::steady_clock::now() < end) {
-        browser->MouseEvent(TwKitMouse{TW_KIT_MOUSE_MOVE, 0, 300, 30, 0, 0});
+        browser->MouseEvent(TwKitMouse{TW_KIT_MOUSE_MOVE, 0, 60, 30, 0, 0});
         VaraWebUpdate();
         FrameUpdate(0.01f, 0, 0);
         empty = browser->IsMouseOverEmpty();
@@ -243,17 +243,17 @@ TEST_F(WebUiPageTest, AButtonTheFramesDoNotNameIsNoPress) {
     }
     ASSERT_TRUE(empty);
     Frame* f = FrameFromId(frame);
-    ASSERT_EQ(FramePlaceAskHit(f, Coord2f{400, 130}), 0u);
+    ASSERT_EQ(FramePlaceAskHit(f, Coord2f{160, 130}), 0u);
     struct Case {
         uint32_t button;
         bool holds;
     } cases[] = {{0xFFFFFFFFu, false}, {FRAME_MOUSE_BUTTONS, false}, {77, false}, {0, true}, {4, true}};
     for (const Case& c : cases) {
-        FrameMouseRecord press{c.button, 0, 300, 34, 1, 0, 0};
+        FrameMouseRecord press{c.button, 0, 60, 34, 1, 0, 0};
         FrameMsgSend(f, FRAME_MSG_MOUSE_DOWN, &press, nullptr);
-        EXPECT_EQ(FramePlaceAskHit(f, Coord2f{400, 130}), c.holds ? 1u : 0u) << c.button;
+        EXPECT_EQ(FramePlaceAskHit(f, Coord2f{160, 130}), c.holds ? 1u : 0u) << c.button;
         FrameMsgSend(f, FRAME_MSG_MOUSE_UP, &press, nullptr);
-        EXPECT_EQ(FramePlaceAskHit(f, Coord2f{400, 130}), 0u) << c.button;
+        EXPECT_EQ(FramePlaceAskHit(f, Coord2f{160, 130}), 0u) << c.button;
     }
     FrameDestroy(frame);
     FrameUpdate(0, 0, 0);
