@@ -386,77 +386,61 @@ void WuModuleDialog::DoDestroy(void* user, TwWebArray* args, IWebPromise* promis
 }
 
 void WuModuleDialog::DoHide(void* user, TwWebArray* args, IWebPromise* promise) {
-    WuModuleDialog* self = DialogSelf(user);
-    int index = -1;
-    if (!ReadDialog(self, args, promise, &index))
-        return;
-    // The page hears the change before the call settles.
-    self->SetShown(index, [](uint32_t id) { ScnDialogManagerGetCommand()->HideDynamicDialog(id); });
-    promise->Resolve(nullptr);
+    ChangeShown(user, args, promise, &ScnDialogManager::HideDynamicDialog);
 }
 
 void WuModuleDialog::DoShow(void* user, TwWebArray* args, IWebPromise* promise) {
-    WuModuleDialog* self = DialogSelf(user);
-    int index = -1;
-    if (!ReadDialog(self, args, promise, &index))
-        return;
-    // The page hears the change before the call settles.
-    self->SetShown(index, [](uint32_t id) { ScnDialogManagerGetCommand()->ShowDynamicDialog(id); });
-    promise->Resolve(nullptr);
+    ChangeShown(user, args, promise, &ScnDialogManager::ShowDynamicDialog);
 }
 
 void WuModuleDialog::DoToggle(void* user, TwWebArray* args, IWebPromise* promise) {
+    ChangeShown(user, args, promise, &ScnDialogManager::ToggleDynamicDialog);
+}
+
+void WuModuleDialog::ChangeShown(void* user, TwWebArray* args, IWebPromise* promise, ShownChange change) {
     WuModuleDialog* self = DialogSelf(user);
     int index = -1;
     if (!ReadDialog(self, args, promise, &index))
         return;
-    // The page hears the change before the call settles.
-    self->SetShown(index, [](uint32_t id) { ScnDialogManagerGetCommand()->ToggleDynamicDialog(id); });
+    const Entry entry = self->m_dialogs[index];
+    const uint32_t window = FrameGetParent(entry.dialog->m_frameId);
+    const bool before = window && FrameIsShown(window);
+    (ScnDialogManagerGetCommand()->*change)(entry.id);
+    // The page hears the change before the call settles; the dialog may
+    // have gone with a listener's answer.
+    if (window && FrameIsValid(window) && self->FindDialog(entry.dialog) >= 0 && FrameIsShown(window) != before)
+        entry.dialog->NotifyShown(!before);
     promise->Resolve(nullptr);
 }
 
-void WuModuleDialog::SetShown(int index, void (*change)(uint32_t id)) {
-    const Entry entry = m_dialogs[index];
-    const uint32_t window = FrameGetParent(entry.dialog->m_frameId);
-    const bool before = window && FrameIsShown(window);
-    change(entry.id);
-    // The dialog may have gone with a listener's answer.
-    if (window && FrameIsValid(window) && FindDialog(entry.dialog) >= 0 && FrameIsShown(window) != before)
-        entry.dialog->NotifyShown(!before);
+// A prompt or a stack split: read, then handed to the frame, which settles
+// the promise once the player answers.
+template <class Record>
+void WuModuleDialog::AskHost(void* user, TwWebArray* args, IWebPromise* promise,
+                             bool (*read)(const TwWebValue*, Record*, TString<char16_t>*),
+                             void (IWebUiDialogHost::*show)(const Record&, IWebPromise*)) {
+    WuModuleDialog* self = DialogSelf(user);
+    if (!WebUiCheckArgCount(args, 1, promise))
+        return;
+    Record record;
+    TString<char16_t> error;
+    if (!read(args->Get(0).Get(), &record, &error)) {
+        WebUiRejectParam(promise, 0, error.Str());
+        return;
+    }
+    if (!self->m_host) {
+        promise->RejectText(u"No prompt here");
+        return;
+    }
+    (self->m_host->*show)(record, promise);
 }
 
 void WuModuleDialog::DoShowPrompt(void* user, TwWebArray* args, IWebPromise* promise) {
-    WuModuleDialog* self = DialogSelf(user);
-    if (!WebUiCheckArgCount(args, 1, promise))
-        return;
-    WebUiPromptRecord record;
-    TString<char16_t> error;
-    if (!WebUiReadPromptRecord(args->Get(0).Get(), &record, &error)) {
-        WebUiRejectParam(promise, 0, error.Str());
-        return;
-    }
-    if (!self->m_host) {
-        promise->RejectText(u"No prompt here");
-        return;
-    }
-    self->m_host->ShowPrompt(record, promise);
+    AskHost<WebUiPromptRecord>(user, args, promise, WebUiReadPromptRecord, &IWebUiDialogHost::ShowPrompt);
 }
 
 void WuModuleDialog::DoShowStackSplit(void* user, TwWebArray* args, IWebPromise* promise) {
-    WuModuleDialog* self = DialogSelf(user);
-    if (!WebUiCheckArgCount(args, 1, promise))
-        return;
-    WebUiStackSplitRecord record;
-    TString<char16_t> error;
-    if (!WebUiReadStackSplit(args->Get(0).Get(), &record, &error)) {
-        WebUiRejectParam(promise, 0, error.Str());
-        return;
-    }
-    if (!self->m_host) {
-        promise->RejectText(u"No prompt here");
-        return;
-    }
-    self->m_host->ShowStackSplit(record, promise);
+    AskHost<WebUiStackSplitRecord>(user, args, promise, WebUiReadStackSplit, &IWebUiDialogHost::ShowStackSplit);
 }
 
 void WuModuleDialog::DoShowNative(void*, TwWebArray* args, IWebPromise* promise) {

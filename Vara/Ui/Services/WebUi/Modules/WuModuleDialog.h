@@ -14,6 +14,8 @@
 #include "Engine/TolmWeb/TwWebBinder.h"
 #include "Vara/Ui/Services/WebUi/WuDialog.h"
 
+class ScnDialogManager;
+
 namespace Ui {
 
 struct WebUiPromptRecord {
@@ -73,9 +75,14 @@ private:
     int Find(uint32_t id) const;
     int FindDialog(const CWebUiDialog* dialog) const;
     void DestroyAll();
-    // Shows, hides or toggles one of the dialogs through the dialog manager;
-    // its listeners hear the change.
-    void SetShown(int index, void (*change)(uint32_t id));
+    // Shows, hides or toggles one of the page's dialogs through the dialog
+    // manager; its listeners hear the change.
+    using ShownChange = void (ScnDialogManager::*)(uint32_t childCode);
+    static void ChangeShown(void* user, TwWebArray* args, IWebPromise* promise, ShownChange change);
+    template <class Record>
+    static void AskHost(void* user, TwWebArray* args, IWebPromise* promise,
+                        bool (*read)(const TwWebValue*, Record*, TString<char16_t>*),
+                        void (IWebUiDialogHost::*show)(const Record&, IWebPromise*));
     void Raise(const char16_t* event, const CWebUiDialog* dialog, const uint32_t* tab = nullptr);
     // The dialog id of a page's argument, or rejected.
     static bool ReadDialog(WuModuleDialog* self, TwWebArray* args, IWebPromise* promise, int* index);
