@@ -466,6 +466,7 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/dialog'); }).th
   say('destroy ' + await call('vl2/ui/dialog::destroy', ids[0]));
   say('destroy ' + await call('vl2/ui/dialog::destroy', ids[0]));
   say('split ' + await call('vl2/ui/dialog::showStackSplit', { max: 3, min: 5 }));
+  say('native ' + await call('vl2/ui/dialog::showNative', 7, { delay: false }));
   say('native ' + await call('vl2/ui/dialog::showNative', 95));
   say('native ' + await call('vl2/ui/dialog::showNative', true));
   say('ready');
@@ -567,6 +568,7 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/dialog'); }).th
                             "destroy ok null",
                             "destroy no Invalid dialog id",
                             "split no Invalid parameter at index #0: 'min' must be less than 'max'",
+                            "native no The specified dialog is unsupported",
                             "native no Invalid parameter at index #0: Value error; unsupported dialog.",
                             "native no Invalid parameter at index #0: Type error; expected string",
                             "ready",
