@@ -16,7 +16,9 @@
 #include "Engine/Input/Input.h"
 #include "Services/Clipboard/Clipboard.h"
 #include "Services/JobManager/JobManager.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlPrompt.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuDataStore.h"
 #include "Vara/Ui/Services/WebUi/WuAddOn.h"
@@ -427,8 +429,8 @@ engine.whenReady.then(function () {
 // A frame's page opens web dialogs through "vl2/ui/dialog": the Assembly
 // page by its address and a second one hidden, which it shows; it hears
 // its dialogs hide, show and close, and other addresses, foreign ids and
-// a stack split without room are refused. When the page goes, the dialog
-// it still had goes with it.
+// a stack split without room are refused; its prompt is the frame's, one
+// at a time. When the page goes, the dialog it still had goes with it.
 TEST_F(WebUiPageTest, AFramesPageOpensItsOwnDialogsAndNothingElse) {
     constexpr uint32_t PAGE = 605692;
     constexpr char HTML[] = R"HTML(<!DOCTYPE html><html><body>
@@ -473,6 +475,10 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/dialog'); }).th
   await waitFor('closed');
   ids.push(await engine.call('vl2/ui/dialog::create', 'coui://file/605684.html'));
   say('third open');
+  var first = call('vl2/ui/dialog::showPrompt', { body: 'Leave the hall?', accept: 'Leave', cancel: 'Stay' });
+  say('prompt again ' + await call('vl2/ui/dialog::showPrompt', 'Again?'));
+  say('prompt ' + await first);
+  say('split ' + await call('vl2/ui/dialog::showStackSplit', 9));
 });
 </script></body></html>)HTML";
     const std::u16string path = AssetTestPath(PAGE);
@@ -584,6 +590,17 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/dialog'); }).th
         EXPECT_TRUE(pumpUntil([&] { return heard("third open"); })) << ::testing::PrintToString(said);
         EXPECT_TRUE(heard("closed second"));
         EXPECT_EQ(liveDialogs().size(), 1u);
+        // The page's prompt is the frame's; one at a time. Its accept
+        // button settles the page's call.
+        ASSERT_TRUE(pumpUntil([&] { return heard("prompt again no Prompt is already in use."); }))
+            << ::testing::PrintToString(said);
+        const uint32_t popup = FrameGetChild(frame, 3);
+        ASSERT_TRUE(popup && FrameHasClass(popup, CtlPromptProc));
+        FrameNotify(static_cast<CtlPrompt*>(FrameGetInstance(popup))->GetButtonFrame(0), CTL_BTN_NOTIFY_CLICKED, 0,
+                    nullptr);
+        EXPECT_TRUE(pumpUntil([&] { return heard("split no Stack split is not available"); }))
+            << ::testing::PrintToString(said);
+        EXPECT_TRUE(heard("prompt ok null"));
         // The page goes: its dialog goes with it.
         FrameDestroy(frame);
         EXPECT_TRUE(pumpUntil([&] { return liveDialogs().empty(); }));
