@@ -63,11 +63,14 @@ html, body { margin: 0; background: transparent; overflow: hidden; font: 14px sa
 #title { margin: 8px 10px 2px; font-weight: bold; }
 #size { margin: 0 10px; color: #a8c8f0; font-size: 11px; }
 #pelt { position: absolute; right: 10px; top: 14px; width: 32px; height: 32px; border: 1px solid #c8a050; }
-#party { position: absolute; left: 10px; top: 46px; width: 86px; overflow: hidden; white-space: nowrap;
+#party { position: absolute; left: 76px; top: 46px; width: 100px; overflow: hidden; white-space: nowrap;
          color: #c8e0a0; font-size: 10px; }
 #schematic { position: absolute; right: 48px; top: 14px; width: 32px; height: 32px; border: 1px solid #7090c8; }
+#hall { position: absolute; left: 10px; top: 44px; width: 60px; height: 15px; box-sizing: border-box;
+        background: #2c3a50; border: 1px solid #c8a050; border-radius: 3px; color: #f0e6c8; font-size: 10px;
+        line-height: 13px; text-align: center; cursor: pointer; }
 </style></head><body>
-<div id="panel"><div id="title">Vorlane</div><div id="size">web UI</div><div id="party"></div><img id="pelt" src="coui://item/900"><img id="schematic" src="coui://item/915"></div>
+<div id="panel"><div id="title">Vorlane</div><div id="size">web UI</div><div id="party"></div><img id="pelt" src="coui://item/900"><img id="schematic" src="coui://item/915"><div id="hall">Assembly</div></div>
 <script>
 engine.whenReady.then(function () { return engine.import('vl2/ui/view', 'vl2/ui/tooltip'); }).then(function () {
   // The view's size until the hero's coins take the line.
@@ -178,6 +181,29 @@ engine.whenReady.then(function () {
     return engine.call('vl2/datastore::store', 'hudRuns', runs, { persist: true });
   }).then(function () { say('store', 'hud store: run ' + runs + ' kept'); show(); });
   show();
+});
+// The guild hall's Assembly as a dialog of the page's own: a click opens
+// it, the next closes it; the player may close it too.
+engine.whenReady.then(function () { return engine.import('vl2/ui/dialog'); }).then(function () {
+  var open = null;
+  engine.on('vl2/ui/dialog::closed', function (id) {
+    if (id !== open) return;
+    open = null;
+    console.log('hud hall: the Assembly was closed');
+  });
+  document.getElementById('hall').addEventListener('click', function () {
+    if (open !== null) {
+      var id = open;
+      open = null;
+      engine.call('vl2/ui/dialog::destroy', id).then(function () { console.log('hud hall: the Assembly closes'); });
+      return;
+    }
+    engine.call('vl2/ui/dialog::create', {
+      url: 'coui://file/605683.html', title: 'Assembly', size: { width: 480, height: 320 },
+      tabs: [{ name: 'Upgrades' }, { name: 'Members' }]
+    }).then(function (id) { open = id; console.log('hud hall: the Assembly opens'); },
+            function (e) { console.log('hud hall: ' + e); });
+  });
 });
 // The fights the hero takes part in, each event as the page hears it.
 engine.whenReady.then(function () { return engine.import('vl2/combat'); }).then(function () {

@@ -45,6 +45,12 @@ size_t GameLineCount(const std::string& text, const std::string& line) {
     return count;
 }
 
+// The scripted play's data folder: the client's log (Vl2.log) stays there.
+const CTestTempFolder& ScriptedGamePlayData() {
+    static const CTestTempFolder folder;
+    return folder;
+}
+
 // The run command's scripted play, once for the tests that read it.
 const std::string& ScriptedGamePlay() {
     static const std::string out = [] {
@@ -52,8 +58,39 @@ const std::string& ScriptedGamePlay() {
         // The scripted play waits out its steps' times: the limit only
         // catches a client that hangs, with room for a loaded machine.
         env.Set("VL_RUN_SECONDS", std::to_string(TestScaledMs(480000) / 1000).c_str());
+        env.Set("VL_RUN_LOG", "1");
+        env.Set("VL_RUN_DATA", (ScriptedGamePlayData().Path() + "/data").c_str());
         return TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
     }();
+    return out;
+}
+
+// The HUD page's console lines in the client's log of the scripted play
+// ("Web Message (FILE:LINE): hud ..."), each once and in order of their
+// text: the page's promises settle in an order of their own. The fight's
+// events and the stats' changes come as the server's timing has them, so
+// that only their being there is stable; they are counted apart.
+std::string PlayWebTranscript(const std::string& log, size_t* fights) {
+    constexpr char MESSAGE[] = "Web Message (";
+    std::vector<std::string> lines;
+    *fights = 0;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(MESSAGE);
+        const size_t text = at == std::string::npos ? at : line.find("): ", at);
+        if (text == std::string::npos || line.compare(text + 3, 4, "hud ") != 0)
+            continue;
+        if (line.compare(text + 3, 10, "hud fight:") == 0 || line.compare(text + 3, 18, "hud stats changed:") == 0) {
+            *fights += line.compare(text + 3, 10, "hud fight:") == 0;
+            continue;
+        }
+        lines.push_back(line.substr(at));
+    }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    std::string out = "# The HUD page's lines in the client's log\n";
+    for (const std::string& line : lines)
+        out += line + "\n";
     return out;
 }
 
@@ -549,6 +586,27 @@ TEST(MainPlayGameTest, TheChatAndContactsOfThePlayTellTheirGoldenLines) {
     std::stringstream golden;
     golden << file.rdbuf();
     EXPECT_EQ(transcript, golden.str()) << out;
+}
+
+// The HUD page's lines reach the client's log as "Web Message" lines, as
+// the golden has them: the hero, the wallet, the stored run, the Assembly
+// the page opens and closes as a dialog of its own, and the wolf fight's
+// events (VL_UPDATE_GOLDENS=1 writes the golden anew).
+TEST(MainPlayGameTest, TheHudPagesLinesReachTheClientsLogAsTheGoldenHasThem) {
+    const std::string& out = ScriptedGamePlay();
+    ASSERT_NE(out.find("\nexit 0"), std::string::npos) << out;
+    const std::string log = MainTestReadFile(ScriptedGamePlayData().Path() + "/data/Vorlane 2/Vl2.log");
+    size_t fights = 0;
+    const std::string transcript = PlayWebTranscript(log, &fights);
+    EXPECT_GT(fights, 0u) << log;
+    const std::string path = std::string(VL_MAIN_GOLDENS) + "/play-web.txt";
+    if (const char* update = std::getenv("VL_UPDATE_GOLDENS"); update && *update == '1')
+        std::ofstream(path, std::ios::binary) << transcript;
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path;
+    std::stringstream golden;
+    golden << file.rdbuf();
+    EXPECT_EQ(transcript, golden.str()) << log;
 }
 
 // The player's "/credits" after the closing notice: the server names the

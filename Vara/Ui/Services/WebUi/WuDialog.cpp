@@ -78,13 +78,7 @@ void CWebUiDialog::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         }
         break;
     }
-    case FRAME_MSG_SHOW: {
-        const bool shown = in != nullptr;
-        TArray<IWebUiDialogNotify*> listeners = m_notifier;
-        for (IWebUiDialogNotify* notify : listeners)
-            shown ? notify->OnDialogShown(this) : notify->OnDialogHidden(this);
-        break;
-    }
+    case FRAME_MSG_SHOW: NotifyShown(in != nullptr); break;
     default: break;
     }
 }
@@ -146,6 +140,12 @@ void CWebUiDialog::Configure(const WebUiDialogDesc& desc) {
     m_minSize[1] = static_cast<float>(std::max(desc.minHeight, WEB_UI_DIALOG_MIN_SIDE));
     m_maxSize[0] = static_cast<float>(desc.maxWidth);
     m_maxSize[1] = static_cast<float>(desc.maxHeight);
+}
+
+void CWebUiDialog::NotifyShown(bool shown) {
+    TArray<IWebUiDialogNotify*> listeners = m_notifier;
+    for (IWebUiDialogNotify* notify : listeners)
+        shown ? notify->OnDialogShown(this) : notify->OnDialogHidden(this);
 }
 
 uint32_t CWebUiDialog::GetWebFrame() const { return FrameGetChild(m_frameId, CHILD_WEB_UI_FRAME); }

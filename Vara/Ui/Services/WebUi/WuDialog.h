@@ -70,6 +70,10 @@ public:
     uint32_t GetWebFrame() const;
     void RegisterNotify(IWebUiDialogNotify* notify);
     void UnregisterNotify(IWebUiDialogNotify* notify);
+    // The listeners hear that the dialog was shown or hidden. The window
+    // hides as a whole (the dialog manager shows and hides the window, not
+    // this content frame): whoever does that tells the content.
+    void NotifyShown(bool shown);
 
     float m_minSize[2] = {20, 20};
     float m_maxSize[2] = {10000, 10000};

@@ -7,12 +7,14 @@
 #include "Engine/Input/Input.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
+#include "Vara/Ui/Controls/CtlPrompt.h"
 #include "Core/Platform/Common/Log.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuDataStore.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleAudio.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleBenchmark.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleCombat.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleDialog.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleEnvironment.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildBasic.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildEscrow.h"
@@ -51,6 +53,10 @@ constexpr uint32_t FLAG_INPUT_FOCUS = 1, FLAG_ARRANGING = 4;
 // The page's native tooltip, a child of the frame.
 constexpr uint32_t WEB_FRAME_CHILD_TOOLTIP = 1;
 constexpr uint32_t WEB_FRAME_CHILD_USER_MENU = 2;
+// The page's prompt, one at a time.
+constexpr uint32_t WEB_FRAME_CHILD_MODAL_POPUP = 3;
+// The game's "OK".
+constexpr uint32_t WEB_FRAME_TEXT_OK = 48058;
 
 uint32_t PageNearestDialog(uint32_t frame) {
     for (uint32_t f = frame ? FrameGetParent(frame) : 0; f; f = FrameGetParent(f))
@@ -74,7 +80,9 @@ class CWebUiFrame final : public CCtlController,
                           public IWebUiTooltipHost,
                           public VaraWeb::IBrowserHost,
                           public IWebUiPartyHost,
-                          public IWebUiRosterHost {
+                          public IWebUiRosterHost,
+                          public IWebUiDialogHost,
+                          public ICtlPromptNotify {
 public:
     void OnCreate(void* createParam) override {
         const auto* params = static_cast<const WebUiFrameParams*>(createParam);
@@ -116,6 +124,8 @@ public:
         m_party->AddRef();
         m_roster = new WuModuleGuildRoster(this);
         m_roster->AddRef();
+        m_dialogs = new WuModuleDialog(this);
+        m_dialogs->AddRef();
         BindModules();
         // The game's own page functions (stats, item records, tooltips).
         m_bindings = new VaraWeb::CBrowserBindings(m_browser);
@@ -138,6 +148,11 @@ public:
             m_party->Detach();
         if (m_roster)
             m_roster->DetachHost();
+        if (m_dialogs)
+            m_dialogs->Detach();
+        // A prompt still open settles as refused.
+        if (TRef<IWebPromise> prompt = std::move(m_prompt))
+            prompt->Reject(nullptr);
         // The bindings go before their view; the page's calls that come
         // until its browser ends reach nothing.
         delete m_bindings;
@@ -161,6 +176,9 @@ public:
         if (m_roster)
             m_roster->Release();
         m_roster = nullptr;
+        if (m_dialogs)
+            m_dialogs->Release();
+        m_dialogs = nullptr;
         m_ime = nullptr;
         m_view = nullptr;
         m_tooltip = nullptr;
@@ -347,11 +365,52 @@ public:
             LogPrintfA(LOG_DEBUG, "WebUi: no user menu for the roster's member");
     }
 
+    // ---- the page's prompts ----
+    void ShowPrompt(const WebUiPromptRecord& record, IWebPromise* promise) override {
+        if (m_prompt || FrameGetChild(m_frameId, WEB_FRAME_CHILD_MODAL_POPUP)) {
+            promise->RejectText(u"Prompt is already in use.");
+            return;
+        }
+        CtlPrompt* prompt = CtlPromptCreate(m_frameId, WEB_FRAME_CHILD_MODAL_POPUP, this);
+        if (!prompt) {
+            promise->RejectText(u"Prompt is already in use.");
+            return;
+        }
+        m_prompt = promise;
+        TArray<char16_t> body, accept, cancel;
+        prompt->SetText(WebUiMakeCodedText(record.body.Count() ? record.body.Str() : u"", &body).words);
+        if (record.defaultAccept)
+            TextSetBufferStr(&accept, WEB_FRAME_TEXT_OK);
+        else
+            WebUiMakeCodedText(record.accept.Count() ? record.accept.Str() : u"", &accept);
+        prompt->AddButtonEx(accept.Data(), 0, true, 0x400);
+        if (record.cancel.Count()) {
+            WebUiMakeCodedText(record.cancel.Str(), &cancel);
+            prompt->AddButtonEx(cancel.Data(), 1, true, 0x200);
+        }
+    }
+    // This client has no stack-split box.
+    void ShowStackSplit(const WebUiStackSplitRecord&, IWebPromise* promise) override {
+        promise->RejectText(u"Stack split is not available");
+    }
+    void OnPromptButton(uint32_t promptChildCode, uint32_t buttonId) override {
+        ASSERTMSG(promptChildCode == WEB_FRAME_CHILD_MODAL_POPUP, "promptChildCode == CHILD_MODAL_POPUP");
+        TRef<IWebPromise> promise = std::move(m_prompt);
+        if (!promise)
+            return;
+        if (buttonId == 0)
+            promise->Resolve(nullptr);
+        else
+            promise->Reject(nullptr);
+    }
+
     IWebBrowser* m_browser = nullptr;
     WuModuleView* m_view = nullptr;
     VaraWeb::CBrowserBindings* m_bindings = nullptr;
     WuModuleParty* m_party = nullptr;
     WuModuleGuildRoster* m_roster = nullptr;
+    WuModuleDialog* m_dialogs = nullptr;
+    TRef<IWebPromise> m_prompt;
 
 private:
     void BindModules() {
@@ -362,6 +421,7 @@ private:
         modules->RegisterModule(u"vl2/benchmark", TRef<WuModuleBenchmark>(new WuModuleBenchmark).Get());
         modules->RegisterModule(u"vl2/combat", TRef<WuModuleCombat>(new WuModuleCombat).Get());
         modules->RegisterModule(u"vl2/environment", TRef<WuModuleEnvironment>(new WuModuleEnvironment).Get());
+        modules->RegisterModule(u"vl2/ui/dialog", m_dialogs);
         modules->RegisterModule(u"vl2/ui/ime", m_ime);
         modules->RegisterModule(u"vl2/ui/view", m_view);
         modules->RegisterModule(u"vl2/ui/tooltip", m_tooltip);

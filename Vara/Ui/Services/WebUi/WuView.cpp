@@ -49,29 +49,9 @@ bool ViewReadFloat(const TwWebObject* config, const char16_t* key, float* out) {
     return true;
 }
 
-// A path value: a string (address or relative path) or an archive file id.
-bool ViewReadPath(const TwWebValue* value, CWebUiPath* out) {
-    if (!value)
-        return false;
-    if (value->IsString()) {
-        TString<char16_t> text;
-        value->GetString(&text);
-        out->SetFromUrl(text.Str());
-        return true;
-    }
-    if (value->IsNumber()) {
-        uint32_t id = 0;
-        if (!WebUiReadId(value->GetDouble(), &id))
-            return false;
-        out->SetFileId(id);
-        return true;
-    }
-    return false;
-}
-
 bool ViewReadPathMember(const TwWebObject* config, const char16_t* key, CWebUiPath* out) {
     TRef<TwWebValue> value;
-    return config->Get(key, &value) && ViewReadPath(value.Get(), out);
+    return config->Get(key, &value) && WebUiReadPath(value.Get(), out);
 }
 
 void ViewReadSize(const TwWebObject* config, const char16_t* key, uint32_t* w, uint32_t* h) {
@@ -126,6 +106,25 @@ uint32_t WidgetScene() {
 }
 
 }  // namespace
+
+bool WebUiReadPath(const TwWebValue* value, CWebUiPath* out) {
+    if (!value)
+        return false;
+    if (value->IsString()) {
+        TString<char16_t> text;
+        value->GetString(&text);
+        out->SetFromUrl(text.Str());
+        return true;
+    }
+    if (value->IsNumber()) {
+        uint32_t id = 0;
+        if (!WebUiReadId(value->GetDouble(), &id))
+            return false;
+        out->SetFileId(id);
+        return true;
+    }
+    return false;
+}
 
 uint32_t WebUiViewTypeFromName(const char16_t* name) {
     for (uint32_t i = 0; name && i < WEB_UI_VIEW_TYPES; ++i)

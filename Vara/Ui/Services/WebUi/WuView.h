@@ -125,6 +125,10 @@ public:
     bool IsOpen() const override { return false; }
 };
 
+// A path a page gives: a string (address or relative path) or an archive
+// file id; false for anything else.
+bool WebUiReadPath(const TwWebValue* value, CWebUiPath* out);
+
 // The names of the views a widget's "scenes" may list, by view id.
 uint32_t WebUiSceneFromName(const char16_t* name);  // View::VIEWS when unknown
 

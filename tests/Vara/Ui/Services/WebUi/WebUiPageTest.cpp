@@ -1,10 +1,11 @@
 // The web UI over the page kit, with the generated build's add-ons in a test
 // archive: the archive's list loads the shipped add-ons, and the add-on
 // reader serves the Assembly dialog's page by its file address to a real
-// page, which draws.
+// page, which draws; frames' pages use the game's modules.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,10 @@
 #include "Engine/Input/Input.h"
 #include "Services/Clipboard/Clipboard.h"
 #include "Services/JobManager/JobManager.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlPrompt.h"
+#include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuDataStore.h"
 #include "Vara/Ui/Services/WebUi/WuAddOn.h"
 #include "Vara/Ui/Services/WebUi/WuFrame.h"
@@ -24,6 +29,8 @@
 #include "Vara/WebBrowser/VaraWeb.h"
 #include "tests/Engine/Frame/FrameFontSupport.h"
 #include "tests/Services/Asset/AssetTestArchives.h"
+#include "tests/Engine/Frame/FrameInputTestSupport.h"
+#include "tests/Engine/Text/TextTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestTimeScale.h"
 #include "tools/DataGen/DataGenWeb.h"
@@ -511,4 +518,196 @@ engine.whenReady.then(function () {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     WuDataStore::Destroy();
+}
+
+// A frame's page opens web dialogs through "vl2/ui/dialog": the Assembly
+// page by its address and a second one hidden, which it shows; it hears
+// its dialogs hide, show and close, and other addresses, foreign ids and
+// a stack split without room are refused; its prompt is the frame's, one
+// at a time. When the page goes, the dialog it still had goes with it.
+TEST_F(WebUiPageTest, AFramesPageOpensItsOwnDialogsAndNothingElse) {
+    constexpr uint32_t PAGE = 605692;
+    constexpr char HTML[] = R"HTML(<!DOCTYPE html><html><body>
+<script>
+var say = function (t) { console.log('dialogs: ' + t); };
+var ids = [];
+var which = function (id) { var i = ids.indexOf(id); return i < 0 ? 'unknown' : ['first', 'second', 'third'][i]; };
+var call = function () {
+  return engine.call.apply(engine, arguments).then(function (v) { return 'ok ' + JSON.stringify(v); },
+                                                   function (e) { return 'no ' + e; });
+};
+var waitFor = function (event) {
+  return new Promise(function (resolve) {
+    var done = function (id) { resolve(); };
+    engine.on('vl2/ui/dialog::' + event, done);
+  });
+};
+engine.whenReady.then(function () { return engine.import('vl2/ui/dialog'); }).then(async function (modules) {
+  if (!modules[0]) { say('no module'); return; }
+  ['hidden', 'shown', 'closed'].forEach(function (event) {
+    engine.on('vl2/ui/dialog::' + event, function (id) { say(event + ' ' + which(id)); });
+  });
+  ids.push(await engine.call('vl2/ui/dialog::create', 'coui://file/605683.html'));
+  ids.push(await engine.call('vl2/ui/dialog::create', { url: 'coui://file/605683.html', hidden: true, title: 'Hall',
+                                                        size: { width: 300, height: 200 }, tabs: [{ name: 'One' }] }));
+  say('created ' + ids.length + (ids[0] !== ids[1] ? ' apart' : ' alike'));
+  say('show ' + await call('vl2/ui/dialog::show', ids[1]));
+  say('hide ' + await call('vl2/ui/dialog::hide', ids[0]));
+  say('toggle ' + await call('vl2/ui/dialog::toggle', ids[0]));
+  var refused = ['file:///etc/passwd', 'http://example.com/x.html', 'javascript:alert(1)',
+                 'coui://addon/../../etc/passwd', { title: 'no url' }, 17];
+  for (var i = 0; i < refused.length; ++i)
+    say('create ' + await call('vl2/ui/dialog::create', refused[i]));
+  say('destroy ' + await call('vl2/ui/dialog::destroy', 4242));
+  say('destroy ' + await call('vl2/ui/dialog::destroy', ids[0]));
+  say('destroy ' + await call('vl2/ui/dialog::destroy', ids[0]));
+  say('split ' + await call('vl2/ui/dialog::showStackSplit', { max: 3, min: 5 }));
+  say('native ' + await call('vl2/ui/dialog::showNative', 7, { delay: false }));
+  say('native ' + await call('vl2/ui/dialog::showNative', 95));
+  say('native ' + await call('vl2/ui/dialog::showNative', true));
+  say('ready');
+  await waitFor('closed');
+  ids.push(await engine.call('vl2/ui/dialog::create', 'coui://file/605684.html'));
+  say('third open');
+  var first = call('vl2/ui/dialog::showPrompt', { body: 'Leave the hall?', accept: 'Leave', cancel: 'Stay' });
+  say('prompt again ' + await call('vl2/ui/dialog::showPrompt', 'Again?'));
+  say('prompt ' + await first);
+  say('split ' + await call('vl2/ui/dialog::showStackSplit', 9));
+});
+</script></body></html>)HTML";
+    const std::u16string path = AssetTestPath(PAGE);
+    ASSERT_TRUE(AssetWrite(path.c_str(), static_cast<uint32_t>(std::strlen(HTML)), HTML));
+    uint64_t size = 0;
+    const auto landed = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(10000));
+    while (!AssetGetInfo(path.c_str(), &size, nullptr) && std::chrono::steady_clock::now() < landed) {
+        Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GT(size, 0u);
+
+    // The dialogs' titles are coded texts.
+    static const bool textStarted = (TextStartup(), true);
+    (void)textStarted;
+    CTestStrings strings;
+    TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+    TextSetSource(&strings.Source());
+    // The dialogs draw their art with the null device.
+    TestExitMark exits;
+    exits.Take();
+    TimerStartup();
+    ImgStartup();
+    GrIdStartup();
+    GrPerfStartup();
+    D3d9SelectBackEnd("null");
+    D3d9NullSettings nullSettings;
+    D3d9NullGetDefaultSettings(&nullSettings);
+    D3d9NullSetSettings(nullSettings);
+    Dx9ShaderStartup();
+    GrMaterialStartup();
+    GrSceneStartup();
+    const uint32_t deviceSize[2] = {1024, 768};
+    uint32_t deviceError = 0;
+    CGrDevice* device = GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &deviceError, DDI_OPEN_NO_RENDER_THREAD, deviceSize);
+    ASSERT_TRUE(device);
+    FrameTestLoadFonts();
+    FrameStartForClient(1024, 768);
+    CLogCapture log;
+    std::vector<std::string> said;
+    auto heard = [&](const std::string& what) {
+        for (const std::string& line : CLogCapture::Take())
+            if (const size_t at = line.find("): dialogs: "); at != std::string::npos)
+                said.push_back(line.substr(at + 12));
+        return std::find(said.begin(), said.end(), what) != said.end();
+    };
+    {
+        ScnDialogManager scene;
+        scene.Initialize(FrameGetRootId(), 300050, 400050, 0);
+        scene.SetDialogArea(Rect2f{0, 0, 1024, 768});
+        IWebContext* web = VaraWebContextCreate(VARA_WEB_CONTEXT_UI);
+        ASSERT_NE(web, nullptr);
+        TRef<CWebUiReader> reader(new CWebUiReader);
+        web->AddFileReader(reader.Get());
+        WebUiFrameParams params(u"ui_Hud", nullptr, u"coui://file/605692.html", 200, 80);
+        const uint32_t frame = FrameCreate(FrameGetRootId(), 0, 11, WebUiFrameProc, &params);
+        ASSERT_NE(frame, 0u);
+        FrameSetRect(frame, Rect2f{100, 100, 300, 180});
+        // The scene's dynamic dialogs (the first of them).
+        auto liveDialogs = [] {
+            std::vector<uint32_t> frames;
+            for (uint32_t code = 300050 + CHILD_DIALOG_DYNAMIC_FIRST; code < 300050 + CHILD_DIALOG_DYNAMIC_FIRST + 16;
+                 ++code)
+                if (const uint32_t dialog = FrameGetChild(FrameGetRootId(), code); dialog && !FrameIsDestroying(dialog))
+                    frames.push_back(dialog);
+            return frames;
+        };
+        auto pumpUntil = [&](auto done) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(30000));
+            while (!done() && std::chrono::steady_clock::now() < end) {
+                VaraWebUpdate();
+                FrameUpdate(0.01f, 0, 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return done();
+        };
+        ASSERT_TRUE(pumpUntil([&] { return heard("ready") || heard("no module"); }));
+        EXPECT_EQ(said, (std::vector<std::string>{
+                            "created 2 apart",
+                            "shown second",
+                            "show ok null",
+                            "hidden first",
+                            "hide ok null",
+                            "shown first",
+                            "toggle ok null",
+                            "create no Invalid parameter at index #0: Invalid url; only coui:// pages open in a dialog",
+                            "create no Invalid parameter at index #0: Invalid url; only coui:// pages open in a dialog",
+                            "create no Invalid parameter at index #0: Invalid url; only coui:// pages open in a dialog",
+                            "create no Invalid parameter at index #0: Invalid url; only coui:// pages open in a dialog",
+                            "create no Invalid parameter at index #0: Invalid or missing url; expected string",
+                            "create no Invalid parameter at index #0: Invalid or missing url; expected string",
+                            "destroy no Invalid dialog id",
+                            "destroy ok null",
+                            "destroy no Invalid dialog id",
+                            "split no Invalid parameter at index #0: 'min' must be less than 'max'",
+                            "native no The specified dialog is unsupported",
+                            "native no Invalid parameter at index #0: Value error; unsupported dialog.",
+                            "native no Invalid parameter at index #0: Type error; expected string",
+                            "ready",
+                        }));
+        // The refused addresses made no dialog: the second is the one left,
+        // shown.
+        ASSERT_EQ(liveDialogs().size(), 1u);
+        const uint32_t second = liveDialogs()[0];
+        EXPECT_TRUE(FrameIsShown(second));
+        ASSERT_NE(WebUiDialogGet(CtlDialogGetPageFrame(second)), nullptr);
+        // The player closes it: the page hears it and opens a third.
+        FrameClose(second);
+        EXPECT_TRUE(pumpUntil([&] { return heard("third open"); })) << ::testing::PrintToString(said);
+        EXPECT_TRUE(heard("closed second"));
+        EXPECT_EQ(liveDialogs().size(), 1u);
+        // The page's prompt is the frame's; one at a time. Its accept
+        // button settles the page's call.
+        ASSERT_TRUE(pumpUntil([&] { return heard("prompt again no Prompt is already in use."); }))
+            << ::testing::PrintToString(said);
+        const uint32_t popup = FrameGetChild(frame, 3);
+        ASSERT_TRUE(popup && FrameHasClass(popup, CtlPromptProc));
+        FrameNotify(static_cast<CtlPrompt*>(FrameGetInstance(popup))->GetButtonFrame(0), CTL_BTN_NOTIFY_CLICKED, 0,
+                    nullptr);
+        EXPECT_TRUE(pumpUntil([&] { return heard("split no Stack split is not available"); }))
+            << ::testing::PrintToString(said);
+        EXPECT_TRUE(heard("prompt ok null"));
+        // The page goes: its dialog goes with it.
+        FrameDestroy(frame);
+        EXPECT_TRUE(pumpUntil([&] { return liveDialogs().empty(); }));
+        for (int i = 0; i < 5; ++i)
+            VaraWebUpdate();
+        web->RemoveFileReader(reader.Get());
+        VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
+    }
+    FrameShutdown();
+    TextFrameEnd();
+    TextSetSource(nullptr);
+    GrMaterialPurgeShaders(true);
+    GrDeviceRelease(device);
+    D3d9SelectBackEnd("gl");
+    exits.Run();
 }
