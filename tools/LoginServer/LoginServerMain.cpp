@@ -869,20 +869,23 @@ int main(int argc, char** argv) {
     };
     // The player's "/lanternwatch": the second guild's invitation.
     game.guildInvitation = [&portal, &service] { SendGuildInvitation(portal, ServerGuidText(service.User())); };
-    game.arrived = [&portal, &service, &contacts, guildInvitation] {
+    game.arrived = [&portal, &service, &contacts, &options, guildInvitation] {
         fprintf(stderr, "vl2-login-server: a whisper from Ilse.4821 sent\n");
         portal.SendEventFrom("Presence", "Whisper", "<Event><Text>Meet me at the mill at dusk.</Text><_Text/></Event>",
                              "11111111-2222-3333-4953-4C4534383231", "Ilse.4821");
         // The player's party: the player leads Wren and Moss. The channel's
         // two come before the player's channels name it (the player its
         // admin), so that they are there when the player's party begins
-        // rather than joining it.
-        fprintf(stderr, "vl2-login-server: the player's party of two sent\n");
-        portal.SendEvent("Channel", "ChannelInfo",
-                         "<Event><Channel>vl2cn:party</Channel><Type>vl2:Party.Ui?</Type><NewBeginning/><Members>"
-                         "<User><UserId>" + std::string(LOGIN_SERVER_WREN_USER_ID) + "</UserId><UserName>Wren.3141"
-                         "</UserName><Role>member</Role></User><User><UserId>" + LOGIN_SERVER_MOSS_USER_ID +
-                         "</UserId><UserName>Moss.2718</UserName><Role>member</Role></User></Members></Event>");
+        // rather than joining it. A player the game offers group finding to
+        // is looking for a party and has none.
+        if (!options.groupFindingAtMove) {
+            fprintf(stderr, "vl2-login-server: the player's party of two sent\n");
+            portal.SendEvent("Channel", "ChannelInfo",
+                             "<Event><Channel>vl2cn:party</Channel><Type>vl2:Party.Ui?</Type><NewBeginning/><Members>"
+                             "<User><UserId>" + std::string(LOGIN_SERVER_WREN_USER_ID) + "</UserId><UserName>Wren.3141"
+                             "</UserName><Role>member</Role></User><User><UserId>" + LOGIN_SERVER_MOSS_USER_ID +
+                             "</UserId><UserName>Moss.2718</UserName><Role>member</Role></User></Members></Event>");
+        }
         portal.SendEvent("Presence", "UserInfo",
                          "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Status>online</Status>"
                          "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"

@@ -80,6 +80,11 @@ std::string PlayWebTranscript(const std::string& log, size_t* fights) {
         const size_t text = at == std::string::npos ? at : line.find("): ", at);
         if (text == std::string::npos || line.compare(text + 3, 4, "hud ") != 0)
             continue;
+        // The fight's events, the stats they change and the party's steps
+        // on the way to its members (how many the page sees depends on the
+        // order the servers' events arrive in) are not compared.
+        if (line.compare(text + 3, 10, "hud party:") == 0)
+            continue;
         if (line.compare(text + 3, 10, "hud fight:") == 0 || line.compare(text + 3, 18, "hud stats changed:") == 0) {
             *fights += line.compare(text + 3, 10, "hud fight:") == 0;
             continue;
@@ -599,6 +604,8 @@ TEST(MainPlayGameTest, TheHudPagesLinesReachTheClientsLogAsTheGoldenHasThem) {
     size_t fights = 0;
     const std::string transcript = PlayWebTranscript(log, &fights);
     EXPECT_GT(fights, 0u) << log;
+    // The party the account service gives the hero: Wren and Moss.
+    EXPECT_NE(log.find("hud party: 2 members: Moss.2718, Wren.3141"), std::string::npos) << log;
     const std::string path = std::string(VL_MAIN_GOLDENS) + "/play-web.txt";
     if (const char* update = std::getenv("VL_UPDATE_GOLDENS"); update && *update == '1')
         std::ofstream(path, std::ios::binary) << transcript;
