@@ -321,6 +321,7 @@ void TwWebObject::Clear() {
     ReleaseEntries();
     m_table.Clear();
     m_keyStoreUsed = 0;
+    m_holdsRefs = false;
 }
 
 namespace {
@@ -417,6 +418,8 @@ uintptr_t NumberEntry(double value) {
 }  // namespace
 
 void TwWebObject::ReleaseEntries() {
+    if (!m_holdsRefs)
+        return;
     // The used slots only: the walk ends at the last entry.
     for (unsigned i = 0, left = m_table.Count(); left; ++i) {
         if (!m_table.HashAt(i))
@@ -508,6 +511,9 @@ bool TwWebObject::GetKeys(TRef<TwWebArray>* out) const {
     uintptr_t& slot = m_table.At(index).value;
     const uintptr_t old = slot;
     slot = value;
+    // A copy in the key store has nothing to give back, one past it has:
+    // any copied key counts.
+    m_holdsRefs |= !existed || !IsHeldNumber(value);
     ReleaseEntry(old);
 }
 
@@ -540,6 +546,7 @@ bool TwWebObject::GetKeys(TRef<TwWebArray>* out) const {
         entry.key = reinterpret_cast<const char16_t*>(reinterpret_cast<uintptr_t>(key.text) | 1);
     const uintptr_t old = entry.value;
     entry.value = value;
+    m_holdsRefs |= !IsHeldNumber(value);
     ReleaseEntry(old);
 }
 

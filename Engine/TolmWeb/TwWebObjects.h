@@ -304,5 +304,8 @@ private:
     Table m_table;
     // Key copies laid end to end; a removed key's room comes back on Clear.
     unsigned m_keyStoreUsed = 0;
+    // Whether an entry may hold something to give back (a value or a key
+    // copy); an object of held numbers under built names has none.
+    bool m_holdsRefs = false;
     char16_t m_keyStore[KEY_STORE_CHARS];
 };
