@@ -197,7 +197,7 @@ private:
     template <class K>
     unsigned FindOrAddAt(K&& key, uint32_t hash, bool* existed) {
         if (!m_table) [[unlikely]]
-            Allocate();
+            Prepare();
         unsigned i = Probe(hash, key);
         if (m_table[i].hash) {
             if (existed)
@@ -279,19 +279,19 @@ private:
         FreeSlots(slots);
     }
 
+    // The table's own slots are taken in line, the others by a call.
     void Prepare() {
-        if (!m_table)
-            Allocate();
-    }
-    [[gnu::noinline]] void Allocate() {
+        if (m_table)
+            return;
         if constexpr (INLINE_SLOTS != 0) {
             if (m_capacity <= INLINE_SLOTS) {
                 m_table = ClearHashes(m_inline.Slots(), m_capacity);
                 return;
             }
         }
-        m_table = AllocSlots(m_capacity);
+        Allocate();
     }
+    [[gnu::noinline]] void Allocate() { m_table = AllocSlots(m_capacity); }
     // Doubles the table for an entry to be added; the slot it goes to.
     [[gnu::noinline]] unsigned GrowFor(uint32_t hash, const Key& key) {
         Rehash(m_capacity * 2);
