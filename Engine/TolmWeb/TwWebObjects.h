@@ -107,12 +107,8 @@ public:
     int GetType() const override { return TW_WEB_ARRAY; }
     TRef<TwWebArray> GetArray() const override { return TRef<TwWebArray>(const_cast<TwWebArray*>(this)); }
     // The value getters stay reachable beside the element getters.
-    using TwWebValue::GetArray;
-    using TwWebValue::GetBool;
-    using TwWebValue::GetDouble;
-    using TwWebValue::GetInt;
-    using TwWebValue::GetObject;
-    using TwWebValue::GetString;
+    using TwWebValue::GetArray, TwWebValue::GetBool, TwWebValue::GetDouble, TwWebValue::GetInt,
+        TwWebValue::GetObject, TwWebValue::GetString;
 
     // index TW_WEB_END or >= Count() appends; otherwise the elements from
     // index on move up one. A null value is stored as a null element.
@@ -215,13 +211,8 @@ public:
     int GetType() const override { return TW_WEB_OBJECT; }
     TRef<TwWebObject> GetObject() const override { return TRef<TwWebObject>(const_cast<TwWebObject*>(this)); }
     // The value getters stay reachable beside the keyed getters.
-    using TwWebValue::GetArray;
-    using TwWebValue::GetBool;
-    using TwWebValue::GetDouble;
-    using TwWebValue::GetInt;
-    using TwWebValue::GetObject;
-    using TwWebValue::GetString;
-    using TwWebValue::GetStringPtr;
+    using TwWebValue::GetArray, TwWebValue::GetBool, TwWebValue::GetDouble, TwWebValue::GetInt,
+        TwWebValue::GetObject, TwWebValue::GetString, TwWebValue::GetStringPtr;
 
     bool Contains(const char16_t* key) const;
     // False (out unchanged) for a missing key or a value of another kind.
