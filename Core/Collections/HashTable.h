@@ -9,7 +9,9 @@
 // their stored hashes; removal shifts the rest of the probe run back, so no
 // tombstones are left. Slot arrays come from the memory API, or from the
 // traits when they have `static void* AllocSlots(size_t bytes)` and
-// `static void FreeSlots(void*)` (blocks at least 8-byte aligned).
+// `static void FreeSlots(void*)` (blocks at least 8-byte aligned). A table
+// with INLINE_SLOTS keeps that many slots in itself and uses them while its
+// capacity fits (such a table cannot be moved).
 
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Hash.h"
@@ -22,7 +24,7 @@
 
 int MemCategoryGetDictionary();
 
-template <class TEntry, class Traits, int (*CATEGORY)() = MemCategoryGetDictionary>
+template <class TEntry, class Traits, int (*CATEGORY)() = MemCategoryGetDictionary, unsigned INLINE_SLOTS = 0>
 class THashTableBase {
 public:
     using Key = std::remove_cv_t<decltype(TEntry::key)>;
@@ -33,6 +35,7 @@ public:
     THashTableBase(const THashTableBase&) = delete;
     THashTableBase& operator=(const THashTableBase&) = delete;
     THashTableBase(THashTableBase&& other) noexcept
+        requires(INLINE_SLOTS == 0)
         : m_capacity(other.m_capacity), m_count(other.m_count), m_table(other.m_table), m_tag(other.m_tag) {
         other.m_count = 0;
         other.m_table = nullptr;
@@ -151,7 +154,7 @@ public:
             Clear();
         ASSERT(m_count == 0);
         if (m_table)
-            FreeSlots(m_table);
+            ReleaseSlots(m_table);
         m_table = nullptr;
     }
 
@@ -194,7 +197,7 @@ private:
     template <class K>
     unsigned FindOrAddAt(K&& key, uint32_t hash, bool* existed) {
         if (!m_table) [[unlikely]]
-            Allocate();
+            Prepare();
         unsigned i = Probe(hash, key);
         if (m_table[i].hash) {
             if (existed)
@@ -251,9 +254,13 @@ private:
             slots = static_cast<Slot*>(MemAlloc(static_cast<uint8_t>(m_tag), size_t{capacity} * sizeof(Slot), ALIGN,
                                                 false, __FILE__, __LINE__, CATEGORY()));
         }
-        // Only the hashes say anything about an empty slot.
-        for (unsigned i = 0; i < capacity; ++i)
-            slots[i].hash = 0;
+        return ClearHashes(slots, capacity);
+    }
+    // Only the hashes say anything about an empty slot. Locals: the stores
+    // would otherwise reload the table's members each time round.
+    static Slot* ClearHashes(Slot* slots, unsigned capacity) {
+        for (Slot *slot = slots, *end = slots + capacity; slot != end; ++slot)
+            slot->hash = 0;
         return slots;
     }
 
@@ -263,10 +270,26 @@ private:
         else
             MemFree(slots, __FILE__, __LINE__);
     }
+    // A slot array given back: the table's own is kept.
+    void ReleaseSlots(Slot* slots) {
+        if constexpr (INLINE_SLOTS != 0) {
+            if (slots == m_inline.Slots())
+                return;
+        }
+        FreeSlots(slots);
+    }
 
+    // The table's own slots are taken in line, the others by a call.
     void Prepare() {
-        if (!m_table)
-            Allocate();
+        if (m_table)
+            return;
+        if constexpr (INLINE_SLOTS != 0) {
+            if (m_capacity <= INLINE_SLOTS) {
+                m_table = ClearHashes(m_inline.Slots(), m_capacity);
+                return;
+            }
+        }
+        Allocate();
     }
     [[gnu::noinline]] void Allocate() { m_table = AllocSlots(m_capacity); }
     // Doubles the table for an entry to be added; the slot it goes to.
@@ -298,11 +321,21 @@ private:
                 j = (j + 1) & mask;
             Relocate(&m_table[j], &old[i]);
         }
-        FreeSlots(old);
+        ReleaseSlots(old);
     }
+
+    // The table's own slots (none when INLINE_SLOTS is 0).
+    template <unsigned N, class = void>
+    struct InlineSlots {
+        Slot* Slots() { return std::launder(reinterpret_cast<Slot*>(bytes)); }
+        alignas(Slot) unsigned char bytes[N * sizeof(Slot)];
+    };
+    template <class V>
+    struct InlineSlots<0, V> {};
 
     unsigned m_capacity;
     unsigned m_count = 0;
     Slot* m_table = nullptr;
     uint32_t m_tag = 1;
+    [[no_unique_address]] InlineSlots<INLINE_SLOTS> m_inline;
 };

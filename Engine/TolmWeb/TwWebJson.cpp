@@ -424,6 +424,21 @@ bool TwWebDecodeMessage(const char* text, size_t length, TRef<TwWebValue>* out) 
     return true;
 }
 
+namespace {
+
+// Seventeen significant digits: every double reads back as itself.
+void WriteNumber(double number, TString<char>* out) {
+    if (!std::isfinite(number)) {
+        out->Append("null");
+        return;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", number);
+    out->Append(text);
+}
+
+}  // namespace
+
 void TwWebWriteJson(const TwWebValue* value, TString<char>* out) {
     if (!value) {
         out->Append("null");
@@ -436,17 +451,9 @@ void TwWebWriteJson(const TwWebValue* value, TString<char>* out) {
     case TW_WEB_BOOL:
         out->Append(value->GetBool() ? "true" : "false");
         break;
-    case TW_WEB_NUMBER: {
-        const double number = value->GetDouble();
-        if (!std::isfinite(number)) {
-            out->Append("null");
-            break;
-        }
-        char text[32];
-        std::snprintf(text, sizeof text, "%.17g", number);
-        out->Append(text);
+    case TW_WEB_NUMBER:
+        WriteNumber(value->GetDouble(), out);
         break;
-    }
     case TW_WEB_STRING:
         WriteString(value->GetStringPtr(), out);
         break;
@@ -465,13 +472,18 @@ void TwWebWriteJson(const TwWebValue* value, TString<char>* out) {
         TRef<TwWebObject> object = value->GetObject();
         out->AppendChar('{');
         bool first = true;
-        for (auto item : *object) {
+        for (auto item = object->begin(); item != object->end(); ++item) {
             if (!first)
                 out->AppendChar(',');
             first = false;
-            WriteString(item.key, out);
+            WriteString(item.Key(), out);
             out->AppendChar(':');
-            TwWebWriteJson(item.value.Get(), out);
+            // Numbers the object holds are written from where they are.
+            double number;
+            if (item.GetNumber(&number))
+                WriteNumber(number, out);
+            else
+                TwWebWriteJson((*item).value.Get(), out);
         }
         out->AppendChar('}');
         break;

@@ -32,12 +32,21 @@ private:
 
 class TwWebNumber;
 class TwWebString;
-class TwWebArrayValue;
-class TwWebObjectValue;
 
 // The pools, in the order of their kinds' creation.
 constinit TSpareList<TwWebArray> s_arrays{"TwWebArray"};
 constinit TSpareList<TwWebObject> s_objects{"TwWebObject"};
+
+// A number truncated toward zero and saturated to 32 bits.
+int32_t NumberToInt(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
 
 class TwWebNumber final : public TwWebValue {
 public:
@@ -45,15 +54,7 @@ public:
     void Release() override;
     int GetType() const override { return TW_WEB_NUMBER; }
     double GetDouble() const override { return m_value; }
-    int32_t GetInt() const override {
-        if (std::isnan(m_value))
-            return 0;
-        if (m_value <= -2147483648.0)
-            return INT32_MIN;
-        if (m_value >= 2147483647.0)
-            return INT32_MAX;
-        return static_cast<int32_t>(m_value);
-    }
+    int32_t GetInt() const override { return NumberToInt(m_value); }
 
 private:
     double m_value;
@@ -77,32 +78,8 @@ private:
     TString<char16_t> m_text;
 };
 
-class TwWebArrayValue final : public TwWebValue {
-public:
-    explicit TwWebArrayValue(TwWebArray* array) : m_array(array) {}
-    void Release() override;
-    int GetType() const override { return TW_WEB_ARRAY; }
-    TRef<TwWebArray> GetArray() const override { return m_array; }
-
-private:
-    TRef<TwWebArray> m_array;
-};
-
-class TwWebObjectValue final : public TwWebValue {
-public:
-    explicit TwWebObjectValue(TwWebObject* object) : m_object(object) {}
-    void Release() override;
-    int GetType() const override { return TW_WEB_OBJECT; }
-    TRef<TwWebObject> GetObject() const override { return m_object; }
-
-private:
-    TRef<TwWebObject> m_object;
-};
-
 constinit TSpareList<TwWebNumber> s_numbers{"TwWebNumber"};
 constinit TSpareList<TwWebString> s_strings{"TwWebString"};
-constinit TSpareList<TwWebArrayValue> s_arrayValues{"TwWebArrayValue"};
-constinit TSpareList<TwWebObjectValue> s_objectValues{"TwWebObjectValue"};
 
 void TwWebNumber::Release() {
     if (Drop())
@@ -111,14 +88,6 @@ void TwWebNumber::Release() {
 void TwWebString::Release() {
     if (Drop())
         s_strings.Delete(this);
-}
-void TwWebArrayValue::Release() {
-    if (Drop())
-        s_arrayValues.Delete(this);
-}
-void TwWebObjectValue::Release() {
-    if (Drop())
-        s_objectValues.Delete(this);
 }
 
 // The shared instances live for the whole program and are never freed.
@@ -184,14 +153,18 @@ TRef<TwWebValue> TwWebNewString(const char16_t* text) { return TRef<TwWebValue>(
 TRef<TwWebValue> TwWebNewString(const char16_t* text, unsigned length) {
     return TRef<TwWebValue>(s_strings.New(text, length));
 }
-TRef<TwWebValue> TwWebNewArrayValue(TwWebArray* array) { return TRef<TwWebValue>(s_arrayValues.New(array)); }
-TRef<TwWebValue> TwWebNewObjectValue(TwWebObject* object) { return TRef<TwWebValue>(s_objectValues.New(object)); }
+// A missing container is written as null: there is nothing to read from it.
+TRef<TwWebValue> TwWebNewArrayValue(TwWebArray* array) {
+    return array ? TRef<TwWebValue>(array) : TwWebNewNull();
+}
+TRef<TwWebValue> TwWebNewObjectValue(TwWebObject* object) {
+    return object ? TRef<TwWebValue>(object) : TwWebNewNull();
+}
 TRef<TwWebArray> TwWebNewArray() { return TRef<TwWebArray>(s_arrays.New()); }
 TRef<TwWebObject> TwWebNewObject() { return TRef<TwWebObject>(s_objects.New()); }
 
 unsigned TwWebGetLiveCount() {
-    return s_arrays.LiveCount() + s_objects.LiveCount() + s_numbers.LiveCount() + s_strings.LiveCount() +
-           s_arrayValues.LiveCount() + s_objectValues.LiveCount();
+    return s_arrays.LiveCount() + s_objects.LiveCount() + s_numbers.LiveCount() + s_strings.LiveCount();
 }
 
 // ---- Arrays ----
@@ -348,6 +321,7 @@ void TwWebObject::Clear() {
     ReleaseEntries();
     m_table.Clear();
     m_keyStoreUsed = 0;
+    m_holdsRefs = false;
 }
 
 namespace {
@@ -389,6 +363,8 @@ constinit CSpareList s_shortKeys{"TwWebObjectKeys", (SHORT_KEY_CHARS + 1) * size
 }
 
 [[gnu::always_inline]] inline void TwWebObject::FreeKey(const char16_t* key) {
+    if (reinterpret_cast<uintptr_t>(key) & 1)
+        return;  // a built name
     if (key >= m_keyStore && key < m_keyStore + KEY_STORE_CHARS)
         return;
     char16_t* block = const_cast<char16_t*>(key) - 1;
@@ -398,15 +374,59 @@ constinit CSpareList s_shortKeys{"TwWebObjectKeys", (SHORT_KEY_CHARS + 1) * size
         MemFree(block, __FILE__, __LINE__);
 }
 
+namespace {
+
+static_assert(sizeof(uintptr_t) == sizeof(double), "a held number takes an entry's value");
+
+// Entry values (TwWebObject::Table): held numbers and values.
+bool IsHeldNumber(uintptr_t entry) { return entry >= TwWebObject::NUMBER_BIAS; }
+double HeldNumber(uintptr_t entry) {
+    const uint64_t bits = entry - TwWebObject::NUMBER_BIAS;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+TwWebValue* EntryValue(uintptr_t entry) { return reinterpret_cast<TwWebValue*>(entry); }
+uintptr_t ValueEntry(TwWebValue* value) { return reinterpret_cast<uintptr_t>(value); }
+void ReleaseEntry(uintptr_t entry) {
+    if (entry && !IsHeldNumber(entry))
+        EntryValue(entry)->Release();
+}
+// The entry as a value with a new reference: a held number as a number of its own.
+TRef<TwWebValue> EntryAsValue(uintptr_t entry) {
+    if (IsHeldNumber(entry))
+        return TwWebNewNumber(HeldNumber(entry));
+    return TRef<TwWebValue>(EntryValue(entry));
+}
+
+TwWebValue* NewNumberRef(double value) {
+    TwWebNumber* number = s_numbers.New(value);
+    number->AddRef();
+    return number;
+}
+
+// A number held in the entry, or (the few bit patterns whose top byte is
+// 0xFF: negative values past 2^1009 in size, -inf, some NaNs) a value of its own.
+uintptr_t NumberEntry(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if ((bits >> 56) != 0xFF) [[likely]]
+        return static_cast<uintptr_t>(bits + TwWebObject::NUMBER_BIAS);
+    return ValueEntry(NewNumberRef(value));
+}
+
+}  // namespace
+
 void TwWebObject::ReleaseEntries() {
+    if (!m_holdsRefs)
+        return;
     // The used slots only: the walk ends at the last entry.
     for (unsigned i = 0, left = m_table.Count(); left; ++i) {
         if (!m_table.HashAt(i))
             continue;
         --left;
         const auto& entry = m_table.At(i);
-        if (entry.value)
-            entry.value->Release();
+        ReleaseEntry(entry.value);
         FreeKey(entry.key);
     }
 }
@@ -417,7 +437,7 @@ bool TwWebObject::Get(const char16_t* key, TRef<TwWebValue>* out) const {
     const auto* entry = key ? m_table.Lookup(key) : nullptr;
     if (!entry)
         return false;
-    *out = entry->value;
+    *out = EntryAsValue(entry->value);
     return true;
 }
 
@@ -437,11 +457,27 @@ bool GetTyped(const TwWebObject& object, const char16_t* key, Test test, Store s
 bool TwWebObject::GetBool(const char16_t* key, bool* out) const {
     return GetTyped(*this, key, &TwWebValue::IsBool, [out](const TwWebValue& v) { *out = v.GetBool(); });
 }
+// Numbers are read where they are held.
 bool TwWebObject::GetInt(const char16_t* key, int32_t* out) const {
-    return GetTyped(*this, key, &TwWebValue::IsNumber, [out](const TwWebValue& v) { *out = v.GetInt(); });
+    double value;
+    if (!GetDouble(key, &value))
+        return false;
+    *out = NumberToInt(value);
+    return true;
 }
 bool TwWebObject::GetDouble(const char16_t* key, double* out) const {
-    return GetTyped(*this, key, &TwWebValue::IsNumber, [out](const TwWebValue& v) { *out = v.GetDouble(); });
+    const auto* entry = key ? m_table.Lookup(key) : nullptr;
+    if (!entry)
+        return false;
+    if (IsHeldNumber(entry->value)) {
+        *out = HeldNumber(entry->value);
+        return true;
+    }
+    const TwWebValue* value = EntryValue(entry->value);
+    if (!value || !value->IsNumber())
+        return false;
+    *out = value->GetDouble();
+    return true;
 }
 bool TwWebObject::GetString(const char16_t* key, TString<char16_t>* out) const {
     return GetTyped(*this, key, &TwWebValue::IsString, [out](const TwWebValue& v) { v.GetString(out); });
@@ -460,7 +496,7 @@ bool TwWebObject::GetKeys(TRef<TwWebArray>* out) const {
     TRef<TwWebArray> keys = TwWebNewArray();
     for (unsigned i = 0; i < m_table.Capacity(); ++i) {
         if (m_table.IsUsed(i))
-            keys->InsertString(m_table.At(i).key, TW_WEB_END);
+            keys->InsertString(TwWebKeyTraits::Text(m_table.At(i).key), TW_WEB_END);
     }
     *out = keys;
     return true;
@@ -469,74 +505,81 @@ bool TwWebObject::GetKeys(TRef<TwWebArray>* out) const {
 // A new entry's key becomes the object's copy; the value takes the slot.
 // The slot takes over the caller's reference (value may be null).
 [[gnu::always_inline]] inline void TwWebObject::Put(unsigned index, bool existed, const char16_t* key, size_t length,
-                                                    TwWebValue* value) {
+                                                    uintptr_t value) {
     if (!existed)
         m_table.At(index).key = CopyKey(key, length);
-    TwWebValue*& slot = m_table.At(index).value;
-    TwWebValue* old = slot;
+    uintptr_t& slot = m_table.At(index).value;
+    const uintptr_t old = slot;
     slot = value;
-    if (old)
-        old->Release();
+    // A copy in the key store has nothing to give back, one past it has:
+    // any copied key counts.
+    m_holdsRefs |= !existed || !IsHeldNumber(value);
+    ReleaseEntry(old);
 }
 
-void TwWebObject::Set(const char16_t* key, TRef<TwWebValue> value) {
+[[gnu::flatten]] void TwWebObject::Set(const char16_t* key, TRef<TwWebValue> value) {
     ASSERT(key);
     if (!key)
         return;
     bool existed = false;
     const unsigned index = m_table.FindOrAdd(key, &existed);
-    Put(index, existed, key, existed ? 0 : StrLen(key), value.Detach());
+    Put(index, existed, key, existed ? 0 : StrLen(key), ValueEntry(value.Detach()));
 }
 
-void TwWebObject::Set(const char16_t* key, unsigned length, TRef<TwWebValue> value) {
+[[gnu::flatten]] void TwWebObject::Set(const char16_t* key, unsigned length, TRef<TwWebValue> value) {
     bool existed = false;
     // StrHash's value, its loop inlined for the length known.
     const uint32_t hash = StrHashDetail::Hash<false>(key, length);
     const unsigned index = m_table.FindOrAddHashed(key, hash, &existed);
-    Put(index, existed, key, length, value.Detach());
+    Put(index, existed, key, length, ValueEntry(value.Detach()));
 }
 
-void TwWebObject::Set(const TwWebKey& key, TRef<TwWebValue> value) {
+// The setters take the table's probe and claim in line (flatten): every
+// entry of every object comes through one of them. Its first allocation and
+// growth stay calls.
+
+// A built name is kept as it is, with its mark.
+[[gnu::always_inline]] inline void TwWebObject::PutBuilt(unsigned index, bool existed, const TwWebKey& key,
+                                                         uintptr_t value) {
+    auto& entry = m_table.At(index);
+    if (!existed)
+        entry.key = reinterpret_cast<const char16_t*>(reinterpret_cast<uintptr_t>(key.text) | 1);
+    const uintptr_t old = entry.value;
+    entry.value = value;
+    m_holdsRefs |= !IsHeldNumber(value);
+    ReleaseEntry(old);
+}
+
+[[gnu::flatten]] void TwWebObject::Set(const TwWebKey& key, TRef<TwWebValue> value) {
     bool existed = false;
     const unsigned index = m_table.FindOrAddHashed(key.text, key.hash, &existed);
-    Put(index, existed, key.text, key.length, value.Detach());
+    PutBuilt(index, existed, key, ValueEntry(value.Detach()));
 }
 
-namespace {
-
-TwWebValue* NewNumberRef(double value) {
-    TwWebNumber* number = s_numbers.New(value);
-    number->AddRef();
-    return number;
-}
-
-}  // namespace
-
-void TwWebObject::SetDouble(const char16_t* key, double value) {
+[[gnu::flatten]] void TwWebObject::SetDouble(const char16_t* key, double value) {
     ASSERT(key);
     if (!key)
         return;
     bool existed = false;
     const unsigned index = m_table.FindOrAdd(key, &existed);
-    Put(index, existed, key, existed ? 0 : StrLen(key), NewNumberRef(value));
+    Put(index, existed, key, existed ? 0 : StrLen(key), NumberEntry(value));
 }
 
-void TwWebObject::SetDouble(const TwWebKey& key, double value) {
+[[gnu::flatten]] void TwWebObject::SetDouble(const TwWebKey& key, double value) {
     bool existed = false;
     const unsigned index = m_table.FindOrAddHashed(key.text, key.hash, &existed);
-    Put(index, existed, key.text, key.length, NewNumberRef(value));
+    PutBuilt(index, existed, key, NumberEntry(value));
 }
 
 bool TwWebObject::Remove(const char16_t* key) {
     const auto* entry = key ? m_table.Lookup(key) : nullptr;
     if (!entry)
         return false;
-    TwWebValue* value = entry->value;
+    const uintptr_t value = entry->value;
     const char16_t* owned = entry->key;
     m_table.Remove(key);
     FreeKey(owned);
-    if (value)
-        value->Release();
+    ReleaseEntry(value);
     return true;
 }
 
@@ -550,7 +593,22 @@ TwWebObject::CIterator& TwWebObject::CIterator::operator++() {
 
 TwWebObject::CIterator::Item TwWebObject::CIterator::operator*() const {
     const auto& entry = m_object->m_table.At(m_index);
-    return {entry.key, TRef<TwWebValue>(entry.value)};
+    return {TwWebKeyTraits::Text(entry.key), EntryAsValue(entry.value)};
+}
+
+const char16_t* TwWebObject::CIterator::Key() const { return TwWebKeyTraits::Text(m_object->m_table.At(m_index).key); }
+
+bool TwWebObject::CIterator::GetNumber(double* out) const {
+    const uintptr_t entry = m_object->m_table.At(m_index).value;
+    if (IsHeldNumber(entry)) {
+        *out = HeldNumber(entry);
+        return true;
+    }
+    const TwWebValue* value = EntryValue(entry);
+    if (!value || !value->IsNumber())
+        return false;
+    *out = value->GetDouble();
+    return true;
 }
 
 TwWebObject::CIterator TwWebObject::begin() const {

@@ -2,7 +2,9 @@
 // Script values passed between game code and script pages: null, boolean,
 // number, string, array and object, as trees of small reference-counted
 // objects. Pooled kinds are recycled through per-kind spare lists; null and
-// the two booleans are shared instances that are never destroyed.
+// the two booleans are shared instances that are never destroyed. Arrays and
+// objects are values themselves: putting one in a container adds a
+// reference to it, nothing is wrapped.
 //
 // One thread (the web layer's) creates, passes and releases values: counts
 // are plain.
@@ -91,6 +93,7 @@ TRef<TwWebValue> TwWebNewNumber(double value);
 TRef<TwWebValue> TwWebNewString(const char16_t* text);
 // The first length units of text (none of them a terminator).
 TRef<TwWebValue> TwWebNewString(const char16_t* text, unsigned length);
+// The container as a value (a new reference to it); null for none.
 TRef<TwWebValue> TwWebNewArrayValue(TwWebArray* array);
 TRef<TwWebValue> TwWebNewObjectValue(TwWebObject* object);
 TRef<TwWebArray> TwWebNewArray();
@@ -98,9 +101,14 @@ TRef<TwWebObject> TwWebNewObject();
 // Pooled objects in use (tests and leak reports).
 unsigned TwWebGetLiveCount();
 
-class TwWebArray final : public TwWebRefCounted {
+class TwWebArray final : public TwWebValue {
 public:
     void Release() override;
+    int GetType() const override { return TW_WEB_ARRAY; }
+    TRef<TwWebArray> GetArray() const override { return TRef<TwWebArray>(const_cast<TwWebArray*>(this)); }
+    // The value getters stay reachable beside the element getters.
+    using TwWebValue::GetArray, TwWebValue::GetBool, TwWebValue::GetDouble, TwWebValue::GetInt,
+        TwWebValue::GetObject, TwWebValue::GetString;
 
     // index TW_WEB_END or >= Count() appends; otherwise the elements from
     // index on move up one. A null value is stored as a null element.
@@ -148,7 +156,15 @@ private:
 // Object tables hash and compare names as text; their slot arrays come from
 // recycled blocks of a few sizes (objects are made and dropped by the
 // hundred for one page call), larger ones from the memory API.
+// A stored key may carry the mark of a name the object does not own (bit 0,
+// free in any char16_t pointer); lookups pass plain text.
 struct TwWebKeyTraits : THashKey<const char16_t*> {
+    static const char16_t* Text(const char16_t* stored) {
+        return reinterpret_cast<const char16_t*>(reinterpret_cast<uintptr_t>(stored) & ~uintptr_t{1});
+    }
+    static bool Equal(const char16_t* stored, const char16_t* key) {
+        return THashKey<const char16_t*>::Equal(Text(stored), key);
+    }
     static void* AllocSlots(size_t bytes);
     static void FreeSlots(void* slots);
 };
@@ -156,6 +172,8 @@ struct TwWebKeyTraits : THashKey<const char16_t*> {
 // A name written in the program, measured and hashed as it is built:
 // `object->SetDouble(TwWebKey(u"count"), 3)`. It names the same entry as
 // the plain text; the call only skips hashing and measuring it each time.
+// Its text lives as long as the program (only constant text makes one), so
+// an object keeps the name itself rather than a copy.
 struct TwWebKey {
     template <unsigned N>
     consteval TwWebKey(const char16_t (&name)[N])  // NOLINT: made from literals in place
@@ -174,13 +192,27 @@ private:
     }
 };
 
-class TwWebObject final : public TwWebRefCounted {
+class TwWebObject final : public TwWebValue {
 public:
     // Keys are copies the object owns (short ones in its own key store, the
-    // rest on the heap); lookups hash the caller's text as it is.
-    using Table = TDictionary<const char16_t*, TwWebValue*, TwWebKeyTraits>;
+    // rest on the heap), or built names; lookups hash the caller's text as it
+    // is. The first sixteen slots are the object's own: a record of a few
+    // names takes no slot array.
+    static constexpr unsigned OWN_SLOTS = 16;
+    // An entry's value: a value with the object's reference (0 for a null
+    // pointer), or a number kept in the entry itself, its bits raised by
+    // NUMBER_BIAS above any address. A held number becomes a value of its own
+    // only when a caller asks for one.
+    static constexpr uint64_t NUMBER_BIAS = uint64_t{1} << 56;
+    using Table = THashTableBase<TDictionaryEntry<const char16_t*, uintptr_t>, TwWebKeyTraits,
+                                 MemCategoryGetDictionary, OWN_SLOTS>;
 
     void Release() override;
+    int GetType() const override { return TW_WEB_OBJECT; }
+    TRef<TwWebObject> GetObject() const override { return TRef<TwWebObject>(const_cast<TwWebObject*>(this)); }
+    // The value getters stay reachable beside the keyed getters.
+    using TwWebValue::GetArray, TwWebValue::GetBool, TwWebValue::GetDouble, TwWebValue::GetInt,
+        TwWebValue::GetObject, TwWebValue::GetString, TwWebValue::GetStringPtr;
 
     bool Contains(const char16_t* key) const;
     // False (out unchanged) for a missing key or a value of another kind.
@@ -206,6 +238,7 @@ public:
     void SetString(const char16_t* key, const char16_t* text) { Set(key, TwWebNewString(text)); }
     void SetArray(const char16_t* key, TwWebArray* array) { Set(key, TwWebNewArrayValue(array)); }
     void SetObject(const char16_t* key, TwWebObject* object) { Set(key, TwWebNewObjectValue(object)); }
+    void SetArray(const TwWebKey& key, TwWebArray* array) { Set(key, TwWebNewArrayValue(array)); }
     void SetNull(const char16_t* key) { Set(key, TwWebNewNull()); }
     void Set(const TwWebKey& key, TRef<TwWebValue> value);
     void SetDouble(const TwWebKey& key, double value);
@@ -227,6 +260,10 @@ public:
         bool operator!=(const CIterator& other) const { return m_index != other.m_index; }
         CIterator& operator++();
         Item operator*() const;
+        // The entry's key, and its number without making a value of it
+        // (false for another kind).
+        const char16_t* Key() const;
+        bool GetNumber(double* out) const;
 
     private:
         friend class TwWebObject;
@@ -248,7 +285,8 @@ private:
 
     const char16_t* CopyKey(const char16_t* key) { return CopyKey(key, StrLen(key)); }
     const char16_t* CopyKey(const char16_t* key, size_t length);
-    void Put(unsigned index, bool existed, const char16_t* key, size_t length, TwWebValue* value);
+    void Put(unsigned index, bool existed, const char16_t* key, size_t length, uintptr_t value);
+    void PutBuilt(unsigned index, bool existed, const TwWebKey& key, uintptr_t value);
     void FreeKey(const char16_t* key);
     // Each value released and each key given back; the slots are left as
     // they are, for Clear to empty or the table to free.
@@ -257,5 +295,8 @@ private:
     Table m_table;
     // Key copies laid end to end; a removed key's room comes back on Clear.
     unsigned m_keyStoreUsed = 0;
+    // Whether an entry may hold something to give back (a value or a key
+    // copy); an object of held numbers under built names has none.
+    bool m_holdsRefs = false;
     char16_t m_keyStore[KEY_STORE_CHARS];
 };

@@ -126,6 +126,60 @@ TEST(HashTable, MatchesAStandardMapUnderRandomChanges) {
     EXPECT_EQ(visited, peer.size());
 }
 
+// A table that keeps its first slots in itself lays its entries out as the
+// plain table does (callers rely on the table order) while it grows out of
+// them, after a Clear or a Free, with probe runs and removals on the way.
+TEST(HashTable, OwnSlotsKeepThePlainTablesLayoutThroughGrowthClearAndFree) {
+    using Entry = TDictionaryEntry<unsigned, int>;
+    THashTableBase<Entry, CrowdedKey> plain(8);
+    THashTableBase<Entry, CrowdedKey, MemCategoryGetDictionary, 16> own(8);
+    auto same = [&](const char* when) {
+        ASSERT_EQ(own.Count(), plain.Count()) << when;
+        ASSERT_EQ(own.Capacity(), plain.Capacity()) << when;
+        for (unsigned i = 0; i < plain.Capacity(); ++i) {
+            ASSERT_EQ(own.IsUsed(i), plain.IsUsed(i)) << when << " slot " << i;
+            if (plain.IsUsed(i)) {
+                EXPECT_EQ(own.At(i).key, plain.At(i).key) << when << " slot " << i;
+                EXPECT_EQ(own.At(i).value, plain.At(i).value) << when << " slot " << i;
+            }
+        }
+    };
+    std::mt19937 random(11);
+    auto change = [&](unsigned steps, unsigned keys) {
+        for (unsigned step = 0; step < steps; ++step) {
+            const unsigned key = random() % keys * 37;  // runs of the same home (key / 100)
+            if (random() % 4) {
+                own.At(own.FindOrAdd(key)).value = static_cast<int>(step);
+                plain.At(plain.FindOrAdd(key)).value = static_cast<int>(step);
+            } else {
+                EXPECT_EQ(own.Remove(key), plain.Remove(key));
+            }
+        }
+    };
+    change(40, 12);  // within the own slots: capacity 8, then 16
+    same("in the own slots");
+    change(400, 80);  // grown out of them
+    same("grown");
+    own.Clear(), plain.Clear();
+    change(30, 12);
+    same("after Clear");
+    own.Free(), plain.Free();
+    EXPECT_EQ(own.Lookup(0), nullptr);
+    change(30, 12);
+    same("after Free");
+
+    THashTableBase<Entry, CrowdedKey, MemCategoryGetDictionary, 16> reserved(8);
+    reserved.Reserve(10);  // capacity 16 before the first slot array: the own slots
+    for (unsigned key = 0; key < 10; ++key)
+        reserved.At(reserved.FindOrAdd(key * 100)).value = static_cast<int>(key);
+    EXPECT_EQ(reserved.Capacity(), 16u);
+    reserved.Reserve(40);  // moved out, still findable
+    for (unsigned key = 0; key < 10; ++key) {
+        ASSERT_NE(reserved.Lookup(key * 100), nullptr);
+        EXPECT_EQ(reserved.Lookup(key * 100)->value, static_cast<int>(key));
+    }
+}
+
 TEST(HashTable, ClearKeepsTheCapacityAndFreeReleasesTheSlots) {
     TDictionary<const char*, std::string, THashKeyI<const char*>> table(4);
     table.Add("Alpha", "a");

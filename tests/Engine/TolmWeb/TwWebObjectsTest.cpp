@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Core/Basics/Str.h"
+#include "Engine/TolmWeb/TwWebJson.h"
 #include "tests/Support/TestAssertion.h"
 
 namespace {
@@ -109,7 +111,9 @@ TEST_F(TwWeb, ReleasingTheRootFreesTheWholeTree) {
         list->InsertDouble(2.5, TW_WEB_END);
         root->SetArray(u"list", list.Get());
         root->SetInt(u"n", 4);
-        EXPECT_GT(TwWebGetLiveCount(), m_live + 6);
+        // root, list, leaf, "x" and 2.5: the containers are values of
+        // their own and the root holds its number in the entry.
+        EXPECT_EQ(TwWebGetLiveCount(), m_live + 5);
     }
     // TearDown checks that every pooled object is back.
 }
@@ -171,6 +175,117 @@ TEST_F(TwWeb, KeysAndIterationVisitEveryUsedSlotOnce) {
         EXPECT_TRUE(item.value->IsInt());
     }
     EXPECT_EQ(iterated, expected);
+}
+
+uint64_t Bits(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+double FromBits(uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// An object keeps the numbers set on it in its entries. Every bit pattern
+// comes back as it went in, by every road a caller reads it (getter, value,
+// iteration, JSON), including those the entry cannot hold (top byte 0xFF),
+// and a number taken out outlives the object.
+TEST_F(TwWeb, NumbersSetOnAnObjectComeBackBitForBitAndOutliveIt) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double cases[] = {0.0, -0.0, 1.0, -7.9, 16.6f, 4294967295.0, 9007199254740993.0, 5e-324, -1e308,
+                            -std::numeric_limits<double>::max(), inf, -inf,
+                            std::numeric_limits<double>::quiet_NaN(), FromBits(0xFFF8000000000001ull),
+                            FromBits(0x00FFFFFFFFFFFFFFull), FromBits(0xFEFFFFFFFFFFFFFFull)};
+    TRef<TwWebValue> kept;
+    {
+        TRef<TwWebObject> object = TwWebNewObject();
+        for (unsigned i = 0; i < std::size(cases); ++i) {
+            const std::u16string key = u"n" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+            object->SetDouble(key.c_str(), cases[i]);
+        }
+        object->SetDouble(TwWebKey(u"built"), -0.0);
+        ASSERT_EQ(object->Count(), std::size(cases) + 1);
+        for (unsigned i = 0; i < std::size(cases); ++i) {
+            const std::u16string key = u"n" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+            double read = 1;
+            ASSERT_TRUE(object->GetDouble(key.c_str(), &read)) << i;
+            EXPECT_EQ(Bits(read), Bits(cases[i])) << i;
+            TRef<TwWebValue> value;
+            ASSERT_TRUE(object->Get(key.c_str(), &value));
+            ASSERT_TRUE(value->IsNumber());
+            EXPECT_EQ(Bits(value->GetDouble()), Bits(cases[i])) << i;
+            int32_t whole = 5;
+            EXPECT_TRUE(object->GetInt(key.c_str(), &whole));
+            EXPECT_EQ(whole, value->GetInt()) << i;
+            bool flag = false;
+            EXPECT_FALSE(object->GetBool(key.c_str(), &flag)) << i;
+        }
+        unsigned numbers = 0;
+        for (auto item = object->begin(); item != object->end(); ++item) {
+            double read = 0;
+            ASSERT_TRUE(item.GetNumber(&read));
+            EXPECT_EQ(Bits(read), Bits((*item).value->GetDouble())) << std::u16string(item.Key()).size();
+            ++numbers;
+        }
+        EXPECT_EQ(numbers, std::size(cases) + 1);
+        TRef<TwWebValue> negativeZero;
+        ASSERT_TRUE(object->Get(u"built", &negativeZero));
+        EXPECT_FALSE(negativeZero->IsInt());
+        ASSERT_TRUE(object->Get(u"nd", &kept));  // -7.9
+        // A number replaced by a value and the value by a number: nothing kept or lost.
+        object->SetString(u"na", u"text");
+        object->SetDouble(u"na", 2.0);
+        object->Set(TwWebKey(u"built"), TwWebNewString(u"text"));
+    }
+    EXPECT_EQ(kept->GetDouble(), -7.9);
+    EXPECT_EQ(kept->GetInt(), -7);
+
+    // The JSON of held numbers is that of numbers given as values.
+    TRef<TwWebObject> held = TwWebNewObject(), given = TwWebNewObject();
+    for (const double value : {0.5, -3.0, 1e300, -inf, double{16.6f}}) {
+        const std::u16string key = u"k" + std::u16string(1, static_cast<char16_t>(u'a' + held->Count()));
+        held->SetDouble(key.c_str(), value);
+        given->Set(key.c_str(), TwWebNewNumber(value));
+    }
+    TString<char> heldJson, givenJson;
+    TwWebWriteJson(TwWebNewObjectValue(held.Get()).Get(), &heldJson);
+    TwWebWriteJson(TwWebNewObjectValue(given.Get()).Get(), &givenJson);
+    EXPECT_STREQ(heldJson.Str(), givenJson.Str());
+    EXPECT_NE(std::string(heldJson.Str()).find("\"kd\":null"), std::string::npos) << heldJson.Str();
+}
+
+// A container put in another is the value itself, read back as the same
+// container; a missing one is written as null, not as a container.
+TEST_F(TwWeb, ContainersAreTheirOwnValuesAndAMissingOneIsNull) {
+    TRef<TwWebObject> root = TwWebNewObject(), child = TwWebNewObject();
+    TRef<TwWebArray> list = TwWebNewArray();
+    child->SetInt(u"n", 1);
+    root->SetObject(u"child", child.Get());
+    root->SetArray(u"list", list.Get());
+    list->InsertObject(child.Get(), TW_WEB_END);
+    TRef<TwWebObject> readChild;
+    ASSERT_TRUE(root->GetObject(u"child", &readChild));
+    EXPECT_EQ(readChild.Get(), child.Get());
+    TRef<TwWebArray> readList;
+    ASSERT_TRUE(root->GetArray(u"list", &readList));
+    EXPECT_EQ(readList.Get(), list.Get());
+    EXPECT_EQ(list->Get(0)->GetObject().Get(), child.Get());
+    EXPECT_TRUE(list->Get(0)->IsObject());
+    EXPECT_EQ(child->GetType(), TW_WEB_OBJECT);
+    EXPECT_EQ(list->GetType(), TW_WEB_ARRAY);
+
+    root->SetObject(u"none", nullptr);
+    root->SetArray(u"nothing", nullptr);
+    list->InsertArray(nullptr, TW_WEB_END);
+    TRef<TwWebValue> none;
+    ASSERT_TRUE(root->Get(u"none", &none));
+    EXPECT_TRUE(none->IsNull());
+    EXPECT_FALSE(root->GetObject(u"none", &readChild));
+    TString<char> json;
+    TwWebWriteJson(TwWebNewArrayValue(list.Get()).Get(), &json);
+    EXPECT_STREQ(json.Str(), "[{\"n\":1},null]");
 }
 
 TEST_F(TwWeb, PayloadGettersOfAnotherKindAndAnOverReleaseAreAssertions) {
@@ -273,6 +388,12 @@ TEST_F(TwWeb, BuiltNamesAreTheSameEntriesAsTheirTexts) {
         EXPECT_TRUE(built->GetDouble(TEXTS[i], &value)) << i;
         EXPECT_EQ(value, i == 2 ? 20 : i);
     }
+    // A built name's entry removed and set again by its text: the object
+    // gives back only what it copied.
+    EXPECT_TRUE(built->Remove(TEXTS[3]));
+    EXPECT_FALSE(built->Contains(u"location"));
+    built->SetDouble(TEXTS[3], 3);
+    EXPECT_TRUE(built->Contains(u"location"));
     built->Clear();
     EXPECT_EQ(built->Count(), 0u);
     EXPECT_FALSE(built->Contains(u"count"));

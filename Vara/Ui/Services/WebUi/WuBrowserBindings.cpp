@@ -475,6 +475,7 @@ void CBrowserBindings::BuildStats(TwWebObject* out, uint32_t mask) {
         TRef<TwWebArray> items = TwWebNewArray();
         if (m_inventory) {
             const uint32_t slots = m_inventory->GetInventorySlotArrayCount();
+            items->Reserve(slots);  // at most one record a slot: one block
             for (uint32_t slot = 0; slot < slots; ++slot)
                 if (const CharClient::CInvItem* item = m_inventory->GetInventorySlotItem(slot))
                     AddItemRecord(items.Get(), item, slot);

@@ -2,7 +2,8 @@
 // whole stats object built as page values through the view's binder. The
 // peer is RapidJSON building the same document (the same keys and values,
 // UTF-16 like the page values) with its pool allocator, what a user would
-// pick for a tree that is handed on as JSON.
+// pick for a tree that is handed on as JSON. The two are checked to be the
+// same document before either is timed.
 //
 // The forced pair sets the same call against the same tree built plainly
 // with what page values must do that the document does not: every value its
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "Core/Basics/Str.h"
@@ -33,7 +35,9 @@
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliInvOwner.h"
+#include "Vara/Language/LanguageApi.h"
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
+#include "bench/Support/BenchWebSame.h"
 
 namespace {
 
@@ -120,7 +124,82 @@ struct CCharacterItems {
 
 CCharacterItems* g_items = nullptr;
 
+using Document = rapidjson::GenericDocument<rapidjson::UTF16<char16_t>>;
+using Value = rapidjson::GenericValue<rapidjson::UTF16<char16_t>>;
+
+// The peer's document, built in the peer's timed loop as it is here.
+[[gnu::always_inline]] inline void BuildPeerStats(Document& stats, const CInventory* inventory) {
+    auto& a = stats.GetAllocator();
+    stats.SetObject();
+    stats.AddMember(u"language", Value(u"en", a), a);
+    stats.AddMember(u"coins", 0, a);
+    stats.AddMember(u"karma", 0, a);
+    stats.AddMember(u"gems", 0, a);
+    auto record = [&](const CInvItem* item, uint32_t slot) {
+        Value r(rapidjson::kObjectType);
+        r.AddMember(u"itemId", item->GetId(), a);
+        r.AddMember(u"dataId", item->GetDef()->id, a);
+        r.AddMember(u"users", item->GetUsesLeft() ? item->GetUsesLeft() : 1, a);
+        r.AddMember(u"count", item->GetQuantity(), a);
+        r.AddMember(u"slot", slot, a);
+        r.AddMember(u"location", item->GetLocationType(), a);
+        return r;
+    };
+    Value list(rapidjson::kArrayType);
+    for (uint32_t slot = 0; slot < inventory->GetInventorySlotArrayCount(); ++slot)
+        if (const CInvItem* item = inventory->GetInventorySlotItem(slot))
+            list.PushBack(record(item, slot), a);
+    stats.AddMember(u"inventory", list, a);
+    Value equipment(rapidjson::kArrayType), bags(rapidjson::kArrayType);
+    for (uint32_t slot = 0; slot < VaraWeb::STATS_EQUIPMENT_SLOTS; ++slot)
+        if (const CInvItem* item = inventory->GetEquippedItem(slot))
+            equipment.PushBack(record(item, slot), a);
+    for (uint32_t bag = 0; bag < inventory->GetBagSlotCount(); ++bag) {
+        Value b(rapidjson::kObjectType);
+        if (const CInvItem* item = inventory->GetBag(bag)) {
+            b.AddMember(u"size", inventory->GetBagSize(bag), a);
+            b.AddMember(u"dataId", item->GetDef()->id, a);
+        }
+        bags.PushBack(b, a);
+    }
+    stats.AddMember(u"equipment", equipment, a);
+    stats.AddMember(u"bags", bags, a);
+    for (const char16_t* key : {u"earnedLevel", u"effectiveLevel", u"experience", u"profession"})
+        stats.AddMember(rapidjson::GenericStringRef<char16_t>(key), 0, a);
+    Value features(rapidjson::kObjectType);
+    for (uint32_t id = 1; id <= VaraWeb::STATS_FEATURE_IDS; ++id) {
+        char16_t name[8];
+        unsigned n = 0;
+        char16_t digits[8];
+        for (uint32_t v = id; v; v /= 10)
+            digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+        for (unsigned i = 0; i < n; ++i)
+            name[i] = digits[n - 1 - i];
+        Value f(rapidjson::kObjectType);
+        f.AddMember(u"current", 0, a);
+        f.AddMember(u"maximum", 0, a);
+        features.AddMember(Value(name, n, a), f, a);
+    }
+    stats.AddMember(u"features", features, a);
+    stats.AddMember(u"sessionId", Value(u"00000000-0000-0000-0000-000000000000", a), a);
+    stats.AddMember(u"pickupCoins", 0, a);
+    stats.AddMember(u"pickupItems", Value(rapidjson::kArrayType), a);
+    stats.AddMember(u"marketFee", 0, a);
+    stats.AddMember(u"vip", Value(rapidjson::kObjectType), a);
+    stats.AddMember(u"unlocks", Value(rapidjson::kObjectType), a);
+}
+
+// Keeps what the page would be given.
+struct CKeepPromise final : IWebPromise {
+    void Resolve(TwWebValue* value) override { kept = value; }
+    void Reject(TwWebValue*) override {}
+    TRef<TwWebValue> kept;
+};
+
 void GetStatsOwn(benchmark::State& state) {
+    // A player's language, English, as the peer writes it.
+    LanguageSetAvailable(LANGUAGE_USE_TEXT, 1u << 0);
+    LanguageSet(0, LANGUAGE_USE_TEXT);
     CCharacterItems items;
     g_items = &items;
     CBrowser browser;
@@ -130,6 +209,16 @@ void GetStatsOwn(benchmark::State& state) {
         sources.inventory = [] { return g_items->inventory.get(); };
         VaraWeb::CBrowserBindings bindings(&browser, sources);
         TRef<TwWebArray> args = TwWebNewArray();
+        TRef<CKeepPromise> keep(new CKeepPromise);
+        browser.GetBinder()->Invoke(u"GetStats", args.Get(), keep.Get());
+        Document peer;
+        BuildPeerStats(peer, items.inventory.get());
+        const std::string difference = BenchWebDifference(keep->kept.Get(), peer);
+        if (!difference.empty()) {
+            state.SkipWithError(("the two stats differ at " + difference).c_str());
+            g_items = nullptr;
+            return;
+        }
         TRef<CPromise> promise(new CPromise);
         for (auto _ : state)
             browser.GetBinder()->Invoke(u"GetStats", args.Get(), promise.Get());
@@ -138,72 +227,12 @@ void GetStatsOwn(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * ITEMS);
 }
 
-using Document = rapidjson::GenericDocument<rapidjson::UTF16<char16_t>>;
-using Value = rapidjson::GenericValue<rapidjson::UTF16<char16_t>>;
-
 void GetStatsRapidjson(benchmark::State& state) {
     CCharacterItems items;
     const CInventory* inventory = items.inventory.get();
     for (auto _ : state) {
         Document stats;
-        auto& a = stats.GetAllocator();
-        stats.SetObject();
-        stats.AddMember(u"language", Value(u"en", a), a);
-        stats.AddMember(u"coins", 0, a);
-        stats.AddMember(u"karma", 0, a);
-        stats.AddMember(u"gems", 0, a);
-        auto record = [&](const CInvItem* item, uint32_t slot) {
-            Value r(rapidjson::kObjectType);
-            r.AddMember(u"itemId", item->GetId(), a);
-            r.AddMember(u"dataId", item->GetDef()->id, a);
-            r.AddMember(u"users", item->GetUsesLeft() ? item->GetUsesLeft() : 1, a);
-            r.AddMember(u"count", item->GetQuantity(), a);
-            r.AddMember(u"slot", slot, a);
-            r.AddMember(u"location", item->GetLocationType(), a);
-            return r;
-        };
-        Value list(rapidjson::kArrayType);
-        for (uint32_t slot = 0; slot < inventory->GetInventorySlotArrayCount(); ++slot)
-            if (const CInvItem* item = inventory->GetInventorySlotItem(slot))
-                list.PushBack(record(item, slot), a);
-        stats.AddMember(u"inventory", list, a);
-        Value equipment(rapidjson::kArrayType), bags(rapidjson::kArrayType);
-        for (uint32_t slot = 0; slot < VaraWeb::STATS_EQUIPMENT_SLOTS; ++slot)
-            if (const CInvItem* item = inventory->GetEquippedItem(slot))
-                equipment.PushBack(record(item, slot), a);
-        for (uint32_t bag = 0; bag < inventory->GetBagSlotCount(); ++bag) {
-            Value b(rapidjson::kObjectType);
-            if (const CInvItem* item = inventory->GetBag(bag)) {
-                b.AddMember(u"size", inventory->GetBagSize(bag), a);
-                b.AddMember(u"dataId", item->GetDef()->id, a);
-            }
-            bags.PushBack(b, a);
-        }
-        stats.AddMember(u"equipment", equipment, a);
-        stats.AddMember(u"bags", bags, a);
-        for (const char16_t* key : {u"earnedLevel", u"effectiveLevel", u"experience", u"profession"})
-            stats.AddMember(rapidjson::GenericStringRef<char16_t>(key), 0, a);
-        Value features(rapidjson::kObjectType);
-        for (uint32_t id = 1; id <= VaraWeb::STATS_FEATURE_IDS; ++id) {
-            char16_t name[8];
-            unsigned n = 0;
-            char16_t digits[8];
-            for (uint32_t v = id; v; v /= 10)
-                digits[n++] = static_cast<char16_t>(u'0' + v % 10);
-            for (unsigned i = 0; i < n; ++i)
-                name[i] = digits[n - 1 - i];
-            Value f(rapidjson::kObjectType);
-            f.AddMember(u"current", 0, a);
-            f.AddMember(u"maximum", 0, a);
-            features.AddMember(Value(name, n, a), f, a);
-        }
-        stats.AddMember(u"features", features, a);
-        stats.AddMember(u"sessionId", Value(u"00000000-0000-0000-0000-000000000000", a), a);
-        stats.AddMember(u"pickupCoins", 0, a);
-        stats.AddMember(u"pickupItems", Value(rapidjson::kArrayType), a);
-        stats.AddMember(u"marketFee", 0, a);
-        stats.AddMember(u"vip", Value(rapidjson::kObjectType), a);
-        stats.AddMember(u"unlocks", Value(rapidjson::kObjectType), a);
+        BuildPeerStats(stats, inventory);
         benchmark::DoNotOptimize(stats.MemberCount());
     }
     state.SetItemsProcessed(state.iterations() * ITEMS);
