@@ -12,7 +12,10 @@
 #include "Engine/Controls/CtlDraw.h"
 #include "Engine/Controls/CtlText.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
+#include "Vara/Char/Cli/CharCliCombatant.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/AgentDebug/AdCharAiStatus.h"
+#include "Vara/Ui/Widgets/AgentDebug/AdCharAnimationStatus.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsName.h"
 #include "Vara/World/AgentSelection/AsContext.h"
@@ -63,8 +66,10 @@ void SendAgent(uint32_t parent, uint32_t code, uint32_t agent) {
 }
 
 // The panels of an expanded floater, in stacking order.
-constexpr uint32_t STACKED[] = {AD_FLOATER_NAME, AD_FLOATER_CHAR_HEALTH, AD_FLOATER_MOVEMENT, AD_FLOATER_GADGET_INFO,
-                                AD_FLOATER_SELECTION_SCORE};
+constexpr uint32_t STACKED[] = {AD_FLOATER_NAME,      AD_FLOATER_CHAR_HEALTH, AD_FLOATER_INITIATIVE,
+                                AD_FLOATER_ANIMATION, AD_FLOATER_AI,          AD_FLOATER_MOVEMENT,
+                                AD_FLOATER_GADGET_INFO, AD_FLOATER_SELECTION_SCORE};
+constexpr unsigned INITIATIVE_CHARS = 64;
 
 // Two quads per corner, each reaching past the corner along one edge.
 void Brackets(uint32_t frame, const Rect2f& r, uint32_t color, uint32_t layer) {
@@ -465,6 +470,8 @@ void CAdFloater::OnCreate(void*) {
         int depth;
     };
     const Panel panels[] = {
+        {AD_FLOATER_ANIMATION, PANEL_STYLES, TCtlInstance<CAdCharAnimationStatus>::Proc, 5},
+        {AD_FLOATER_AI, PANEL_STYLES, TCtlInstance<CAdCharAiStatus>::Proc, 6},
         {AD_FLOATER_CHAR_HEALTH, PANEL_STYLES, TCtlInstance<CAdHealth>::Proc, 1},
         {AD_FLOATER_MOVEMENT, PANEL_STYLES, TCtlInstance<CAdCharAdvancedMovementStatus>::Proc, 8},
         {AD_FLOATER_GADGET_HEALTH, PANEL_STYLES, TCtlInstance<CAdHealth>::Proc, 2},
@@ -499,12 +506,20 @@ void CAdFloater::SetAgent(uint32_t agent) {
     if (agent == m_agent)
         return;
     m_agent = agent;
+    // Only the player's own character has the initiative line.
+    if (const uint32_t line = FrameGetChild(m_frameId, AD_FLOATER_INITIATIVE))
+        FrameDestroy(line);
+    if (agent && agent == AsEnv().ControlledAgent())
+        FrameSetDepth(FrameCreate(m_frameId, PANEL_STYLES, AD_FLOATER_INITIATIVE, CtlTextProc, nullptr), 7);
     AsAgentFacts f;
     const bool known = Facts(agent, &f);
     const bool character = known && f.type == AgentStatus::AS_AGENT_CHAR;
     const bool gadget = known && IsGadget(f);
-    SendAgent(m_frameId, AD_FLOATER_CHAR_HEALTH, character ? agent : 0);
     SendAgent(m_frameId, AD_FLOATER_MOVEMENT, character ? agent : 0);
+    SendAgent(m_frameId, AD_FLOATER_AI, character ? agent : 0);
+    SendAgent(m_frameId, AD_FLOATER_ANIMATION, character ? agent : 0);
+    SendAgent(m_frameId, AD_FLOATER_CHAR_HEALTH, character ? agent : 0);
+    RefreshInitiative();
     SendAgent(m_frameId, AD_FLOATER_GADGET_HEALTH, gadget && f.gadgetHealth ? agent : 0);
     SendAgent(m_frameId, AD_FLOATER_GADGET_INFO, gadget ? agent : 0);
     if (const uint32_t plate = FrameGetChild(m_frameId, AD_FLOATER_NAME))
@@ -527,6 +542,8 @@ void CAdFloater::UpdateVisibility() {
         uint32_t code;
         bool shown;
     } rules[] = {
+        {AD_FLOATER_ANIMATION, expanded && character},
+        {AD_FLOATER_AI, expanded && character},
         {AD_FLOATER_CHAR_HEALTH, expanded && character},
         {AD_FLOATER_MOVEMENT, expanded && character},
         {AD_FLOATER_GADGET_HEALTH, expanded && gadget && f.gadgetHealth},
@@ -546,7 +563,8 @@ void CAdFloater::OnMeasure(FrameMeasureRecord* record) {
         return;
     }
     float width = 0, height = 0;
-    for (uint32_t code : {AD_FLOATER_NAME, AD_FLOATER_CHAR_HEALTH, AD_FLOATER_MOVEMENT, AD_FLOATER_GADGET_INFO,
+    for (uint32_t code : {AD_FLOATER_NAME, AD_FLOATER_CHAR_HEALTH, AD_FLOATER_INITIATIVE, AD_FLOATER_AI,
+                          AD_FLOATER_ANIMATION, AD_FLOATER_MOVEMENT, AD_FLOATER_GADGET_INFO,
                           AD_FLOATER_SELECTION_SCORE, AD_FLOATER_GADGET_HEALTH}) {
         const uint32_t child = FrameGetChild(m_frameId, code);
         if (!child || !FrameIsShown(child))
@@ -607,9 +625,22 @@ void CAdFloater::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
     }
 }
 
+void CAdFloater::RefreshInitiative() {
+    const uint32_t line = FrameGetChild(m_frameId, AD_FLOATER_INITIATIVE);
+    if (!line)
+        return;
+    const CombatClient::ICombatant* combatant = AsEnv().Combatant(m_agent);
+    char16_t text[INITIATIVE_CHARS];
+    StrPrintf(text, INITIATIVE_CHARS, u"Initiative %d/%d", combatant ? combatant->GetResourceValue(1) : 0,
+              combatant ? combatant->GetResourceValue(0) : 0);
+    UiSetLiteralText(line, text);
+}
+
 void CAdFloater::OnFrameMsg(uint32_t msgId, void* in, void*) {
     if (msgId == FRAME_MSG_CONTENT && in)
         Draw(static_cast<const FrameContentRecord*>(in)->rect);
+    else if (msgId == FRAME_MSG_UPDATE)
+        RefreshInitiative();
 }
 
 }  // namespace Ui::AgentDebug

@@ -30,6 +30,9 @@ constexpr uint32_t AD_PANEL_MSG_SET = FRAME_MSG_EX;
 // The floater's children by code.
 enum : uint32_t {
     AD_FLOATER_TOGGLE = 0,
+    AD_FLOATER_INITIATIVE = 1,
+    AD_FLOATER_ANIMATION = 2,
+    AD_FLOATER_AI = 3,
     AD_FLOATER_CHAR_HEALTH = 4,
     AD_FLOATER_MOVEMENT = 5,
     AD_FLOATER_GADGET_HEALTH = 6,
@@ -212,6 +215,9 @@ public:
 private:
     void OnToggle(uint32_t toggleFrame) override;
     void Draw(const Rect2f& rect);
+    // The own character's initiative line, from its combatant's resource
+    // values.
+    void RefreshInitiative();
 
     uint32_t m_agent = 0;
 };
