@@ -509,8 +509,11 @@ void CAdFloater::SetAgent(uint32_t agent) {
     // Only the player's own character has the initiative line.
     if (const uint32_t line = FrameGetChild(m_frameId, AD_FLOATER_INITIATIVE))
         FrameDestroy(line);
-    if (agent && agent == AsEnv().ControlledAgent())
-        FrameSetDepth(FrameCreate(m_frameId, PANEL_STYLES, AD_FLOATER_INITIATIVE, CtlTextProc, nullptr), 7);
+    if (agent && agent == AsEnv().ControlledAgent()) {
+        const uint32_t line = FrameCreate(m_frameId, PANEL_STYLES, AD_FLOATER_INITIATIVE, CtlTextProc, nullptr);
+        FrameSetDepth(line, 7);
+        FrameShow(line, IsExpanded());
+    }
     AsAgentFacts f;
     const bool known = Facts(agent, &f);
     const bool character = known && f.type == AgentStatus::AS_AGENT_CHAR;
@@ -542,6 +545,9 @@ void CAdFloater::UpdateVisibility() {
         uint32_t code;
         bool shown;
     } rules[] = {
+        // The initiative line is laid out only in the expanded floater: the
+        // collapsed one is its square alone.
+        {AD_FLOATER_INITIATIVE, expanded},
         {AD_FLOATER_ANIMATION, expanded && character},
         {AD_FLOATER_AI, expanded && character},
         {AD_FLOATER_CHAR_HEALTH, expanded && character},

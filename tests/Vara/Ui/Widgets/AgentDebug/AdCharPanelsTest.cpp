@@ -293,13 +293,17 @@ TEST_F(AdCharPanelsTest, TheOwnCharactersFloaterHasTheInitiativeLineAndAnotherAg
     Update();
     const uint32_t line = FrameGetChild(floater, AD_FLOATER_INITIATIVE);
     ASSERT_NE(line, 0u);
+    // Collapsed, the floater is its square alone; expanded, the line shows.
+    EXPECT_FALSE(FrameIsShown(line));
+    EXPECT_EQ(FrameGetNativeSizeOrZero(floater).x, AD_ANCHOR);
+    static_cast<CAdExpandToggle*>(FrameGetInstance(FrameGetChild(floater, AD_FLOATER_TOGGLE)))->SetExpanded(true);
+    Update();
     EXPECT_TRUE(FrameIsShown(line));
     // The client is given no combat resource values: 0 of 0.
     EXPECT_EQ(Text(line), u"Initiative 0/0");
     FrameSendMsg(floater, AD_FLOATER_MSG_SET_AGENT, reinterpret_cast<void*>(uintptr_t{WOLF}), nullptr);
     EXPECT_EQ(FrameGetChild(floater, AD_FLOATER_INITIATIVE), 0u);
     // The character panels take the floater's character.
-    static_cast<CAdExpandToggle*>(FrameGetInstance(FrameGetChild(floater, AD_FLOATER_TOGGLE)))->SetExpanded(true);
     Update();
     EXPECT_TRUE(FrameIsShown(FrameGetChild(floater, AD_FLOATER_AI)));
     EXPECT_TRUE(FrameIsShown(FrameGetChild(floater, AD_FLOATER_ANIMATION)));
