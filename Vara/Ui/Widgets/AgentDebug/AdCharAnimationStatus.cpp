@@ -7,7 +7,6 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
-#include "Engine/Controls/CtlText.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimControl.h"
 #include "Services/Token/Token.h"
@@ -16,15 +15,12 @@
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvModelPort.h"
 #include "Vara/Char/Cli/CharCliContext.h"
-#include "Vara/Ui/UiConst.h"
 #include "Vara/World/Combat/CombatGeometry.h"
 
 namespace Ui::AgentDebug {
 
 namespace AdAnimFile {
 
-constexpr uint32_t ANIM_TOGGLE_STYLES = 0x130, ANIM_TEXT_STYLES = 0x30;
-constexpr Coord2f ANIM_UNBOUNDED{4096, 4096};
 constexpr unsigned ANIM_MAX_LAYERS = 32;
 
 void Narrow(TArray<char16_t>* out, const char* text) {
@@ -161,27 +157,6 @@ void AdAnimationText(const AdAnimationViewFacts& f, bool expanded, TArray<char16
     }
 }
 
-void CAdCharAnimationStatus::OnCreate(void*) {
-    CtlCreateParam toggle{static_cast<IAdToggleNotify*>(this), 0};
-    FrameCreate(m_frameId, ANIM_TOGGLE_STYLES, 0, TCtlInstance<CAdExpandToggle>::Proc, &toggle);
-    FrameCreate(m_frameId, ANIM_TEXT_STYLES, 1, CtlTextProc, nullptr);
-}
-
-void CAdCharAnimationStatus::OnMeasure(FrameMeasureRecord* record) {
-    const Coord2f text = FrameMeasureOrZero(FrameGetChild(m_frameId, 1), ANIM_UNBOUNDED);
-    *record->nativeSize = Coord2f{AD_ANCHOR + text.x, std::max(AD_ANCHOR, text.y)};
-}
-
-void CAdCharAnimationStatus::OnArrange(FrameArrangeRecord* record) {
-    const float h = record->height;
-    if (const uint32_t toggle = FrameGetChild(m_frameId, 0))
-        FrameSetPosSize(toggle, Coord2f{0, h - AD_ANCHOR}, Coord2f{AD_ANCHOR, AD_ANCHOR});
-    if (const uint32_t text = FrameGetChild(m_frameId, 1)) {
-        const Coord2f n = FrameGetNativeSizeOrZero(text);
-        FrameSetPosSize(text, Coord2f{AD_ANCHOR, h - n.y}, n);
-    }
-}
-
 void CAdCharAnimationStatus::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
     ASSERTMSG(hdr->msgId == AD_PANEL_MSG_SET, "No valid case for switch variable 'hdr.msgId'");
     if (hdr->msgId != AD_PANEL_MSG_SET)
@@ -202,21 +177,17 @@ void CAdCharAnimationStatus::OnFrameMsg(uint32_t msgId, void*, void*) {
 void CAdCharAnimationStatus::OnToggle(uint32_t) { Refresh(); }
 
 void CAdCharAnimationStatus::Refresh() {
-    const uint32_t toggle = FrameGetChild(m_frameId, 0);
-    const auto* t = toggle ? static_cast<const CAdExpandToggle*>(FrameGetInstance(toggle)) : nullptr;
     AdAnimationViewFacts facts;
     ReadFacts(m_agent, &facts);
     // One text buffer for every panel of the kind.
     static TArray<char16_t> s_text;
-    AdAnimationText(facts, t && t->IsExpanded(), &s_text);
+    AdAnimationText(facts, IsExpanded(), &s_text);
     // The text ends without a line feed of its own.
     while (s_text.Count() > 1 && s_text[s_text.Count() - 2] == u'\n') {
         s_text.SetCount(s_text.Count() - 1);
         s_text[s_text.Count() - 1] = 0;
     }
-    UiSetLiteralText(FrameGetChild(m_frameId, 1), s_text.Count() ? s_text.Data() : u"");
-    FrameInvalidateMeasure(m_frameId);
-    FrameInvalidateArrange(m_frameId);
+    ShowText(s_text.Count() ? s_text.Data() : u"");
 }
 
 }  // namespace Ui::AgentDebug

@@ -42,11 +42,8 @@ struct AdAnimationViewFacts {
 void AdAnimationFlags(uint32_t flags, TArray<char16_t>* out);
 void AdAnimationText(const AdAnimationViewFacts& facts, bool expanded, TArray<char16_t>* out);
 
-class CAdCharAnimationStatus final : public CtlInstanceBase, private IAdToggleNotify {
+class CAdCharAnimationStatus final : public CAdTogglePanel {
 public:
-    void OnCreate(void*) override;
-    void OnMeasure(FrameMeasureRecord* record) override;
-    void OnArrange(FrameArrangeRecord* record) override;
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 

@@ -236,19 +236,19 @@ void AdMovementText(const AdMovementFacts& facts, bool expanded, TArray<char16_t
                           static_cast<double>(facts.maximum[i]));
 }
 
-void CAdCharAdvancedMovementStatus::OnCreate(void*) {
+void CAdTogglePanel::OnCreate(void*) {
     CtlCreateParam toggle{static_cast<IAdToggleNotify*>(this), 0};
     FrameCreate(m_frameId, TOGGLE_STYLES, 0, TCtlInstance<CAdExpandToggle>::Proc, &toggle);
     FrameCreate(m_frameId, PANEL_STYLES, 1, CtlTextProc, nullptr);
 }
 
 // The toggle at the top left, the text beside it.
-void CAdCharAdvancedMovementStatus::OnMeasure(FrameMeasureRecord* record) {
+void CAdTogglePanel::OnMeasure(FrameMeasureRecord* record) {
     const Coord2f text = FrameMeasureOrZero(FrameGetChild(m_frameId, 1), UNBOUNDED);
     *record->nativeSize = Coord2f{AD_ANCHOR + text.x, std::max(AD_ANCHOR, text.y)};
 }
 
-void CAdCharAdvancedMovementStatus::OnArrange(FrameArrangeRecord* record) {
+void CAdTogglePanel::OnArrange(FrameArrangeRecord* record) {
     const float h = record->height;
     if (const uint32_t toggle = FrameGetChild(m_frameId, 0))
         FrameSetPosSize(toggle, Coord2f{0, h - AD_ANCHOR}, Coord2f{AD_ANCHOR, AD_ANCHOR});
@@ -256,6 +256,18 @@ void CAdCharAdvancedMovementStatus::OnArrange(FrameArrangeRecord* record) {
         const Coord2f n = FrameGetNativeSizeOrZero(text);
         FrameSetPosSize(text, Coord2f{AD_ANCHOR, h - n.y}, n);
     }
+}
+
+bool CAdTogglePanel::IsExpanded() const {
+    const uint32_t toggle = FrameGetChild(m_frameId, 0);
+    const auto* t = toggle ? static_cast<const CAdExpandToggle*>(FrameGetInstance(toggle)) : nullptr;
+    return t && t->IsExpanded();
+}
+
+void CAdTogglePanel::ShowText(const char16_t* text) {
+    UiSetLiteralText(FrameGetChild(m_frameId, 1), text);
+    FrameInvalidateMeasure(m_frameId);
+    FrameInvalidateArrange(m_frameId);
 }
 
 void CAdCharAdvancedMovementStatus::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
@@ -271,8 +283,6 @@ void CAdCharAdvancedMovementStatus::OnFrameMsg(uint32_t msgId, void*, void*) {
 void CAdCharAdvancedMovementStatus::OnToggle(uint32_t) { Refresh(); }
 
 void CAdCharAdvancedMovementStatus::Refresh() {
-    const uint32_t toggle = FrameGetChild(m_frameId, 0);
-    const auto* t = toggle ? static_cast<const CAdExpandToggle*>(FrameGetInstance(toggle)) : nullptr;
     AdMovementFacts facts;
     const MovementClient::CContext* movement = MovementClientContext();
     const Movement::CAdvancedMovementProxy* proxy = movement ? movement->ProxyIfSetUp() : nullptr;
@@ -293,10 +303,8 @@ void CAdCharAdvancedMovementStatus::Refresh() {
     }
     // One text buffer for every panel of the kind: no allocation a frame.
     static TArray<char16_t> s_text;
-    AdMovementText(facts, t && t->IsExpanded(), &s_text);
-    UiSetLiteralText(FrameGetChild(m_frameId, 1), s_text.Data());
-    FrameInvalidateMeasure(m_frameId);
-    FrameInvalidateArrange(m_frameId);
+    AdMovementText(facts, IsExpanded(), &s_text);
+    ShowText(s_text.Data());
 }
 
 // ---- gadget info ----

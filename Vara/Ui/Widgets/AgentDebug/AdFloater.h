@@ -113,14 +113,25 @@ struct AdHealthParts {
 };
 AdHealthParts AdHealthSplit(float maximum, float current, float smoothed, float width, float pixel);
 
-// A character's advanced movement: whether it is on and, expanded, its
-// settings, its modifiers and the 41 parameters with their ranges, read
-// from the movement context's proxy every frame.
-class CAdCharAdvancedMovementStatus final : public CtlInstanceBase, private IAdToggleNotify {
+// A panel of a "+"/"-" toggle (child 0) with a text beside it (child 1),
+// the short or the full form of what it shows.
+class CAdTogglePanel : public CtlInstanceBase, protected IAdToggleNotify {
 public:
     void OnCreate(void*) override;
     void OnMeasure(FrameMeasureRecord* record) override;
     void OnArrange(FrameArrangeRecord* record) override;
+
+protected:
+    bool IsExpanded() const;
+    // The text as it stands; the panel measures anew.
+    void ShowText(const char16_t* text);
+};
+
+// A character's advanced movement: whether it is on and, expanded, its
+// settings, its modifiers and the 41 parameters with their ranges, read
+// from the movement context's proxy every frame.
+class CAdCharAdvancedMovementStatus final : public CAdTogglePanel {
+public:
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
