@@ -80,6 +80,7 @@ public:
     bool WasDrawn() override;
 
     IModel* GetInstance() const { return m_model; }
+    IModel* GetEngineModel() const override { return m_model; }
     uint32_t GetDetailLevel() const { return m_detailLevel; }
     uint32_t GetSection() const { return m_section; }
 

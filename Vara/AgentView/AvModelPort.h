@@ -93,6 +93,9 @@ public:
     virtual void AddRef() = 0;
     virtual void Release() = 0;
     virtual bool IsLoaded() = 0;
+    // The engine's model behind the port (its animation layers for the
+    // debug panels); null for a model of another kind.
+    virtual IModel* GetEngineModel() const { return nullptr; }
     virtual void SetHidden(bool hidden) = 0;
     // The model's opacity, 0 to 1.
     virtual void SetFade(float opacity) = 0;

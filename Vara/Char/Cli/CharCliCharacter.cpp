@@ -465,6 +465,11 @@ void CCharacter::OnTimer(unsigned key) {
         markers->PreloadModel(m_agentId, m_hasComposite);
 }
 
+void CCharacter::UpdateAi(const AiState& state) {
+    m_aiState = state;
+    Notify(&ICharacterNotify::OnAiUpdate);
+}
+
 bool CCharacter::AddNotify(ICharacterNotify* notify) {
     ASSERTMSG(notify, "notify");
     if (m_notifier.IsRegistered(notify))

@@ -21,6 +21,7 @@
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgTimer.h"
 #include "Vara/Char/Cli/CharCliAgentMarkers.h"
+#include "Vara/Char/Cli/CharCliAi.h"
 #include "Vara/Char/Cli/CharCliCombatant.h"
 #include "Vara/Char/Cli/CharCliDeferredEvents.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
@@ -222,6 +223,11 @@ public:
     // The controlled character stands elsewhere than at the context's last
     // advance (its agent's position is sampled there, once a frame).
     virtual void OnCharacterMoved(CCharacter*) {}
+    // The AI's state was updated; the entries offered since the last update
+    // belong to it.
+    virtual void OnAiUpdate(CCharacter*) {}
+    // One entry the AI weighs, offered before the update it belongs to.
+    virtual void OnAiEntryOffered(CCharacter*, const AiEntry& entry) { (void)entry; }
 
 protected:
     ~ICharacterNotify() = default;
@@ -422,6 +428,14 @@ public:
     // target (the order state's answer), it takes the agent and the value
     // and the listeners hear of it; false when there is no such order.
     bool SetOrderTarget(CAgent* target, uint32_t value);
+
+    // ---- AI ----
+    // The AI's state as last updated (no decision, in control, before any).
+    const AiState& GetAiState() const { return m_aiState; }
+    // An entry of the update to come goes to the listeners.
+    void OfferAiEntry(const AiEntry& entry) { m_notifier.Notify(&ICharacterNotify::OnAiEntryOffered, this, entry); }
+    // Takes the AI's new state and tells the listeners.
+    void UpdateAi(const AiState& state);
 
     // ---- Inventory timer (players) ----
     // Started with the period while enabled; on expiry the inventory gives
@@ -801,6 +815,7 @@ private:
     CombatClient::CombatHandle* m_combatHandle = nullptr;
     bool m_hasBreakBar = false;
     CombatClient::BreakBar m_breakBar;
+    AiState m_aiState;
     CManagerLinks* m_links = nullptr;
     COwner m_owner{this};
     CComponentConfig m_componentConfig;

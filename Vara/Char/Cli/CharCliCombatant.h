@@ -79,6 +79,13 @@ public:
     // The level's value of the critical-defense table.
     virtual float GetLevelScale() const = 0;
     virtual uint32_t GetStat6() const = 0;
+    // The combat resource values by index (1 and 0 are asked, shown as
+    // the initiative line of the debug floater). No message gives the
+    // client these values, so every combatant answers 0.
+    virtual int32_t GetResourceValue(uint32_t index) const {
+        (void)index;
+        return 0;
+    }
     // False (nothing changes) for a listener already present, or absent.
     virtual bool AddCombatantNotify(ICombatantNotify* notify) = 0;
     virtual bool RemoveCombatantNotify(ICombatantNotify* notify) = 0;

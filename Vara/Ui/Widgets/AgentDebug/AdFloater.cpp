@@ -12,7 +12,10 @@
 #include "Engine/Controls/CtlDraw.h"
 #include "Engine/Controls/CtlText.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
+#include "Vara/Char/Cli/CharCliCombatant.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/AgentDebug/AdCharAiStatus.h"
+#include "Vara/Ui/Widgets/AgentDebug/AdCharAnimationStatus.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsName.h"
 #include "Vara/World/AgentSelection/AsContext.h"
@@ -63,8 +66,10 @@ void SendAgent(uint32_t parent, uint32_t code, uint32_t agent) {
 }
 
 // The panels of an expanded floater, in stacking order.
-constexpr uint32_t STACKED[] = {AD_FLOATER_NAME, AD_FLOATER_CHAR_HEALTH, AD_FLOATER_MOVEMENT, AD_FLOATER_GADGET_INFO,
-                                AD_FLOATER_SELECTION_SCORE};
+constexpr uint32_t STACKED[] = {AD_FLOATER_NAME,      AD_FLOATER_CHAR_HEALTH, AD_FLOATER_INITIATIVE,
+                                AD_FLOATER_ANIMATION, AD_FLOATER_AI,          AD_FLOATER_MOVEMENT,
+                                AD_FLOATER_GADGET_INFO, AD_FLOATER_SELECTION_SCORE};
+constexpr unsigned INITIATIVE_CHARS = 64;
 
 // Two quads per corner, each reaching past the corner along one edge.
 void Brackets(uint32_t frame, const Rect2f& r, uint32_t color, uint32_t layer) {
@@ -231,19 +236,19 @@ void AdMovementText(const AdMovementFacts& facts, bool expanded, TArray<char16_t
                           static_cast<double>(facts.maximum[i]));
 }
 
-void CAdCharAdvancedMovementStatus::OnCreate(void*) {
+void CAdTogglePanel::OnCreate(void*) {
     CtlCreateParam toggle{static_cast<IAdToggleNotify*>(this), 0};
     FrameCreate(m_frameId, TOGGLE_STYLES, 0, TCtlInstance<CAdExpandToggle>::Proc, &toggle);
     FrameCreate(m_frameId, PANEL_STYLES, 1, CtlTextProc, nullptr);
 }
 
 // The toggle at the top left, the text beside it.
-void CAdCharAdvancedMovementStatus::OnMeasure(FrameMeasureRecord* record) {
+void CAdTogglePanel::OnMeasure(FrameMeasureRecord* record) {
     const Coord2f text = FrameMeasureOrZero(FrameGetChild(m_frameId, 1), UNBOUNDED);
     *record->nativeSize = Coord2f{AD_ANCHOR + text.x, std::max(AD_ANCHOR, text.y)};
 }
 
-void CAdCharAdvancedMovementStatus::OnArrange(FrameArrangeRecord* record) {
+void CAdTogglePanel::OnArrange(FrameArrangeRecord* record) {
     const float h = record->height;
     if (const uint32_t toggle = FrameGetChild(m_frameId, 0))
         FrameSetPosSize(toggle, Coord2f{0, h - AD_ANCHOR}, Coord2f{AD_ANCHOR, AD_ANCHOR});
@@ -251,6 +256,18 @@ void CAdCharAdvancedMovementStatus::OnArrange(FrameArrangeRecord* record) {
         const Coord2f n = FrameGetNativeSizeOrZero(text);
         FrameSetPosSize(text, Coord2f{AD_ANCHOR, h - n.y}, n);
     }
+}
+
+bool CAdTogglePanel::IsExpanded() const {
+    const uint32_t toggle = FrameGetChild(m_frameId, 0);
+    const auto* t = toggle ? static_cast<const CAdExpandToggle*>(FrameGetInstance(toggle)) : nullptr;
+    return t && t->IsExpanded();
+}
+
+void CAdTogglePanel::ShowText(const char16_t* text) {
+    UiSetLiteralText(FrameGetChild(m_frameId, 1), text);
+    FrameInvalidateMeasure(m_frameId);
+    FrameInvalidateArrange(m_frameId);
 }
 
 void CAdCharAdvancedMovementStatus::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
@@ -266,8 +283,6 @@ void CAdCharAdvancedMovementStatus::OnFrameMsg(uint32_t msgId, void*, void*) {
 void CAdCharAdvancedMovementStatus::OnToggle(uint32_t) { Refresh(); }
 
 void CAdCharAdvancedMovementStatus::Refresh() {
-    const uint32_t toggle = FrameGetChild(m_frameId, 0);
-    const auto* t = toggle ? static_cast<const CAdExpandToggle*>(FrameGetInstance(toggle)) : nullptr;
     AdMovementFacts facts;
     const MovementClient::CContext* movement = MovementClientContext();
     const Movement::CAdvancedMovementProxy* proxy = movement ? movement->ProxyIfSetUp() : nullptr;
@@ -288,10 +303,8 @@ void CAdCharAdvancedMovementStatus::Refresh() {
     }
     // One text buffer for every panel of the kind: no allocation a frame.
     static TArray<char16_t> s_text;
-    AdMovementText(facts, t && t->IsExpanded(), &s_text);
-    UiSetLiteralText(FrameGetChild(m_frameId, 1), s_text.Data());
-    FrameInvalidateMeasure(m_frameId);
-    FrameInvalidateArrange(m_frameId);
+    AdMovementText(facts, IsExpanded(), &s_text);
+    ShowText(s_text.Data());
 }
 
 // ---- gadget info ----
@@ -465,6 +478,8 @@ void CAdFloater::OnCreate(void*) {
         int depth;
     };
     const Panel panels[] = {
+        {AD_FLOATER_ANIMATION, PANEL_STYLES, TCtlInstance<CAdCharAnimationStatus>::Proc, 5},
+        {AD_FLOATER_AI, PANEL_STYLES, TCtlInstance<CAdCharAiStatus>::Proc, 6},
         {AD_FLOATER_CHAR_HEALTH, PANEL_STYLES, TCtlInstance<CAdHealth>::Proc, 1},
         {AD_FLOATER_MOVEMENT, PANEL_STYLES, TCtlInstance<CAdCharAdvancedMovementStatus>::Proc, 8},
         {AD_FLOATER_GADGET_HEALTH, PANEL_STYLES, TCtlInstance<CAdHealth>::Proc, 2},
@@ -499,12 +514,23 @@ void CAdFloater::SetAgent(uint32_t agent) {
     if (agent == m_agent)
         return;
     m_agent = agent;
+    // Only the player's own character has the initiative line.
+    if (const uint32_t line = FrameGetChild(m_frameId, AD_FLOATER_INITIATIVE))
+        FrameDestroy(line);
+    if (agent && agent == AsEnv().ControlledAgent()) {
+        const uint32_t line = FrameCreate(m_frameId, PANEL_STYLES, AD_FLOATER_INITIATIVE, CtlTextProc, nullptr);
+        FrameSetDepth(line, 7);
+        FrameShow(line, IsExpanded());
+    }
     AsAgentFacts f;
     const bool known = Facts(agent, &f);
     const bool character = known && f.type == AgentStatus::AS_AGENT_CHAR;
     const bool gadget = known && IsGadget(f);
-    SendAgent(m_frameId, AD_FLOATER_CHAR_HEALTH, character ? agent : 0);
     SendAgent(m_frameId, AD_FLOATER_MOVEMENT, character ? agent : 0);
+    SendAgent(m_frameId, AD_FLOATER_AI, character ? agent : 0);
+    SendAgent(m_frameId, AD_FLOATER_ANIMATION, character ? agent : 0);
+    SendAgent(m_frameId, AD_FLOATER_CHAR_HEALTH, character ? agent : 0);
+    RefreshInitiative();
     SendAgent(m_frameId, AD_FLOATER_GADGET_HEALTH, gadget && f.gadgetHealth ? agent : 0);
     SendAgent(m_frameId, AD_FLOATER_GADGET_INFO, gadget ? agent : 0);
     if (const uint32_t plate = FrameGetChild(m_frameId, AD_FLOATER_NAME))
@@ -527,6 +553,11 @@ void CAdFloater::UpdateVisibility() {
         uint32_t code;
         bool shown;
     } rules[] = {
+        // The initiative line is laid out only in the expanded floater: the
+        // collapsed one is its square alone.
+        {AD_FLOATER_INITIATIVE, expanded},
+        {AD_FLOATER_ANIMATION, expanded && character},
+        {AD_FLOATER_AI, expanded && character},
         {AD_FLOATER_CHAR_HEALTH, expanded && character},
         {AD_FLOATER_MOVEMENT, expanded && character},
         {AD_FLOATER_GADGET_HEALTH, expanded && gadget && f.gadgetHealth},
@@ -546,7 +577,8 @@ void CAdFloater::OnMeasure(FrameMeasureRecord* record) {
         return;
     }
     float width = 0, height = 0;
-    for (uint32_t code : {AD_FLOATER_NAME, AD_FLOATER_CHAR_HEALTH, AD_FLOATER_MOVEMENT, AD_FLOATER_GADGET_INFO,
+    for (uint32_t code : {AD_FLOATER_NAME, AD_FLOATER_CHAR_HEALTH, AD_FLOATER_INITIATIVE, AD_FLOATER_AI,
+                          AD_FLOATER_ANIMATION, AD_FLOATER_MOVEMENT, AD_FLOATER_GADGET_INFO,
                           AD_FLOATER_SELECTION_SCORE, AD_FLOATER_GADGET_HEALTH}) {
         const uint32_t child = FrameGetChild(m_frameId, code);
         if (!child || !FrameIsShown(child))
@@ -607,9 +639,22 @@ void CAdFloater::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
     }
 }
 
+void CAdFloater::RefreshInitiative() {
+    const uint32_t line = FrameGetChild(m_frameId, AD_FLOATER_INITIATIVE);
+    if (!line)
+        return;
+    const CombatClient::ICombatant* combatant = AsEnv().Combatant(m_agent);
+    char16_t text[INITIATIVE_CHARS];
+    StrPrintf(text, INITIATIVE_CHARS, u"Initiative %d/%d", combatant ? combatant->GetResourceValue(1) : 0,
+              combatant ? combatant->GetResourceValue(0) : 0);
+    UiSetLiteralText(line, text);
+}
+
 void CAdFloater::OnFrameMsg(uint32_t msgId, void* in, void*) {
     if (msgId == FRAME_MSG_CONTENT && in)
         Draw(static_cast<const FrameContentRecord*>(in)->rect);
+    else if (msgId == FRAME_MSG_UPDATE)
+        RefreshInitiative();
 }
 
 }  // namespace Ui::AgentDebug

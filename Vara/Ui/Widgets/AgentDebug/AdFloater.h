@@ -30,6 +30,9 @@ constexpr uint32_t AD_PANEL_MSG_SET = FRAME_MSG_EX;
 // The floater's children by code.
 enum : uint32_t {
     AD_FLOATER_TOGGLE = 0,
+    AD_FLOATER_INITIATIVE = 1,
+    AD_FLOATER_ANIMATION = 2,
+    AD_FLOATER_AI = 3,
     AD_FLOATER_CHAR_HEALTH = 4,
     AD_FLOATER_MOVEMENT = 5,
     AD_FLOATER_GADGET_HEALTH = 6,
@@ -110,14 +113,25 @@ struct AdHealthParts {
 };
 AdHealthParts AdHealthSplit(float maximum, float current, float smoothed, float width, float pixel);
 
-// A character's advanced movement: whether it is on and, expanded, its
-// settings, its modifiers and the 41 parameters with their ranges, read
-// from the movement context's proxy every frame.
-class CAdCharAdvancedMovementStatus final : public CtlInstanceBase, private IAdToggleNotify {
+// A panel of a "+"/"-" toggle (child 0) with a text beside it (child 1),
+// the short or the full form of what it shows.
+class CAdTogglePanel : public CtlInstanceBase, protected IAdToggleNotify {
 public:
     void OnCreate(void*) override;
     void OnMeasure(FrameMeasureRecord* record) override;
     void OnArrange(FrameArrangeRecord* record) override;
+
+protected:
+    bool IsExpanded() const;
+    // The text as it stands; the panel measures anew.
+    void ShowText(const char16_t* text);
+};
+
+// A character's advanced movement: whether it is on and, expanded, its
+// settings, its modifiers and the 41 parameters with their ranges, read
+// from the movement context's proxy every frame.
+class CAdCharAdvancedMovementStatus final : public CAdTogglePanel {
+public:
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
@@ -212,6 +226,9 @@ public:
 private:
     void OnToggle(uint32_t toggleFrame) override;
     void Draw(const Rect2f& rect);
+    // The own character's initiative line, from its combatant's resource
+    // values.
+    void RefreshInitiative();
 
     uint32_t m_agent = 0;
 };

@@ -148,8 +148,9 @@ TEST_F(AdFloaterTest, ACollapsedFloaterIsItsSquareAndExpandingShowsThePanelsOfIt
 
     Toggle(wolf);
     Update();
-    EXPECT_EQ(Shown(wolf), (std::vector<uint32_t>{AD_FLOATER_CHAR_HEALTH, AD_FLOATER_MOVEMENT, AD_FLOATER_NAME,
-                                                  AD_FLOATER_SELECTION_SCORE, AD_FLOATER_SELECTION_STATUS}));
+    EXPECT_EQ(Shown(wolf), (std::vector<uint32_t>{AD_FLOATER_ANIMATION, AD_FLOATER_AI, AD_FLOATER_CHAR_HEALTH,
+                                                  AD_FLOATER_MOVEMENT, AD_FLOATER_NAME, AD_FLOATER_SELECTION_SCORE,
+                                                  AD_FLOATER_SELECTION_STATUS}));
     const Coord2f open = FrameGetNativeSizeOrZero(wolf);
     EXPECT_GE(open.x, AD_ANCHOR + AD_HEALTH_SIZE.x);
     // The anchor stays the top-left square's centre.
