@@ -15,6 +15,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Gr/Scene/GrLight.h"
 #include "Services/Token/Token.h"
+#include "Vara/Char/CharCreation.h"
 #include "Vara/Ui/Services/Portraits/PortraitManager.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
