@@ -19,7 +19,6 @@
 #include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
-#include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Char/Cli/CharCliLookups.h"
@@ -52,6 +51,7 @@
 #include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
 #include "tools/DataGen/DataGenRewards.h"
+#include "tools/DataGen/DataGenStarter.h"
 #include "tools/DataGen/DataGenWeb.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 #include "tools/MapGen/MapGenPropTags.h"
@@ -143,6 +143,7 @@ void FillMailNotice(CContentPackBuilder* pack, uint32_t global);
 void FillNotifications(CContentPackBuilder* pack, uint32_t global);
 void FillHints(CContentPackBuilder* pack, uint32_t global);
 void FillBuild(CContentPackBuilder* pack, uint32_t global, uint32_t profession);
+void FillHeroSpecialization(CContentPackBuilder* pack, uint32_t global);
 void FillAnnouncements(CContentPackBuilder* pack, uint32_t global);
 void FillSurveys(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
@@ -592,6 +593,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillNotifications(pack, global);
     FillHints(pack, global);
     FillBuild(pack, global, ranger);
+    FillHeroSpecialization(pack, global);
     FillAnnouncements(pack, global);
     FillSurveys(pack, global);
     FillInstruments(pack, global);
@@ -759,6 +761,21 @@ void FillBuild(CContentPackBuilder* pack, uint32_t global, uint32_t profession) 
     for (uint32_t slot = 0; slot < CharClient::CHAR_SPECIALIZATION_SLOTS; ++slot)
         pack->SetU32(profession + BS::PROF_SLOT_LEVELS + 4 * slot, 1);
     pack->SetU32(profession + BS::PROF_ELITE_LEVEL, 80);
+}
+
+// The elite specialization Hero's summary names, with its own icons (the
+// character list shows them in place of the profession's). No profession
+// lists it: the played build stays as the game server sends it.
+void FillHeroSpecialization(CContentPackBuilder* pack, uint32_t global) {
+    namespace BS = CharBuildSchema;
+    pack->SetStandardTypeInfo(BS::CONTENT_TYPE_SPECIALIZATION);
+    const uint32_t record = pack->RecordOffset(
+        pack->AddStandardRecord(BS::CONTENT_TYPE_SPECIALIZATION, global, nullptr, 0, DATAGEN_HERO_SPECIALIZATION,
+                                u"Specializations.Warden", nullptr, BS::SPECIALIZATION_BYTES));
+    pack->SetU32(record + BS::SPECIALIZATION_FLAGS, BS::SPECIALIZATION_FLAG_ELITE);
+    pack->SetU32(record + BS::SPECIALIZATION_MIN_LEVEL, 80);
+    for (uint32_t set = 0; set < 2; ++set)
+        pack->SetU32(record + BS::SPECIALIZATION_ICONS + 4 * set, DATAGEN_HERO_SPECIALIZATION_ICONS[set]);
 }
 
 // The harbour fair's announcement: two plain lines (the first voiceless,
