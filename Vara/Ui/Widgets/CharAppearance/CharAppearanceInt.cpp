@@ -210,7 +210,9 @@ private:
                 const float span = height * share;
                 const float centreZ = kind == CHAR_APPEARANCE_RENDER_FULL ? (lo.z + hi.z) / 2 : lo.z + span / 2;
                 const Coord3f aim{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, centreZ};
-                const float distance = span / 2 / std::tan(CHAR_APPEARANCE_RENDER_FOV / 2);
+                // The view's angle is its diagonal's: a square view's height
+                // takes in 1/sqrt(2) of it.
+                const float distance = span / 2 * std::sqrt(2.0f) / std::tan(CHAR_APPEARANCE_RENDER_FOV / 2);
                 *out = which == 0 ? Coord3f{aim.x + distance, aim.y, aim.z} : aim;
                 const float scale = m_model->GetScale() > 0 ? m_model->GetScale() : 1.0f;
                 // The framing divides what it is given by the scale.
