@@ -56,6 +56,7 @@
 #include "tools/MapGen/MapGenAudioDefs.h"
 #include "tools/MapGen/MapGenPropTags.h"
 #include "Vara/World/Tag/TagCliContext.h"
+#include "Vara/World/Wvw/WvwConst.h"
 #include "tools/MapGen/MapGenCharArt.h"
 #include "tools/MapGen/MapGenWorldMapFloors.h"
 
@@ -144,6 +145,8 @@ void FillNotifications(CContentPackBuilder* pack, uint32_t global);
 void FillHints(CContentPackBuilder* pack, uint32_t global);
 void FillBuild(CContentPackBuilder* pack, uint32_t global, uint32_t profession);
 void FillHeroSpecialization(CContentPackBuilder* pack, uint32_t global);
+void FillPvpRanks(CContentPackBuilder* pack, uint32_t pvp);
+void FillWvwRanks(CContentPackBuilder* pack, uint32_t global);
 void FillAnnouncements(CContentPackBuilder* pack, uint32_t global);
 void FillSurveys(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
@@ -594,6 +597,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillHints(pack, global);
     FillBuild(pack, global, ranger);
     FillHeroSpecialization(pack, global);
+    FillWvwRanks(pack, global);
     FillAnnouncements(pack, global);
     FillSurveys(pack, global);
     FillInstruments(pack, global);
@@ -776,6 +780,44 @@ void FillHeroSpecialization(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(record + BS::SPECIALIZATION_MIN_LEVEL, 80);
     for (uint32_t set = 0; set < 2; ++set)
         pack->SetU32(record + BS::SPECIALIZATION_ICONS + 4 * set, DATAGEN_HERO_SPECIALIZATION_ICONS[set]);
+}
+
+// The PvP definition's rank ranges, which the account awards name the
+// account's PvP rank by.
+void FillPvpRanks(CContentPackBuilder* pack, uint32_t pvp) {
+    namespace CS = ContentSchema;
+    const uint32_t ranges = pack->AddBytes(CONTENT_SET_PVP_RANKS * CS::RANK_BYTES);
+    for (uint32_t r = 0; r < CONTENT_SET_PVP_RANKS; ++r) {
+        const uint32_t range = ranges + r * CS::RANK_BYTES;
+        pack->SetU32(range + CS::RANK_POINTS, CONTENT_SET_PVP_RANK_RANGES[r][0]);
+        pack->SetU32(range + CS::RANK_FIRST, CONTENT_SET_PVP_RANK_RANGES[r][1]);
+        pack->SetU32(range + CS::RANK_LAST, CONTENT_SET_PVP_RANK_RANGES[r][2]);
+        pack->SetU32(range + CS::RANK_NAME_TEXT, CONTENT_SET_PVP_RANK_RANGES[r][3]);
+    }
+    pack->SetLocalSlot(pvp + CS::PVP_RANKS, ranges);
+    pack->SetU32(pvp + CS::PVP_RANK_COUNT, CONTENT_SET_PVP_RANKS);
+}
+
+// The WvW rank table with its rank definitions, which the account awards
+// name the account's WvW rank by.
+void FillWvwRanks(CContentPackBuilder* pack, uint32_t global) {
+    // The table is found by its Guid: its type's records index theirs.
+    pack->SetStandardTypeInfo(CONTENT_SET_TYPE_WVW_RANK_TABLE);
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_WVW_RANK_DEF);
+    const Guid guid = WvwConstRankTableGuid();
+    const uint32_t table = pack->RecordOffset(pack->AddStandardRecord(
+        CONTENT_SET_TYPE_WVW_RANK_TABLE, global, &guid, 0, 1, nullptr, nullptr, WvwSchema::RANK_TABLE_BYTES));
+    const uint32_t entries = pack->AddBytes(CONTENT_SET_WVW_RANKS * WvwSchema::RANK_ENTRY_BYTES);
+    for (uint32_t r = 0; r < CONTENT_SET_WVW_RANKS; ++r) {
+        const uint32_t def = pack->RecordOffset(pack->AddStandardRecord(
+            Content::CONTENT_TYPE_WVW_RANK_DEF, global, nullptr, 0, r + 1, nullptr, nullptr, WvwSchema::RANK_DEF_BYTES));
+        pack->SetU32(def + WvwSchema::RANK_DEF_TITLE, CONTENT_SET_WVW_RANK_ROWS[r][1]);
+        const uint32_t entry = entries + r * WvwSchema::RANK_ENTRY_BYTES;
+        pack->SetLocalSlot(entry + WvwSchema::RANK_ENTRY_DEF, def);
+        pack->SetU32(entry + WvwSchema::RANK_ENTRY_RANK, CONTENT_SET_WVW_RANK_ROWS[r][0]);
+    }
+    pack->SetLocalSlot(table + WvwSchema::RANK_TABLE_ENTRIES, entries);
+    pack->SetU32(table + WvwSchema::RANK_TABLE_ENTRY_COUNT, CONTENT_SET_WVW_RANKS);
 }
 
 // The harbour fair's announcement: two plain lines (the first voiceless,
@@ -1104,7 +1146,8 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     pack->SetLocalSlot(map + CharRewardTrackSchema::MAP_TRACKS, tracks);
     pack->SetU32(map + CharRewardTrackSchema::MAP_TRACK_COUNT, 1);
     pack->SetStandardTypeInfo(PVP_CONTENT_TYPE_DEF);
-    pack->AddStandardRecord(PVP_CONTENT_TYPE_DEF, global, nullptr, 0, 0, nullptr, nullptr, PVP_DEF_BYTES);
+    FillPvpRanks(pack, pack->RecordOffset(pack->AddStandardRecord(PVP_CONTENT_TYPE_DEF, global, nullptr, 0, 0,
+                                                                  nullptr, nullptr, PVP_DEF_BYTES)));
     // The group finder's reasons over the map: the coast's patrol, of the
     // open world, and the quarry's delve, which asks a rank of the party.
     pack->SetStandardTypeInfo(LfgClient::CONTENT_TYPE_LFG_REASON);

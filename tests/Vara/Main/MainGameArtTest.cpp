@@ -16,6 +16,8 @@
 #include "Vara/Audio/AuVaraContext.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "Vara/Char/CharRankRules.h"
+#include "Vara/World/Wvw/WvwConst.h"
 #include "Vara/World/Item/ItemConst.h"
 #include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliMap.h"
@@ -269,6 +271,32 @@ TEST_F(MainGameArt, HerosCellShowsHisSpecializationsIcon) {
         CharSelectSummary other = hero;
         BytesStoreLe16(other.bytes + CHAR_SUMMARY_AT_SPECIALIZATION, specialization);
         EXPECT_EQ(std::u16string(CharSelectItemIcon(other)), professionIcon) << specialization;
+    }
+}
+
+// The account awards name the account's PvP and WvW ranks from the generated
+// content: the PvP range holding the rank (rank 0 counts as 1) and the WvW
+// rank definition the table holds from below the rank.
+TEST_F(MainGameArt, TheAwardsFindTheRanksNamesInTheGeneratedContent) {
+    ASSERT_TRUE(LoadGameFiles());
+    const struct {
+        uint32_t rank, pvpName, wvwTitle;
+    } cases[] = {{0, CONTENT_SET_PVP_RANK_RANGES[0][3], 0},
+                 {1, CONTENT_SET_PVP_RANK_RANGES[0][3], CONTENT_SET_WVW_RANK_ROWS[0][1]},
+                 {19, CONTENT_SET_PVP_RANK_RANGES[1][3], CONTENT_SET_WVW_RANK_ROWS[0][1]},
+                 {20, CONTENT_SET_PVP_RANK_RANGES[1][3], CONTENT_SET_WVW_RANK_ROWS[1][1]},
+                 {80, CONTENT_SET_PVP_RANK_RANGES[2][3], CONTENT_SET_WVW_RANK_ROWS[1][1]},
+                 {81, 0, CONTENT_SET_WVW_RANK_ROWS[1][1]},
+                 {2000, 0, CONTENT_SET_WVW_RANK_ROWS[2][1]}};
+    TArray<WvwRankEntry> table;
+    ASSERT_TRUE(WvwConstBuildRankTable(&table));
+    ASSERT_EQ(table.Count(), CONTENT_SET_WVW_RANKS);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rank);
+        EXPECT_EQ(ConstCharPvpRankRangeName(c.rank), c.pvpName);
+        if (c.rank) {
+            EXPECT_EQ(WvwConstGetRankTitle(WvwConstGetRankDef(table, static_cast<int32_t>(c.rank))), c.wvwTitle);
+        }
     }
 }
 
