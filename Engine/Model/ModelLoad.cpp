@@ -228,7 +228,11 @@ void CModel::LoadStages(bool sync) {
         }
     }
     RefreshCompute(false);
-    UpdateLodFade(0.0f);
+    // What the submodels show is settled by the per-frame pass: a model
+    // still waiting (for its first sampled pose, a fade) stays on its list,
+    // or meshes merged in after the model's first load would stay hidden.
+    if (UpdateLodFade(0.0f))
+        MarkForUpdate();
     for (unsigned i = m_notifiers.Count(); i-- > 0;)
         m_notifiers[i]->OnModelLoaded(this);
 }

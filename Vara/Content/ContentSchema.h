@@ -839,6 +839,7 @@ constexpr uint32_t TRAIT_FACT_DESCRIPTION = 20;    // slot: description record (
 constexpr uint32_t TRAIT_FACT_SKILL = 24;          // slot: skill record with a buff block (0 none)
 constexpr uint32_t TRAIT_FACT_BYTES = 28;
 // The PvP definition (type 258): rank ranges, then its reward-track list.
+constexpr uint32_t PVP_DEFINITION_TYPE = 258;
 constexpr uint32_t PVP_RANKS = 36;             // slot
 constexpr uint32_t PVP_RANK_COUNT = 40;        // u32
 constexpr uint32_t PVP_TRACKS = 44;            // slot: track record slots

@@ -90,8 +90,10 @@ std::string LoginPeerSelectReply(uint32_t transId, const LoginPeerAccount& accou
     return LoginPeerReply(transId, known ? 0 : LOGIN_PEER_ERROR_NO_CHARACTER);
 }
 
-std::string LoginPeerSummary(const std::string& appearance, uint32_t profession, const uint16_t (&chestDyes)[4]) {
+std::string LoginPeerSummary(const std::string& appearance, uint32_t profession, const uint16_t (&chestDyes)[4],
+                             uint16_t specialization) {
     CharSummaryFields fields = {};
+    fields.specialization = specialization;
     fields.mapId = LOGIN_PEER_MAP_ID;
     fields.level = 1;
     fields.profession = static_cast<uint8_t>(profession);
@@ -123,16 +125,18 @@ struct DefaultLookParts {
     std::string appearance;
     uint32_t profession;
     uint16_t dyes[4];
+    uint16_t specialization = 0;
 };
 
 DefaultLookParts DefaultLookOf(const std::u16string& name) {
-    DefaultLookParts look{std::string(CHAR_SUMMARY_APPEARANCE_BYTES, '\0'), 1, {}};
+    DefaultLookParts look{std::string(CHAR_SUMMARY_APPEARANCE_BYTES, '\0'), 1, {}, 0};
     std::string& appearance = look.appearance;
     const auto set = [&](uint32_t at, uint32_t value) { appearance[at] = static_cast<char>(value); };
     if (LoginPeerSameName(name, u"Hero")) {
         set(CHAR_APPEARANCE_RACE, 2), set(CHAR_APPEARANCE_SEX, 0), set(CHAR_APPEARANCE_BODY, 9);
         set(CHAR_APPEARANCE_HAIR_COLOR, 0), set(CHAR_APPEARANCE_SKIN_COLOR, 1);
         look.profession = 1;
+        look.specialization = DATAGEN_HERO_SPECIALIZATION;
         const uint16_t dyes[4] = {3, 9, 15, 4};
         std::memcpy(look.dyes, dyes, sizeof dyes);
         return look;
@@ -159,7 +163,7 @@ DefaultLookParts DefaultLookOf(const std::u16string& name) {
 
 std::string DefaultLook(const std::u16string& name) {
     const DefaultLookParts look = DefaultLookOf(name);
-    return LoginPeerSummary(look.appearance, look.profession, look.dyes);
+    return LoginPeerSummary(look.appearance, look.profession, look.dyes, look.specialization);
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ constexpr uint16_t LOGIN_PEER_MAP_ID = 10;
 // bytes (45 or more: race at 27, sex at 29) and profession, on the
 // generated map, level 1, wearing the starter chest (the skin vl2-datagen
 // gives it; the game peer equips its item in play) dyed with the four dyes.
-std::string LoginPeerSummary(const std::string& appearance, uint32_t profession, const uint16_t (&chestDyes)[4]);
+std::string LoginPeerSummary(const std::string& appearance, uint32_t profession, const uint16_t (&chestDyes)[4],
+                             uint16_t specialization = 0);
 // The appearance bytes (45) and profession the login peer gives a character
 // of that name when its account does not name them.
 std::string LoginPeerDefaultAppearance(const std::u16string& name, uint32_t* profession);

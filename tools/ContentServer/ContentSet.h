@@ -326,6 +326,18 @@ constexpr uint32_t CONTENT_SET_TEXT_HINT_SPECIALIZATION_TITLE = 641507,
 // The hero's profession (type 255, its number 4: the Ranger) and its one
 // specialization (type 307).
 constexpr uint32_t CONTENT_SET_PROFESSION_RANGER = 4, CONTENT_SET_SPECIALIZATION = 1;
+// The PvP rank ranges (the PvP definition, type 258) and the WvW rank table
+// (by the Guid WvwConstRankTableGuid names, its rank definitions type 68),
+// each rank's name text; the account awards title each with the rank's name.
+constexpr uint32_t CONTENT_SET_TYPE_WVW_RANK_TABLE = 70;
+constexpr uint32_t CONTENT_SET_PVP_RANKS = 3;
+constexpr uint32_t CONTENT_SET_PVP_RANK_RANGES[CONTENT_SET_PVP_RANKS][4] = {
+    // points per rank, first rank, last rank, name text
+    {100, 1, 9, 641610}, {250, 10, 39, 641611}, {500, 40, 80, 641612}};
+constexpr uint32_t CONTENT_SET_WVW_RANKS = 3;
+constexpr uint32_t CONTENT_SET_WVW_RANK_ROWS[CONTENT_SET_WVW_RANKS][2] = {
+    // the rank from which the definition holds, its title text
+    {1, 641613}, {20, 641614}, {150, 641615}};
 // The harbour fair's announcement (type 160, by data id), which the game
 // peer names in a server text list whose texts fill its lines' first
 // parameter: two lines, the first background row and the first visual,

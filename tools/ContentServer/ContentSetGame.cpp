@@ -19,7 +19,6 @@
 #include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
-#include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Char/Cli/CharCliLookups.h"
@@ -52,10 +51,12 @@
 #include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
 #include "tools/DataGen/DataGenRewards.h"
+#include "tools/DataGen/DataGenStarter.h"
 #include "tools/DataGen/DataGenWeb.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 #include "tools/MapGen/MapGenPropTags.h"
 #include "Vara/World/Tag/TagCliContext.h"
+#include "Vara/World/Wvw/WvwConst.h"
 #include "tools/MapGen/MapGenCharArt.h"
 #include "tools/MapGen/MapGenWorldMapFloors.h"
 
@@ -84,6 +85,9 @@ void FillMailNotice(CContentPackBuilder* pack, uint32_t global);
 void FillNotifications(CContentPackBuilder* pack, uint32_t global);
 void FillHints(CContentPackBuilder* pack, uint32_t global);
 void FillBuild(CContentPackBuilder* pack, uint32_t global, uint32_t profession);
+void FillHeroSpecialization(CContentPackBuilder* pack, uint32_t global);
+void FillPvpRanks(CContentPackBuilder* pack, uint32_t pvp);
+void FillWvwRanks(CContentPackBuilder* pack, uint32_t global);
 void FillAnnouncements(CContentPackBuilder* pack, uint32_t global);
 void FillSurveys(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
@@ -359,6 +363,8 @@ void FillSkills(CContentPackBuilder* pack) {
     FillNotifications(pack, global);
     FillHints(pack, global);
     FillBuild(pack, global, ranger);
+    FillHeroSpecialization(pack, global);
+    FillWvwRanks(pack, global);
     FillAnnouncements(pack, global);
     FillSurveys(pack, global);
     FillInstruments(pack, global);
@@ -526,6 +532,59 @@ void FillBuild(CContentPackBuilder* pack, uint32_t global, uint32_t profession) 
     for (uint32_t slot = 0; slot < CharClient::CHAR_SPECIALIZATION_SLOTS; ++slot)
         pack->SetU32(profession + BS::PROF_SLOT_LEVELS + 4 * slot, 1);
     pack->SetU32(profession + BS::PROF_ELITE_LEVEL, 80);
+}
+
+// The elite specialization Hero's summary names, with its own icons (the
+// character list shows them in place of the profession's). No profession
+// lists it: the played build stays as the game server sends it.
+void FillHeroSpecialization(CContentPackBuilder* pack, uint32_t global) {
+    namespace BS = CharBuildSchema;
+    pack->SetStandardTypeInfo(BS::CONTENT_TYPE_SPECIALIZATION);
+    const uint32_t record = pack->RecordOffset(
+        pack->AddStandardRecord(BS::CONTENT_TYPE_SPECIALIZATION, global, nullptr, 0, DATAGEN_HERO_SPECIALIZATION,
+                                u"Specializations.Warden", nullptr, BS::SPECIALIZATION_BYTES));
+    pack->SetU32(record + BS::SPECIALIZATION_FLAGS, BS::SPECIALIZATION_FLAG_ELITE);
+    pack->SetU32(record + BS::SPECIALIZATION_MIN_LEVEL, 80);
+    for (uint32_t set = 0; set < 2; ++set)
+        pack->SetU32(record + BS::SPECIALIZATION_ICONS + 4 * set, DATAGEN_HERO_SPECIALIZATION_ICONS[set]);
+}
+
+// The PvP definition's rank ranges, which the account awards name the
+// account's PvP rank by.
+void FillPvpRanks(CContentPackBuilder* pack, uint32_t pvp) {
+    namespace CS = ContentSchema;
+    const uint32_t ranges = pack->AddBytes(CONTENT_SET_PVP_RANKS * CS::RANK_BYTES);
+    for (uint32_t r = 0; r < CONTENT_SET_PVP_RANKS; ++r) {
+        const uint32_t range = ranges + r * CS::RANK_BYTES;
+        pack->SetU32(range + CS::RANK_POINTS, CONTENT_SET_PVP_RANK_RANGES[r][0]);
+        pack->SetU32(range + CS::RANK_FIRST, CONTENT_SET_PVP_RANK_RANGES[r][1]);
+        pack->SetU32(range + CS::RANK_LAST, CONTENT_SET_PVP_RANK_RANGES[r][2]);
+        pack->SetU32(range + CS::RANK_NAME_TEXT, CONTENT_SET_PVP_RANK_RANGES[r][3]);
+    }
+    pack->SetLocalSlot(pvp + CS::PVP_RANKS, ranges);
+    pack->SetU32(pvp + CS::PVP_RANK_COUNT, CONTENT_SET_PVP_RANKS);
+}
+
+// The WvW rank table with its rank definitions, which the account awards
+// name the account's WvW rank by.
+void FillWvwRanks(CContentPackBuilder* pack, uint32_t global) {
+    // The table is found by its Guid: its type's records index theirs.
+    pack->SetStandardTypeInfo(CONTENT_SET_TYPE_WVW_RANK_TABLE);
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_WVW_RANK_DEF);
+    const Guid guid = WvwConstRankTableGuid();
+    const uint32_t table = pack->RecordOffset(pack->AddStandardRecord(
+        CONTENT_SET_TYPE_WVW_RANK_TABLE, global, &guid, 0, 1, nullptr, nullptr, WvwSchema::RANK_TABLE_BYTES));
+    const uint32_t entries = pack->AddBytes(CONTENT_SET_WVW_RANKS * WvwSchema::RANK_ENTRY_BYTES);
+    for (uint32_t r = 0; r < CONTENT_SET_WVW_RANKS; ++r) {
+        const uint32_t def = pack->RecordOffset(pack->AddStandardRecord(
+            Content::CONTENT_TYPE_WVW_RANK_DEF, global, nullptr, 0, r + 1, nullptr, nullptr, WvwSchema::RANK_DEF_BYTES));
+        pack->SetU32(def + WvwSchema::RANK_DEF_TITLE, CONTENT_SET_WVW_RANK_ROWS[r][1]);
+        const uint32_t entry = entries + r * WvwSchema::RANK_ENTRY_BYTES;
+        pack->SetLocalSlot(entry + WvwSchema::RANK_ENTRY_DEF, def);
+        pack->SetU32(entry + WvwSchema::RANK_ENTRY_RANK, CONTENT_SET_WVW_RANK_ROWS[r][0]);
+    }
+    pack->SetLocalSlot(table + WvwSchema::RANK_TABLE_ENTRIES, entries);
+    pack->SetU32(table + WvwSchema::RANK_TABLE_ENTRY_COUNT, CONTENT_SET_WVW_RANKS);
 }
 
 // The harbour fair's announcement: two plain lines (the first voiceless,
@@ -854,7 +913,8 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     pack->SetLocalSlot(map + CharRewardTrackSchema::MAP_TRACKS, tracks);
     pack->SetU32(map + CharRewardTrackSchema::MAP_TRACK_COUNT, 1);
     pack->SetStandardTypeInfo(PVP_CONTENT_TYPE_DEF);
-    pack->AddStandardRecord(PVP_CONTENT_TYPE_DEF, global, nullptr, 0, 0, nullptr, nullptr, PVP_DEF_BYTES);
+    FillPvpRanks(pack, pack->RecordOffset(pack->AddStandardRecord(PVP_CONTENT_TYPE_DEF, global, nullptr, 0, 0,
+                                                                  nullptr, nullptr, PVP_DEF_BYTES)));
     // The group finder's reasons over the map: the coast's patrol, of the
     // open world, and the quarry's delve, which asks a rank of the party.
     pack->SetStandardTypeInfo(LfgClient::CONTENT_TYPE_LFG_REASON);

@@ -16,3 +16,7 @@ constexpr uint32_t DATAGEN_STARTER_CHEST_SLOT = 2;
 constexpr uint32_t DATAGEN_DYE_CRIMSON = 31, DATAGEN_DYE_MOSS = 32, DATAGEN_DYE_COBALT = 33, DATAGEN_DYE_OCHRE = 34;
 // The dye set of all four, the palette character creation dyes an outfit from.
 constexpr char DATAGEN_DYE_PALETTE_GUID[] = "E4921876-E216-4053-BD21-529A8E9D54DB";
+// The elite specialization the login peer's Hero has chosen (a character
+// summary names it; the content's record, type 307, carries its icons).
+constexpr uint16_t DATAGEN_HERO_SPECIALIZATION = 2;
+constexpr uint32_t DATAGEN_HERO_SPECIALIZATION_ICONS[2] = {130107, 130108};

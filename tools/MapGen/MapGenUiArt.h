@@ -926,6 +926,9 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         {130100, 32, 32, L::DISC},
         {197935, 32, 32, L::DISC},
         {587605, 32, 32, L::DISC},
+        // Hero's elite specialization's own icons (both sets).
+        {130107, 32, 32, L::ICON},
+        {130108, 32, 32, L::ICON},
         {197902, 32, 32, L::ICON},
         {197904, 32, 32, L::ICON},
         {197903, 32, 32, L::ICON},

@@ -94,10 +94,11 @@ constexpr uint32_t STAT_BYTES = 8;
 static_assert(PvpMapSchema::MAP_DEF_BYTES == ContentSchema::MAP_LOADING_ART,
               "the content's map definition's stat list comes before its loading art");
 
-// The PvP definition (the single record of type 258): three lists (slot,
-// count) of stat definition slots.
-constexpr uint32_t PVP_CONTENT_TYPE_DEF = 258;
-constexpr uint32_t PVP_DEF_STAT_LISTS = ContentSchema::RECORD_HEADER_BYTES;  // 3 × (slot, u32 count)
+// The PvP definition (the single record of type 258): after its rank ranges
+// and reward tracks (ContentSchema's PVP_RANKS to PVP_TRACK_COUNT), three
+// lists (slot, count) of stat definition slots.
+constexpr uint32_t PVP_CONTENT_TYPE_DEF = ContentSchema::PVP_DEFINITION_TYPE;
+constexpr uint32_t PVP_DEF_STAT_LISTS = ContentSchema::PVP_RECORD_BYTES;  // 3 × (slot, u32 count)
 constexpr uint32_t PVP_DEF_STAT_LIST_COUNT = 3;
 constexpr uint32_t PVP_DEF_BYTES = PVP_DEF_STAT_LISTS + PVP_DEF_STAT_LIST_COUNT * 8;
 

@@ -163,6 +163,8 @@ int32_t WvwConstClampRank(int32_t rank) {
     return rank < max ? rank : max;
 }
 
+Guid WvwConstRankTableGuid() { return WvwRANK_TABLE_GUID; }
+
 bool WvwConstBuildRankTable(TArray<WvwRankEntry>* table) {
     table->Clear();
     const Content::CContext* content = ContentContext();

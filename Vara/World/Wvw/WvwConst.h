@@ -108,6 +108,8 @@ struct WvwRankEntry {
     uint32_t rank;
     const void* def;
 };
+// The Guid the content knows the rank table by (content writers name it so).
+Guid WvwConstRankTableGuid();
 bool WvwConstBuildRankTable(TArray<WvwRankEntry>* table);
 // The entry of the largest rank not above the (clamped) rank, or null.
 const void* WvwConstGetRankDef(const TArray<WvwRankEntry>& table, int32_t rank, unsigned* index = nullptr);

@@ -283,3 +283,30 @@ TEST_F(ModelLodTest, BlitTargetsRefreshMaterialsOnlyWhenAnExistingIdChanges) {
 }
 
 }  // namespace
+
+// A main model loads hidden until its first pose is sampled: the load leaves
+// it on the per-frame list, so the pass after the pose shows its submodels
+// (a model nothing moves afterwards, a doll's, stayed hidden before).
+TEST_F(ModelLodTest, AModelWaitingForItsFirstPoseIsShownByTheFramePassOnceItHasOne) {
+    constexpr uint32_t MAIN_MODEL_LOAD = 0x400;  // no reference pose for a main model
+    CModel* model = Load(
+        [](CModelFileBuilder&, ModelFileContent& content) {
+            DropEffects(content);
+            DropTextureAnimations(content);
+        },
+        0, u"main.tmdl2", MODEL_LOAD_SYNCHRONOUS | MAIN_MODEL_LOAD);
+    ASSERT_TRUE(model->IsLoaded());
+    EXPECT_EQ(m_scene.Lines("hide all").size(), 1u);
+    EXPECT_TRUE(m_scene.Lines("show ").empty());
+    EXPECT_TRUE(ModelIsMarkedForUpdate(model));
+    // Still without a pose the pass hides it again and keeps it.
+    ModelUpdate(0, 0.0f, 0.1f);
+    EXPECT_TRUE(m_scene.Lines("show ").empty());
+    EXPECT_TRUE(ModelIsMarkedForUpdate(model));
+    m_scene.log.clear();
+    model->m_flags |= MODEL_FLAG_SAMPLED_POSE;
+    ModelUpdate(0, 0.0f, 0.1f);
+    EXPECT_FALSE(m_scene.Lines("show 0").empty());
+    EXPECT_TRUE(m_scene.Lines("hide all").empty());
+    model->Release();
+}

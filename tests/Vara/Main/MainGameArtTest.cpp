@@ -16,11 +16,16 @@
 #include "Vara/Audio/AuVaraContext.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "Vara/Char/CharRankRules.h"
+#include "Vara/World/Wvw/WvwConst.h"
 #include "Vara/World/Item/ItemConst.h"
 #include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Poi/PoiSchema.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectItem.h"
+#include "Vara/Ui/Services/Common/Common.h"
+#include "tests/Peers/VaraNetPeer.h"
+#include "tools/DataGen/DataGenStarter.h"
 #include "Vara/Ui/Widgets/SkillDescription/SdRoot.h"
 #include "tools/ContentServer/ContentSet.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
@@ -233,6 +238,66 @@ TEST_F(MainGameArt, ThePeltIsNamedAndPricedAndThePlayedMapNamesItsLoadingArt) {
     fields.mapId = 0xFFFF;
     CharSummaryWrite(fields, &summary);
     EXPECT_EQ(CharSelectItemMapArt(summary), CHAR_SELECT_ITEM_MAP_ART);
+}
+
+// The select screen's cells show a character's elite specialization by its
+// own icon, which the generated interface art holds; a character without
+// one (Ilsa), or naming a specialization the content does not hold, shows
+// its profession's.
+TEST_F(MainGameArt, HerosCellShowsHisSpecializationsIcon) {
+    ASSERT_TRUE(LoadGameFiles());
+    const auto summaryOf = [](const std::u16string& name) {
+        const std::string stored = LoginPeerDefaultSummary(name);
+        CharSelectSummary summary;
+        EXPECT_TRUE(CharSelectDecodeSummary(reinterpret_cast<const uint8_t*>(stored.data()),
+                                            static_cast<uint32_t>(stored.size()), &summary));
+        return summary;
+    };
+    const CharSelectSummary hero = summaryOf(u"Hero"), ilsa = summaryOf(u"Ilsa");
+    ASSERT_EQ(hero.SpecializationId(), DATAGEN_HERO_SPECIALIZATION);
+    const std::u16string own = Ui::UiCommonFileName(DATAGEN_HERO_SPECIALIZATION_ICONS[1]);
+    ASSERT_NE(CharSelectItemIcon(hero), nullptr);
+    EXPECT_EQ(std::u16string(CharSelectItemIcon(hero)), own);
+    bool drawn = false;
+    for (const MapGenUiPiece& piece : MapGenUiPieces())
+        drawn |= piece.fileId == DATAGEN_HERO_SPECIALIZATION_ICONS[1];
+    EXPECT_TRUE(drawn) << "the interface art holds the specialization's icon";
+    const std::u16string ilsaIcon = CharSelectItemIcon(ilsa);
+    EXPECT_EQ(ilsaIcon, std::u16string(Ui::UiCommonProfessionIcon(nullptr, ilsa.Profession(), 1)));
+    // Hero's bytes naming no specialization, or one the content lacks: the
+    // profession's icon.
+    const std::u16string professionIcon = Ui::UiCommonProfessionIcon(nullptr, hero.Profession(), 1);
+    for (const uint16_t specialization : {uint16_t{0}, uint16_t{999}}) {
+        CharSelectSummary other = hero;
+        BytesStoreLe16(other.bytes + CHAR_SUMMARY_AT_SPECIALIZATION, specialization);
+        EXPECT_EQ(std::u16string(CharSelectItemIcon(other)), professionIcon) << specialization;
+    }
+}
+
+// The account awards name the account's PvP and WvW ranks from the generated
+// content: the PvP range holding the rank (rank 0 counts as 1) and the WvW
+// rank definition the table holds from below the rank.
+TEST_F(MainGameArt, TheAwardsFindTheRanksNamesInTheGeneratedContent) {
+    ASSERT_TRUE(LoadGameFiles());
+    const struct {
+        uint32_t rank, pvpName, wvwTitle;
+    } cases[] = {{0, CONTENT_SET_PVP_RANK_RANGES[0][3], 0},
+                 {1, CONTENT_SET_PVP_RANK_RANGES[0][3], CONTENT_SET_WVW_RANK_ROWS[0][1]},
+                 {19, CONTENT_SET_PVP_RANK_RANGES[1][3], CONTENT_SET_WVW_RANK_ROWS[0][1]},
+                 {20, CONTENT_SET_PVP_RANK_RANGES[1][3], CONTENT_SET_WVW_RANK_ROWS[1][1]},
+                 {80, CONTENT_SET_PVP_RANK_RANGES[2][3], CONTENT_SET_WVW_RANK_ROWS[1][1]},
+                 {81, 0, CONTENT_SET_WVW_RANK_ROWS[1][1]},
+                 {2000, 0, CONTENT_SET_WVW_RANK_ROWS[2][1]}};
+    TArray<WvwRankEntry> table;
+    ASSERT_TRUE(WvwConstBuildRankTable(&table));
+    ASSERT_EQ(table.Count(), CONTENT_SET_WVW_RANKS);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rank);
+        EXPECT_EQ(ConstCharPvpRankRangeName(c.rank), c.pvpName);
+        if (c.rank) {
+            EXPECT_EQ(WvwConstGetRankTitle(WvwConstGetRankDef(table, static_cast<int32_t>(c.rank))), c.wvwTitle);
+        }
+    }
 }
 
 // The bolt's impact is made for its own length, which a model effect takes

@@ -260,6 +260,24 @@ const char16_t* UiCommonDisciplineIcon(uint32_t discipline) {
     return CommonIconName(&s_names[discipline], FILES[discipline]);
 }
 
+const char16_t* UiCommonFileName(uint32_t fileId) {
+    struct Named {
+        uint32_t fileId;
+        CCommonIconName name;
+    };
+    static Named s_named[64];
+    static uint32_t s_count = 0;
+    if (!fileId)
+        return nullptr;
+    for (uint32_t i = 0; i < s_count; ++i)
+        if (s_named[i].fileId == fileId)
+            return s_named[i].name.chars;
+    // Past the table's end the last entry is named anew.
+    Named& slot = s_named[s_count < 64 ? s_count++ : 63];
+    slot = Named{fileId, {}};
+    return CommonIconName(&slot.name, fileId);
+}
+
 const char16_t* UiCommonProfessionIcon(const UiSpecializationIcons* specialization, uint32_t profession,
                                        uint32_t set, bool nonDefaultMapMode) {
     static constexpr uint32_t FILES[9][2] = {{130098, 130097}, {130106, 130105}, {130096, 130095},

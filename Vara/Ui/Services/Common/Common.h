@@ -182,6 +182,9 @@ struct UiSpecializationIcons {
     uint32_t flags = 0;
     const char16_t* icon[2] = {};  // set 0, other sets
 };
+// The coded file name of an archive id, kept for the program (a few dozen
+// ids at most: the content's specialization icons).
+const char16_t* UiCommonFileName(uint32_t fileId);
 // The profession's icon (1 to 9) for the set, or null for another profession.
 const char16_t* UiCommonProfessionIcon(const UiSpecializationIcons* specialization, uint32_t profession,
                                        uint32_t set, bool nonDefaultMapMode = false);

@@ -17,6 +17,7 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/Char/CharAppearance.h"
+#include "Vara/Composite/CpsComposite.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
@@ -212,6 +213,64 @@ bool CharAppearanceRenderDoll(IModel* model, uint32_t kind, float scale, GrCamer
                               Coord2u size, GrTexture* target);
 // Clears the target to transparent.
 void CharAppearanceClearDoll(GrTexture* target);
+
+// What a doll is drawn with: a render scene its model joins, a camera on
+// that scene, the portrait light rig, the target it renders into (when a
+// device exists) and the picture read back from the target. Owned by the
+// control that draws the doll.
+// As a composite's listener it keeps the composite's models in its scene:
+// a model the composite makes anew and the models it carries for other
+// animation roles join the scene, and any change marks the doll
+// for drawing again.
+struct CharAppearanceDollStage final : ICompositeNotify {
+    GrScene* scene = nullptr;
+    GrCamera* camera = nullptr;
+    GrShLight* rig = nullptr;
+    GrTexture* target = nullptr;
+    GrTexture* picture = nullptr;
+    Coord2u size{};
+    uint32_t resetCount = 0;
+
+    void Create(Coord2u targetSize);
+    void Release();
+    // Whether the device was reset since the last call (the target lost
+    // what it held).
+    bool DeviceWasReset();
+    // Renders the model into the target (CharAppearanceRenderDoll) and
+    // takes the picture; false when nothing was rendered.
+    bool Render(IModel* model, uint32_t kind, float scale);
+    // Clears the target and drops the picture.
+    void Clear();
+    // Listens to the composite (null: none) and puts its model in the scene.
+    void Attach(CompositePlayer* composite);
+    // Stops listening and takes its models out of the scene.
+    void Detach(CompositePlayer* composite);
+    // Whether the composite changed since the last call.
+    bool TakeChanged() {
+        const bool was = changed;
+        changed = false;
+        return was;
+    }
+
+    void OnModelCreated(IModel* model) override;
+    void OnLinkedModelAdded(IModel* model) override;
+    void OnLinkedModelRemoved(IModel* model) override;
+    void OnTexturesPainted() override { changed = true; }
+
+    bool changed = false;
+    // The carried models in the scene (the composite holds them).
+    TArray<IModel*> linked;
+};
+// Draws the stage's picture as one quad over rect on the layer (nothing
+// without a picture); file is what the frame's record names it by.
+void CharAppearanceDrawDollPicture(uint32_t frameId, const CharAppearanceDollStage& stage, uint32_t layer,
+                                   const Rect2f& rect, uint32_t file);
+// The figure as the interface draws it: the target's pixels read back, the
+// figure's own made opaque (the character's materials leave the alpha
+// channel at 0), in a texture of their own. Null when the view caught less
+// than 1/leastShare of the pixels (nothing worth showing) or without a
+// device.
+GrTexture* CharAppearanceDollPicture(GrTexture* target, Coord2u size, uint32_t leastShare);
 
 class CCharAppearanceGroup;
 class CCharAppearanceSettings;
@@ -624,19 +683,13 @@ private:
     void ReleaseModel();
     void Place(IModel* model);
     void Render();
-    void TakePicture();
 
     CCharAppearanceDollButtons* m_owner = nullptr;
     CompositePlayer* m_composite = nullptr;
     // The composite's model standing in the doll's scene (a reference of
     // its own): the composite makes a new one when its parts regroup.
     IModel* m_placed = nullptr;
-    GrScene* m_scene = nullptr;
-    GrCamera* m_camera = nullptr;
-    GrShLight* m_rig = nullptr;
-    GrTexture* m_target = nullptr;
-    GrTexture* m_picture = nullptr;
-    uint32_t m_resetCount = 0;
+    CharAppearanceDollStage m_stage;
     uint32_t m_modelsMade = 0, m_renders = 0;
     uint8_t m_value = 0, m_second = 0;
     bool m_changeOnly = false;

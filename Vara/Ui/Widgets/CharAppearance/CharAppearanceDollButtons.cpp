@@ -51,8 +51,6 @@ constexpr uint32_t CA_ADJUST_SEX = 39;
 constexpr const char* CA_DOLL_ANIM_IDLE = "idle";
 constexpr uint32_t CA_DOLL_COMPOSITE_FLAGS =
     COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_MAIN_MODEL | COMPOSITE_CREATE_LOW_RESOLUTION;
-constexpr uint32_t CA_DOLL_IMAGE_VARIANT = 1;
-constexpr uint32_t CA_DOLL_LEAST_FIGURE_SHARE = 50;
 
 bool CaDollYotd() { return false; }
 
@@ -353,17 +351,8 @@ void CCharAppearanceDollButton::OnCreate(void*) {
     FrameSetMouseInput(m_frameId, CA_DOLL_MOUSE_INPUT);
     // The owner is still making its option's grid: its option is known.
     m_sizeKind = 1;
-    m_scene = GrSceneCreate();
-    m_camera = GrCameraCreate();
-    GrCameraSetScene(m_camera, m_scene);
-    m_rig = GrLightCreate();
-    m_rig->SetScene(m_scene);
-    m_resetCount = GrDeviceIsAvailable() ? GrDeviceGetResetCount() : 0;
-    if (GrDeviceIsAvailable()) {
-        const Coord2f size = GetSize();
-        m_target = GrTex2dCreateRenderTargetEx(Coord2u{static_cast<uint32_t>(size.x), static_cast<uint32_t>(size.y)},
-                                               MemCategoryGetGrTexture(), GR_FORMAT_ARGB_8888, 0, false);
-    }
+    const Coord2f size = GetSize();
+    m_stage.Create(Coord2u{static_cast<uint32_t>(size.x), static_cast<uint32_t>(size.y)});
     const uint32_t label = FrameCreate(m_frameId, 0, 0, CtlTextProc, nullptr);
     FrameSetMouseInput(label, 0);
 }
@@ -371,20 +360,7 @@ void CCharAppearanceDollButton::OnCreate(void*) {
 void CCharAppearanceDollButton::OnDestroy() {
     CtlArtForget(m_frameId);
     ReleaseModel();
-    if (m_rig) {
-        m_rig->SetScene(nullptr);
-        m_rig->Release();
-        m_rig = nullptr;
-    }
-    if (m_camera)
-        m_camera->Release();
-    if (m_scene)
-        m_scene->Release();
-    if (m_target)
-        m_target->Release();
-    if (m_picture)
-        m_picture->Release();
-    m_camera = nullptr, m_scene = nullptr, m_target = nullptr, m_picture = nullptr;
+    m_stage.Release();
 }
 
 void CCharAppearanceDollButton::ReleaseModel() {
@@ -414,8 +390,8 @@ void CCharAppearanceDollButton::Place(IModel* model) {
     model->AddRef();
     const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     model->SetTransform(identity);
-    if (m_scene)
-        model->SetScene(m_scene, 0);
+    if (m_stage.scene)
+        model->SetScene(m_stage.scene, 0);
     model->SetVisible(true);
     model->SetLodEnabled(false);
     ModelAnimPlayDesc idle;
@@ -441,45 +417,10 @@ void CCharAppearanceDollButton::BuildModel() {
     }
 }
 
-// The figure as the interface draws it: the target's pixels read back, the
-// figure's own made opaque (the character's materials leave the alpha
-// channel at 0), in a texture of their own.
-void CCharAppearanceDollButton::TakePicture() {
-    const Coord2u dims{static_cast<uint32_t>(GetSize().x), static_cast<uint32_t>(GetSize().y)};
-    ImgBits image = ImgMemAlloc(GR_FORMAT_ARGB_8888, dims, 1, MemCategoryGetGrTexture());
-    if (!image)
-        return;
-    auto* pixels = reinterpret_cast<uint32_t*>(image[0]);
-    GrDeviceSetRenderTarget(m_target, false);
-    const uint32_t size[2] = {dims.x, dims.y};
-    GrDeviceReadPixels(GR_FORMAT_ARGB_8888, size, pixels);
-    GrDeviceSetRenderTarget(nullptr, true);
-    uint32_t figure = 0;
-    for (uint32_t i = 0; i < dims.x * dims.y; ++i)
-        if (pixels[i] & 0x00FFFFFFu) {
-            pixels[i] |= 0xFF000000u;
-            ++figure;
-        }
-    // A view that caught none of the figure keeps the choice's marker.
-    if (figure < dims.x * dims.y / CA_DOLL_LEAST_FIGURE_SHARE) {
-        ImgMemFree(image);
-        if (m_picture)
-            m_picture->Release();
-        m_picture = nullptr;
-        return;
-    }
-    GrTexture* picture = GrTex2dCreateFromBits(image, GR_FORMAT_ARGB_8888, dims, 1, 0, MemCategoryGetGrTexture(), 0);
-    if (!picture)
-        return;
-    if (m_picture)
-        m_picture->Release();
-    m_picture = picture;
-}
-
 void CCharAppearanceDollButton::Render() {
     IModel* model = m_composite ? m_composite->GetModel() : nullptr;
     if (!model) {
-        CharAppearanceClearDoll(m_target);
+        CharAppearanceClearDoll(m_stage.target);
         return;
     }
     if (model != m_placed) {
@@ -488,21 +429,15 @@ void CCharAppearanceDollButton::Render() {
         m_renderState |= 1;
     }
     if (m_composite->IsReady() && model->IsLoaded()) {
-        const uint32_t resets = GrDeviceIsAvailable() ? GrDeviceGetResetCount() : 0;
-        if (resets != m_resetCount)
+        if (m_stage.DeviceWasReset())
             m_renderState |= 1;
-        m_resetCount = resets;
-        const Coord2f size = GetSize();
-        if (m_renderState && CharAppearanceRenderDoll(model, m_sizeKind, 1.0f, m_camera, m_rig,
-                                                      Coord2u{static_cast<uint32_t>(size.x), static_cast<uint32_t>(size.y)},
-                                                      m_target)) {
+        if (m_renderState && m_stage.Render(model, m_sizeKind, 1.0f)) {
             ++m_renders;
             m_renderState = 0;
-            TakePicture();
         }
     } else if (!(m_renderState & 2)) {
         // A new model still loading: nothing stands in its place.
-        CharAppearanceClearDoll(m_target);
+        CharAppearanceClearDoll(m_stage.target);
     }
     model->Release();
 }
@@ -548,19 +483,11 @@ void CCharAppearanceDollButton::Draw(const Rect2f& r) {
     const Rect2f g{r.x0 - 5, r.y0 - 5, r.x1 + 5, r.y1 + 5};
     CtlArtAddFiles(m_frameId, 0, Rect2f{r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4}, 0xFFFFFFFF, 2,
                    {CHAR_APPEARANCE_PLATE_ART}, Coord2f{128, 128});
-    if (m_picture) {
+    if (m_stage.picture) {
         // The choice's figure as the doll renderer drew it, inside the plate.
         const float inset = m_sizeKind == 0 ? 16.0f : 8.0f;
-        if (GrMaterial* material = GrMaterialCreateFromTexture(m_picture, CA_DOLL_IMAGE_VARIANT, 0, 0)) {
-            FrameContentParams params;
-            params.SetLayer(1);
-            params.SetColor(0xFFFFFFFF);
-            params.SetMaterial(material, GetSize());
-            params.SetModelRect(Rect2f{r.x0 + inset, r.y0 + inset, r.x1 - inset, r.y1 - inset});
-            params.SetTextureRects(Rect2f{0, 0, 1, 1});
-            CtlArtAddMaterialQuad(m_frameId, &params, 2, CHAR_APPEARANCE_ICON_ART, material);
-            material->Release();
-        }
+        CharAppearanceDrawDollPicture(m_frameId, m_stage, 1, Rect2f{r.x0 + inset, r.y0 + inset, r.x1 - inset, r.y1 - inset},
+                                      CHAR_APPEARANCE_ICON_ART);
         CharAppearanceDrawHighlight(m_frameId, m_selectWipe, g, 2, CHAR_APPEARANCE_SELECT_ART);
         CharAppearanceDrawHighlight(m_frameId, m_hoverWipe, g, 3, CHAR_APPEARANCE_HOVER_ART);
         return;
@@ -585,7 +512,7 @@ void CCharAppearanceDollButton::OnFrameMsg(uint32_t msgId, void* in, void*) {
         if (m_hasModel && FrameIsShown(m_frameId))
             Render();
         else
-            CharAppearanceClearDoll(m_target);
+            CharAppearanceClearDoll(m_stage.target);
         FrameInvalidate(m_frameId);
         break;
     case FRAME_MSG_ARRANGE:

@@ -6,10 +6,16 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/Gr/Scene/GrLight.h"
+#include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Model/Model.h"
 #include "Services/Token/Token.h"
 #include "Vara/Ui/Services/Portraits/PortraitManager.h"
@@ -159,11 +165,21 @@ namespace {
 
 constexpr uint32_t CA_RENDER_FLAGS = 0x3000;
 
+// How much of the figure's height a kind's stand-in view takes in: the
+// whole figure with a margin, the head, the upper body.
+float CaStandInShare(uint32_t kind) {
+    switch (kind) {
+    case CHAR_APPEARANCE_RENDER_FULL: return 1.1f;
+    case CHAR_APPEARANCE_RENDER_HEAD: return 0.2f;
+    default: return 0.6f;
+    }
+}
+
 // The model's named points, else its bones of the name. A model that names
 // no framing points of its own (the figures of the game's content) stands
-// them in from its bounds: the eye on the -y side of the figure at
-// the distance its height (the whole figure) or its top fifth (the head)
-// fills the view from.
+// them in from its bounds: the eye in front of the figure (it faces +x) at
+// the distance the kind's share of its height (CaStandInShare) fills the
+// view from.
 class CaModelPoints final : public ICharAppearanceDollModel {
 public:
     explicit CaModelPoints(const IModel* model) : m_model(model) {}
@@ -179,7 +195,7 @@ public:
 
 private:
     bool StandIn(uint64_t token, Coord3f* out) const {
-        for (uint32_t kind = 0; kind < 2; ++kind)
+        for (uint32_t kind = 0; kind <= CHAR_APPEARANCE_RENDER_PORTRAIT; ++kind)
             for (uint32_t which = 0; which < 2; ++which) {
                 if (Token64(CHAR_APPEARANCE_RENDER_POINTS[kind][which]).Bits() != token)
                     continue;
@@ -188,13 +204,16 @@ private:
                 const float height = hi.z - lo.z;
                 if (!(height > 0) || !(hi.x >= lo.x))
                     return false;
-                // The head is the top of the figure's box: up is -z, as the
-                // view's up below (the crown at the box's least z).
-                const float span = kind == CHAR_APPEARANCE_RENDER_FULL ? height * 1.1f : height / 5;
-                const float centreZ = kind == CHAR_APPEARANCE_RENDER_FULL ? (lo.z + hi.z) / 2 : lo.z + height / 10;
+                // The view's up is -z: the head is the box's low-z end, the
+                // portrait the upper body from the head down.
+                const float share = CaStandInShare(kind);
+                const float span = height * share;
+                const float centreZ = kind == CHAR_APPEARANCE_RENDER_FULL ? (lo.z + hi.z) / 2 : lo.z + span / 2;
                 const Coord3f aim{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, centreZ};
-                const float distance = span / 2 / std::tan(CHAR_APPEARANCE_RENDER_FOV / 2);
-                *out = which == 0 ? Coord3f{aim.x, aim.y - distance, aim.z} : aim;
+                // The view's angle is its diagonal's: a square view's height
+                // takes in 1/sqrt(2) of it.
+                const float distance = span / 2 * std::sqrt(2.0f) / std::tan(CHAR_APPEARANCE_RENDER_FOV / 2);
+                *out = which == 0 ? Coord3f{aim.x + distance, aim.y, aim.z} : aim;
                 const float scale = m_model->GetScale() > 0 ? m_model->GetScale() : 1.0f;
                 // The framing divides what it is given by the scale.
                 *out = Coord3f{out->x * scale, out->y * scale, out->z * scale};
@@ -278,4 +297,164 @@ void CharAppearanceClearDoll(GrTexture* target) {
     const uint32_t clear = 0;
     GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
     GrDeviceSetRenderTarget(nullptr, true);
+}
+
+GrTexture* CharAppearanceDollPicture(GrTexture* target, Coord2u size, uint32_t leastShare) {
+    if (!target || !size.x || !size.y || !GrDeviceIsAvailable())
+        return nullptr;
+    ImgBits image = ImgMemAlloc(GR_FORMAT_ARGB_8888, size, 1, MemCategoryGetGrTexture());
+    if (!image)
+        return nullptr;
+    auto* pixels = reinterpret_cast<uint32_t*>(image[0]);
+    GrDeviceSetRenderTarget(target, false);
+    const uint32_t dims[2] = {size.x, size.y};
+    GrDeviceReadPixels(GR_FORMAT_ARGB_8888, dims, pixels);
+    GrDeviceSetRenderTarget(nullptr, true);
+    uint32_t figure = 0;
+    for (uint32_t i = 0; i < size.x * size.y; ++i)
+        if (pixels[i] & 0x00FFFFFFu) {
+            pixels[i] |= 0xFF000000u;
+            ++figure;
+        }
+    if (leastShare && figure < size.x * size.y / leastShare) {
+        ImgMemFree(image);
+        return nullptr;
+    }
+    return GrTex2dCreateFromBits(image, GR_FORMAT_ARGB_8888, size, 1, 0, MemCategoryGetGrTexture(), 0);
+}
+
+// ---- A doll's stage ----
+
+namespace {
+
+constexpr uint32_t CA_DOLL_LEAST_FIGURE_SHARE = 50;
+
+template <typename T>
+void CaReleaseRef(T*& object) {
+    if (object)
+        object->Release();
+    object = nullptr;
+}
+
+}  // namespace
+
+void CharAppearanceDollStage::Create(Coord2u targetSize) {
+    size = targetSize;
+    scene = GrSceneCreate();
+    camera = GrCameraCreate();
+    GrCameraSetScene(camera, scene);
+    rig = GrLightCreate();
+    rig->SetScene(scene);
+    resetCount = GrDeviceIsAvailable() ? GrDeviceGetResetCount() : 0;
+    if (GrDeviceIsAvailable())
+        target = GrTex2dCreateRenderTargetEx(size, MemCategoryGetGrTexture(), GR_FORMAT_ARGB_8888, 0, false);
+}
+
+void CharAppearanceDollStage::Release() {
+    if (rig)
+        rig->SetScene(nullptr);
+    CaReleaseRef(rig);
+    CaReleaseRef(camera);
+    CaReleaseRef(scene);
+    CaReleaseRef(target);
+    CaReleaseRef(picture);
+}
+
+bool CharAppearanceDollStage::DeviceWasReset() {
+    const uint32_t resets = GrDeviceIsAvailable() ? GrDeviceGetResetCount() : 0;
+    const bool reset = resets != resetCount;
+    resetCount = resets;
+    return reset;
+}
+
+bool CharAppearanceDollStage::Render(IModel* model, uint32_t kind, float scale) {
+    if (!CharAppearanceRenderDoll(model, kind, scale, camera, rig, size, target))
+        return false;
+    CaReleaseRef(picture);
+    picture = CharAppearanceDollPicture(target, size, CA_DOLL_LEAST_FIGURE_SHARE);
+    return true;
+}
+
+namespace {
+
+// A model of the doll as its scene shows it: in the scene, shown in full.
+void CaStageModel(IModel* model, GrScene* scene) {
+    model->SetScene(scene, 0);
+    model->SetVisible(true);
+    model->SetLodEnabled(false);
+}
+
+}  // namespace
+
+void CharAppearanceDollStage::Attach(CompositePlayer* composite) {
+    if (!composite)
+        return;
+    composite->AddListener(this);
+    if (IModel* model = composite->GetModel()) {
+        CaStageModel(model, scene);
+        model->Release();
+    }
+    // The models it carries come as it links them.
+    changed = true;
+}
+
+void CharAppearanceDollStage::Detach(CompositePlayer* composite) {
+    if (!composite)
+        return;
+    composite->RemoveListener(this);
+    for (IModel* model : linked)
+        model->SetScene(nullptr, 0);
+    linked.Clear();
+    if (IModel* model = composite->GetModel()) {
+        model->SetScene(nullptr, 0);
+        model->Release();
+    }
+}
+
+void CharAppearanceDollStage::OnModelCreated(IModel* model) {
+    if (model)
+        CaStageModel(model, scene);
+    changed = true;
+}
+
+void CharAppearanceDollStage::OnLinkedModelAdded(IModel* model) {
+    // The notification comes with a reference of its own.
+    if (model) {
+        CaStageModel(model, scene);
+        linked.Add(model);
+        model->Release();
+    }
+    changed = true;
+}
+
+void CharAppearanceDollStage::OnLinkedModelRemoved(IModel* model) {
+    if (model) {
+        model->SetScene(nullptr, 0);
+        for (unsigned i = linked.Count(); i-- > 0;)
+            if (linked[i] == model)
+                linked.RemoveAt(i);
+    }
+    changed = true;
+}
+
+void CharAppearanceDollStage::Clear() {
+    CharAppearanceClearDoll(target);
+    CaReleaseRef(picture);
+}
+
+void CharAppearanceDrawDollPicture(uint32_t frameId, const CharAppearanceDollStage& stage, uint32_t layer,
+                                   const Rect2f& rect, uint32_t file) {
+    constexpr uint32_t CA_DOLL_IMAGE_VARIANT = 1;
+    GrMaterial* material =
+        stage.picture ? GrMaterialCreateFromTexture(stage.picture, CA_DOLL_IMAGE_VARIANT, 0, 0) : nullptr;
+    if (!material)
+        return;
+    FrameContentParams params;
+    params.SetLayer(layer);
+    params.SetColor(0xFFFFFFFF);
+    params.SetMaterial(material, Coord2f{static_cast<float>(stage.size.x), static_cast<float>(stage.size.y)});
+    params.SetModelRect(rect);
+    params.SetTextureRects(Rect2f{0, 0, 1, 1});
+    CtlArtAddMaterialQuad(frameId, &params, 2, file, material);
+    material->Release();
 }

@@ -7,13 +7,17 @@
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Model/Model.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharCrafting.h"
+#include "Vara/Char/Cli/CharCliBuild.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/Common/Common.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectModel.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/World/Mission/MsCliMap.h"
 
@@ -32,7 +36,6 @@ constexpr uint32_t ITEM_CHILD_STYLES = 0x10;
 constexpr float ITEM_ICON_SIZE = 32;
 constexpr float ITEM_DISCIPLINE_ICON = 20;
 constexpr float ITEM_DISCIPLINE_COLUMN = 32;
-constexpr float ITEM_PORTRAIT_INSET = 8;
 constexpr float ITEM_TEXT_FONT = 5;
 
 bool ItemDisplayShown(uint32_t frameId) { return frameId && FrameIsShown(frameId); }
@@ -55,10 +58,58 @@ void CharSelectItem::OnCreate(void*) {
     if (icon)
         FrameSetMouseInput(icon->m_frameId, 0);
     FrameSetMouseInput(m_frameId, ITEM_MOUSE_INPUT);
+    m_stage.Create(Coord2u{CHAR_SELECT_ITEM_PORTRAIT_SIZE, CHAR_SELECT_ITEM_PORTRAIT_SIZE});
 }
 
 void CharSelectItem::OnDestroy() {
     CtlArtForget(m_frameId);
+    ReleaseComposite();
+    m_stage.Release();
+}
+
+void CharSelectItem::ReleaseComposite() {
+    if (!m_composite)
+        return;
+    m_stage.Detach(m_composite);
+    m_composite->Release();
+    m_composite = nullptr;
+}
+
+// Renders the portrait when the character has loaded and it is due (a new
+// character, a reset device); a hidden cell or one without a loaded
+// character shows none.
+void CharSelectItem::UpdatePortrait() {
+    IModel* model = m_composite && ItemDisplayShown(m_frameId) ? m_composite->GetModel() : nullptr;
+    const bool ready = model && m_composite->IsReady() && model->IsLoaded();
+    if (ready) {
+        if (m_stage.DeviceWasReset() | m_stage.TakeChanged())
+            m_dirty = true;
+        if (m_dirty && m_stage.Render(model, CHAR_APPEARANCE_RENDER_PORTRAIT, 1.0f)) {
+            m_dirty = false;
+            m_cleared = false;
+            ++m_renders;
+        }
+    } else if (!m_cleared) {
+        m_stage.Clear();
+        m_cleared = true;
+    }
+    if (model)
+        model->Release();
+}
+
+const char16_t* CharSelectItemIcon(const CharSelectSummary& summary) {
+    namespace BS = CharBuildSchema;
+    const Content::CContext* content = ContentContext();
+    const void* record = content && summary.SpecializationId()
+                             ? content->FindByDataId(BS::CONTENT_TYPE_SPECIALIZATION, summary.SpecializationId())
+                             : nullptr;
+    Ui::UiSpecializationIcons icons;
+    if (record) {
+        icons.flags = CharClient::ProgressContentU32(record, BS::SPECIALIZATION_FLAGS);
+        for (uint32_t set = 0; set < 2; ++set)
+            icons.icon[set] = Ui::UiCommonFileName(CharClient::ProgressContentU32(record, BS::SPECIALIZATION_ICONS + 4 * set));
+    }
+    return Ui::UiCommonProfessionIcon(record ? &icons : nullptr, summary.Profession(), 1);
 }
 
 uint32_t CharSelectItemMapArt(const CharSelectSummary& summary) {
@@ -79,7 +130,10 @@ void CharSelectItem::GetEntry(CharListEntry* out) const {
 }
 
 void CharSelectItem::SetCharacter(const CharListEntry& entry) {
+    ReleaseComposite();
     m_entry = entry;
+    m_composite = CharSelectCreateModel(m_stage.scene, entry, false);
+    m_stage.Attach(m_composite);
     if (entry.name[0])
         StrCopy(m_name, entry.name, NET_CHARACTER_NAME_CHARS);
     m_valid = CharSelectDecodeSummary(entry, &m_summary);
@@ -93,7 +147,7 @@ void CharSelectItem::SetCharacter(const CharListEntry& entry) {
     TextSetBufferStrWithParams(&text, ITEM_TEXT_NUMBER, {TextParam::Number(ITEM_PARAM_NUMBER, m_summary.Level())});
     CtlTextSetCodedText(FrameGetChild(m_frameId, CHAR_SELECT_ITEM_LEVEL), text.Data());
     if (auto* icon = static_cast<Ui::SimpleImage*>(FrameGetInstance(FrameGetChild(m_frameId, CHAR_SELECT_ITEM_ICON))))
-        icon->SetImageWhole(Ui::UiCommonProfessionIcon(nullptr, m_summary.Profession(), 1), Coord2f{ITEM_ICON_SIZE, ITEM_ICON_SIZE});
+        icon->SetImageWhole(CharSelectItemIcon(m_summary), Coord2f{ITEM_ICON_SIZE, ITEM_ICON_SIZE});
     FrameDestroyIfValid(FrameGetChild(m_frameId, CHAR_SELECT_ITEM_DISCIPLINES));
     const uint32_t row =
         FrameCreate(m_frameId, 0x30 & ~FRAME_STYLE_INSTANCE_PRESET, CHAR_SELECT_ITEM_DISCIPLINES,
@@ -118,6 +172,7 @@ void CharSelectItem::SetSelected(bool selected) {
 }
 
 void CharSelectItem::SetEmpty() {
+    ReleaseComposite();
     m_entry = CharListEntry{};
     FrameDestroyIfValid(FrameGetChild(m_frameId, CHAR_SELECT_ITEM_TOOLTIP));
     FrameShow(FrameGetChild(m_frameId, CHAR_SELECT_ITEM_LEVEL), false);
@@ -200,7 +255,10 @@ void CharSelectItem::Draw(const Rect2f& r) {
         const uint32_t file = m_valid ? CharSelectItemMapArt(m_summary) : CHAR_SELECT_ITEM_MAP_ART;
         CtlArtAddQuad(m_frameId, &params, 2, &file, 1);
     }
-    (void)ITEM_PORTRAIT_INSET;
+    // The character's portrait.
+    const float inset = CHAR_SELECT_ITEM_PORTRAIT_INSET;
+    CharAppearanceDrawDollPicture(m_frameId, m_stage, 1, Rect2f{r.x0 + inset, r.y0 + inset, r.x1 - inset, r.y1 - inset},
+                                  CHAR_SELECT_ITEM_MAP_ART);
     if (m_valid)
         CtlArtAddFiles(m_frameId, 3, Rect2f{r.x0 + 4, r.y0 + 8, r.x0 + 36, r.y0 + 72}, 0xFFFFFFFF, 2,
                        {CHAR_SELECT_ITEM_STRIP_ART}, Coord2f{32, 64});
@@ -230,6 +288,7 @@ void CharSelectItem::OnFrameMsg(uint32_t msgId, void* in, void*) {
         const float dt = in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0;
         m_hoverWipe.Advance(dt);
         m_selectWipe.Advance(dt);
+        UpdatePortrait();
         if (ItemDisplayShown(m_frameId))
             FrameInvalidate(m_frameId);
         break;

@@ -1,6 +1,7 @@
 #pragma once
-// One cell of the character list: a character of the account over the art
-// of the map it stands on, with its level, its profession's icon and the
+// One cell of the character list: a live portrait of a character of the
+// account over the art of the map it stands on, with its level, its
+// specialization's (or profession's) icon and the
 // icons of its active crafting disciplines, a selection and a hover
 // highlight that wipe in and out, and a tooltip naming the character and
 // what it crafts; or an empty slot (a reserved one carries a badge).
@@ -11,6 +12,7 @@
 
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
+#include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
 
 class CharSelectItem;
@@ -46,6 +48,14 @@ constexpr uint32_t CHAR_SELECT_ITEM_HOVER_ART[2] = {196448, 196449};
 uint32_t CharSelectItemMapArt(const CharSelectSummary& summary);
 // The background's margin past the cell on every side.
 constexpr float CHAR_SELECT_ITEM_MARGIN = 6;
+// The portrait's texture, and its inset in the cell.
+constexpr uint32_t CHAR_SELECT_ITEM_PORTRAIT_SIZE = 128;
+constexpr float CHAR_SELECT_ITEM_PORTRAIT_INSET = 8;
+// The icon a cell of that summary shows: its specialization's own icon
+// when the content's specialization record (type 307) of the summary's
+// specialization is elite and names one, else the profession's; null for
+// an unknown profession.
+const char16_t* CharSelectItemIcon(const CharSelectSummary& summary);
 
 class CharSelectItem final : public CCtlController {
 public:
@@ -66,6 +76,11 @@ public:
     // What the cell shows (tests and tools): its tooltip text.
     void BuildTooltip(TArray<char16_t>* out) const;
     uint32_t SelectWipeState() const { return m_selectWipe.GetWipeState(); }
+    // The portrait: the character's composite (null for an empty slot or a
+    // summary that does not decode), the renders made and the picture.
+    const CompositePlayer* Composite() const { return m_composite; }
+    uint32_t PortraitRenders() const { return m_renders; }
+    bool HasPortrait() const { return m_stage.picture != nullptr; }
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;
@@ -76,6 +91,8 @@ public:
 private:
     void Draw(const Rect2f& r);
     void OpenTooltip();
+    void ReleaseComposite();
+    void UpdatePortrait();
 
     ICharSelectItemNotify* m_notify = nullptr;
     CharListEntry m_entry{};
@@ -84,6 +101,10 @@ private:
     char16_t m_name[NET_CHARACTER_NAME_CHARS] = {};
     Ui::CWipeTransition m_hoverWipe;
     Ui::CWipeTransition m_selectWipe;
+    CompositePlayer* m_composite = nullptr;
+    CharAppearanceDollStage m_stage;
+    bool m_dirty = false, m_cleared = false;
+    uint32_t m_renders = 0;
 };
 
 void CharSelectItemProc(const FrameMsgHeader* hdr, void* in, void* out);

@@ -91,6 +91,7 @@ struct CharSummaryFields {
     uint8_t guild[16];
     uint32_t disciplines;
     uint8_t progress;
+    uint16_t specialization;
 };
 // The checksum over a record's bytes, stored in its last four.
 inline void CharSummaryChecksum(CharSelectSummary* summary) {
@@ -114,6 +115,7 @@ inline void CharSummaryWrite(const CharSummaryFields& fields, CharSelectSummary*
     std::memcpy(out->bytes + CHAR_SUMMARY_AT_GUILD, fields.guild, sizeof(fields.guild));
     BytesStoreLe32(out->bytes + CHAR_SUMMARY_AT_DISCIPLINES, fields.disciplines);
     out->bytes[CHAR_SUMMARY_AT_PROGRESS] = fields.progress;
+    BytesStoreLe16(out->bytes + CHAR_SUMMARY_AT_SPECIALIZATION, fields.specialization);
     CharSummaryChecksum(out);
 }
 
