@@ -1005,16 +1005,20 @@ vl_library(vara_charcli
   DEPS vara_char vara_net eng_agent)
 
 # vl2-charplay plays a character script against the loopback game peer and
-# prints what the character model notifies.
+# prints what the character model notifies. Its session and steps are a
+# library of their own: vl2-webplay plays a store page's sales in it.
 file(GLOB VL_CHARPLAY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/CharPlay/*.cpp)
-add_executable(vl2-charplay ${VL_CHARPLAY_SOURCES})
-target_link_libraries(vl2-charplay PRIVATE vara_charcli vara_world vara_ui test_support)
+list(REMOVE_ITEM VL_CHARPLAY_SOURCES ${CMAKE_SOURCE_DIR}/tools/CharPlay/CharPlayMain.cpp)
+add_library(charplay_session OBJECT ${VL_CHARPLAY_SOURCES})
+add_executable(vl2-charplay tools/CharPlay/CharPlayMain.cpp)
+target_link_libraries(vl2-charplay PRIVATE charplay_session)
+target_link_libraries(charplay_session PUBLIC vara_charcli vara_world vara_ui test_support)
 # The chat steps play the portal over the loopback portal peer, which reads
 # the requests with pugixml.
-target_link_libraries(vl2-charplay PRIVATE pugixml::pugixml)
+target_link_libraries(charplay_session PUBLIC pugixml::pugixml)
 # The music steps start the game's sound on the null sink, its data from memory.
-target_link_libraries(vl2-charplay PRIVATE vara_audio)
-target_sources(vl2-charplay PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
+target_link_libraries(charplay_session PUBLIC vara_audio)
+target_sources(charplay_session PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
 if(TARGET vara_charcli_tests)
   add_dependencies(vara_charcli_tests vl2-charplay)
   target_compile_definitions(vara_charcli_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
@@ -1057,7 +1061,7 @@ vl_library(vara_world
 # them, waits until those writes have left the store buffer.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Vara/World/Move/MvCliUpdate.cpp PROPERTIES COMPILE_OPTIONS
                             -fno-tree-slp-vectorize)
-target_link_libraries(vl2-charplay PRIVATE vara_world)
+target_link_libraries(charplay_session PUBLIC vara_world)
 
 # The game's web contexts: the one page-kit context the launcher, the game's
 # web views and the web UI share, with its cache record and folder.
@@ -1094,7 +1098,7 @@ vl_library(vara_social
   DEPS vara_world vara_portal vara_charcli vara_content vara_game eng_text
   TEST_DEPS pugixml::pugixml
   SEPARATE tests/Vara/Chat/Cli/CtCliSquadTest.cpp)
-target_link_libraries(vl2-charplay PRIVATE vara_social)
+target_link_libraries(charplay_session PUBLIC vara_social)
 if(TARGET vara_social_tests)
   add_dependencies(vara_social_tests vl2-charplay)
   target_compile_definitions(vara_social_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
@@ -1141,7 +1145,7 @@ vl_library(vara_effect ROOTS Vara/Effect/Cli
 # vl2-datagen writes the effect records with the layer's own writer;
 # vl2-charplay plays the effects, and the effect tests run its script.
 target_link_libraries(vl2-datagen PRIVATE vara_effect)
-target_link_libraries(vl2-charplay PRIVATE vara_effect)
+target_link_libraries(charplay_session PUBLIC vara_effect)
 if(TARGET vara_effect_tests)
   add_dependencies(vara_effect_tests vl2-charplay)
   target_compile_definitions(vara_effect_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
@@ -1188,7 +1192,7 @@ foreach(target vara_cinematic_tests fuzz_CinCliMsgFuzz)
 endforeach()
 # vl2-charplay plays the cinematic messages, and the cinematic tests run
 # its script.
-target_link_libraries(vl2-charplay PRIVATE vara_cinematic)
+target_link_libraries(charplay_session PUBLIC vara_cinematic)
 if(TARGET vara_cinematic_tests)
   add_dependencies(vara_cinematic_tests vl2-charplay)
   target_compile_definitions(vara_cinematic_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
@@ -1324,6 +1328,8 @@ add_executable(vl2-webplay tools/WebPlay/WebPlay.cpp tools/WebPlay/WebPlayPage.c
 # The page play runs a real view through the kit beside the program.
 add_dependencies(vl2-webplay vl2-webkit)
 target_link_libraries(vl2-webplay PRIVATE vara_ui test_support pugixml::pugixml)
+# Its sales play in vl2-charplay's game session: the game peer answers them.
+target_link_libraries(vl2-webplay PRIVATE charplay_session)
 if(TARGET vara_ui_tests)
   add_dependencies(vara_ui_tests vl2-webplay)
   target_compile_definitions(vara_ui_tests PRIVATE VL_WEBPLAY="$<TARGET_FILE:vl2-webplay>"
@@ -1405,7 +1411,7 @@ endif()
 vl_library(vara_lfg
   ROOTS Vara/Lfg
   DEPS vara_social vara_portal vara_content vara_world)
-target_link_libraries(vl2-charplay PRIVATE vara_lfg)
+target_link_libraries(charplay_session PUBLIC vara_lfg)
 if(TARGET vara_lfg_tests)
   add_dependencies(vara_lfg_tests vl2-charplay)
   target_compile_definitions(vara_lfg_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"

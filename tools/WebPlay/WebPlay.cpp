@@ -13,6 +13,13 @@
 //   read ADDRESS                   the page reads a game picture by its
 //                                  address (coui://ttex/, item/, guild/):
 //                                  prints its size, first bytes and hash
+//   game SCRIPT                    plays a vl2-charplay script (beside this
+//                                  one) in a game session on the loopback
+//                                  game peer; its step "call store-sell ID
+//                                  COUNT PRICE" is the store page's SellItem
+//                                  there, which the mailbox sends to the
+//                                  peer and whose answer settles the page's
+//                                  promise ("SellItem -> ok|no VALUE")
 // A call prints "NAME -> ok VALUE" or "NAME -> no VALUE" once the bindings
 // settle it in their update, or "NAME -> pending" after five seconds.
 
@@ -25,6 +32,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -46,6 +54,7 @@
 #include "Vara/WebBrowser/VaraWebReader.h"
 #include "tests/Peers/PortalPeer.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tools/CharPlay/CharPlaySession.h"
 #include "tools/WebPlay/WebPlayPage.h"
 
 namespace {
@@ -68,9 +77,16 @@ std::string Narrow(const char16_t* text) {
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 struct CPromise final : IWebPromise {
-    void Resolve(TwWebValue* value) override { answer = "ok " + Json(value); }
-    void Reject(TwWebValue* value) override { answer = "no " + Json(value); }
+    void Resolve(TwWebValue* value) override { Settle("ok " + Json(value)); }
+    void Reject(TwWebValue* value) override { Settle("no " + Json(value)); }
+    void Settle(std::string text) {
+        answer = std::move(text);
+        if (!printAs.empty())
+            std::printf("%s -> %s\n", printAs.c_str(), answer.c_str());
+    }
     std::string answer;
+    // Set: the answer is printed when it comes (a sale the game answers).
+    std::string printAs;
 };
 
 class CBrowser final : public IWebBrowser {
@@ -285,6 +301,49 @@ private:
     }
 };
 
+// The store page of the game session: the game's own sources (the
+// controlled character, the world's items, the mailbox), made on the
+// session's context at its first sale and gone before the session ends.
+struct CGameStore {
+    CGameStore() {
+        browser.LoadUrl("https://dodorero-live.vorlane.example/v1/en/store.html");
+        bindings.SetHost(&host);
+    }
+    CBrowser browser;
+    CHost host;
+    VaraWeb::CBrowserBindings bindings{&browser};
+    std::vector<TRef<CPromise>> sales;
+};
+std::unique_ptr<CGameStore> g_store;
+
+bool GameStoreCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
+    if (name != "store-sell")
+        return false;
+    *ok = n.size() == 3;
+    if (!*ok)
+        return true;
+    if (!g_store)
+        g_store = std::make_unique<CGameStore>();
+    g_store->bindings.Update();
+    const std::string text = "[{\"id\":" + std::to_string(n[0]) + ",\"count\":" + std::to_string(n[1]) +
+                             ",\"price\":" + std::to_string(n[2]) + "}]";
+    TRef<TwWebValue> args;
+    TwWebDecodeMessage(text.data(), text.size(), &args);
+    std::printf("page call SellItem %s\n", text.c_str());
+    TRef<CPromise> promise(new CPromise);
+    promise->printAs = "SellItem";
+    g_store->sales.push_back(promise);
+    g_store->browser.GetBinder()->Invoke(u"SellItem", args->GetArray().Get(), promise.Get());
+    return true;
+}
+
+void GameStoreStop() {
+    for (const TRef<CPromise>& sale : g_store ? g_store->sales : std::vector<TRef<CPromise>>{})
+        if (sale->answer.empty())
+            std::printf("SellItem -> pending\n");
+    g_store.reset();
+}
+
 template <class F>
 bool WaitUntil(F condition) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -380,6 +439,26 @@ int main(int argc, char** argv) {
                     });
                 }
                 std::printf("read %s -> %s\n", name.c_str(), picture->answer.empty() ? "pending" : picture->answer.c_str());
+                continue;
+            }
+            if (verb == "game") {
+                const std::string folder = std::string(argv[1]).substr(0, std::string(argv[1]).find_last_of('/') + 1);
+                const std::string path = name.find('/') == 0 ? name : folder + name;
+                std::vector<VaraCharStep> steps;
+                std::string error;
+                if (!CharPlayReadScript(path.c_str(), &steps, &error)) {
+                    std::printf("game %s: %s\n", name.c_str(), error.c_str());
+                    status = 1;
+                    break;
+                }
+                std::printf("game %s\n", name.c_str());
+                CharPlayHooks hooks;
+                hooks.call = &GameStoreCall;
+                hooks.stop = &GameStoreStop;
+                const bool held = CharPlayRun(steps, hooks);
+                std::printf("game %s %s\n", name.c_str(), held ? "done" : "FAILED");
+                if (!held)
+                    status = 1;
                 continue;
             }
             if (verb != "call" && verb != "event") {

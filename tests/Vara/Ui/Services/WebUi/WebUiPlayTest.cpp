@@ -1,5 +1,6 @@
 // vl2-webplay as a user runs it: a store page's calls into the browser
-// bindings over the loopback portal peer, compared with its transcript; a
+// bindings over the loopback portal peer and its sales in a game session on
+// the loopback game peer, compared with its transcript; a
 // script with a step the tool does not know; and a generated page played in
 // a real view, its transcript and its picture compared with their goldens.
 
@@ -48,6 +49,18 @@ TEST_F(WebPlayTool, TheStorePagesCallsGetTheirTranscript) {
     const std::string out = Run(VL_WEBPLAY_SCRIPTS "/store.txt", &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, ReadText(VL_SOURCE_DIR "/tests/Vara/Ui/Golden/webplay-store.txt"));
+    // In the game session the sale reaches the game peer as the mailbox's
+    // listing, the peer's answer settles the page's promise, and the
+    // sale's mail lands in the mailbox; the game's refusal rejects it.
+    size_t at = 0;
+    for (const char* line : {"page call SellItem [{\"id\":10,\"count\":2,\"price\":45}]\nexpect 267: 0b01010a02002d\n",
+                             "  mail: answer to 1: success (0)\nSellItem -> ok {\"transactionId\":1,",
+                             "  mail: parcel 1 added: from \"Trading Post\" \"Listing sold\"",
+                             "SellItem -> no {\"transactionId\":2,\"response\":\"too_many_listings\"",
+                             "game store-mail.txt done\n"}) {
+        at = out.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line;
+    }
 }
 
 TEST_F(WebPlayTool, AnUnknownStepStopsThePlay) {
