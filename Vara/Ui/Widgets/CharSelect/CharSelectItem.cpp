@@ -82,7 +82,10 @@ void CharSelectItem::UpdatePortrait() {
     IModel* model = m_composite && ItemDisplayShown(m_frameId) ? m_composite->GetModel() : nullptr;
     const bool ready = model && m_composite->IsReady() && model->IsLoaded();
     if (ready) {
-        if (m_stage.DeviceWasReset() | m_stage.TakeChanged())
+        // Both are asked: taking the change clears it.
+        const bool reset = m_stage.DeviceWasReset();
+        const bool changed = m_stage.TakeChanged();
+        if (reset || changed)
             m_dirty = true;
         if (m_dirty && m_stage.Render(model, CHAR_APPEARANCE_RENDER_PORTRAIT, 1.0f)) {
             m_dirty = false;
