@@ -15,6 +15,7 @@
 
 #include <bit>
 
+#include "Engine/Frame/FrameInt.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsProfession.h"
@@ -81,16 +82,26 @@ protected:
         return GlUiRenderFrame();
     }
     // The bar made for the hero as it stands, drawn once everything settled.
+    // The bar's tweens (the energy's rate, which drives its textures'
+    // drift) run on a clock that the frames' updates advance, not the
+    // machine's: a busy machine draws the same picture.
+    static inline uint32_t s_tweenMs = 0;
     TestImage RenderBar(void (*prepare)(uint32_t display)) {
+        s_tweenMs = 0;
+        FrameSetTweenClock([] { return s_tweenMs; });
         m_bar = FrameCreate(FrameGetRootId(), 0x10, 5, AsProfessionProc, nullptr);
         FrameSetPosSize(m_bar, Coord2f{100, 140}, Coord2f{AS_PROFESSION_WIDTH, AS_PROFESSION_HEIGHT});
         uint32_t agent = HERO;
         FrameSendMsg(m_bar, HUD_PANEL_MSG_BIND, &agent, nullptr);
         prepare(FrameGetChild(m_bar, 0));
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 40; ++i) {
+            s_tweenMs += 50;
             FrameUpdate(0.05f, 0, 0);
+        }
         GlUiGeneratedArt::Settle();
-        return GlUiRenderFrame();
+        TestImage image = GlUiRenderFrame();
+        FrameSetTweenClock(nullptr);
+        return image;
     }
     CharClient::CCharacter* hero = nullptr;
     uint32_t m_bar = 0;
