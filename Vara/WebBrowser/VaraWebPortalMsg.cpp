@@ -21,14 +21,18 @@ bool IsPlainName(const char16_t* text) {
     if (!text || !text[0])
         return false;
     unsigned n = 0;
+    bool dotsOnly = true;
     for (const char16_t* c = text; *c; ++c, ++n) {
         const char16_t ch = *c;
         const bool ok = (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') ||
                         ch == u'_' || ch == u'-' || ch == u'.';
         if (!ok || n >= STS_REQUEST_NAME_CHARS)
             return false;
+        dotsOnly = dotsOnly && ch == u'.';
     }
-    return true;
+    // "." and ".." are steps of the request's path, which the server folds
+    // away: the request would reach another service or command.
+    return !dotsOnly;
 }
 
 // A header name: visible ASCII without ':' (a token of the message's head).

@@ -539,6 +539,8 @@ TEST_F(WebUiBindingsTest, PortalRequestsAreBuiltOnlyFromWhatIsSafeToSend) {
         {"{\"command\":\"Get\"}", "StsRequest without protocol", 0},
         {"{\"command\":\"Get /x STS/1.0\\r\\nq:1\",\"protocol\":\"Store\"}", "StsRequest with an invalid command or protocol", 0},
         {"{\"command\":\"Get\",\"protocol\":\"../Auth\"}", "StsRequest with an invalid command or protocol", 0},
+        {"{\"command\":\"Get\",\"protocol\":\".\"}", "StsRequest with an invalid command or protocol", 0},
+        {"{\"command\":\"..\",\"protocol\":\"Store\"}", "StsRequest with an invalid command or protocol", 0},
         {"{\"command\":\"Get\",\"protocol\":\"Store\",\"headers\":{\"a\":\"1\\r\\nt:$evil\"}}", "StsRequest with an invalid header", 0},
         {"{\"command\":\"Get\",\"protocol\":\"Store\",\"headers\":{\"a\\nb\":\"1\"}}", "StsRequest with an invalid header", 0},
         {"{\"command\":\"Get\",\"protocol\":\"Store\",\"headers\":{\"l\":\"0\"}}", "StsRequest with an invalid header", 0},
