@@ -1,11 +1,13 @@
 // Arbitrary bytes as the pages' data store file: the reader refuses what is
 // not one JSON object within the size and depth bounds, and what it takes
 // the store writes back as a file that reads back to the same entries
-// (members in any order: the store keeps no order).
+// (members in any order: the store keeps no order; numbers to sixteen
+// significant digits).
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -40,6 +42,13 @@ std::string Canonical(const TwWebValue* value) {
             out += Canonical(name.Get()) + ":" + text + ",";
         }
         return out + "}";
+    }
+    // The file keeps a number's sixteen significant digits (the JSON
+    // writer's form): entries compare at that precision.
+    if (value && value->IsNumber()) {
+        char digits[40];
+        std::snprintf(digits, sizeof digits, "%.16g", value->GetDouble());
+        return digits;
     }
     TString<char> text;
     TwWebWriteJson(value, &text);
