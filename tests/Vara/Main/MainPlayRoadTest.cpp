@@ -1647,6 +1647,86 @@ TEST(MainPlayScenesTest, ARightClickOnThePetsFrameOpensThePetMenuWhoseEntryOpens
     EXPECT_EQ(out.substr(dump, end - dump).find(" text=\"Kennel\""), std::string::npos) << out.substr(dump, end - dump);
 }
 
+// The kennel's key (UiKennel, K) opens the kennel the pet menu opened before
+// it, and closes it again: in the kennel the companion chosen for slot 1 and
+// the rename reach the game server as sent, and the server's companion
+// unlock after the rename brings the companion notice, whose No closes it.
+TEST(MainPlayScenesTest, TheKennelsKeyOpensTheKennelWhoseCompanionAndRenameReachTheServerWhichUnlocksACompanion) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: the kennel opens\n", "Vl2: the kennel closes\n", "Vl2: the kennel opens\n",
+                                   "vl2-login-server: the companion 2 for pet slot 1 (bytes ",
+                                   "vl2-login-server: the rename of pet slot 0 to \"Ford\" (bytes ",
+                                   "Vl2: the pet rename dialog closes\n",
+                                   "vl2-login-server: the companion 3 (Moss) unlocked for the hero\n",
+                                   "Vl2: the companion notice opens\n", "Vl2: the companion notice closes\n",
+                                   "Vl2: the kennel closes\n", "vl2-login-server: a pet swap (forced 0)\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+}
+
+// What a player sees of the kennel and of a looted weapon, read back from
+// the device: the kennel its key opened, with Rex's and Fang's portraits
+// and Rex's details; and the sword the server lays out to loot hovered in
+// the loot window, its tooltip beside the tooltip of the sword the hero
+// holds.
+TEST(MainPlayScenesTest, TheKennelByItsKeyAndALootedSwordBesideTheEquippedOneLookAsTheirGoldens) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    // The map's folder holds the world's and the interface's art.
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
+    CTestTempFolder folder;
+    const std::string shot = folder.Path() + "/road.png";
+    const std::string tour = folder.Path() + "/kennel.txt";
+    MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\n"
+                            "wait frame 22/100001\nclick frame 22/100001/4\nwait frame 22/100001 closed\n"
+                            "wait dialog loot\nkey Escape\nwait dialog loot closed\nwait ms 1500\nkey K\nwait dialog 49\nwait ms 800\nshot kennel\nkey K\n"
+                            "wait dialog 49 closed\nkey Return\ntext \"/weapons\"\nkey Return\nwait ms 800\n"
+                            "key Return\ntext \"/spoils\"\nkey Return\nwait ms 800\n"
+                            "move frame 300105/1/10\nwait ms 1500\nshot loot-sword\nquit\n");
+    const PlayRun run = RunPlay(play, {},
+                                {"gl",
+                                 {},
+                                 {{"VL_RUN_TOUR", tour},
+                                  {"VL_RUN_SCREENSHOT", shot},
+                                  {"VL_RUN_DUMP", "0"},
+                                  {"EGL_PLATFORM", "surfaceless"},
+                                  {"SDL_AUDIODRIVER", "nosuchdriver"}},
+                                 true});
+    ASSERT_EQ(run.code, 0) << run.out;
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(run.out,
+                                  {"Vl2: the loot window closes\n", "Vl2: the kennel opens\n",
+                                   "Vl2: the kennel closes\n",
+                                   "Vl2: loot: lootable 8 opens with 1 item, 0 currencies and 0 coins\n",
+                                   "Vl2: the loot window opens\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << run.out;
+    const struct {
+        const char* name;
+        int x, y, width, height;
+    } cases[] = {
+        // The kennel's dialog: its portraits down the left, Rex's details.
+        {"kennel", 352, 128, 496, 500},
+        // The loot window's corner with the two tooltips over it.
+        {"loot-sword", 28, 352, 512, 310},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Path() + "/road-" + c.name + ".png";
+        TestImage image;
+        ASSERT_TRUE(TestReadPng(path, &image)) << run.out;
+        ASSERT_EQ(image.width, 1024);
+        ASSERT_EQ(image.height, 768);
+        EXPECT_TRUE(TestMatchesGolden(image.Crop(c.x, c.y, c.width, c.height),
+                                      std::string(VL_MAIN_GOLDENS) + "/vl2-world-" + c.name + ".png", 24, 0.03,
+                                      "/tmp/vl-vl2-world-" + std::string(c.name) + "-seen.png"));
+    }
+}
+
 // A new display mode chosen on the graphics page stays only when the player
 // keeps it in time: the tour keeps the windowed full screen (mode 2), then
 // lets the confirmation of a window (mode 0) run out, which puts the
