@@ -917,8 +917,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     };
     // The hero's active weapon set once its weapons came (0 before).
     uint8_t heroWeaponSet = 0;
-    // "/spoils" laid out its sword (once).
-    bool spoilsSent = false;
+    // "/spoils" laid out its sword, "/shrine" registered the shrine (once each).
+    bool spoilsSent = false, shrineSent = false;
     // The starter chest is on the hero (sent and not taken off).
     bool chestWorn = false;
     uint32_t letterTransaction = 0;
@@ -1715,6 +1715,16 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  MsgPeerWriter(738).Packed(GAME_PEER_SPOILS_LOOTABLE)
                                      .Packed(GAME_PEER_SPOILS_SWORD_ITEM).Packed(1).Bytes() +
                                  MsgPeerWriter(740).Packed(GAME_PEER_SPOILS_LOOTABLE).Packed(0).Bytes());
+                } else if (m.Text(0) == u"/shrine" && !shrineSent) {
+                    // The map's shrine registered where the hero stands,
+                    // active and usable (880): a waypoint on the compass.
+                    Say("the shrine " + std::to_string(CONTENT_SET_POI_SHRINE) + " registered by the hero (880)");
+                    shrineSent = true;
+                    session.Send(MsgPeerWriter(880).Packed(CONTENT_SET_POI_SHRINE)
+                                     .Dword(std::bit_cast<uint32_t>(heroAt[0]))
+                                     .Dword(std::bit_cast<uint32_t>(heroAt[1]))
+                                     .Dword(std::bit_cast<uint32_t>(MapGenGroundHeight(heroAt[0], heroAt[1])))
+                                     .Dword(0).Packed(0).Byte(3).Bytes());
                 } else if (m.Text(0) == u"/infusion" && heroWeaponSet) {
                     // The sword's first infusion slot holds a Vigour
                     // Infusion (727), and the hero gets a second one and a

@@ -1656,9 +1656,10 @@ TEST(MainPlayScenesTest, TheKennelsKeyOpensTheKennelWhoseCompanionAndRenameReach
     std::string missing;
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"Vl2: the kennel opens\n", "Vl2: the kennel closes\n", "Vl2: the kennel opens\n",
-                                   "vl2-login-server: the companion 2 for pet slot 1 (bytes ",
-                                   "vl2-login-server: the rename of pet slot 0 to \"Ford\" (bytes ",
-                                   "Vl2: the pet rename dialog closes\n",
+                                   "vl2-login-server: the companion 2 for pet slot 1 (bytes 54000102)\n",
+                                   "Vl2: the pet rename dialog opens\n",
+                                   "vl2-login-server: the rename of pet slot 0 to \"Ford\" "
+                                   "(bytes 55000046006f00720064000000)\n",
                                    "vl2-login-server: the companion 3 (Moss) unlocked for the hero\n",
                                    "Vl2: the companion notice opens\n", "Vl2: the companion notice closes\n",
                                    "Vl2: the kennel closes\n", "vl2-login-server: a pet swap (forced 0)\n"},
@@ -1667,12 +1668,29 @@ TEST(MainPlayScenesTest, TheKennelsKeyOpensTheKennelWhoseCompanionAndRenameReach
         << missing << "\n" << out;
 }
 
-// What a player sees of the kennel and of a looted weapon, read back from
-// the device: the kennel its key opened, with Rex's and Fang's portraits
-// and Rex's details; and the sword the server lays out to loot hovered in
-// the loot window, its tooltip beside the tooltip of the sword the hero
-// holds.
-TEST(MainPlayScenesTest, TheKennelByItsKeyAndALootedSwordBesideTheEquippedOneLookAsTheirGoldens) {
+// The tour loots a second sword after the weapon swap (the server tells the
+// selected set, the spear's) and hovers the shrine the server registers
+// where the hero stands.
+TEST(MainPlayScenesTest, TheToursLootedSwordAndTheShrineOnTheCompassComeFromTheServer) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: a sword to loot sent beside weapon set 5, its loot window opened",
+                                   "Vl2: loot: lootable 8 opens with 1 item, 0 currencies and 0 coins\n",
+                                   "Vl2: the loot window opens\n", "Vl2: the loot window closes\n",
+                                   "vl2-login-server: the shrine 9103 registered by the hero (880)\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+}
+
+// What a player sees of the kennel, a looted weapon and a waypoint, read
+// back from the device: the kennel its key opened, with Rex's and Fang's
+// portraits and Rex's details; the sword the server lays out to loot
+// hovered in the loot window, its tooltip beside the tooltip of the sword
+// the hero holds; and the shrine the server registers where the hero
+// stands, hovered at the compass's middle.
+TEST(MainPlayScenesTest, TheKennelByItsKeyALootedSwordBesideTheEquippedOneAndAWaypointLookAsTheirGoldens) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
     // The map's folder holds the world's and the interface's art.
@@ -1685,7 +1703,9 @@ TEST(MainPlayScenesTest, TheKennelByItsKeyAndALootedSwordBesideTheEquippedOneLoo
                             "wait dialog loot\nkey Escape\nwait dialog loot closed\nwait ms 1500\nkey K\nwait dialog 49\nwait ms 800\nshot kennel\nkey K\n"
                             "wait dialog 49 closed\nkey Return\ntext \"/weapons\"\nkey Return\nwait ms 800\n"
                             "key Return\ntext \"/spoils\"\nkey Return\nwait ms 800\n"
-                            "move frame 300105/1/10\nwait ms 1500\nshot loot-sword\nquit\n");
+                            "move frame 300105/1/10\nwait ms 1500\nshot loot-sword\nmove 50% 40%\nkey Escape\n"
+                            "wait dialog loot closed\nkey Return\ntext \"/shrine\"\nkey Return\nwait ms 800\n"
+                            "move -84 -123\nwait ms 1500\nshot waypoint\nquit\n");
     const PlayRun run = RunPlay(play, {},
                                 {"gl",
                                  {},
@@ -1713,6 +1733,9 @@ TEST(MainPlayScenesTest, TheKennelByItsKeyAndALootedSwordBesideTheEquippedOneLoo
         {"kennel", 352, 128, 496, 500},
         // The loot window's corner with the two tooltips over it.
         {"loot-sword", 28, 352, 512, 310},
+        // The shrine's tooltip beside the compass: its name, its cost of 80
+        // coins (the base of 20 at level 1) and its map.
+        {"waypoint", 740, 520, 284, 180},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
