@@ -1725,6 +1725,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                      .Dword(std::bit_cast<uint32_t>(heroAt[1]))
                                      .Dword(std::bit_cast<uint32_t>(MapGenGroundHeight(heroAt[0], heroAt[1])))
                                      .Dword(0).Packed(0).Byte(3).Bytes());
+                } else if (m.Text(0) == u"/shrine") {
+                    // Asked again: the shrine goes out of use (882), off the
+                    // compass.
+                    Say("the shrine " + std::to_string(CONTENT_SET_POI_SHRINE) + " out of use (882)");
+                    session.Send(MsgPeerWriter(882).Packed(CONTENT_SET_POI_SHRINE).Byte(0).Bytes());
                 } else if (m.Text(0) == u"/infusion" && heroWeaponSet) {
                     // The sword's first infusion slot holds a Vigour
                     // Infusion (727), and the hero gets a second one and a

@@ -1670,7 +1670,7 @@ TEST(MainPlayScenesTest, TheKennelsKeyOpensTheKennelWhoseCompanionAndRenameReach
 
 // The tour loots a second sword after the weapon swap (the server tells the
 // selected set, the spear's) and hovers the shrine the server registers
-// where the hero stands.
+// where the hero stands, which the server then takes out of use.
 TEST(MainPlayScenesTest, TheToursLootedSwordAndTheShrineOnTheCompassComeFromTheServer) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
@@ -1678,7 +1678,9 @@ TEST(MainPlayScenesTest, TheToursLootedSwordAndTheShrineOnTheCompassComeFromTheS
                                   {"vl2-login-server: a sword to loot sent beside weapon set 5, its loot window opened",
                                    "Vl2: loot: lootable 8 opens with 1 item, 0 currencies and 0 coins\n",
                                    "Vl2: the loot window opens\n", "Vl2: the loot window closes\n",
-                                   "vl2-login-server: the shrine 9103 registered by the hero (880)\n"},
+                                   "vl2-login-server: the shrine 9103 registered by the hero (880)\n",
+                                   "Vl2: the compass shows the tooltip of the shrine under the pointer\n",
+                                   "vl2-login-server: the shrine 9103 out of use (882)\n"},
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
@@ -1705,7 +1707,7 @@ TEST(MainPlayScenesTest, TheKennelByItsKeyALootedSwordBesideTheEquippedOneAndAWa
                             "key Return\ntext \"/spoils\"\nkey Return\nwait ms 800\n"
                             "move frame 300105/1/10\nwait ms 1500\nshot loot-sword\nmove 50% 40%\nkey Escape\n"
                             "wait dialog loot closed\nkey Return\ntext \"/shrine\"\nkey Return\nwait ms 800\n"
-                            "move -84 -123\nwait ms 1500\nshot waypoint\nquit\n");
+                            "move frame 11/84017664\nwait ms 1500\nshot waypoint\nquit\n");
     const PlayRun run = RunPlay(play, {},
                                 {"gl",
                                  {},
@@ -1731,11 +1733,11 @@ TEST(MainPlayScenesTest, TheKennelByItsKeyALootedSwordBesideTheEquippedOneAndAWa
     } cases[] = {
         // The kennel's dialog: its portraits down the left, Rex's details.
         {"kennel", 352, 128, 496, 500},
-        // The loot window's corner with the two tooltips over it.
-        {"loot-sword", 28, 352, 512, 310},
+        // The two tooltips over the loot window.
+        {"loot-sword", 64, 356, 470, 240},
         // The shrine's tooltip beside the compass: its name, its cost of 80
         // coins (the base of 20 at level 1) and its map.
-        {"waypoint", 740, 520, 284, 180},
+        {"waypoint", 766, 526, 178, 78},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
