@@ -1669,8 +1669,8 @@ TEST(MainPlayScenesTest, TheKennelsKeyOpensTheKennelWhoseCompanionAndRenameReach
 }
 
 // The tour loots a second sword after the weapon swap (the server tells the
-// selected set, the spear's) and hovers the shrine the server registers
-// where the hero stands, which the server then takes out of use.
+// selected set, the spear's); the server registers the shrine where the
+// hero stands, which the world map takes up, and then takes it out of use.
 TEST(MainPlayScenesTest, TheToursLootedSwordAndTheShrineOnTheCompassComeFromTheServer) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
@@ -1679,7 +1679,7 @@ TEST(MainPlayScenesTest, TheToursLootedSwordAndTheShrineOnTheCompassComeFromTheS
                                    "Vl2: loot: lootable 8 opens with 1 item, 0 currencies and 0 coins\n",
                                    "Vl2: the loot window opens\n", "Vl2: the loot window closes\n",
                                    "vl2-login-server: the shrine 9103 registered by the hero (880)\n",
-                                   "Vl2: the compass shows the tooltip of the shrine under the pointer\n",
+                                   "Vl2: the world map adds the shrine (",
                                    "vl2-login-server: the shrine 9103 out of use (882)\n"},
                                   &missing),
               std::string::npos)
