@@ -234,6 +234,7 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == DLG_GUILD_INVITE_DIALOG        ? "the guild invitation"
                : dialogId == Ui::KEN_DIALOG_ID              ? "the kennel"
                : dialogId == Ui::KEN_RENAME_DIALOG_ID       ? "the pet rename dialog"
+               : dialogId == Ui::KEN_UNLOCKED_DIALOG_ID     ? "the companion notice"
                : dialogId == Ui::GUILD_DIALOG_ID            ? "the guild window"
                : dialogId == Ui::GUILD_BANK_DIALOG_ID       ? "the guild vault"
                : dialogId == Ui::GUILD_DONATION_DIALOG_ID   ? "the guild's donation dialog"

@@ -125,6 +125,9 @@ constexpr uint8_t GAME_PEER_NO_SLOT = 19;
 constexpr uint8_t CMD_WEAPON_SWAP = 2;
 constexpr uint8_t GAME_PEER_LAND_SET = 4, GAME_PEER_SWORD_SLOT = 29, GAME_PEER_SPEAR_SLOT = 31;
 constexpr uint32_t GAME_PEER_SWORD_ITEM = 5061, GAME_PEER_SPEAR_ITEM = 5062;
+// The second sword "/spoils" lays out for the hero to loot, and the
+// lootable (on the container by the start) that offers it.
+constexpr uint32_t GAME_PEER_SPOILS_SWORD_ITEM = 5064, GAME_PEER_SPOILS_LOOTABLE = 8;
 // The infusion and the satchel "/infusion" gives the hero, and the bag
 // slots (location 1) they lie in.
 constexpr uint32_t GAME_PEER_INFUSION_ITEM = 5071, GAME_PEER_SATCHEL_ITEM = 5072;
@@ -914,6 +917,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     };
     // The hero's active weapon set once its weapons came (0 before).
     uint8_t heroWeaponSet = 0;
+    // "/spoils" laid out its sword, "/shrine" registered the shrine (once each).
+    bool spoilsSent = false, shrineSent = false;
     // The starter chest is on the hero (sent and not taken off).
     bool chestWorn = false;
     uint32_t letterTransaction = 0;
@@ -1696,6 +1701,35 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  MsgPeerWriter(214).Packed(HERO_AGENT).Packed(GAME_PEER_SPEAR_ITEM)
                                      .Byte(GAME_PEER_SPEAR_SLOT).Bytes() +
                                  MsgPeerWriter(225).Packed(HERO_AGENT).Byte(heroWeaponSet).Bytes());
+                } else if (m.Text(0) == u"/spoils" && heroWeaponSet && !spoilsSent) {
+                    // A sword to loot beside the weapons the hero holds (the
+                    // active land set the selected one, 229): a lootable of
+                    // its own, opened for the hero at once.
+                    Say("a sword to loot sent beside weapon set " + std::to_string(heroWeaponSet) +
+                        ", its loot window opened (229, 724, 735, 738, 740)");
+                    spoilsSent = true;
+                    session.Send(MsgPeerWriter(229).Packed(HERO_AGENT).Byte(0).Byte(heroWeaponSet).Bytes() +
+                                 HeroWeapon(GAME_PEER_SPOILS_SWORD_ITEM, CONTENT_SET_ITEM_SWORD) +
+                                 MsgPeerWriter(735).Packed(GAME_PEER_SPOILS_LOOTABLE)
+                                     .Packed(GAME_PEER_CONTAINER_AGENT).Byte(1).Bytes() +
+                                 MsgPeerWriter(738).Packed(GAME_PEER_SPOILS_LOOTABLE)
+                                     .Packed(GAME_PEER_SPOILS_SWORD_ITEM).Packed(1).Bytes() +
+                                 MsgPeerWriter(740).Packed(GAME_PEER_SPOILS_LOOTABLE).Packed(0).Bytes());
+                } else if (m.Text(0) == u"/shrine" && !shrineSent) {
+                    // The map's shrine registered where the hero stands,
+                    // active and usable (880): a waypoint on the compass.
+                    Say("the shrine " + std::to_string(CONTENT_SET_POI_SHRINE) + " registered by the hero (880)");
+                    shrineSent = true;
+                    session.Send(MsgPeerWriter(880).Packed(CONTENT_SET_POI_SHRINE)
+                                     .Dword(std::bit_cast<uint32_t>(heroAt[0]))
+                                     .Dword(std::bit_cast<uint32_t>(heroAt[1]))
+                                     .Dword(std::bit_cast<uint32_t>(MapGenGroundHeight(heroAt[0], heroAt[1])))
+                                     .Dword(0).Packed(0).Byte(3).Bytes());
+                } else if (m.Text(0) == u"/shrine") {
+                    // Asked again: the shrine goes out of use (882), off the
+                    // compass.
+                    Say("the shrine " + std::to_string(CONTENT_SET_POI_SHRINE) + " out of use (882)");
+                    session.Send(MsgPeerWriter(882).Packed(CONTENT_SET_POI_SHRINE).Byte(0).Bytes());
                 } else if (m.Text(0) == u"/infusion" && heroWeaponSet) {
                     // The sword's first infusion slot holds a Vigour
                     // Infusion (727), and the hero gets a second one and a

@@ -532,6 +532,7 @@ constexpr SetText SET_TEXTS[] = {
     {Ui::MapInfo::MI_BAR_TEXT_TRACK, u"War Track"},
     {Ui::MapInfo::MI_BAR_TEXT_TIER, u"Tier reached: "},
     {CONTENT_SET_TEXT_POI_LIGHTHOUSE, u"Tidewatch Lighthouse"},
+    {CONTENT_SET_TEXT_POI_SHRINE, u"Millpond Shrine"},
     {CONTENT_SET_TEXT_POI_QUARRY, u"Old Quarry"},
     {CONTENT_SET_TEXT_SECTOR_QUAY, u"Coast Quay"},
     {CONTENT_SET_TEXT_SURVEY_TITLE, u"Tell us about the meadow"},

@@ -283,6 +283,13 @@ constexpr uint32_t CONTENT_SET_POI_LIGHTHOUSE = 9101;
 constexpr uint32_t CONTENT_SET_POI_QUARRY = 9102;
 constexpr uint32_t CONTENT_SET_TEXT_POI_LIGHTHOUSE = 640953;
 constexpr uint32_t CONTENT_SET_TEXT_POI_QUARRY = 640954;
+// The played map's shrine, a waypoint (a point of interest of kind 1) that
+// the game peer registers on "/shrine", its name, and the base cost of
+// travel the content's travel values give it (its coins: the base times
+// the level-1 waypoint factor, 4).
+constexpr uint32_t CONTENT_SET_POI_SHRINE = 9103;
+constexpr uint32_t CONTENT_SET_TEXT_POI_SHRINE = 641470;
+constexpr float CONTENT_SET_TRAVEL_BASE_COST = 20.0f;
 // The name the world map writes over the played map's sector once it is
 // discovered.
 constexpr uint32_t CONTENT_SET_TEXT_SECTOR_QUAY = 640955;

@@ -750,7 +750,8 @@ void SetFloatsAt(CContentPackBuilder* pack, uint32_t offset, std::initializer_li
 
 // The played map's landmarks: two points of interest of kind 0 (neither
 // shrines nor unlock points) north-east and south-west of the hero's start,
-// listed in the layout map at their map positions.
+// and a shrine (kind 1) at its middle, listed in the layout map at their map
+// positions.
 void AddLandmarks(CContentPackBuilder* pack, uint32_t global, uint32_t layoutMap, uint32_t mapDef) {
     namespace MS = MapLayoutSchema;
     struct Landmark {
@@ -759,7 +760,7 @@ void AddLandmarks(CContentPackBuilder* pack, uint32_t global, uint32_t layoutMap
     } const landmarks[2] = {{CONTENT_SET_POI_LIGHTHOUSE, CONTENT_SET_TEXT_POI_LIGHTHOUSE, 700, 450},
                             {CONTENT_SET_POI_QUARRY, CONTENT_SET_TEXT_POI_QUARRY, -900, -550}};
     pack->SetStandardTypeInfo(PoiSchema::CONTENT_TYPE_POI);
-    const uint32_t entries = pack->AddBytes(MS::POI_BYTES * 2);
+    const uint32_t entries = pack->AddBytes(MS::POI_BYTES * 3);
     for (unsigned i = 0; i < 2; ++i) {
         const uint32_t def = pack->RecordOffset(pack->AddStandardRecord(
             PoiSchema::CONTENT_TYPE_POI, global, nullptr, 0, landmarks[i].id, nullptr, nullptr, PoiSchema::POI_BYTES));
@@ -771,8 +772,41 @@ void AddLandmarks(CContentPackBuilder* pack, uint32_t global, uint32_t layoutMap
         SetFloatsAt(pack, entry + MS::POI_POSITION, {landmarks[i].x, landmarks[i].y});
         pack->SetLocalSlot(entry + MS::POI_MAP_DEF, mapDef);
     }
+    // The shrine by the start, known to the client once the server
+    // registers it; its layout entry is where travel costs are measured from.
+    const uint32_t shrine = pack->RecordOffset(pack->AddStandardRecord(
+        PoiSchema::CONTENT_TYPE_POI, global, nullptr, 0, CONTENT_SET_POI_SHRINE, nullptr, nullptr, PoiSchema::POI_BYTES));
+    pack->SetLocalSlot(shrine + PoiSchema::POI_MAP, mapDef);
+    pack->SetU32(shrine + PoiSchema::POI_NAME_TEXT, CONTENT_SET_TEXT_POI_SHRINE);
+    pack->SetU32(shrine + PoiSchema::POI_TYPE, PoiSchema::TYPE_RES_SHRINE);
+    const uint32_t entry = entries + 2 * MS::POI_BYTES;
+    pack->SetU32(entry + MS::POI_ID, CONTENT_SET_POI_SHRINE);
+    SetFloatsAt(pack, entry + MS::POI_POSITION, {0, 0});
+    pack->SetLocalSlot(entry + MS::POI_MAP_DEF, mapDef);
     pack->SetLocalSlot(layoutMap + MS::MAP_POIS, entries);
-    pack->SetU32(layoutMap + MS::MAP_POI_COUNT, 2);
+    pack->SetU32(layoutMap + MS::MAP_POI_COUNT, 3);
+    // The travel values the waypoints' costs are worked out from: a base
+    // cost, no distance or level part.
+    const struct {
+        PoiSchema::TravelValue value;
+        uint32_t type;
+        uint32_t word;
+    } travel[] = {{PoiSchema::TRAVEL_BASE_MAP, Content::CONTENT_TYPE_NUMBER, FloatBits(CONTENT_SET_TRAVEL_BASE_COST)},
+                  {PoiSchema::TRAVEL_DISTANCE, Content::CONTENT_TYPE_NUMBER, FloatBits(100000.0f)},
+                  {PoiSchema::TRAVEL_DISTANCE_MULTIPLIER, Content::CONTENT_TYPE_NUMBER, FloatBits(0.0f)},
+                  {PoiSchema::TRAVEL_PER_LEVEL, Content::CONTENT_TYPE_NUMBER, FloatBits(0.0f)},
+                  {PoiSchema::TRAVEL_REVIVE_MULTIPLIER, Content::CONTENT_TYPE_NUMBER, FloatBits(0.0f)},
+                  {PoiSchema::TRAVEL_START_LEVEL, Content::CONTENT_TYPE_INTEGER, 0},
+                  {PoiSchema::TRAVEL_PLAYER_LEVEL_DISCOUNT, Content::CONTENT_TYPE_INTEGER, 0}};
+    for (const auto& t : travel) {
+        pack->SetStandardTypeInfo(t.type);
+        const Guid guid = PoiSchema::TravelValueGuid(t.value);
+        const uint32_t value = pack->RecordOffset(
+            pack->AddStandardRecord(t.type, 0, &guid, 0, 0, nullptr, nullptr, ContentSchema::VALUE_RECORD_BYTES));
+        pack->SetU32(value + ContentSchema::VALUE_RECORD_VALUE, t.word);
+    }
+    // The continent's bytes that follow go on as after the points.
+    pack->SetStandardTypeInfo(PoiSchema::CONTENT_TYPE_POI);
 }
 
 // The continent the played map lies on, as the world map draws it (each

@@ -229,6 +229,7 @@ constexpr DefaultBind s_defaultBinds[] = {
     {51, Key(Letter('G')), UNBOUND},
     {52, Key(Letter('H')), UNBOUND},
     {53, Key(Letter('I')), UNBOUND},
+    {54, Key(Letter('K')), UNBOUND},
     {57, Key(Fn(11)), UNBOUND},
     {58, Key(Letter('P')), UNBOUND},
     {61, Key(Letter('B')), UNBOUND},

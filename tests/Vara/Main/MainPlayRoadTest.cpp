@@ -1647,6 +1647,111 @@ TEST(MainPlayScenesTest, ARightClickOnThePetsFrameOpensThePetMenuWhoseEntryOpens
     EXPECT_EQ(out.substr(dump, end - dump).find(" text=\"Kennel\""), std::string::npos) << out.substr(dump, end - dump);
 }
 
+// The kennel's key (UiKennel, K) opens the kennel the pet menu opened before
+// it, and closes it again: in the kennel the companion chosen for slot 1 and
+// the rename reach the game server as sent, and the server's companion
+// unlock after the rename brings the companion notice, whose No closes it.
+TEST(MainPlayScenesTest, TheKennelsKeyOpensTheKennelWhoseCompanionAndRenameReachTheServerWhichUnlocksACompanion) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: the kennel opens\n", "Vl2: the kennel closes\n", "Vl2: the kennel opens\n",
+                                   "vl2-login-server: the companion 2 for pet slot 1 (bytes 54000102)\n",
+                                   "Vl2: the pet rename dialog opens\n",
+                                   "vl2-login-server: the rename of pet slot 0 to \"Ford\" "
+                                   "(bytes 55000046006f00720064000000)\n",
+                                   "vl2-login-server: the companion 3 (Moss) unlocked for the hero\n",
+                                   "Vl2: the companion notice opens\n", "Vl2: the companion notice closes\n",
+                                   "Vl2: the kennel closes\n", "vl2-login-server: a pet swap (forced 0)\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+}
+
+// The tour loots a second sword after the weapon swap (the server tells the
+// selected set, the spear's); the server registers the shrine where the
+// hero stands, which the world map takes up, and then takes it out of use.
+TEST(MainPlayScenesTest, TheToursLootedSwordAndTheShrineOnTheCompassComeFromTheServer) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: a sword to loot sent beside weapon set 5, its loot window opened",
+                                   "Vl2: loot: lootable 8 opens with 1 item, 0 currencies and 0 coins\n",
+                                   "Vl2: the loot window opens\n", "Vl2: the loot window closes\n",
+                                   "vl2-login-server: the shrine 9103 registered by the hero (880)\n",
+                                   "Vl2: the world map adds the shrine (",
+                                   "vl2-login-server: the shrine 9103 out of use (882)\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+}
+
+// What a player sees of the kennel, a looted weapon and a waypoint, read
+// back from the device: the kennel its key opened, with Rex's and Fang's
+// portraits and Rex's details; the sword the server lays out to loot
+// hovered in the loot window, its tooltip beside the tooltip of the sword
+// the hero holds; and the shrine the server registers where the hero
+// stands, hovered at the compass's middle.
+TEST(MainPlayScenesTest, TheKennelByItsKeyALootedSwordBesideTheEquippedOneAndAWaypointLookAsTheirGoldens) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    // The map's folder holds the world's and the interface's art.
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
+    CTestTempFolder folder;
+    const std::string shot = folder.Path() + "/road.png";
+    const std::string tour = folder.Path() + "/kennel.txt";
+    MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\n"
+                            "wait frame 22/100001\nclick frame 22/100001/4\nwait frame 22/100001 closed\n"
+                            "wait dialog loot\nkey Escape\nwait dialog loot closed\nwait ms 1500\nkey K\nwait dialog 49\nwait ms 800\nshot kennel\nkey K\n"
+                            "wait dialog 49 closed\nkey Return\ntext \"/weapons\"\nkey Return\nwait ms 800\n"
+                            "key Return\ntext \"/spoils\"\nkey Return\nwait ms 800\n"
+                            "move frame 300105/1/10\nwait ms 1500\nshot loot-sword\nmove 50% 40%\nkey Escape\n"
+                            "wait dialog loot closed\nkey Return\ntext \"/shrine\"\nkey Return\nwait ms 800\n"
+                            "move frame 11/84017664\nwait ms 1500\nshot waypoint\nquit\n");
+    const PlayRun run = RunPlay(play, {},
+                                {"gl",
+                                 {},
+                                 {{"VL_RUN_TOUR", tour},
+                                  {"VL_RUN_SCREENSHOT", shot},
+                                  {"VL_RUN_DUMP", "0"},
+                                  {"EGL_PLATFORM", "surfaceless"},
+                                  {"SDL_AUDIODRIVER", "nosuchdriver"}},
+                                 true});
+    ASSERT_EQ(run.code, 0) << run.out;
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(run.out,
+                                  {"Vl2: the loot window closes\n", "Vl2: the kennel opens\n",
+                                   "Vl2: the kennel closes\n",
+                                   "Vl2: loot: lootable 8 opens with 1 item, 0 currencies and 0 coins\n",
+                                   "Vl2: the loot window opens\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << run.out;
+    const struct {
+        const char* name;
+        int x, y, width, height;
+    } cases[] = {
+        // The kennel's dialog: its portraits down the left, Rex's details.
+        {"kennel", 352, 128, 496, 500},
+        // The two tooltips over the loot window.
+        {"loot-sword", 64, 356, 470, 240},
+        // The shrine's tooltip beside the compass: its name, its cost of 80
+        // coins (the base of 20 at level 1) and its map.
+        {"waypoint", 766, 526, 178, 78},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Path() + "/road-" + c.name + ".png";
+        TestImage image;
+        ASSERT_TRUE(TestReadPng(path, &image)) << run.out;
+        ASSERT_EQ(image.width, 1024);
+        ASSERT_EQ(image.height, 768);
+        EXPECT_TRUE(TestMatchesGolden(image.Crop(c.x, c.y, c.width, c.height),
+                                      std::string(VL_MAIN_GOLDENS) + "/vl2-world-" + c.name + ".png", 24, 0.03,
+                                      "/tmp/vl-vl2-world-" + std::string(c.name) + "-seen.png"));
+    }
+}
+
 // A new display mode chosen on the graphics page stays only when the player
 // keeps it in time: the tour keeps the windowed full screen (mode 2), then
 // lets the confirmation of a window (mode 0) run out, which puts the
