@@ -25,6 +25,7 @@
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/StrGuid.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlSelectionGrid.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Controls/CtlVaraSlider.h"
@@ -1157,6 +1158,32 @@ void CCharAppearanceSlider::OnFrameMsg(uint32_t msgId, void* in, void*) {
                    {CHAR_APPEARANCE_WHITE_ART}, Coord2f{8, 8});
     CtlArtAddFiles(m_frameId, 1, Rect2f{r.x0 + 90, r.y0 + 20, r.x0 + 120, r.y0 + 20 + 180 * scale}, 0xFFF8C56E, 2,
                    {CHAR_APPEARANCE_WHITE_ART}, Coord2f{8, 8});
+}
+
+// =============================== selection grids ============================
+
+CtlSelectionGrid* CharAppearanceCreateSelectionGrid(uint32_t widgetId, uint32_t childCode, uint32_t styles,
+                                                    ICtlSelectionGridNotify* owner, void* value) {
+    void* param[2] = {owner, value};
+    const uint32_t frame =
+        FrameCreate(widgetId, styles | FRAME_STYLE_INSTANCE_PRESET, childCode, CtlSelectionGridProc, param);
+    if (!frame) {
+        LogPrintfA(LOG_ERROR, "appearance: no selection grid %u under frame %u", childCode, widgetId);
+        return nullptr;
+    }
+    return CtlSelectionGridGet(frame);
+}
+
+CCtlController* CharAppearanceAddGridCell(CtlSelectionGrid* grid, void* cellOwner, FrameProc proc, uint32_t styles) {
+    const uint32_t frame = grid ? grid->AddItem(styles, proc) : 0;
+    if (!frame) {
+        LogPrintfA(LOG_ERROR, "appearance: a selection grid cell could not be made");
+        return nullptr;
+    }
+    auto* cell = static_cast<CCtlController*>(FrameGetInstance(frame));
+    if (cell)
+        cell->m_notifyTarget = cellOwner;
+    return cell;
 }
 
 // =============================== the colour grid ============================

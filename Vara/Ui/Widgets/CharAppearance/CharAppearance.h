@@ -506,6 +506,21 @@ private:
     const CharCreateOption* m_content = nullptr;
 };
 
+class CtlSelectionGrid;
+class CCtlController;
+struct ICtlSelectionGridNotify;
+
+// Makes a selection grid the widget's child childCode (styles | preset),
+// the owner hearing its page turns and value the create parameter's second
+// word; returns its controller, or null when the frame could not be made.
+CtlSelectionGrid* CharAppearanceCreateSelectionGrid(uint32_t widgetId, uint32_t childCode, uint32_t styles,
+                                                    ICtlSelectionGridNotify* owner, void* value = nullptr);
+// Adds a cell made by proc to the grid, its notify target the cell owner,
+// and returns its controller; null (and logged) when the cell could not be
+// made or the grid is gone.
+CCtlController* CharAppearanceAddGridCell(CtlSelectionGrid* grid, void* cellOwner, FrameProc proc,
+                                          uint32_t styles);
+
 class CCharAppearanceColor final : public CtlInstanceBase {
 public:
     static constexpr bool SUPPORTS_PRESET = true;
