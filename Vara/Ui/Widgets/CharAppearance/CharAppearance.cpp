@@ -243,6 +243,12 @@ void CCharAppearance::Rebuild() {
     m_dyeMode = false;
     m_owner->SetCloseUp(false);
     m_owner->ResetPreviewOption(1);
+    // The record may be the server's: a race or sex no model has leaves
+    // the editor empty rather than reading past the tables.
+    if (!HasModel()) {
+        LogPrintfA(LOG_ERROR, "appearance: no editor for race %u sex %u", m_owner->GetRace(), m_owner->GetSex());
+        return;
+    }
     const Content::CharCreateConfigDef* def = CharAppearanceConfig(m_owner->GetRace(), m_owner->GetSex());
     if (!def || !def->groupCount)
         return;
@@ -323,7 +329,11 @@ CCharAppearanceDye* CCharAppearance::DyePanel() const {
     return CaChildOf<CCharAppearanceDye>(m_frameId, CHAR_APPEARANCE_CHILD_DYE);
 }
 
-Token64 CCharAppearance::GetRaceToken() const { return ConstCharModelToken(m_owner->GetRace(), m_owner->GetSex()); }
+bool CCharAppearance::HasModel() const { return m_owner->GetRace() < CHAR_RACES && m_owner->GetSex() < CHAR_SEX_NONE; }
+
+Token64 CCharAppearance::GetRaceToken() const {
+    return HasModel() ? ConstCharModelToken(m_owner->GetRace(), m_owner->GetSex()) : Token64{};
+}
 
 void CCharAppearance::SelectDyeTarget(uint64_t token) {
     CCharAppearanceSettings* settings = Settings();
@@ -867,11 +877,10 @@ void CCharAppearanceSettings::Rebuild() {
 }
 
 void CCharAppearanceSettings::AddDyeChannels() {
-    ICharAppearanceOwner* host = m_owner ? m_owner->Owner() : nullptr;
-    if (!host)
+    if (!m_owner || !m_owner->HasModel())
         return;
     CharAppearanceDyeData data{};
-    const Token64 race = ConstCharModelToken(host->GetRace(), host->GetSex());
+    const Token64 race = m_owner->GetRaceToken();
     if (!CharAppearanceFindDyeData(race, m_dyeTarget, &data)) {
         // The content decides the targets: one without composite data shows no channels.
         LogPrintfA(LOG_ERROR, "Vl2: dye target %016llx has no composite data; its channels are left out",
@@ -1097,8 +1106,15 @@ void CCharAppearanceSlider::Refresh() {
     uint8_t appearance[CHAR_APPEARANCES];
     CaOptionRead(m_owner, appearance);
     const uint32_t control = FrameGetChild(m_frameId, CHAR_APPEARANCE_SLIDER_CONTROL);
-    if (CtlSliderGetValue(control) != appearance[index])
-        CtlSliderSetValue(control, appearance[index]);
+    // A stored byte past the slider's steps (a record of other content)
+    // shows at the end of the track; the byte stays until the player moves it.
+    const auto* data = static_cast<const Content::CharCreateConfigSlider*>(m_content->data);
+    const int32_t value = std::min<int32_t>(appearance[index], static_cast<int32_t>(data ? data->steps : 0));
+    if (value != appearance[index])
+        LogPrintfA(LOG_ERROR, "Vl2: appearance byte %u holds %u, past its slider's %d steps", index, appearance[index],
+                   value);
+    if (CtlSliderGetValue(control) != value)
+        CtlSliderSetValue(control, value);
 }
 
 void CCharAppearanceSlider::OnMeasure(FrameMeasureRecord* record) {

@@ -228,8 +228,10 @@ public:
     void SelectGroup(const CharCreateGroup* group);
     // A dye button was clicked: 0 the entry (dye mode), else a garment.
     void SelectDyeTarget(uint64_t token);
-    // The composite race token of the host's race and sex.
+    // The composite race token of the host's race and sex (none for a race
+    // or sex no model has).
     Token64 GetRaceToken() const;
+    bool HasModel() const;
     CCharAppearanceDye* DyePanel() const;
 
     uint32_t GetMode() const { return m_mode; }

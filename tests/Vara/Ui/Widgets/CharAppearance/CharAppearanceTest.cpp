@@ -260,6 +260,43 @@ TEST_F(CharAppearanceTest, HidingTheEditorResetsThePreviewAndAGroupWithoutAPanel
     EXPECT_NE(editor->Settings(), nullptr);
 }
 
+// A stored byte past its slider's steps (the nose has 10) shows at the end
+// of the track and is logged; the byte is kept until the player moves it.
+TEST_F(CharAppearanceTest, AByteBeyondItsSlidersStepsShowsAtTheEnd) {
+    m_host.bytes[7] = 200;
+    CLogCapture log;
+    CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CREATE);
+    const uint32_t option = FrameGetChild(editor->Settings()->m_frameId, CHAR_APPEARANCE_FIRST_OPTION + 1);
+    const uint32_t control =
+        FrameGetChild(FrameGetChild(option, CHAR_APPEARANCE_OPTION_CONTROL), CHAR_APPEARANCE_SLIDER_CONTROL);
+    EXPECT_EQ(CtlSliderGetValue(control), 10);
+    EXPECT_EQ(m_host.bytes[7], 200);
+    EXPECT_FALSE(CLogCapture::Take().empty());
+}
+
+// A record whose race or sex no model has (the server's, in a change):
+// the editor stays empty and logs, the dye entry too, and it fills again
+// once the record is sound.
+TEST_F(CharAppearanceTest, ARaceOrSexNoModelHasLeavesTheEditorEmpty) {
+    for (const auto& [race, sex] : {std::pair<uint8_t, uint8_t>{7, 0}, {2, 3}}) {
+        m_host.bytes[CHAR_APPEARANCE_INDEX_RACE] = race;
+        m_host.bytes[CHAR_APPEARANCE_INDEX_SEX] = sex;
+        CLogCapture log;
+        CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CREATE);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GroupPanelCount(), 0u) << int(race) << " " << int(sex);
+        EXPECT_EQ(editor->GetRaceToken().Bits(), 0u);
+        editor->SelectDyeTarget(0);
+        editor->SelectDyeTarget(DYE_GLOVES);
+        EXPECT_FALSE(CLogCapture::Take().empty());
+        m_host.bytes[CHAR_APPEARANCE_INDEX_RACE] = 2;
+        m_host.bytes[CHAR_APPEARANCE_INDEX_SEX] = 0;
+        editor->Rebuild();
+        EXPECT_EQ(editor->GroupPanelCount(), 3u);
+        FrameDestroy(editor->m_frameId);
+    }
+}
+
 // ---- the arc ----
 
 TEST_F(CharAppearanceTest, TheArcSpreadsTheExpandedGroupAndLaterPanelsMoveUpAsItCloses) {
