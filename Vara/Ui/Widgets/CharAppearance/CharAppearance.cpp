@@ -287,6 +287,11 @@ void CCharAppearance::Rebuild() {
 }
 
 void CCharAppearance::SelectGroup(const CharCreateGroup* group) {
+    if (!HasModel()) {
+        LogPrintfA(LOG_ERROR, "Vl2: the appearance editor shows no group for race %u sex %u", m_owner->GetRace(),
+                   m_owner->GetSex());
+        return;
+    }
     CCharAppearanceSettings* settings = Settings();
     if (group->subgroups) {
         CCharAppearanceDye* dye = DyePanel();
@@ -312,11 +317,13 @@ void CCharAppearance::SelectGroup(const CharCreateGroup* group) {
         if (CCharAppearanceGroup* panel = CaChildOf<CCharAppearanceGroup>(m_frameId, chosen->childCode))
             panel->Expand(true);
         m_dyeMode = false;
-        m_closeUp = (group->subgroups->flags & Content::CHAR_CREATE_SUBGROUPS_FLAG_CLOSE_UP) != 0;
+        // The first group standing in may be one without sub-groups.
+        const uint32_t flags = group->subgroups ? group->subgroups->flags : 0;
+        m_closeUp = (flags & Content::CHAR_CREATE_SUBGROUPS_FLAG_CLOSE_UP) != 0;
         m_owner->SetCloseUp(m_closeUp);
         m_owner->EnableDyePreviewToggle(true);
         m_owner->SetDyeMode(false);
-        if (settings && (group->subgroups->flags & Content::CHAR_CREATE_SUBGROUPS_FLAG_FRAMED))
+        if (settings && (flags & Content::CHAR_CREATE_SUBGROUPS_FLAG_FRAMED))
             settings->SetFramed(true);
     }
     if (settings)
