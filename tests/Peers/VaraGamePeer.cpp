@@ -157,6 +157,8 @@ constexpr uint32_t GAME_PEER_VIP_SKILL_COOLDOWN_S = 300, GAME_PEER_HERO_VIP_S = 
 // biography answers and 24 colours.
 constexpr uint16_t CLI_CREATE_CHARACTER = 280;
 constexpr unsigned CREATE_COLOURS = 24;
+// The colours' first field: slot 2's (the chest's) four channels come first.
+constexpr unsigned GAME_PEER_CREATE_FIRST_COLOUR = 6;
 // The controlled character's reports: its behaviour (18) and the move it
 // applied (9).
 constexpr uint16_t CLI_AGENT_BEHAVIOR = 18;
@@ -262,12 +264,19 @@ std::string MapLayersBeforeMap() {
            MsgPeerWriter(765).Packed(2).Bytes();
 }
 
-// The hero's starter chest as the game server describes it (713), dyed
-// cobalt and ochre.
-std::string StarterChest() {
+// The hero's starter chest as the game server describes it (713), in its
+// four channels' dyes.
+std::string StarterChest(const std::array<uint16_t, 4>& dyes) {
     return MsgPeerWriter(713).Packed(GAME_PEER_STARTER_CHEST_ITEM).Packed(DATAGEN_STARTER_CHEST_ITEM).Byte(0).Packed(0)
-        .Word(DATAGEN_DYE_COBALT).Word(DATAGEN_DYE_OCHRE).Word(0).Word(0).Packed(0).Packed(0).Packed(0)
+        .Word(dyes[0]).Word(dyes[1]).Word(dyes[2]).Word(dyes[3]).Packed(0).Packed(0).Packed(0)
         .Byte(0).Byte(0).Bytes();
+}
+
+std::string DyeList(const std::array<uint16_t, 4>& dyes) {
+    std::string out;
+    for (uint16_t dye : dyes)
+        out += (out.empty() ? "" : " ") + std::to_string(dye);
+    return out;
 }
 
 // A weapon's full state (724): no stats, skin, upgrades, infusions or Guid.
@@ -638,8 +647,11 @@ MsgPeerHandler GamePlayPeerCreateHandler(std::function<void(const GamePeerCreate
                 say("a character without a name was not created");
             return;
         }
+        GamePeerCreated character{name, m.Bytes(1), m.U(2)};
+        for (unsigned c = 0; c < 4; ++c)
+            character.chestDyes[c] = static_cast<uint16_t>(m.U(GAME_PEER_CREATE_FIRST_COLOUR + c));
         if (created)
-            created({name, m.Bytes(1), m.U(2)});
+            created(character);
         if (say)
             say("character " + Utf8(name) + " created, profession " + std::to_string(m.U(2)));
     };
@@ -1305,12 +1317,16 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // The hero wears the starter set's chest (its composite piece),
                     // dyed cobalt and ochre, in the session's first inventory.
                     if (!std::exchange(heroInventorySent, true)) {
-                        Say("the hero's inventory and its starter chest, dyed cobalt and ochre, equipped in slot " +
-                            std::to_string(DATAGEN_STARTER_CHEST_SLOT) + " sent (208, 209, 713, 214)");
+                        const std::array<uint16_t, 4> dyes = ChestDyes();
+                        Say("the hero's inventory and its starter chest, " +
+                            (dyes == GAME_PEER_DEFAULT_CHEST_DYES ? std::string("dyed cobalt and ochre")
+                                                                  : "in its creation's dyes " + DyeList(dyes)) +
+                            ", equipped in slot " + std::to_string(DATAGEN_STARTER_CHEST_SLOT) +
+                            " sent (208, 209, 713, 214)");
                         chestWorn = true;
                         session.Send(MsgPeerWriter(208).Packed(HERO_AGENT).Bytes() +
                                      MsgPeerWriter(209).Packed(HERO_AGENT).Bytes() +
-                                     StarterChest() +
+                                     StarterChest(dyes) +
                                      MsgPeerWriter(214).Packed(HERO_AGENT).Packed(GAME_PEER_STARTER_CHEST_ITEM)
                                          .Byte(static_cast<uint8_t>(DATAGEN_STARTER_CHEST_SLOT)).Bytes());
                         // The mode's orbs, a stack in the hero's first bag.
@@ -1684,7 +1700,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the hero's starter chest sent again and equipped in slot " +
                         std::to_string(DATAGEN_STARTER_CHEST_SLOT) + " (713, 214)");
                     chestWorn = true;
-                    session.Send(StarterChest() + MsgPeerWriter(214).Packed(HERO_AGENT).Packed(GAME_PEER_STARTER_CHEST_ITEM)
+                    session.Send(StarterChest(ChestDyes()) + MsgPeerWriter(214).Packed(HERO_AGENT).Packed(GAME_PEER_STARTER_CHEST_ITEM)
                                      .Byte(static_cast<uint8_t>(DATAGEN_STARTER_CHEST_SLOT)).Bytes());
                 } else if (m.Text(0) == u"/weapons" && heroInventorySent && !heroWeaponSet) {
                     // Two land weapon sets, each with its weapon: the sword's

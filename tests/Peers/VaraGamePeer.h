@@ -31,6 +31,7 @@
 // the first message of each kind as it comes, and when a connection ends,
 // how many of each kind it received.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -40,14 +41,21 @@
 #include <vector>
 
 #include "tests/Peers/MsgPeer.h"
+#include "tools/DataGen/DataGenStarter.h"
 #include "tools/MapGen/MapGenGround.h"
 
 // A character the client created: its name, its 48 appearance bytes (race
 // at 27, sex at 29) and its profession.
+// The played hero's chest dyes unless its creation picked others.
+constexpr std::array<uint16_t, 4> GAME_PEER_DEFAULT_CHEST_DYES = {DATAGEN_DYE_COBALT, DATAGEN_DYE_OCHRE, 0, 0};
+
 struct GamePeerCreated {
     std::u16string name;
     std::string appearance;
     uint32_t profession;
+    // The dyes picked for the chest's four channels (the request's first
+    // sent equipment slot, the chest's): 0 the armour's own colour.
+    uint16_t chestDyes[4] = {};
 };
 
 // The world clock: five minutes a game hour (10:00 and 23:00).
@@ -183,9 +191,12 @@ public:
     // malformed client messages, a link that ended early).
     std::vector<std::string> Failures();
     // The character later joins play (the login server's selection).
-    void SetCharacter(const std::u16string& name) {
+    // The character played; its chest worn in the dyes given (a created
+    // character's), else in cobalt and ochre.
+    void SetCharacter(const std::u16string& name, const std::array<uint16_t, 4>* chestDyes = nullptr) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_character = name;
+        m_chestDyes = chestDyes ? *chestDyes : GAME_PEER_DEFAULT_CHEST_DYES;
     }
 
     // The player leaves the game (the login server's notice 30): the game
@@ -215,6 +226,11 @@ private:
     std::u16string m_character;
     // The professions of the characters created here, by name.
     std::map<std::u16string, uint32_t> m_createdProfessions;
+    std::array<uint16_t, 4> m_chestDyes = GAME_PEER_DEFAULT_CHEST_DYES;
+    std::array<uint16_t, 4> ChestDyes() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_chestDyes;
+    }
     std::atomic<unsigned> m_joins{0};
     std::atomic<unsigned> m_moves{0};
     std::atomic<unsigned> m_moveLinkReports{0};

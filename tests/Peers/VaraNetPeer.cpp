@@ -107,6 +107,20 @@ std::string LoginPeerSummary(const std::string& appearance, uint32_t profession,
     return std::string(reinterpret_cast<const char*>(summary.bytes), sizeof(summary.bytes));
 }
 
+bool LoginPeerStoredChestDyes(const LoginPeerAccount& account, const std::u16string& name,
+                              std::array<uint16_t, 4>* out) {
+    for (const auto& [stored, summary] : account.summaries) {
+        if (!LoginPeerSameName(stored, name) || summary.size() < CHAR_SUMMARY_AT_CHECKSUM)
+            continue;
+        const auto* entry = reinterpret_cast<const uint8_t*>(summary.data()) + CHAR_SUMMARY_AT_EQUIPMENT +
+                            DATAGEN_STARTER_CHEST_SLOT * CHAR_SUMMARY_EQUIPMENT_BYTES;
+        for (unsigned c = 0; c < 4; ++c)
+            (*out)[c] = BytesLoadLe16(entry + 4 + 2 * c);
+        return true;
+    }
+    return false;
+}
+
 std::string LoginPeerWithJoinData(const std::string& summary, const std::u16string& name) {
     uint32_t h = 2166136261u;
     for (const char16_t c : name)

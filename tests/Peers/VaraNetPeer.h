@@ -9,6 +9,7 @@
 // status with the error of that attempt). Tests add their own handlers and
 // scripts for the rest.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -63,6 +64,10 @@ constexpr uint16_t LOGIN_PEER_MAP_ID = 10;
 // gives it; the game peer equips its item in play) dyed with the four dyes.
 std::string LoginPeerSummary(const std::string& appearance, uint32_t profession, const uint16_t (&chestDyes)[4],
                              uint16_t specialization = 0);
+// The chest dyes of a summary the account stores for the name (a character
+// created or renamed on this server); false for one it does not store.
+bool LoginPeerStoredChestDyes(const LoginPeerAccount& account, const std::u16string& name,
+                              std::array<uint16_t, 4>* out);
 // The appearance bytes (45) and profession the login peer gives a character
 // of that name when its account does not name them.
 std::string LoginPeerDefaultAppearance(const std::u16string& name, uint32_t* profession);

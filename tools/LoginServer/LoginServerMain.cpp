@@ -86,6 +86,7 @@
 #include <openssl/rand.h>
 #include <pugixml.hpp>
 
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -940,9 +941,9 @@ int main(int argc, char** argv) {
     // A character created on the game server joins the account's list, with
     // the look it was created with.
     game.created = [&login](const GamePeerCreated& character) {
-        const uint16_t dyes[4] = {};
         login.AddCharacter(character.name, LoginPeerWithJoinData(LoginPeerSummary(character.appearance,
-                                                                                  character.profession, dyes),
+                                                                                  character.profession,
+                                                                                  character.chestDyes),
                                                                  character.name));
     };
     CGamePlayPeer gamePeer(game, [](const std::string& line) {
@@ -953,7 +954,10 @@ int main(int argc, char** argv) {
     login.SetHandler(22, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
         const std::string reply = LoginPeerSelectReply(m.U(0), login.AccountNow(), m.Text(1));
         if (reply == LoginPeerReply(m.U(0), 0)) {
-            gamePeer.SetCharacter(m.Text(1));
+            // A character created here wears its chest as it was created.
+            std::array<uint16_t, 4> dyes;
+            const bool created = LoginPeerStoredChestDyes(login.AccountNow(), m.Text(1), &dyes);
+            gamePeer.SetCharacter(m.Text(1), created ? &dyes : nullptr);
             std::lock_guard<std::mutex> hold(selectedLock);
             selected = m.Text(1);
         }

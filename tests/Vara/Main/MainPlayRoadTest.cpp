@@ -1573,15 +1573,16 @@ TEST(MainPlayScenesTest, TheContainerAndThePeltOfTheHerosGuildTakeItsEmblem) {
         << missing << "\n" << out;
 }
 
-// The hero comes in wearing the starter chest in two dyes of the content
-// (713's dye ids), and the game server changes his armour mid-game: the
+// The hero comes in wearing the starter chest in the two dyes its creation
+// picked (the create request's, 713's dye ids: ochre and crimson), and the game server changes his armour mid-game: the
 // chest comes off and his shirt is painted again, goes on again, and is
 // dyed anew, which repaints the piece alone.
 TEST(MainPlayScenesTest, TheHerosChestComesOffGoesOnAndIsDyedAnewMidGame) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
     EXPECT_NE(MainTestMissingFrom(out,
-                                  {"vl2-login-server: the hero's inventory and its starter chest, dyed cobalt and ochre",
+                                  {"vl2-login-server: the hero's inventory and its starter chest, in its creation's "
+                                   "dyes 34 31 0 0,",
                                    "Vl2: the hero's composite wears armour piece 0a4ca81c8b490693, 2 of its channels dyed",
                                    "vl2-login-server: the hero's starter chest taken off (236)\n",
                                    "Vl2: the hero is composited: painted in frame ",

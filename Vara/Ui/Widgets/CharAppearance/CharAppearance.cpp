@@ -25,6 +25,7 @@
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/StrGuid.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlSelectionGrid.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Controls/CtlVaraSlider.h"
@@ -242,6 +243,12 @@ void CCharAppearance::Rebuild() {
     m_dyeMode = false;
     m_owner->SetCloseUp(false);
     m_owner->ResetPreviewOption(1);
+    // The record may be the server's: a race or sex no model has leaves
+    // the editor empty rather than reading past the tables.
+    if (!HasModel()) {
+        LogPrintfA(LOG_ERROR, "appearance: no editor for race %u sex %u", m_owner->GetRace(), m_owner->GetSex());
+        return;
+    }
     const Content::CharCreateConfigDef* def = CharAppearanceConfig(m_owner->GetRace(), m_owner->GetSex());
     if (!def || !def->groupCount)
         return;
@@ -280,6 +287,11 @@ void CCharAppearance::Rebuild() {
 }
 
 void CCharAppearance::SelectGroup(const CharCreateGroup* group) {
+    if (!HasModel()) {
+        LogPrintfA(LOG_ERROR, "Vl2: the appearance editor shows no group for race %u sex %u", m_owner->GetRace(),
+                   m_owner->GetSex());
+        return;
+    }
     CCharAppearanceSettings* settings = Settings();
     if (group->subgroups) {
         CCharAppearanceDye* dye = DyePanel();
@@ -305,11 +317,13 @@ void CCharAppearance::SelectGroup(const CharCreateGroup* group) {
         if (CCharAppearanceGroup* panel = CaChildOf<CCharAppearanceGroup>(m_frameId, chosen->childCode))
             panel->Expand(true);
         m_dyeMode = false;
-        m_closeUp = (group->subgroups->flags & Content::CHAR_CREATE_SUBGROUPS_FLAG_CLOSE_UP) != 0;
+        // The first group standing in may be one without sub-groups.
+        const uint32_t flags = group->subgroups ? group->subgroups->flags : 0;
+        m_closeUp = (flags & Content::CHAR_CREATE_SUBGROUPS_FLAG_CLOSE_UP) != 0;
         m_owner->SetCloseUp(m_closeUp);
         m_owner->EnableDyePreviewToggle(true);
         m_owner->SetDyeMode(false);
-        if (settings && (group->subgroups->flags & Content::CHAR_CREATE_SUBGROUPS_FLAG_FRAMED))
+        if (settings && (flags & Content::CHAR_CREATE_SUBGROUPS_FLAG_FRAMED))
             settings->SetFramed(true);
     }
     if (settings)
@@ -322,7 +336,11 @@ CCharAppearanceDye* CCharAppearance::DyePanel() const {
     return CaChildOf<CCharAppearanceDye>(m_frameId, CHAR_APPEARANCE_CHILD_DYE);
 }
 
-Token64 CCharAppearance::GetRaceToken() const { return ConstCharModelToken(m_owner->GetRace(), m_owner->GetSex()); }
+bool CCharAppearance::HasModel() const { return m_owner->GetRace() < CHAR_RACES && m_owner->GetSex() < CHAR_SEX_NONE; }
+
+Token64 CCharAppearance::GetRaceToken() const {
+    return HasModel() ? ConstCharModelToken(m_owner->GetRace(), m_owner->GetSex()) : Token64{};
+}
 
 void CCharAppearance::SelectDyeTarget(uint64_t token) {
     CCharAppearanceSettings* settings = Settings();
@@ -866,11 +884,10 @@ void CCharAppearanceSettings::Rebuild() {
 }
 
 void CCharAppearanceSettings::AddDyeChannels() {
-    ICharAppearanceOwner* host = m_owner ? m_owner->Owner() : nullptr;
-    if (!host)
+    if (!m_owner || !m_owner->HasModel())
         return;
     CharAppearanceDyeData data{};
-    const Token64 race = ConstCharModelToken(host->GetRace(), host->GetSex());
+    const Token64 race = m_owner->GetRaceToken();
     if (!CharAppearanceFindDyeData(race, m_dyeTarget, &data)) {
         // The content decides the targets: one without composite data shows no channels.
         LogPrintfA(LOG_ERROR, "Vl2: dye target %016llx has no composite data; its channels are left out",
@@ -1096,8 +1113,15 @@ void CCharAppearanceSlider::Refresh() {
     uint8_t appearance[CHAR_APPEARANCES];
     CaOptionRead(m_owner, appearance);
     const uint32_t control = FrameGetChild(m_frameId, CHAR_APPEARANCE_SLIDER_CONTROL);
-    if (CtlSliderGetValue(control) != appearance[index])
-        CtlSliderSetValue(control, appearance[index]);
+    // A stored byte past the slider's steps (a record of other content)
+    // shows at the end of the track; the byte stays until the player moves it.
+    const auto* data = static_cast<const Content::CharCreateConfigSlider*>(m_content->data);
+    const int32_t value = std::min<int32_t>(appearance[index], static_cast<int32_t>(data ? data->steps : 0));
+    if (value != appearance[index])
+        LogPrintfA(LOG_ERROR, "Vl2: appearance byte %u holds %u, past its slider's %d steps", index, appearance[index],
+                   value);
+    if (CtlSliderGetValue(control) != value)
+        CtlSliderSetValue(control, value);
 }
 
 void CCharAppearanceSlider::OnMeasure(FrameMeasureRecord* record) {
@@ -1157,6 +1181,32 @@ void CCharAppearanceSlider::OnFrameMsg(uint32_t msgId, void* in, void*) {
                    {CHAR_APPEARANCE_WHITE_ART}, Coord2f{8, 8});
     CtlArtAddFiles(m_frameId, 1, Rect2f{r.x0 + 90, r.y0 + 20, r.x0 + 120, r.y0 + 20 + 180 * scale}, 0xFFF8C56E, 2,
                    {CHAR_APPEARANCE_WHITE_ART}, Coord2f{8, 8});
+}
+
+// =============================== selection grids ============================
+
+CtlSelectionGrid* CharAppearanceCreateSelectionGrid(uint32_t widgetId, uint32_t childCode, uint32_t styles,
+                                                    ICtlSelectionGridNotify* owner, void* value) {
+    void* param[2] = {owner, value};
+    const uint32_t frame =
+        FrameCreate(widgetId, styles | FRAME_STYLE_INSTANCE_PRESET, childCode, CtlSelectionGridProc, param);
+    if (!frame) {
+        LogPrintfA(LOG_ERROR, "appearance: no selection grid %u under frame %u", childCode, widgetId);
+        return nullptr;
+    }
+    return CtlSelectionGridGet(frame);
+}
+
+CCtlController* CharAppearanceAddGridCell(CtlSelectionGrid* grid, void* cellOwner, FrameProc proc, uint32_t styles) {
+    const uint32_t frame = grid ? grid->AddItem(styles, proc) : 0;
+    if (!frame) {
+        LogPrintfA(LOG_ERROR, "appearance: a selection grid cell could not be made");
+        return nullptr;
+    }
+    auto* cell = static_cast<CCtlController*>(FrameGetInstance(frame));
+    if (cell)
+        cell->m_notifyTarget = cellOwner;
+    return cell;
 }
 
 // =============================== the colour grid ============================

@@ -287,8 +287,10 @@ public:
     void SelectGroup(const CharCreateGroup* group);
     // A dye button was clicked: 0 the entry (dye mode), else a garment.
     void SelectDyeTarget(uint64_t token);
-    // The composite race token of the host's race and sex.
+    // The composite race token of the host's race and sex (none for a race
+    // or sex no model has).
     Token64 GetRaceToken() const;
+    bool HasModel() const;
     CCharAppearanceDye* DyePanel() const;
 
     uint32_t GetMode() const { return m_mode; }
@@ -564,6 +566,21 @@ private:
     CCharAppearanceOption* m_owner = nullptr;
     const CharCreateOption* m_content = nullptr;
 };
+
+class CtlSelectionGrid;
+class CCtlController;
+struct ICtlSelectionGridNotify;
+
+// Makes a selection grid the widget's child childCode (styles | preset),
+// the owner hearing its page turns and value the create parameter's second
+// word; returns its controller, or null when the frame could not be made.
+CtlSelectionGrid* CharAppearanceCreateSelectionGrid(uint32_t widgetId, uint32_t childCode, uint32_t styles,
+                                                    ICtlSelectionGridNotify* owner, void* value = nullptr);
+// Adds a cell made by proc to the grid, its notify target the cell owner,
+// and returns its controller; null (and logged) when the cell could not be
+// made or the grid is gone.
+CCtlController* CharAppearanceAddGridCell(CtlSelectionGrid* grid, void* cellOwner, FrameProc proc,
+                                          uint32_t styles);
 
 class CCharAppearanceColor final : public CtlInstanceBase {
 public:

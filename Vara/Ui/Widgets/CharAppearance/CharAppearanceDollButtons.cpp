@@ -97,8 +97,12 @@ void CCharAppearanceDollButtons::InitOption(const CharCreateOption* option, uint
     CaOptionRead(m_owner, appearance, false, 0);
     m_race = appearance[CHAR_APPEARANCE_INDEX_RACE];
     m_sex = appearance[CHAR_APPEARANCE_INDEX_SEX];
-    ASSERTMSG(m_race < CHAR_RACES, "m_race < CHAR_RACES");
-    ASSERTMSG(m_sex < CHAR_SEXES, "m_sex < CHAR_SEXES");
+    if (m_race >= CHAR_RACES || m_sex >= CHAR_SEXES) {
+        // The record may be the server's: no dolls for a race or sex no model has.
+        LogPrintfA(LOG_ERROR, "Vl2: no doll buttons for race %u sex %u", m_race, m_sex);
+        m_race = CHAR_RACES;
+        return;
+    }
     Count();
     for (uint32_t i = 0; i < m_count; ++i)
         CtlInstanceCreateChild<CCharAppearanceDollButton>(m_frameId, FRAME_STYLE_INSTANCE_PRESET, CHAR_APPEARANCE_FIRST_DOLL + i,
@@ -182,6 +186,8 @@ uint8_t CCharAppearanceDollButtons::ButtonValue(uint32_t index, uint8_t* second)
 void CCharAppearanceDollButtons::Populate() {
     m_entries.Clear();
     m_selected = -1;
+    if (m_race >= CHAR_RACES)
+        return;
     uint8_t appearance[CHAR_APPEARANCES];
     CaOptionRead(m_owner, appearance, false, 0);
     const uint32_t byte = CaFirstByte(m_content), second = CaSecondByte(m_content);

@@ -6,6 +6,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Vara/Ui/Controls/CtlSelectionGrid.h"
+#include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
 
 namespace {
 
@@ -45,13 +46,11 @@ void CharSelectList::OnCreate(void* createParam) {
     if (slots > CHAR_SELECT_LIST_MAX_SLOTS)
         LogPrintfA(LOG_ERROR, "character select: the account's %llu character slots are held to %u",
                    static_cast<unsigned long long>(slots), CHAR_SELECT_LIST_MAX_SLOTS);
-    const uint32_t grid = FrameCreate(m_frameId, LIST_GRID_STYLES & ~FRAME_STYLE_INSTANCE_PRESET, CHAR_SELECT_LIST_GRID,
-                                      CtlSelectionGridProc, nullptr);
-    if (CtlSelectionGrid* g = Grid()) {
+    if (CtlSelectionGrid* g = CharAppearanceCreateSelectionGrid(m_frameId, CHAR_SELECT_LIST_GRID, LIST_GRID_STYLES,
+                                                                static_cast<ICtlSelectionGridNotify*>(this))) {
         g->SetCellSize(Coord2f{CHAR_SELECT_LIST_CELL, CHAR_SELECT_LIST_CELL});
         g->SetGridSize(std::min(m_slotCount, CHAR_SELECT_LIST_MAX_COLUMNS), 1);
     }
-    (void)grid;
     FrameRegisterKeyCode(m_frameId, CHAR_SELECT_LIST_KEY_NEXT, 0);
     FrameRegisterKeyCode(m_frameId, CHAR_SELECT_LIST_KEY_PREVIOUS, 0);
 }
@@ -82,9 +81,12 @@ CharSelectItem* CharSelectList::ItemOrNew(uint32_t index) {
         return nullptr;
     // The grid numbers its cells in the order they are made.
     while (grid->GetItemCount() <= index) {
-        const uint32_t frame = grid->AddItem(LIST_ITEM_STYLES, CharSelectItemProc);
-        if (auto* item = static_cast<CharSelectItem*>(FrameGetInstance(frame)))
-            item->SetNotify(this);
+        auto* item = static_cast<CharSelectItem*>(
+            CharAppearanceAddGridCell(grid, static_cast<ICharSelectItemNotify*>(this), CharSelectItemProc,
+                                      LIST_ITEM_STYLES));
+        if (!item)
+            break;
+        item->SetNotify(this);
     }
     return Item(index);
 }

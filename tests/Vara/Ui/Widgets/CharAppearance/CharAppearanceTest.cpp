@@ -261,6 +261,66 @@ TEST_F(CharAppearanceTest, HidingTheEditorResetsThePreviewAndAGroupWithoutAPanel
     EXPECT_NE(editor->Settings(), nullptr);
 }
 
+// The first group standing in for one without a panel may itself have no
+// sub-groups: it is shown, nothing is read from sub-groups it lacks.
+TEST_F(CharAppearanceTest, AStrayGroupFallsBackToAFirstGroupWithoutSubgroups) {
+    m_config.def.groups = &m_config.groups[2];  // Hair only
+    m_config.def.groupCount = 1;
+    CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CREATE);
+    CharCreateGroup stray{9, nullptr, 0, &m_config.headSubs, 0, 0, 0};
+    editor->SelectGroup(&stray);
+    EXPECT_EQ(editor->GetActiveGroup(), &m_config.groups[2]);
+    EXPECT_FALSE(editor->IsCloseUp());
+    EXPECT_EQ(editor->Settings()->ShownGroup(), &m_config.groups[2]);
+}
+
+// A stored byte past its slider's steps (the nose has 10) shows at the end
+// of the track and is logged; the byte is kept until the player moves it.
+TEST_F(CharAppearanceTest, AByteBeyondItsSlidersStepsShowsAtTheEnd) {
+    m_host.bytes[7] = 200;
+    CLogCapture log;
+    CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CREATE);
+    const uint32_t option = FrameGetChild(editor->Settings()->m_frameId, CHAR_APPEARANCE_FIRST_OPTION + 1);
+    const uint32_t control =
+        FrameGetChild(FrameGetChild(option, CHAR_APPEARANCE_OPTION_CONTROL), CHAR_APPEARANCE_SLIDER_CONTROL);
+    EXPECT_EQ(CtlSliderGetValue(control), 10);
+    EXPECT_EQ(m_host.bytes[7], 200);
+    EXPECT_FALSE(CLogCapture::Take().empty());
+}
+
+// A record whose race or sex no model has (the server's, in a change):
+// the editor stays empty and logs, the dye entry too, and it fills again
+// once the record is sound.
+TEST_F(CharAppearanceTest, ARaceOrSexNoModelHasLeavesTheEditorEmpty) {
+    for (const auto& [race, sex] : {std::pair<uint8_t, uint8_t>{7, 0}, {2, 3}}) {
+        m_host.bytes[CHAR_APPEARANCE_INDEX_RACE] = race;
+        m_host.bytes[CHAR_APPEARANCE_INDEX_SEX] = sex;
+        CLogCapture log;
+        CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CREATE);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GroupPanelCount(), 0u) << int(race) << " " << int(sex);
+        EXPECT_EQ(editor->GetRaceToken().Bits(), 0u);
+        editor->SelectDyeTarget(0);
+        editor->SelectDyeTarget(DYE_GLOVES);
+        editor->SelectGroup(&m_config.groups[2]);
+        EXPECT_EQ(editor->GetActiveGroup(), nullptr);
+        // The hair dolls shown all the same make no doll.
+        editor->Settings()->SetGroup(&m_config.groups[2], CHAR_APPEARANCE_MODE_CREATE);
+        const uint32_t option = FrameGetChild(editor->Settings()->m_frameId, CHAR_APPEARANCE_FIRST_OPTION);
+        auto* grid = Child<CCharAppearanceDollButtons>(option, CHAR_APPEARANCE_OPTION_CONTROL);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->ButtonCount(), 0u);
+        editor->Settings()->RefreshOptions();
+        Tick();
+        EXPECT_FALSE(CLogCapture::Take().empty());
+        m_host.bytes[CHAR_APPEARANCE_INDEX_RACE] = 2;
+        m_host.bytes[CHAR_APPEARANCE_INDEX_SEX] = 0;
+        editor->Rebuild();
+        EXPECT_EQ(editor->GroupPanelCount(), 3u);
+        FrameDestroy(editor->m_frameId);
+    }
+}
+
 // ---- the arc ----
 
 TEST_F(CharAppearanceTest, TheArcSpreadsTheExpandedGroupAndLaterPanelsMoveUpAsItCloses) {

@@ -255,6 +255,23 @@ TEST_F(CharSelectListTest, SlotsAreTheAccountsValuesPlusFourWithTheFreeReservedO
     }
 }
 
+// The list owns its grid: a click on the forward arrow pages the ten cells
+// and the list plays its scroll sound; a list's cells hear the list.
+TEST_F(CharSelectListTest, TheForwardArrowPagesTheCellsWithTheListsScrollSound) {
+    m_account.additional = 6;
+    CharSelectList* list = Open();
+    const uint32_t gridFrame = FrameGetChild(m_frame, 0);
+    const auto* grid = static_cast<const CtlSelectionGrid*>(FrameGetInstance(gridFrame));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->LastPosition(), 0.0f);
+    FrameMouseRecord mouse{};
+    FrameMsgSend(FrameFromId(FrameGetChild(gridFrame, CTL_SELECTION_GRID_CHILD_FORWARD)), FRAME_MSG_MOUSE_DOWN, &mouse,
+                 nullptr);
+    EXPECT_FLOAT_EQ(grid->GetTarget(), grid->LastPosition());
+    EXPECT_EQ(m_account.told, (std::vector<std::string>{"other sound"}));
+    EXPECT_NE(list->Item(9)->m_notifyTarget, nullptr);
+}
+
 // Clicks, double clicks and the keys: a click on a character selects it
 // with the sound, a click on the selected one only sounds, a double click
 // activates, a single click on an empty slot does nothing and a double
