@@ -1,7 +1,7 @@
-// The widgets form of vl2-ui-dump: the page of the common widgets
-// (UiDumpWidgetsScene.h) at 480 x 320 in the corner of the screen. After
+// The widgets form of vl2-ui-dump: the common widgets (UiDumpWidgetsScene.h),
+// each on a page of its own at 480 x 320 in the corner of the screen. After
 // each step it prints the frame tree, the draw list and the pieces of art
-// each frame drew: the page as built; the marked slot clicked, then
+// each frame drew: each page as built; on the slots' page the marked slot clicked, then
 // Ctrl-clicked (its link offered to the chat input); the empty slot
 // hovered (no tooltip: it has no definition). Then a list of five entries
 // that reorder by dragging: entry 3 picked up, held over the lower half of
@@ -425,17 +425,23 @@ void UiDumpWidgetsRun() {
     SlotListener listener;
     UiDumpWidgetsChat chat;
     Ui::UiChatLinkSetTarget(&chat);
-    UiWidgetsScene scene = UiWidgetsSceneBuild(&listener);
-    FrameUpdate(0.05f, 0, 0);
-    Step("the widgets' page: pictures, slots, highlight, task icons, bars, borders, burst");
-    PrintArt(scene.page);
-    UiDumpWidgetsPress(Coord2f{107, 217}, 0);
-    Step("the marked slot clicked");
-    UiDumpWidgetsPress(Coord2f{107, 217}, Ui::ITEM_IMAGE_CLICK_LINK);
-    Step("the marked slot Ctrl-clicked");
-    MoveTo(Coord2f{37, 217});
-    Step("the empty slot hovered");
-    UiWidgetsSceneDestroy(&scene);
+    // One page for each widget: its frame tree, draw list and art; the
+    // slots' page takes the clicks and the hover.
+    for (const UiWidgetsPiece piece : UI_WIDGETS_PIECES) {
+        UiWidgetsScene scene = UiWidgetsSceneBuild(&listener, piece);
+        FrameUpdate(0.05f, 0, 0);
+        Step((std::string("the ") + UiWidgetsPieceName(piece) + " page").c_str());
+        PrintArt(scene.page);
+        if (piece == UiWidgetsPiece::ItemDefImage) {
+            UiDumpWidgetsPress(Coord2f{107, 217}, 0);
+            Step("the marked slot clicked");
+            UiDumpWidgetsPress(Coord2f{107, 217}, Ui::ITEM_IMAGE_CLICK_LINK);
+            Step("the marked slot Ctrl-clicked");
+            MoveTo(Coord2f{37, 217});
+            Step("the empty slot hovered");
+        }
+        UiWidgetsSceneDestroy(&scene);
+    }
     Ui::UiChatLinkSetTarget(nullptr);
     DragPage();
     MetersAndSparksPage();

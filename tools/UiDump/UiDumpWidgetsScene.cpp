@@ -34,74 +34,108 @@ void WidgetsPageProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 }  // namespace
 
-UiWidgetsScene UiWidgetsSceneBuild(IItemDefImageNotify* slotListener) {
+const char* UiWidgetsPieceName(UiWidgetsPiece piece) {
+    switch (piece) {
+    case UiWidgetsPiece::All: return "all";
+    case UiWidgetsPiece::SimpleImage: return "simple-image";
+    case UiWidgetsPiece::ItemDefImage: return "item-def-image";
+    case UiWidgetsPiece::SlotHighlight: return "slot-highlight";
+    case UiWidgetsPiece::TaskRegionIcon: return "task-region-icon";
+    case UiWidgetsPiece::EntryHighlighter: return "entry-highlighter";
+    case UiWidgetsPiece::StandardBorder: return "standard-border";
+    case UiWidgetsPiece::ScalableBorder: return "scalable-border";
+    case UiWidgetsPiece::Attention: return "attention";
+    }
+    return "?";
+}
+
+UiWidgetsScene UiWidgetsSceneBuild(IItemDefImageNotify* slotListener, UiWidgetsPiece piece) {
+    const auto on = [piece](UiWidgetsPiece p) { return piece == UiWidgetsPiece::All || piece == p; };
     UiWidgetsScene s;
     s.page = FrameCreate(FrameGetRootId(), 0, 0, WidgetsPageProc, nullptr);
     FrameSetRect(s.page, Rect2f{0, 0, 480, 320});
     const CtlArtName plate = CtlArtFileName(WIDGETS_BUTTON_ART);
 
-    SimpleImage* fill = CtlInstanceCreateChild<SimpleImage>(s.page, 0, 1, nullptr);
-    fill->SetColor(0xFF3070C0);
-    fill->SetFill();
-    s.fill = fill->m_frameId;
-    Place(s.fill, 10, 260, 60, 48);
-    SimpleImage* picture = CtlInstanceCreateChild<SimpleImage>(s.page, 0, 2, nullptr);
-    picture->SetImageWhole(plate.chars, Coord2f{256, 128});
-    s.picture = picture->m_frameId;
-    Place(s.picture, 80, 260, 96, 48);
-    // The same art cropped to the frame at one texel a unit: its top left.
-    SimpleImage* cropped = CtlInstanceCreateChild<SimpleImage>(s.page, 0, 3, nullptr);
-    cropped->SetImageWhole(plate.chars, Coord2f{256, 128});
-    cropped->SetFlags(SIMPLE_IMAGE_FLAG_TRIM_RIGHT | SIMPLE_IMAGE_FLAG_TRIM_BOTTOM);
-    s.cropped = cropped->m_frameId;
-    Place(s.cropped, 186, 260, 48, 48);
-
-    ItemDefImage* empty = CtlInstanceCreateChild<ItemDefImage>(s.page, 0, 4, nullptr);
-    s.emptySlot = empty->m_frameId;
-    Place(s.emptySlot, 10, 190, 54, 54);
-    ItemDefImage* marked = CtlInstanceCreateChild<ItemDefImage>(s.page, 0, 5, slotListener);
-    marked->SetDef(s_iconlessDef.bytes, nullptr);
-    marked->SetOverlayKind(ITEM_IMAGE_OVERLAY_BORDER);
-    s.markedSlot = marked->m_frameId;
-    Place(s.markedSlot, 80, 190, 54, 54);
-
-    SimpleImage* boxed = CtlInstanceCreateChild<SimpleImage>(s.page, 0, 6, nullptr);
-    boxed->SetColor(0xFF406040);
-    boxed->SetFill();
-    s.highlighted = boxed->m_frameId;
-    Place(s.highlighted, 160, 192, 48, 48);
-    SlotHighlight* highlight = CtlInstanceCreateChild<SlotHighlight>(s.page, 0, 7, nullptr);
-    highlight->SetHighlight(SLOT_HIGHLIGHT_OUTSIDE, 0xFFFFD040, 4);
-    s.slotHighlight = highlight->m_frameId;
-    Place(s.slotHighlight, 160, 192, 48, 48);
-    FrameSetDepth(s.slotHighlight, 1);
-
-    const int32_t progress[3] = {0, 50, 100};
-    for (uint32_t i = 0; i < 3; ++i) {
-        TaskRegionIcon* icon = CtlInstanceCreateChild<TaskRegionIcon>(s.page, 0, 8 + i, nullptr);
-        icon->SetProgress(progress[i]);
-        s.taskIcons[i] = icon->m_frameId;
-        Place(s.taskIcons[i], 240 + 44.0f * static_cast<float>(i), 200, 32, 32);
+    if (on(UiWidgetsPiece::SimpleImage)) {
+        SimpleImage* fill = CtlInstanceCreateChild<SimpleImage>(s.page, 0, 1, nullptr);
+        fill->SetColor(0xFF3070C0);
+        fill->SetFill();
+        s.fill = fill->m_frameId;
+        Place(s.fill, 10, 260, 60, 48);
+        SimpleImage* picture = CtlInstanceCreateChild<SimpleImage>(s.page, 0, 2, nullptr);
+        picture->SetImageWhole(plate.chars, Coord2f{256, 128});
+        s.picture = picture->m_frameId;
+        Place(s.picture, 80, 260, 96, 48);
+        // The same art cropped to the frame at one texel a unit: its top left.
+        SimpleImage* cropped = CtlInstanceCreateChild<SimpleImage>(s.page, 0, 3, nullptr);
+        cropped->SetImageWhole(plate.chars, Coord2f{256, 128});
+        cropped->SetFlags(SIMPLE_IMAGE_FLAG_TRIM_RIGHT | SIMPLE_IMAGE_FLAG_TRIM_BOTTOM);
+        s.cropped = cropped->m_frameId;
+        Place(s.cropped, 186, 260, 48, 48);
     }
 
-    EntryHighlighter* entry = CtlInstanceCreateChild<EntryHighlighter>(s.page, 0, 11, nullptr);
-    entry->SetEntry(1);
-    entry->FinishAnimation();
-    s.entryHighlight = entry->m_frameId;
-    Place(s.entryHighlight, 10, 140, 220, 32);
-    StandardBorder* standard = CtlInstanceCreateChild<StandardBorder>(s.page, 0, 12, nullptr);
-    standard->SetColor(0xFFC0D0FF);
-    s.standardBorder = standard->m_frameId;
-    Place(s.standardBorder, 250, 120, 210, 60);
-    ScalableBorder* nine = CtlInstanceCreateChild<ScalableBorder>(s.page, 0, 13, nullptr);
-    nine->SetBorder(plate.chars, Coord2f{256, 128}, 24);
-    s.scalableBorder = nine->m_frameId;
-    Place(s.scalableBorder, 10, 20, 220, 90);
+    if (on(UiWidgetsPiece::ItemDefImage)) {
+        ItemDefImage* empty = CtlInstanceCreateChild<ItemDefImage>(s.page, 0, 4, nullptr);
+        s.emptySlot = empty->m_frameId;
+        Place(s.emptySlot, 10, 190, 54, 54);
+        ItemDefImage* marked = CtlInstanceCreateChild<ItemDefImage>(s.page, 0, 5, slotListener);
+        marked->SetDef(s_iconlessDef.bytes, nullptr);
+        marked->SetOverlayKind(ITEM_IMAGE_OVERLAY_BORDER);
+        s.markedSlot = marked->m_frameId;
+        Place(s.markedSlot, 80, 190, 54, 54);
+    }
 
-    // Plain and steady: no spin, no turning glow, until stopped.
-    s.burst = AttentionAnimationCreate(s.page, 20, ATTENTION_STYLE_SIZE_80 | ATTENTION_STYLE_PERSISTENT |
-                                                       ATTENTION_STYLE_PLAIN | ATTENTION_STYLE_NO_RING,
-                                       5);
+    if (on(UiWidgetsPiece::SlotHighlight)) {
+        SimpleImage* boxed = CtlInstanceCreateChild<SimpleImage>(s.page, 0, 6, nullptr);
+        boxed->SetColor(0xFF406040);
+        boxed->SetFill();
+        s.highlighted = boxed->m_frameId;
+        Place(s.highlighted, 160, 192, 48, 48);
+        SlotHighlight* highlight = CtlInstanceCreateChild<SlotHighlight>(s.page, 0, 7, nullptr);
+        highlight->SetHighlight(SLOT_HIGHLIGHT_OUTSIDE, 0xFFFFD040, 4);
+        s.slotHighlight = highlight->m_frameId;
+        Place(s.slotHighlight, 160, 192, 48, 48);
+        FrameSetDepth(s.slotHighlight, 1);
+    }
+
+    if (on(UiWidgetsPiece::TaskRegionIcon)) {
+        const int32_t progress[3] = {0, 50, 100};
+        for (uint32_t i = 0; i < 3; ++i) {
+            TaskRegionIcon* icon = CtlInstanceCreateChild<TaskRegionIcon>(s.page, 0, 8 + i, nullptr);
+            icon->SetProgress(progress[i]);
+            s.taskIcons[i] = icon->m_frameId;
+            Place(s.taskIcons[i], 240 + 44.0f * static_cast<float>(i), 200, 32, 32);
+        }
+    }
+
+    if (on(UiWidgetsPiece::EntryHighlighter)) {
+        EntryHighlighter* entry = CtlInstanceCreateChild<EntryHighlighter>(s.page, 0, 11, nullptr);
+        entry->SetEntry(1);
+        entry->FinishAnimation();
+        s.entryHighlight = entry->m_frameId;
+        Place(s.entryHighlight, 10, 140, 220, 32);
+    }
+
+    if (on(UiWidgetsPiece::StandardBorder)) {
+        StandardBorder* standard = CtlInstanceCreateChild<StandardBorder>(s.page, 0, 12, nullptr);
+        standard->SetColor(0xFFC0D0FF);
+        s.standardBorder = standard->m_frameId;
+        Place(s.standardBorder, 250, 120, 210, 60);
+    }
+
+    if (on(UiWidgetsPiece::ScalableBorder)) {
+        ScalableBorder* nine = CtlInstanceCreateChild<ScalableBorder>(s.page, 0, 13, nullptr);
+        nine->SetBorder(plate.chars, Coord2f{256, 128}, 24);
+        s.scalableBorder = nine->m_frameId;
+        Place(s.scalableBorder, 10, 20, 220, 90);
+    }
+
+    if (on(UiWidgetsPiece::Attention)) {
+        // Plain and steady: no spin, no turning glow, until stopped.
+        s.burst = AttentionAnimationCreate(s.page, 20, ATTENTION_STYLE_SIZE_80 | ATTENTION_STYLE_PERSISTENT |
+                                                           ATTENTION_STYLE_PLAIN | ATTENTION_STYLE_NO_RING,
+                                           5);
+    }
     return s;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The common widgets on one page (480 x 320 UI units): pictures (a
+// The common widgets on one page (480 x 320 UI units), or each on a page of its own: pictures (a
 // plain fill, a whole piece of art, the same art cropped on its right),
 // item slots (empty, a definition without an icon under the overlay
 // border), a slot highlight round a picture, the task icon at 0, 50 and
@@ -21,6 +21,29 @@ struct UiWidgetsScene {
     uint32_t burst = 0;
 };
 
-// Makes the page under the root; the listener hears the marked slot's clicks.
-UiWidgetsScene UiWidgetsSceneBuild(Ui::IItemDefImageNotify* slotListener);
+// One widget's page: each holds that widget alone, in the states and at the
+// places it has on the whole page.
+enum class UiWidgetsPiece : uint32_t {
+    All,
+    SimpleImage,     // the fill, the whole art, the cropped art
+    ItemDefImage,    // the empty slot and the marked one
+    SlotHighlight,   // the green square and its highlight
+    TaskRegionIcon,  // at 0, 50 and 100
+    EntryHighlighter,
+    StandardBorder,
+    ScalableBorder,
+    Attention,       // the steady burst
+};
+inline constexpr UiWidgetsPiece UI_WIDGETS_PIECES[] = {
+    UiWidgetsPiece::SimpleImage,      UiWidgetsPiece::ItemDefImage,     UiWidgetsPiece::SlotHighlight,
+    UiWidgetsPiece::TaskRegionIcon,   UiWidgetsPiece::EntryHighlighter, UiWidgetsPiece::StandardBorder,
+    UiWidgetsPiece::ScalableBorder,   UiWidgetsPiece::Attention,
+};
+// The widget's name as its page and golden carry it ("simple-image", ...).
+const char* UiWidgetsPieceName(UiWidgetsPiece piece);
+
+// Makes the page under the root (every widget, or one); the listener hears
+// the marked slot's clicks. Frames of widgets not on the page stay 0.
+UiWidgetsScene UiWidgetsSceneBuild(Ui::IItemDefImageNotify* slotListener,
+                                   UiWidgetsPiece piece = UiWidgetsPiece::All);
 void UiWidgetsSceneDestroy(UiWidgetsScene* scene);

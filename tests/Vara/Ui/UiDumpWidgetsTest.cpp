@@ -23,13 +23,13 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
     for (const char* line : {
              "art 3: L0 kind 2 files none color FF3070C0 (0,0)-(60,48)",        // the fill
              "art 5: L0 kind 2 files 197208 color FFFFFFFF (0,0)-(48,48)",      // cropped, not scaled
-             "art 6: L0 kind 2 files none color 00808080 (0,0)-(54,54)",        // the empty slot
-             "art 8: L2 kind 2 files 198163 color FFFFFFFF (-5,-5)-(59,59)",    // the overlay past the slot
-             "art 8: L1 kind 2 files none color FFFF00FF (0,0)-(54,54)",        // no icon: magenta
-             "art 11: L0 kind 2 files 198469 color FFFFD040 (-4,48)-(0,52)",    // a corner outside
-             "art 12: L0 kind 21 files 349086,129817",                          // the task icon filling
-             "art 14: L0 kind 2 files 129816",                                  // and complete
-             "art 15: L0 kind 10 files 197368,197369",                          // the entry highlight
+             "art 7: L0 kind 2 files none color 00808080 (0,0)-(54,54)",        // the empty slot
+             "art 9: L2 kind 2 files 198163 color FFFFFFFF (-5,-5)-(59,59)",    // the overlay past the slot
+             "art 9: L1 kind 2 files none color FFFF00FF (0,0)-(54,54)",        // no icon: magenta
+             "art 4: L0 kind 2 files 198469 color FFFFD040 (-4,48)-(0,52)",    // a corner outside
+             "art 7: L0 kind 21 files 349086,129817",                          // the task icon filling
+             "art 9: L0 kind 2 files 129816",                                  // and complete
+             "art 3: L0 kind 10 files 197368,197369",                          // the entry highlight
              "chat input: link [&AgFnEgAA]",                                    // Ctrl-click: count 1 of 4711
              // The second page: the money edit meter clamps 1 g 50 s to its
              // 12 345, the panel hands over what was typed, the spark lands,
@@ -82,9 +82,16 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
              "queue: notice 3 shown\nqueue: notice 0 gone\nqueue: 4 notices after five seconds",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
-    const size_t firstClick = out.find("slot 8: clicked");
+    // One page a widget, in this order, each printed on its own.
+    size_t at = 0;
+    for (const char* page : {"simple-image", "item-def-image", "slot-highlight", "task-region-icon",
+                             "entry-highlighter", "standard-border", "scalable-border", "attention"}) {
+        at = out.find(std::string("== the ") + page + " page\n", at);
+        EXPECT_NE(at, std::string::npos) << page;
+    }
+    const size_t firstClick = out.find("slot 9: clicked");
     ASSERT_NE(firstClick, std::string::npos);
-    EXPECT_NE(out.find("slot 8: clicked", firstClick + 1), std::string::npos) << "both presses are told";
+    EXPECT_NE(out.find("slot 9: clicked", firstClick + 1), std::string::npos) << "both presses are told";
     for (const char* absent : {"text=\"Mini Gull\"", "text=\"Mini Otter\"", "text=\"Mini Toad\""})
         EXPECT_EQ(out.find(absent), std::string::npos) << absent << ": granted, unlocked or behind \"more\"";
 
