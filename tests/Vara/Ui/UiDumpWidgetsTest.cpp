@@ -95,11 +95,16 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
     for (const char* absent : {"text=\"Mini Gull\"", "text=\"Mini Otter\"", "text=\"Mini Toad\""})
         EXPECT_EQ(out.find(absent), std::string::npos) << absent << ": granted, unlocked or behind \"more\"";
 
-    // The tiers' lines name their tooltip frames, whose numbers move as
-    // the pages gain frames.
-    for (const char* tier : {"reward tier at 100 points: tooltip [0-9]+, claimed mask 0x0, 0 unlockable items listed",
-                             "reward tier at 500 points: tooltip [0-9]+, claimed mask 0x1, 9 unlockable items listed"})
-        EXPECT_TRUE(std::regex_search(out, std::regex(tier))) << tier;
+    // The tiers' lines name their tooltip frames, and the task icons'
+    // lines theirs, whose numbers move as the pages gain frames. The task
+    // the server completed reads 100, the open one 0 until the server
+    // completes it as well.
+    for (const char* pattern : {"task icon [0-9]+: progress 100\ntask icon [0-9]+: progress 0\n== the account page",
+                                 "task icon [0-9]+: progress 100\ntask icon [0-9]+: progress 100\n== the open task "
+                                 "completed",
+                                 "reward tier at 100 points: tooltip [0-9]+, claimed mask 0x0, 0 unlockable items listed",
+                                 "reward tier at 500 points: tooltip [0-9]+, claimed mask 0x1, 9 unlockable items listed"})
+        EXPECT_TRUE(std::regex_search(out, std::regex(pattern))) << pattern;
 
     std::ifstream golden(VL_UI_DUMP_WIDGETS_GOLDEN);
     ASSERT_TRUE(golden) << VL_UI_DUMP_WIDGETS_GOLDEN;
