@@ -75,18 +75,20 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
              // the spotlight lifted the click selects and tells once; the
              // grid tells the picture pressed; three of five notices get a
              // place and the first leaves after its five seconds.
-             "list: selected 10; grid: 5 pictures, picture 2 selected\nlist: selected 10\n",
+             "list: selected 10\nlist: selected 10\n",
              "list: entry 11 selected\nlist: selected 11\n",
-             "grid: picture 4 chosen",
+             "grid: 5 pictures, picture 2 selected\ngrid: picture 4 chosen",
              "queue: notice 2 shown\nqueue: 5 notices, 3 with a place",
              "queue: notice 3 shown\nqueue: notice 0 gone\nqueue: 4 notices after five seconds",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
     // One page a widget, in this order, each printed on its own.
     size_t at = 0;
-    for (const char* page : {"simple-image", "item-def-image", "slot-highlight", "task-region-icon",
-                             "entry-highlighter", "standard-border", "scalable-border", "attention"}) {
-        at = out.find(std::string("== the ") + page + " page\n", at);
+    for (const char* page : {"simple-image page", "item-def-image page", "slot-highlight page",
+                             "task-region-icon page", "entry-highlighter page", "standard-border page",
+                             "scalable-border page", "attention page", "tabs page:", "paged row page:",
+                             "meters page:", "list page:", "grid page:", "queue page:"}) {
+        at = out.find(std::string("== the ") + page, at);
         EXPECT_NE(at, std::string::npos) << page;
     }
     const size_t firstClick = out.find("slot 9: clicked");
