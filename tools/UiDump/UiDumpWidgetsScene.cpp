@@ -5,6 +5,7 @@
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
 #include "Vara/Ui/Widgets/Common/EntryHighlighter/EntryHighlighter.h"
+#include "Vara/Ui/Widgets/Common/ListBackground/ListBackground.h"
 #include "Vara/Ui/Widgets/Common/ScalableBorder/ScalableBorder.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/Common/SlotHighlight/SlotHighlight.h"
@@ -15,6 +16,8 @@ namespace {
 using namespace Ui;
 
 constexpr uint32_t WIDGETS_BUTTON_ART = 0x01030657;  // a framed plate, 256 x 128
+// The hint panel's backdrop, its mask and its edge (512 x 512).
+constexpr uint32_t WIDGETS_LIST_BACKGROUND_ART[3] = {196274, 197445, 197444};
 // A definition record without an icon (data id 4711 in the records' common
 // layout): the slot shows its missing-art mark.
 struct IconlessDef {
@@ -45,6 +48,7 @@ const char* UiWidgetsPieceName(UiWidgetsPiece piece) {
     case UiWidgetsPiece::StandardBorder: return "standard-border";
     case UiWidgetsPiece::ScalableBorder: return "scalable-border";
     case UiWidgetsPiece::Attention: return "attention";
+    case UiWidgetsPiece::ListBackground: return "list-background";
     }
     return "?";
 }
@@ -135,6 +139,16 @@ UiWidgetsScene UiWidgetsSceneBuild(IItemDefImageNotify* slotListener, UiWidgetsP
         s.burst = AttentionAnimationCreate(s.page, 20, ATTENTION_STYLE_SIZE_80 | ATTENTION_STYLE_PERSISTENT |
                                                            ATTENTION_STYLE_PLAIN | ATTENTION_STYLE_NO_RING,
                                            5);
+    }
+
+    // Not on the page of every widget: the burst's glow covers its place.
+    if (piece == UiWidgetsPiece::ListBackground) {
+        static const CtlArtName names[3] = {CtlArtFileName(WIDGETS_LIST_BACKGROUND_ART[0]),
+                                            CtlArtFileName(WIDGETS_LIST_BACKGROUND_ART[1]),
+                                            CtlArtFileName(WIDGETS_LIST_BACKGROUND_ART[2])};
+        const ListBackgroundDesc desc{{names[0].chars, names[1].chars, names[2].chars}, 512, 512, 0};
+        s.listBackground = FrameCreate(s.page, 0, 14, ListBackgroundProc, const_cast<ListBackgroundDesc*>(&desc));
+        Place(s.listBackground, 250, 20, 210, 90);
     }
     return s;
 }

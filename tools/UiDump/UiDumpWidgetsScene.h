@@ -19,6 +19,7 @@ struct UiWidgetsScene {
     uint32_t taskIcons[3] = {};
     uint32_t entryHighlight = 0, standardBorder = 0, scalableBorder = 0;
     uint32_t burst = 0;
+    uint32_t listBackground = 0;
 };
 
 // One widget's page: each holds that widget alone, in the states and at the
@@ -33,11 +34,12 @@ enum class UiWidgetsPiece : uint32_t {
     StandardBorder,
     ScalableBorder,
     Attention,       // the steady burst
+    ListBackground,  // a picture behind a list, revealed at once (its own page only)
 };
 inline constexpr UiWidgetsPiece UI_WIDGETS_PIECES[] = {
     UiWidgetsPiece::SimpleImage,      UiWidgetsPiece::ItemDefImage,     UiWidgetsPiece::SlotHighlight,
     UiWidgetsPiece::TaskRegionIcon,   UiWidgetsPiece::EntryHighlighter, UiWidgetsPiece::StandardBorder,
-    UiWidgetsPiece::ScalableBorder,   UiWidgetsPiece::Attention,
+    UiWidgetsPiece::ScalableBorder,   UiWidgetsPiece::Attention,        UiWidgetsPiece::ListBackground,
 };
 // The widget's name as its page and golden carry it ("simple-image", ...).
 const char* UiWidgetsPieceName(UiWidgetsPiece piece);

@@ -86,7 +86,7 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
     size_t at = 0;
     for (const char* page : {"simple-image page", "item-def-image page", "slot-highlight page",
                              "task-region-icon page", "entry-highlighter page", "standard-border page",
-                             "scalable-border page", "attention page", "tabs page:", "paged row page:",
+                             "scalable-border page", "attention page", "list-background page", "tabs page:", "paged row page:",
                              "meters page:", "list page:", "grid page:", "queue page:"}) {
         at = out.find(std::string("== the ") + page, at);
         EXPECT_NE(at, std::string::npos) << page;
