@@ -284,12 +284,12 @@ void RowsPage() {
     s_rowsNowMs = 1000;
     FrameSetTweenClock([] { return s_rowsNowMs; });
     RowsListener listener;
-    for (const UiWidgetsRowsPiece piece : UI_WIDGETS_ROWS_PIECES) {
+    for (const UiWidgetsRowsPage which : UI_WIDGETS_ROWS_PAGES) {
         UiWidgetsRowsScene scene;
-        UiWidgetsRowsSceneBuild(&scene, &listener, &listener, piece);
+        UiWidgetsRowsSceneBuild(&scene, &listener, &listener, which);
         TextAdvance(1);
         Settle(0.5f);
-        if (piece == UiWidgetsRowsPiece::Tabs) {
+        if (which == UiWidgetsRowsPage::Tabs) {
             Step("the tabs page: three tabs, the first selected");
             PrintArt(scene.page);
             ClickCentre(scene.tabs->GetTab(1));
@@ -297,7 +297,7 @@ void RowsPage() {
             ClickCentre(scene.tabs->GetTab(1));
             Settle(0.3f);
             Step("the second tab clicked, then clicked again (no notice)");
-        } else if (piece == UiWidgetsRowsPiece::HorizontalList) {
+        } else if (which == UiWidgetsRowsPage::HorizontalList) {
             Step("the paged row page: five pictures, a window of three");
             PrintArt(scene.page);
             const uint32_t right = FrameGetChild(scene.list->m_frameId, Ui::HLIST_CHILD_RIGHT);
@@ -358,9 +358,9 @@ void ListsPage() {
     s_rowsNowMs = 1000;
     FrameSetTweenClock([] { return s_rowsNowMs; });
     ListsListener listener;
-    for (const UiWidgetsListsPiece piece : UI_WIDGETS_LISTS_PIECES) {
+    for (const UiWidgetsListsPage which : UI_WIDGETS_LISTS_PAGES) {
         UiWidgetsListsScene scene;
-        UiWidgetsListsSceneBuild(&scene, &listener, &listener, &listener, piece);
+        UiWidgetsListsSceneBuild(&scene, &listener, &listener, &listener, which);
         const auto settle = [&](float seconds) {
             for (float t = 0; t < seconds - 1e-4f; t += 0.05f) {
                 s_rowsNowMs += 50;
@@ -370,7 +370,7 @@ void ListsPage() {
             }
         };
         settle(1.0f);
-        if (piece == UiWidgetsListsPiece::List) {
+        if (which == UiWidgetsListsPage::List) {
             Step("the list page: three places, the first selected under the spotlight and the arrow");
             PrintArt(scene.page);
             std::printf("list: selected %u\n", scene.list->GetSelected());
@@ -388,7 +388,7 @@ void ListsPage() {
             settle(1.0f);
             std::printf("list: selected %u\n", scene.list->GetSelected());
             Step("the spotlight lifted and the second place clicked: selected, the spotlight and the arrow on it");
-        } else if (piece == UiWidgetsListsPiece::Grid) {
+        } else if (which == UiWidgetsListsPage::Grid) {
             Step("the grid page: the picker open, five pictures, the third selected");
             PrintArt(scene.page);
             std::printf("grid: %u pictures, picture %d selected\n", scene.grid->GetEntryCount(),
@@ -444,12 +444,12 @@ void UiDumpWidgetsRun() {
     Ui::UiChatLinkSetTarget(&chat);
     // One page for each widget: its frame tree, draw list and art; the
     // slots' page takes the clicks and the hover.
-    for (const UiWidgetsPiece piece : UI_WIDGETS_PIECES) {
-        UiWidgetsScene scene = UiWidgetsSceneBuild(&listener, piece);
+    for (const UiWidgetsPage which : UI_WIDGETS_PAGES) {
+        UiWidgetsScene scene = UiWidgetsSceneBuild(&listener, which);
         FrameUpdate(0.05f, 0, 0);
-        Step((std::string("the ") + UiWidgetsPieceName(piece) + " page").c_str());
+        Step((std::string("the ") + UiWidgetsPageName(which) + " page").c_str());
         PrintArt(scene.page);
-        if (piece == UiWidgetsPiece::ItemDefImage) {
+        if (which == UiWidgetsPage::ItemDefImage) {
             UiDumpWidgetsPress(Coord2f{107, 217}, 0);
             Step("the marked slot clicked");
             UiDumpWidgetsPress(Coord2f{107, 217}, Ui::ITEM_IMAGE_CLICK_LINK);

@@ -50,12 +50,12 @@ const UiWidgetsListsText UI_WIDGETS_LISTS_TEXTS[] = {
 const size_t UI_WIDGETS_LISTS_TEXT_COUNT = sizeof UI_WIDGETS_LISTS_TEXTS / sizeof UI_WIDGETS_LISTS_TEXTS[0];
 
 void UiWidgetsListsSceneBuild(UiWidgetsListsScene* s, ISelectableTextListNotify* list, IGridSelectNotify* grid,
-                              IFrameQueueNotify* queue, UiWidgetsListsPiece piece) {
-    const auto on = [piece](UiWidgetsListsPiece p) { return piece == UiWidgetsListsPiece::All || piece == p; };
+                              IFrameQueueNotify* queue, UiWidgetsListsPage which) {
+    const auto on = [which](UiWidgetsListsPage p) { return which == UiWidgetsListsPage::All || which == p; };
     s->page = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
     FrameSetRect(s->page, Rect2f{0, 0, 480, 320});
 
-    if (on(UiWidgetsListsPiece::List)) {
+    if (on(UiWidgetsListsPage::List)) {
         // Three places down the left, the first selected; the titles are coded
         // and must outlive the list.
         static TArray<char16_t> titles[UI_WIDGETS_LISTS_PLACES];
@@ -68,7 +68,7 @@ void UiWidgetsListsSceneBuild(UiWidgetsListsScene* s, ISelectableTextListNotify*
         FrameSetPosSize(s->list->m_frameId, Coord2f{10, 150}, Coord2f{180, 160});
     }
 
-    if (on(UiWidgetsListsPiece::Grid)) {
+    if (on(UiWidgetsListsPage::Grid)) {
         // The grid picker, open, with its title and five pictures, the third
         // selected; low on the screen, it opens upwards.
         static TArray<char16_t> pick;
@@ -81,7 +81,7 @@ void UiWidgetsListsSceneBuild(UiWidgetsListsScene* s, ISelectableTextListNotify*
         FrameSetPosSize(s->grid->m_frameId, Coord2f{330, 40}, Coord2f{43, 43});
     }
 
-    if (on(UiWidgetsListsPiece::Queue)) {
+    if (on(UiWidgetsListsPage::Queue)) {
         // The notices' queue under the list, three at a time.
         s->queue = CtlInstanceCreateChild<FrameQueue>(s->page, FRAME_QUEUE_STYLE_ROW, CHILD_QUEUE, queue);
         s->queue->SetVisibleCount(3);

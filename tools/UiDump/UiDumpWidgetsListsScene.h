@@ -39,15 +39,15 @@ struct UiWidgetsListsScene {
 
 // The page of one of its widgets alone (the others' pointers stay null):
 // the list comes with the spotlight and the arrow on it.
-enum class UiWidgetsListsPiece : uint32_t { All, List, Grid, Queue };
-inline constexpr UiWidgetsListsPiece UI_WIDGETS_LISTS_PIECES[] = {UiWidgetsListsPiece::List, UiWidgetsListsPiece::Grid,
-                                                                  UiWidgetsListsPiece::Queue};
+enum class UiWidgetsListsPage : uint32_t { All, List, Grid, Queue };
+inline constexpr UiWidgetsListsPage UI_WIDGETS_LISTS_PAGES[] = {UiWidgetsListsPage::List, UiWidgetsListsPage::Grid,
+                                                                  UiWidgetsListsPage::Queue};
 
 // Makes the page under the root (every widget, or one); the list, the grid
 // and the queue tell the listeners (or nobody).
 void UiWidgetsListsSceneBuild(UiWidgetsListsScene* scene, Ui::ISelectableTextListNotify* list,
                               Ui::IGridSelectNotify* grid, Ui::IFrameQueueNotify* queue,
-                              UiWidgetsListsPiece piece = UiWidgetsListsPiece::All);
+                              UiWidgetsListsPage which = UiWidgetsListsPage::All);
 // One more notice at the queue's end (a picture); its child code.
 uint32_t UiWidgetsListsSceneAddNotice(UiWidgetsListsScene* scene);
 // Points the spotlight and the arrow at the list's selected entry.

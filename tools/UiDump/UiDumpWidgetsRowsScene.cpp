@@ -23,12 +23,12 @@ const UiWidgetsRowsText UI_WIDGETS_ROWS_TEXTS[] = {
 const size_t UI_WIDGETS_ROWS_TEXT_COUNT = sizeof UI_WIDGETS_ROWS_TEXTS / sizeof UI_WIDGETS_ROWS_TEXTS[0];
 
 void UiWidgetsRowsSceneBuild(UiWidgetsRowsScene* s, ITabsNotify* tabs, IHorizontalListNotify* list,
-                             UiWidgetsRowsPiece piece) {
-    const auto on = [piece](UiWidgetsRowsPiece p) { return piece == UiWidgetsRowsPiece::All || piece == p; };
+                             UiWidgetsRowsPage which) {
+    const auto on = [which](UiWidgetsRowsPage p) { return which == UiWidgetsRowsPage::All || which == p; };
     s->page = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
     FrameSetRect(s->page, Rect2f{0, 0, 480, 320});
 
-    if (on(UiWidgetsRowsPiece::Tabs)) {
+    if (on(UiWidgetsRowsPage::Tabs)) {
         // Three tabs along the top, left-aligned, the first selected.
         CtlCreateParam tabParam{tabs, 0};
         s->tabs = TabsGet(FrameCreate(s->page, 0x100 | TABS_STYLE_LEFT, 1, TabsProc, &tabParam));
@@ -38,7 +38,7 @@ void UiWidgetsRowsSceneBuild(UiWidgetsRowsScene* s, ITabsNotify* tabs, IHorizont
         s->tabs->SelectFirst();
     }
 
-    if (on(UiWidgetsRowsPiece::HorizontalList)) {
+    if (on(UiWidgetsRowsPage::HorizontalList)) {
         // Five 48-unit pictures, three at a time, one column a click.
         CtlCreateParam listParam{list, 0};
         s->list = HorizontalListGet(FrameCreate(s->page, 0x100, 2, HorizontalListProc, &listParam));
@@ -53,7 +53,7 @@ void UiWidgetsRowsSceneBuild(UiWidgetsRowsScene* s, ITabsNotify* tabs, IHorizont
         FrameSetPosSize(s->list->m_frameId, Coord2f{10, 160}, Coord2f{300, 80});
     }
 
-    if (on(UiWidgetsRowsPiece::Meters)) {
+    if (on(UiWidgetsRowsPage::Meters)) {
         // Typed meters: karma and gems at size 1, laurels at size 2 with the
         // icon above, a currency of the caller's, and one the content lacks.
         const auto meter = [&](uint32_t code, float x, float y, float w, float h) {

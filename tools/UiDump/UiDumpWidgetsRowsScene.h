@@ -37,13 +37,13 @@ struct UiWidgetsRowsScene {
 };
 
 // The page of one of its widgets alone (the others' pointers stay null).
-enum class UiWidgetsRowsPiece : uint32_t { All, Tabs, HorizontalList, Meters };
-inline constexpr UiWidgetsRowsPiece UI_WIDGETS_ROWS_PIECES[] = {UiWidgetsRowsPiece::Tabs,
-                                                                UiWidgetsRowsPiece::HorizontalList,
-                                                                UiWidgetsRowsPiece::Meters};
+enum class UiWidgetsRowsPage : uint32_t { All, Tabs, HorizontalList, Meters };
+inline constexpr UiWidgetsRowsPage UI_WIDGETS_ROWS_PAGES[] = {UiWidgetsRowsPage::Tabs,
+                                                                UiWidgetsRowsPage::HorizontalList,
+                                                                UiWidgetsRowsPage::Meters};
 
 // Makes the page under the root (every widget, or one); the tabs and the
 // row tell the listeners (or nobody).
 void UiWidgetsRowsSceneBuild(UiWidgetsRowsScene* scene, Ui::ITabsNotify* tabs, Ui::IHorizontalListNotify* list,
-                             UiWidgetsRowsPiece piece = UiWidgetsRowsPiece::All);
+                             UiWidgetsRowsPage which = UiWidgetsRowsPage::All);
 void UiWidgetsRowsSceneDestroy(UiWidgetsRowsScene* scene);

@@ -37,30 +37,30 @@ void WidgetsPageProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 }  // namespace
 
-const char* UiWidgetsPieceName(UiWidgetsPiece piece) {
-    switch (piece) {
-    case UiWidgetsPiece::All: return "all";
-    case UiWidgetsPiece::SimpleImage: return "simple-image";
-    case UiWidgetsPiece::ItemDefImage: return "item-def-image";
-    case UiWidgetsPiece::SlotHighlight: return "slot-highlight";
-    case UiWidgetsPiece::TaskRegionIcon: return "task-region-icon";
-    case UiWidgetsPiece::EntryHighlighter: return "entry-highlighter";
-    case UiWidgetsPiece::StandardBorder: return "standard-border";
-    case UiWidgetsPiece::ScalableBorder: return "scalable-border";
-    case UiWidgetsPiece::Attention: return "attention";
-    case UiWidgetsPiece::ListBackground: return "list-background";
+const char* UiWidgetsPageName(UiWidgetsPage which) {
+    switch (which) {
+    case UiWidgetsPage::All: return "all";
+    case UiWidgetsPage::SimpleImage: return "simple-image";
+    case UiWidgetsPage::ItemDefImage: return "item-def-image";
+    case UiWidgetsPage::SlotHighlight: return "slot-highlight";
+    case UiWidgetsPage::TaskRegionIcon: return "task-region-icon";
+    case UiWidgetsPage::EntryHighlighter: return "entry-highlighter";
+    case UiWidgetsPage::StandardBorder: return "standard-border";
+    case UiWidgetsPage::ScalableBorder: return "scalable-border";
+    case UiWidgetsPage::Attention: return "attention";
+    case UiWidgetsPage::ListBackground: return "list-background";
     }
     return "?";
 }
 
-UiWidgetsScene UiWidgetsSceneBuild(IItemDefImageNotify* slotListener, UiWidgetsPiece piece) {
-    const auto on = [piece](UiWidgetsPiece p) { return piece == UiWidgetsPiece::All || piece == p; };
+UiWidgetsScene UiWidgetsSceneBuild(IItemDefImageNotify* slotListener, UiWidgetsPage which) {
+    const auto on = [which](UiWidgetsPage p) { return which == UiWidgetsPage::All || which == p; };
     UiWidgetsScene s;
     s.page = FrameCreate(FrameGetRootId(), 0, 0, WidgetsPageProc, nullptr);
     FrameSetRect(s.page, Rect2f{0, 0, 480, 320});
     const CtlArtName plate = CtlArtFileName(WIDGETS_BUTTON_ART);
 
-    if (on(UiWidgetsPiece::SimpleImage)) {
+    if (on(UiWidgetsPage::SimpleImage)) {
         SimpleImage* fill = CtlInstanceCreateChild<SimpleImage>(s.page, 0, 1, nullptr);
         fill->SetColor(0xFF3070C0);
         fill->SetFill();
@@ -78,7 +78,7 @@ UiWidgetsScene UiWidgetsSceneBuild(IItemDefImageNotify* slotListener, UiWidgetsP
         Place(s.cropped, 186, 260, 48, 48);
     }
 
-    if (on(UiWidgetsPiece::ItemDefImage)) {
+    if (on(UiWidgetsPage::ItemDefImage)) {
         ItemDefImage* empty = CtlInstanceCreateChild<ItemDefImage>(s.page, 0, 4, nullptr);
         s.emptySlot = empty->m_frameId;
         Place(s.emptySlot, 10, 190, 54, 54);
@@ -89,7 +89,7 @@ UiWidgetsScene UiWidgetsSceneBuild(IItemDefImageNotify* slotListener, UiWidgetsP
         Place(s.markedSlot, 80, 190, 54, 54);
     }
 
-    if (on(UiWidgetsPiece::SlotHighlight)) {
+    if (on(UiWidgetsPage::SlotHighlight)) {
         SimpleImage* boxed = CtlInstanceCreateChild<SimpleImage>(s.page, 0, 6, nullptr);
         boxed->SetColor(0xFF406040);
         boxed->SetFill();
@@ -102,7 +102,7 @@ UiWidgetsScene UiWidgetsSceneBuild(IItemDefImageNotify* slotListener, UiWidgetsP
         FrameSetDepth(s.slotHighlight, 1);
     }
 
-    if (on(UiWidgetsPiece::TaskRegionIcon)) {
+    if (on(UiWidgetsPage::TaskRegionIcon)) {
         const int32_t progress[3] = {0, 50, 100};
         for (uint32_t i = 0; i < 3; ++i) {
             TaskRegionIcon* icon = CtlInstanceCreateChild<TaskRegionIcon>(s.page, 0, 8 + i, nullptr);
@@ -112,7 +112,7 @@ UiWidgetsScene UiWidgetsSceneBuild(IItemDefImageNotify* slotListener, UiWidgetsP
         }
     }
 
-    if (on(UiWidgetsPiece::EntryHighlighter)) {
+    if (on(UiWidgetsPage::EntryHighlighter)) {
         EntryHighlighter* entry = CtlInstanceCreateChild<EntryHighlighter>(s.page, 0, 11, nullptr);
         entry->SetEntry(1);
         entry->FinishAnimation();
@@ -120,21 +120,21 @@ UiWidgetsScene UiWidgetsSceneBuild(IItemDefImageNotify* slotListener, UiWidgetsP
         Place(s.entryHighlight, 10, 140, 220, 32);
     }
 
-    if (on(UiWidgetsPiece::StandardBorder)) {
+    if (on(UiWidgetsPage::StandardBorder)) {
         StandardBorder* standard = CtlInstanceCreateChild<StandardBorder>(s.page, 0, 12, nullptr);
         standard->SetColor(0xFFC0D0FF);
         s.standardBorder = standard->m_frameId;
         Place(s.standardBorder, 250, 120, 210, 60);
     }
 
-    if (on(UiWidgetsPiece::ScalableBorder)) {
+    if (on(UiWidgetsPage::ScalableBorder)) {
         ScalableBorder* nine = CtlInstanceCreateChild<ScalableBorder>(s.page, 0, 13, nullptr);
         nine->SetBorder(plate.chars, Coord2f{256, 128}, 24);
         s.scalableBorder = nine->m_frameId;
         Place(s.scalableBorder, 10, 20, 220, 90);
     }
 
-    if (on(UiWidgetsPiece::Attention)) {
+    if (on(UiWidgetsPage::Attention)) {
         // Plain and steady: no spin, no turning glow, until stopped.
         s.burst = AttentionAnimationCreate(s.page, 20, ATTENTION_STYLE_SIZE_80 | ATTENTION_STYLE_PERSISTENT |
                                                            ATTENTION_STYLE_PLAIN | ATTENTION_STYLE_NO_RING,
@@ -142,7 +142,7 @@ UiWidgetsScene UiWidgetsSceneBuild(IItemDefImageNotify* slotListener, UiWidgetsP
     }
 
     // Not on the page of every widget: the burst's glow covers its place.
-    if (piece == UiWidgetsPiece::ListBackground) {
+    if (which == UiWidgetsPage::ListBackground) {
         static const CtlArtName names[3] = {CtlArtFileName(WIDGETS_LIST_BACKGROUND_ART[0]),
                                             CtlArtFileName(WIDGETS_LIST_BACKGROUND_ART[1]),
                                             CtlArtFileName(WIDGETS_LIST_BACKGROUND_ART[2])};

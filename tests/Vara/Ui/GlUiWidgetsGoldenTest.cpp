@@ -59,27 +59,27 @@ TEST_F(GlUiWidgetsGolden, TheWidgetsPage) {
 // when its golden is taken again.
 TEST_F(GlUiWidgetsGolden, EachWidgetOnItsOwnPage) {
     struct Case {
-        UiWidgetsPiece piece;
+        UiWidgetsPage which;
         int x, y;  // a pixel the widget covers
     };
     const Case cases[] = {
-        {UiWidgetsPiece::SimpleImage, 40, 36},         {UiWidgetsPiece::ItemDefImage, 107, 103},
-        {UiWidgetsPiece::SlotHighlight, 184, 76},      {UiWidgetsPiece::TaskRegionIcon, 344, 104},
-        {UiWidgetsPiece::EntryHighlighter, 120, 164},  {UiWidgetsPiece::StandardBorder, 250, 170},
-        {UiWidgetsPiece::ScalableBorder, 120, 255},    {UiWidgetsPiece::Attention, 391, 260},
+        {UiWidgetsPage::SimpleImage, 40, 36},         {UiWidgetsPage::ItemDefImage, 107, 103},
+        {UiWidgetsPage::SlotHighlight, 184, 76},      {UiWidgetsPage::TaskRegionIcon, 344, 104},
+        {UiWidgetsPage::EntryHighlighter, 120, 164},  {UiWidgetsPage::StandardBorder, 250, 170},
+        {UiWidgetsPage::ScalableBorder, 120, 255},    {UiWidgetsPage::Attention, 391, 260},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(UiWidgetsPieceName(c.piece));
-        m_scene = UiWidgetsSceneBuild(nullptr, c.piece);
+        SCOPED_TRACE(UiWidgetsPageName(c.which));
+        m_scene = UiWidgetsSceneBuild(nullptr, c.which);
         GlUiGeneratedArt::Settle();
         const TestImage frame = GlUiRenderFrame();
-        EXPECT_TRUE(GlUiMatchesGolden(frame, (std::string("gl-ui-widget-") + UiWidgetsPieceName(c.piece)).c_str()));
+        EXPECT_TRUE(GlUiMatchesGolden(frame, (std::string("gl-ui-widget-") + UiWidgetsPageName(c.which)).c_str()));
         EXPECT_FALSE(GlUiNear(frame, c.x, c.y, 16, 32, 64)) << "the widget drawn at its place";
         for (const Case& other : cases) {
-            if (other.piece == c.piece)
+            if (other.which == c.which)
                 continue;
             EXPECT_TRUE(GlUiNear(frame, other.x, other.y, 16, 32, 64))
-                << "no " << UiWidgetsPieceName(other.piece) << " on this page";
+                << "no " << UiWidgetsPageName(other.which) << " on this page";
         }
         UiWidgetsSceneDestroy(&m_scene);
     }

@@ -83,19 +83,19 @@ TEST_F(GlUiWidgetsListsGolden, EachWidgetOnItsOwnPage) {
     if (!m_started)
         GTEST_SKIP() << "no GL";
     struct Case {
-        UiWidgetsListsPiece piece;
+        UiWidgetsListsPage which;
         const char* golden;
         int x, y;  // a pixel the widget covers
     };
     const Case cases[] = {
-        {UiWidgetsListsPiece::List, "gl-ui-widget-selectable-list", 30, 60},
-        {UiWidgetsListsPiece::Grid, "gl-ui-widget-grid-select", 276, 208},
-        {UiWidgetsListsPiece::Queue, "gl-ui-widget-frame-queue", 109, 284},
+        {UiWidgetsListsPage::List, "gl-ui-widget-selectable-list", 30, 60},
+        {UiWidgetsListsPage::Grid, "gl-ui-widget-grid-select", 276, 208},
+        {UiWidgetsListsPage::Queue, "gl-ui-widget-frame-queue", 109, 284},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
         UiWidgetsListsSceneDestroy(&m_scene);
-        UiWidgetsListsSceneBuild(&m_scene, nullptr, nullptr, nullptr, c.piece);
+        UiWidgetsListsSceneBuild(&m_scene, nullptr, nullptr, nullptr, c.which);
         GlUiGeneratedArt::Settle();
         if (m_scene.queue)
             for (int i = 0; i < 5; ++i)
@@ -104,7 +104,7 @@ TEST_F(GlUiWidgetsListsGolden, EachWidgetOnItsOwnPage) {
         const TestImage frame = GlUiRenderFrame();
         EXPECT_TRUE(GlUiMatchesGolden(frame, c.golden));
         for (const Case& other : cases)
-            EXPECT_EQ(GlUiNear(frame, other.x, other.y, 16, 32, 64), other.piece != c.piece) << other.golden;
+            EXPECT_EQ(GlUiNear(frame, other.x, other.y, 16, 32, 64), other.which != c.which) << other.golden;
     }
 }
 

@@ -76,25 +76,25 @@ TEST_F(GlUiWidgetsRowsGolden, EachWidgetOnItsOwnPage) {
     if (!m_started)
         GTEST_SKIP() << "no GL";
     struct Case {
-        UiWidgetsRowsPiece piece;
+        UiWidgetsRowsPage which;
         const char* golden;
         int x, y;  // a pixel the widget covers
     };
     const Case cases[] = {
-        {UiWidgetsRowsPiece::Tabs, "gl-ui-widget-tabs", 150, 20},
-        {UiWidgetsRowsPiece::HorizontalList, "gl-ui-widget-horizontal-list", 295, 120},
-        {UiWidgetsRowsPiece::Meters, "gl-ui-widget-meters", 92, 203},
+        {UiWidgetsRowsPage::Tabs, "gl-ui-widget-tabs", 150, 20},
+        {UiWidgetsRowsPage::HorizontalList, "gl-ui-widget-horizontal-list", 295, 120},
+        {UiWidgetsRowsPage::Meters, "gl-ui-widget-meters", 92, 203},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
         UiWidgetsRowsSceneDestroy(&m_scene);
-        UiWidgetsRowsSceneBuild(&m_scene, nullptr, nullptr, c.piece);
+        UiWidgetsRowsSceneBuild(&m_scene, nullptr, nullptr, c.which);
         GlUiGeneratedArt::Settle();
         Later(0.5f);
         const TestImage frame = GlUiRenderFrame();
         EXPECT_TRUE(GlUiMatchesGolden(frame, c.golden));
         for (const Case& other : cases)
-            EXPECT_EQ(GlUiNear(frame, other.x, other.y, 16, 32, 64), other.piece != c.piece) << other.golden;
+            EXPECT_EQ(GlUiNear(frame, other.x, other.y, 16, 32, 64), other.which != c.which) << other.golden;
     }
 }
 
