@@ -293,6 +293,28 @@ std::string GamePlayPeerMegaphones() {
         .Bytes();
 }
 
+std::string GamePlayPeerTasks(uint32_t playerId) {
+    const uint32_t words = GAME_PEER_TASK_DONE / 32 + 1;
+    MsgPeerWriter state(474);
+    state.Packed(playerId).Byte(0).Byte(1).Byte(static_cast<uint8_t>(words));
+    for (uint32_t i = 0; i < words; ++i)
+        state.Packed(i == GAME_PEER_TASK_DONE / 32 ? 1u << (GAME_PEER_TASK_DONE % 32) : 0u);
+    return state.Bytes() + MsgPeerWriter(477).Packed(playerId).Packed(GAME_PEER_TASK_REGION).Byte(0).Bytes() +
+           MsgPeerWriter(483)
+               .Packed(playerId)
+               .Packed(GAME_PEER_TASK_REGION)
+               .Packed(0)
+               .Byte(0)
+               .String(u"Harbour")
+               .String(u"")
+               .Word(GAME_PEER_TASK_OPEN)
+               .Bytes();
+}
+
+std::string GamePlayPeerTaskCompleted(uint32_t playerId) {
+    return MsgPeerWriter(480).Packed(playerId).Word(0).Packed(GAME_PEER_TASK_REGION).Word(GAME_PEER_TASK_OPEN).Bytes();
+}
+
 std::string GamePlayPeerWallet() {
     return MsgPeerWriter(166).Packed(CONTENT_SET_CURRENCY_COIN).Packed(GAME_PEER_WALLET_COINS).Bytes() +
            MsgPeerWriter(166).Packed(CONTENT_SET_CURRENCY_KARMA).Packed(GAME_PEER_WALLET_KARMA).Bytes();

@@ -126,6 +126,14 @@ constexpr uint32_t GAME_PEER_SURVEY = 30;
 std::string GamePlayPeerItem();
 // The hero's three megaphones (721: a stack of GAME_PEER_MEGAPHONE).
 std::string GamePlayPeerMegaphones();
+// The player's tasks around it: task GAME_PEER_TASK_DONE completed
+// (474: its bit in the completed words), a task region with the open task
+// GAME_PEER_TASK_OPEN as its sub-region (477, 483); and later that task
+// completed (480). The tasks are sub-region records (content type 55) of
+// those data ids.
+constexpr uint32_t GAME_PEER_TASK_REGION = 100, GAME_PEER_TASK_DONE = 61, GAME_PEER_TASK_OPEN = 62;
+std::string GamePlayPeerTasks(uint32_t playerId);
+std::string GamePlayPeerTaskCompleted(uint32_t playerId);
 // The hero's wallet, once the player is the controlled one (166): coins
 // and karma (the generated content's currencies 1 and 2; the portal, not
 // the game server, reports gems).

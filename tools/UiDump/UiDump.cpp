@@ -16,7 +16,8 @@
 // the shared panel helpers on one page and the interface's services
 // (UiDumpServices.cpp), with --dialogs dialogs opened through the dialog
 // manager, moved, saved and brought back at another size (UiDumpDialogs.cpp),
-// with --widgets the common widgets on two pages (UiDumpWidgets.cpp), with
+// with --widgets each common widget on a page of its own, then the pages of
+// the account, the drag list and the amounts (UiDumpWidgets.cpp), with
 // --menus the right-click menus and the small pieces beside them (UiDumpMenus.cpp),
 // with --dialogs-i the game menu, the guild invitation notice and the
 // network wait's cancel box (UiDumpDialogsI.cpp),

@@ -1,7 +1,7 @@
-// The widgets form of vl2-ui-dump: the page of the common widgets
-// (UiDumpWidgetsScene.h) at 480 x 320 in the corner of the screen. After
+// The widgets form of vl2-ui-dump: the common widgets (UiDumpWidgetsScene.h),
+// each on a page of its own at 480 x 320 in the corner of the screen. After
 // each step it prints the frame tree, the draw list and the pieces of art
-// each frame drew: the page as built; the marked slot clicked, then
+// each frame drew: each page as built; on the slots' page the marked slot clicked, then
 // Ctrl-clicked (its link offered to the chat input); the empty slot
 // hovered (no tooltip: it has no definition). Then a list of five entries
 // that reorder by dragging: entry 3 picked up, held over the lower half of
@@ -13,10 +13,11 @@
 // clicked with amounts typed (what the panel tells its owner printed), the
 // spark in flight and landed, a number counting, and a rotator dragged
 // and let go to coast. Then the account page (UiDumpWidgetsAccount.cpp),
-// the rows page (UiDumpWidgetsRowsScene.h): tabs clicked, the paged row's
-// arrows clicked, the typed meters hovered; and last the lists page
-// (UiDumpWidgetsListsScene.h): a place chosen under the spotlight, a
-// picture picked from the grid, notices queued and timing out.
+// the rows pages (UiDumpWidgetsRowsScene.h), one a widget: tabs clicked,
+// the paged row's arrows clicked, the typed meters hovered; and last the
+// lists pages (UiDumpWidgetsListsScene.h), one a widget: a place chosen
+// under the spotlight, a picture picked from the grid, notices queued and
+// timing out.
 
 #include "tools/UiDump/UiDumpWidgets.h"
 
@@ -268,9 +269,9 @@ void Settle(float seconds) {
     }
 }
 
-// The rows page (UiDumpWidgetsRowsScene.h): the tabs clicked (another tab,
-// then the selected one again), the row paged right to its end and back,
-// and the meters' tooltips.
+// The rows pages (UiDumpWidgetsRowsScene.h), each widget on its own: the
+// tabs clicked (another tab, then the selected one again), the row paged
+// right to its end and back, and the meters' tooltips.
 void RowsPage() {
     TextStartup();
     PropContext* props = PropContextCreate(0);
@@ -283,43 +284,51 @@ void RowsPage() {
     s_rowsNowMs = 1000;
     FrameSetTweenClock([] { return s_rowsNowMs; });
     RowsListener listener;
-    UiWidgetsRowsScene scene;
-    UiWidgetsRowsSceneBuild(&scene, &listener, &listener);
-    TextAdvance(1);
-    Settle(0.5f);
-    Step("the rows page: three tabs, a paged row of five, typed meters");
-    PrintArt(scene.page);
-    for (Ui::Meter* meter : {scene.karma, scene.gems, scene.laurels, scene.currency, scene.unknown})
-        std::printf("meter %u: icon %u, colour %08X, %s\n", FrameGetChildCode(meter->m_frameId), meter->IconFile(),
-                    meter->GetColor(), meter->TooltipText() ? "a tooltip" : "no tooltip");
-
-    ClickCentre(scene.tabs->GetTab(1));
-    Settle(0.3f);
-    ClickCentre(scene.tabs->GetTab(1));
-    Settle(0.3f);
-    Step("the second tab clicked, then clicked again (no notice)");
-
-    const uint32_t right = FrameGetChild(scene.list->m_frameId, Ui::HLIST_CHILD_RIGHT);
-    for (int i = 0; i < 3; ++i) {
-        ClickCentre(right);
+    for (const UiWidgetsRowsPage which : UI_WIDGETS_ROWS_PAGES) {
+        UiWidgetsRowsScene scene;
+        UiWidgetsRowsSceneBuild(&scene, &listener, &listener, which);
+        TextAdvance(1);
         Settle(0.5f);
+        if (which == UiWidgetsRowsPage::Tabs) {
+            Step("the tabs page: three tabs, the first selected");
+            PrintArt(scene.page);
+            ClickCentre(scene.tabs->GetTab(1));
+            Settle(0.3f);
+            ClickCentre(scene.tabs->GetTab(1));
+            Settle(0.3f);
+            Step("the second tab clicked, then clicked again (no notice)");
+        } else if (which == UiWidgetsRowsPage::HorizontalList) {
+            Step("the paged row page: five pictures, a window of three");
+            PrintArt(scene.page);
+            const uint32_t right = FrameGetChild(scene.list->m_frameId, Ui::HLIST_CHILD_RIGHT);
+            for (int i = 0; i < 3; ++i) {
+                ClickCentre(right);
+                Settle(0.5f);
+            }
+            std::printf("row: right arrow %s\n", FrameIsEnabled(right) ? "enabled" : "disabled");
+            Step("the right arrow clicked three times: the window at its end");
+            ClickCentre(FrameGetChild(scene.list->m_frameId, Ui::HLIST_CHILD_LEFT));
+            Settle(0.5f);
+            Step("the left arrow clicked");
+        } else {
+            Step("the meters page: karma, gems, laurels, a currency and one the content lacks");
+            PrintArt(scene.page);
+            for (Ui::Meter* meter : {scene.karma, scene.gems, scene.laurels, scene.currency, scene.unknown})
+                std::printf("meter %u: icon %u, colour %08X, %s\n", FrameGetChildCode(meter->m_frameId),
+                            meter->IconFile(), meter->GetColor(), meter->TooltipText() ? "a tooltip" : "no tooltip");
+            const Rect2f karma = FrameGetScreenRect(scene.karma->m_frameId);
+            Mouse(EVENT_MOUSE_MOVE, Coord2f{(karma.x0 + karma.x1) / 2, (karma.y0 + karma.y1) / 2}, 0);
+            Settle(0.1f);
+            TextAdvance(1);
+            Step("the karma meter hovered: its name as the tooltip");
+            const Rect2f unknown = FrameGetScreenRect(scene.unknown->m_frameId);
+            Mouse(EVENT_MOUSE_MOVE, Coord2f{(unknown.x0 + unknown.x1) / 2, (unknown.y0 + unknown.y1) / 2}, 0);
+            Settle(0.1f);
+            Step("the unknown currency hovered: no tooltip");
+            Mouse(EVENT_MOUSE_MOVE, Coord2f{0, 0}, 0);
+        }
+        UiWidgetsRowsSceneDestroy(&scene);
     }
-    std::printf("row: right arrow %s\n", FrameIsEnabled(right) ? "enabled" : "disabled");
-    Step("the right arrow clicked three times: the window at its end");
-    ClickCentre(FrameGetChild(scene.list->m_frameId, Ui::HLIST_CHILD_LEFT));
-    Settle(0.5f);
-    Step("the left arrow clicked");
-
-    const Rect2f karma = FrameGetScreenRect(scene.karma->m_frameId);
-    Mouse(EVENT_MOUSE_MOVE, Coord2f{(karma.x0 + karma.x1) / 2, (karma.y0 + karma.y1) / 2}, 0);
-    Settle(0.1f);
-    TextAdvance(1);
-    Step("the karma meter hovered: its name as the tooltip");
-    const Rect2f unknown = FrameGetScreenRect(scene.unknown->m_frameId);
-    Mouse(EVENT_MOUSE_MOVE, Coord2f{(unknown.x0 + unknown.x1) / 2, (unknown.y0 + unknown.y1) / 2}, 0);
-    Settle(0.1f);
-    Step("the unknown currency hovered: no tooltip");
-    UiWidgetsRowsSceneDestroy(&scene);
     FrameSetTweenClock(nullptr);
     TextFrameEnd();
     PropContextSet(nullptr);
@@ -333,10 +342,10 @@ struct ListsListener final : Ui::ISelectableTextListNotify, Ui::IGridSelectNotif
     void OnFrameRemoved(uint32_t code) override { std::printf("queue: notice %u gone\n", code); }
 };
 
-// The lists page (UiDumpWidgetsListsScene.h): the second place clicked
-// (the spotlight and the arrow follow it), a picture picked from the grid,
-// then five notices queued, three shown at a time, the first ones leaving
-// after their five seconds.
+// The lists pages (UiDumpWidgetsListsScene.h), each widget on its own: the
+// second place clicked (the spotlight and the arrow follow it), a picture
+// picked from the grid, then five notices queued, three shown at a time,
+// the first ones leaving after their five seconds.
 void ListsPage() {
     TextStartup();
     PropContext* props = PropContextCreate(0);
@@ -349,50 +358,58 @@ void ListsPage() {
     s_rowsNowMs = 1000;
     FrameSetTweenClock([] { return s_rowsNowMs; });
     ListsListener listener;
-    UiWidgetsListsScene scene;
-    UiWidgetsListsSceneBuild(&scene, &listener, &listener, &listener);
-    const auto settle = [&](float seconds) {
-        for (float t = 0; t < seconds - 1e-4f; t += 0.05f) {
-            s_rowsNowMs += 50;
-            FrameUpdate(0.05f, 0, 0);
-            UiWidgetsListsSceneStep(&scene, 0.05f);
-            TextAdvance(1);
+    for (const UiWidgetsListsPage which : UI_WIDGETS_LISTS_PAGES) {
+        UiWidgetsListsScene scene;
+        UiWidgetsListsSceneBuild(&scene, &listener, &listener, &listener, which);
+        const auto settle = [&](float seconds) {
+            for (float t = 0; t < seconds - 1e-4f; t += 0.05f) {
+                s_rowsNowMs += 50;
+                FrameUpdate(0.05f, 0, 0);
+                UiWidgetsListsSceneStep(&scene, 0.05f);
+                TextAdvance(1);
+            }
+        };
+        settle(1.0f);
+        if (which == UiWidgetsListsPage::List) {
+            Step("the list page: three places, the first selected under the spotlight and the arrow");
+            PrintArt(scene.page);
+            std::printf("list: selected %u\n", scene.list->GetSelected());
+            // The dimmer takes the clicks around the spotlight's hole.
+            const uint32_t second = scene.list->GetButton(UI_WIDGETS_LISTS_PLACE_FIRST + 1)->m_frameId;
+            ClickCentre(second);
+            settle(0.1f);
+            std::printf("list: selected %u\n", scene.list->GetSelected());
+            Step("the second place clicked under the spotlight: the dimmer takes the click");
+            Ui::SpotlightDimmerHide(&scene.dimmer);
+            settle(0.5f);
+            ClickCentre(second);
+            UiWidgetsListsSceneSpotSelected(&scene);
+            Ui::SpotlightDimmerShow(&scene.dimmer);
+            settle(1.0f);
+            std::printf("list: selected %u\n", scene.list->GetSelected());
+            Step("the spotlight lifted and the second place clicked: selected, the spotlight and the arrow on it");
+        } else if (which == UiWidgetsListsPage::Grid) {
+            Step("the grid page: the picker open, five pictures, the third selected");
+            PrintArt(scene.page);
+            std::printf("grid: %u pictures, picture %d selected\n", scene.grid->GetEntryCount(),
+                        scene.grid->GetSelected());
+            ClickCentre(scene.grid->GetEntryFrame(4));
+            settle(0.1f);
+            Step("the grid's last picture pressed");
+        } else {
+            Step("the queue page: empty");
+            for (int i = 0; i < 5; ++i)
+                UiWidgetsListsSceneAddNotice(&scene);
+            settle(1.0f);
+            std::printf("queue: %u notices, %u with a place\n", scene.queue->GetCount(), scene.queue->FitCount());
+            Step("five notices queued: three shown");
+            PrintArt(scene.page);
+            settle(4.5f);
+            std::printf("queue: %u notices after five seconds\n", scene.queue->GetCount());
+            Step("five seconds on: the first notices have left, the rest move up");
         }
-    };
-    settle(1.0f);
-    Step("the lists page: three places, the first selected under the spotlight and the arrow; the grid open; "
-         "the queue empty");
-    PrintArt(scene.page);
-    std::printf("list: selected %u; grid: %u pictures, picture %d selected\n", scene.list->GetSelected(),
-                scene.grid->GetEntryCount(), scene.grid->GetSelected());
-
-    // The dimmer takes the clicks around the spotlight's hole.
-    const uint32_t second = scene.list->GetButton(UI_WIDGETS_LISTS_PLACE_FIRST + 1)->m_frameId;
-    ClickCentre(second);
-    settle(0.1f);
-    std::printf("list: selected %u\n", scene.list->GetSelected());
-    Step("the second place clicked under the spotlight: the dimmer takes the click");
-    Ui::SpotlightDimmerHide(&scene.dimmer);
-    settle(0.5f);
-    ClickCentre(second);
-    UiWidgetsListsSceneSpotSelected(&scene);
-    Ui::SpotlightDimmerShow(&scene.dimmer);
-    settle(1.0f);
-    std::printf("list: selected %u\n", scene.list->GetSelected());
-    Step("the spotlight lifted and the second place clicked: selected, the spotlight and the arrow on it");
-    ClickCentre(scene.grid->GetEntryFrame(4));
-    settle(0.1f);
-    Step("the grid's last picture pressed");
-
-    for (int i = 0; i < 5; ++i)
-        UiWidgetsListsSceneAddNotice(&scene);
-    settle(1.0f);
-    std::printf("queue: %u notices, %u with a place\n", scene.queue->GetCount(), scene.queue->FitCount());
-    Step("five notices queued: three shown");
-    settle(4.5f);
-    std::printf("queue: %u notices after five seconds\n", scene.queue->GetCount());
-    Step("five seconds on: the first notices have left, the rest move up");
-    UiWidgetsListsSceneDestroy(&scene);
+        UiWidgetsListsSceneDestroy(&scene);
+    }
     FrameSetTweenClock(nullptr);
     TextFrameEnd();
     PropContextSet(nullptr);
@@ -425,17 +442,23 @@ void UiDumpWidgetsRun() {
     SlotListener listener;
     UiDumpWidgetsChat chat;
     Ui::UiChatLinkSetTarget(&chat);
-    UiWidgetsScene scene = UiWidgetsSceneBuild(&listener);
-    FrameUpdate(0.05f, 0, 0);
-    Step("the widgets' page: pictures, slots, highlight, task icons, bars, borders, burst");
-    PrintArt(scene.page);
-    UiDumpWidgetsPress(Coord2f{107, 217}, 0);
-    Step("the marked slot clicked");
-    UiDumpWidgetsPress(Coord2f{107, 217}, Ui::ITEM_IMAGE_CLICK_LINK);
-    Step("the marked slot Ctrl-clicked");
-    MoveTo(Coord2f{37, 217});
-    Step("the empty slot hovered");
-    UiWidgetsSceneDestroy(&scene);
+    // One page for each widget: its frame tree, draw list and art; the
+    // slots' page takes the clicks and the hover.
+    for (const UiWidgetsPage which : UI_WIDGETS_PAGES) {
+        UiWidgetsScene scene = UiWidgetsSceneBuild(&listener, which);
+        FrameUpdate(0.05f, 0, 0);
+        Step((std::string("the ") + UiWidgetsPageName(which) + " page").c_str());
+        PrintArt(scene.page);
+        if (which == UiWidgetsPage::ItemDefImage) {
+            UiDumpWidgetsPress(Coord2f{107, 217}, 0);
+            Step("the marked slot clicked");
+            UiDumpWidgetsPress(Coord2f{107, 217}, Ui::ITEM_IMAGE_CLICK_LINK);
+            Step("the marked slot Ctrl-clicked");
+            MoveTo(Coord2f{37, 217});
+            Step("the empty slot hovered");
+        }
+        UiWidgetsSceneDestroy(&scene);
+    }
     Ui::UiChatLinkSetTarget(nullptr);
     DragPage();
     MetersAndSparksPage();

@@ -6,8 +6,9 @@
 // then what the game peer tells the account at each join
 // (tests/Peers/VaraGamePlayAnswers.h): the hero's wallet, its account
 // bonuses, its achievement points, the reward tokens granted and unlocked,
-// its pelt and its megaphones; and when the page asks, the megaphones'
-// new count.
+// its pelt and its megaphones, the player's tasks (one completed, one
+// open in a task region); and when the page asks, the megaphones' new
+// count, then the open task completed.
 
 #include "tools/UiDump/UiDumpWidgets.h"
 
@@ -26,6 +27,8 @@
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Ui/Widgets/Common/AccountBonusSummary/AccountBonusSummary.h"
 #include "Vara/Ui/Widgets/Common/ItemImage/ItemDefImage.h"
+#include "Vara/Ui/Widgets/Common/TaskRegionIcon/TaskRegionIcon.h"
+#include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/Content/ContentTestArchive.h"
 #include "tools/UiDump/UiDumpShared.h"
@@ -34,6 +37,12 @@
 using namespace uidump;
 
 namespace {
+
+void PrintTasks(const UiAccountWidgetsScene& scene) {
+    for (uint32_t frame : scene.tasks)
+        if (const auto* icon = static_cast<const Ui::TaskRegionIcon*>(FrameGetInstance(frame)))
+            std::printf("task icon %u: progress %d\n", frame, icon->GetProgress());
+}
 
 constexpr uint32_t PACK_FILE = 7000;
 constexpr uint32_t PLAYER = UiAccountWidgetsPeer::PLAYER, HERO = UiAccountWidgetsPeer::HERO;
@@ -91,8 +100,10 @@ void UiDumpWidgetsAccountPage() {
             std::printf("reward tier at %u points: tooltip %u, claimed mask 0x%x, %u unlockable items listed\n",
                         CharClient::ProgressContentU32(scene.records[i], CharAchieveSchema::REWARD_LIST_POINTS),
                         scene.tooltips[i], scene.masks[i], scene.tiers[i].reward.itemCount);
+        PrintTasks(scene);
         Step("the account page: the wallet's gems and karma, the pelts held and the account's bonuses as the game "
-             "server tells them, and the reward tiers' tooltips (the first token granted, the third unlocked)");
+             "server tells them, the player's tasks, and the reward tiers' tooltips (the first token granted, the "
+             "third unlocked)");
         // The bag at work: the megaphones' slot hovered (the item's
         // tooltip); their definition slot Ctrl-clicked (the link of the
         // three offered to the chat input) and Shift-clicked with a chat
@@ -125,6 +136,15 @@ void UiDumpWidgetsAccountPage() {
         else
             std::printf("bag: the megaphones' new count did not come\n");
         Step("the bag after the server's new count");
+        // The server completes the open task; the icon reads it again, as
+        // its host does on the task manager's notice.
+        if (peer->CompleteTheOpenTask()) {
+            static_cast<Ui::TaskRegionIcon*>(FrameGetInstance(scene.tasks[1]))->SetTask(GAME_PEER_TASK_OPEN, 0);
+            PrintTasks(scene);
+        } else {
+            std::printf("tasks: the completed task did not come\n");
+        }
+        Step("the open task completed by the server");
         Ui::UiChatLinkSetTarget(nullptr);
         MoveTo(Coord2f{0, 0});
         UiAccountWidgetsSceneDestroy(&scene);

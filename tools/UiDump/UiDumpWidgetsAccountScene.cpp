@@ -13,8 +13,10 @@
 #include "Vara/Char/Cli/CharCliCurrency.h"
 #include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentTypes.h"
+#include "Vara/Content/ContentWrite.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
 #include "Vara/Ui/Widgets/Common/AccountBonusSummary/AccountBonusSummary.h"
@@ -23,6 +25,7 @@
 #include "Vara/Ui/Widgets/Common/Meter/KarmaMeter.h"
 #include "Vara/Ui/Widgets/Common/Meter/MoneyMeter.h"
 #include "Vara/Ui/Widgets/Common/Meter/RecordNameBadge.h"
+#include "Vara/Ui/Widgets/Common/TaskRegionIcon/TaskRegionIcon.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "tests/Peers/MsgPeer.h"
 #include "tests/Peers/VaraGamePeer.h"
@@ -55,6 +58,10 @@ const size_t UI_ACCOUNT_WIDGETS_TEXT_COUNT = sizeof UI_ACCOUNT_WIDGETS_TEXTS / s
 void UiAccountWidgetsFillContent(CContentPackBuilder* pack, uint32_t global) {
     ContentSetFillItems(pack, global);
     DataGenFillRewardTiers(pack, global);
+    pack->SetStandardTypeInfo(CharTaskSchema::CONTENT_TYPE_SUB_REGION);
+    for (const uint32_t task : {GAME_PEER_TASK_DONE, GAME_PEER_TASK_OPEN})
+        (void)pack->AddStandardRecord(CharTaskSchema::CONTENT_TYPE_SUB_REGION, global, nullptr, 0, task, nullptr, nullptr,
+                                      CharTaskSchema::RECORD_BYTES);
 }
 
 std::string UiAccountWidgetsServerMessages() {
@@ -76,7 +83,7 @@ MsgResult PeerConnected(MsgDispatchValue*, const NetErrorInfo* status) {
 
 struct UiAccountWidgetsPeer::Link {
     // The script's steps wait for the page's asks (1: the hero is made, 2:
-    // the count, 3: the end).
+    // the count, 3: the task, 4: the end).
     std::atomic<int> asked{0};
     CMsgPeer peer{GamePlayPeerSchema(), PEER_CONNECT_BYTES};
     std::unique_ptr<CMsgLoopbackConn> conn;
@@ -95,9 +102,12 @@ UiAccountWidgetsPeer::UiAccountWidgetsPeer() : m_link(std::make_unique<Link>()) 
     script.Send(MsgPeerWriter(313).Packed(PLAYER).String(u"Hero").Raw(std::string(16, '\xA1')).Packed(77).Bytes());
     script.Do(m_link->WaitAsked(1));
     script.Send(MsgPeerWriter(136).Packed(HERO).Bytes() + MsgPeerWriter(319).Packed(PLAYER).Packed(HERO).Bytes() +
-                MsgPeerWriter(320).Packed(PLAYER).Packed(HERO).Bytes() + UiAccountWidgetsServerMessages());
+                MsgPeerWriter(320).Packed(PLAYER).Packed(HERO).Bytes() + GamePlayPeerTasks(PLAYER) +
+                UiAccountWidgetsServerMessages());
     script.Do(m_link->WaitAsked(2));
     script.Send(MsgPeerWriter(710).Packed(GAME_PEER_MEGAPHONE).Packed(1).Bytes());
+    script.Do(m_link->WaitAsked(3));
+    script.Send(GamePlayPeerTaskCompleted(PLAYER));
     script.Do([](CMsgPeerSession& session) { session.WaitClosed(); });
     m_link->peer.AddScript(std::move(script));
     m_link->conn = std::make_unique<CMsgLoopbackConn>(m_link->peer.Port(), MSG_PROTOCOL_GAME, &PeerConnected,
@@ -105,7 +115,7 @@ UiAccountWidgetsPeer::UiAccountWidgetsPeer() : m_link(std::make_unique<Link>()) 
 }
 
 UiAccountWidgetsPeer::~UiAccountWidgetsPeer() {
-    m_link->asked = 3;
+    m_link->asked = 4;
     m_link->conn.reset();
 }
 
@@ -122,8 +132,23 @@ bool UiAccountWidgetsPeer::LeaveOneMegaphone() {
     return m_link->conn->PumpUntil([] { return Megaphones() == 1; });
 }
 
-bool UiAccountWidgetsPeer::Finish(bool* handshake, size_t* failures) {
+namespace {
+
+bool TaskCompleted(uint32_t task) {
+    CharClient::CContext* chars = CharClientContext();
+    CharClient::CPlayer* player = chars ? chars->GetControlledPlayer() : nullptr;
+    return player && player->GetTaskMgr().IsTaskCompleted(task);
+}
+
+}  // namespace
+
+bool UiAccountWidgetsPeer::CompleteTheOpenTask() {
     m_link->asked = 3;
+    return m_link->conn->PumpUntil([] { return TaskCompleted(GAME_PEER_TASK_OPEN); });
+}
+
+bool UiAccountWidgetsPeer::Finish(bool* handshake, size_t* failures) {
+    m_link->asked = 4;
     m_link->conn.reset();
     if (!m_link->peer.WaitFinished(1))
         return false;
@@ -214,6 +239,14 @@ bool UiAccountWidgetsSceneBuild(UiAccountWidgetsScene* s) {
         s->bagDef = image->m_frameId;
         PlaceNatural(s->bagDef, 160, 120);
     }
+    // The player's two tasks, each icon reading its task's progress.
+    const uint32_t tasks[UI_ACCOUNT_WIDGETS_TASKS] = {GAME_PEER_TASK_DONE, GAME_PEER_TASK_OPEN};
+    for (unsigned i = 0; i < UI_ACCOUNT_WIDGETS_TASKS; ++i)
+        if (auto* icon = CtlInstanceCreateChild<TaskRegionIcon>(s->page, 0x30, 30 + i, nullptr)) {
+            icon->SetTask(tasks[i], 0);
+            s->tasks[i] = icon->m_frameId;
+            FrameSetPosSize(s->tasks[i], Coord2f{240, 142 - 42 * static_cast<float>(i)}, Coord2f{32, 32});
+        }
     s->coins = FrameCreate(s->page, 0x30, 22, MoneyMeterProc, nullptr);
     ShowAmount(s->coins, wallet.GetConfiguredCurrencyAmount(DLG_SAMPLE_WALLET_COIN));
     PlaceNatural(s->coins, 20, 80);
@@ -242,6 +275,8 @@ void UiAccountWidgetsSceneDestroy(UiAccountWidgetsScene* s) {
     s->page = s->gems = s->karma = s->itemCount = s->bonus = s->coins = s->bagDef = 0;
     for (uint32_t& slot : s->bag)
         slot = 0;
+    for (uint32_t& task : s->tasks)
+        task = 0;
     for (unsigned i = 0; i < UI_ACCOUNT_WIDGETS_TIERS; ++i) {
         s->tooltips[i] = s->masks[i] = 0;
         s->records[i] = nullptr;

@@ -50,43 +50,52 @@ const UiWidgetsListsText UI_WIDGETS_LISTS_TEXTS[] = {
 const size_t UI_WIDGETS_LISTS_TEXT_COUNT = sizeof UI_WIDGETS_LISTS_TEXTS / sizeof UI_WIDGETS_LISTS_TEXTS[0];
 
 void UiWidgetsListsSceneBuild(UiWidgetsListsScene* s, ISelectableTextListNotify* list, IGridSelectNotify* grid,
-                              IFrameQueueNotify* queue) {
+                              IFrameQueueNotify* queue, UiWidgetsListsPage which) {
+    const auto on = [which](UiWidgetsListsPage p) { return which == UiWidgetsListsPage::All || which == p; };
     s->page = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
     FrameSetRect(s->page, Rect2f{0, 0, 480, 320});
 
-    // Three places down the left, the first selected; the titles are coded
-    // and must outlive the list.
-    static TArray<char16_t> titles[UI_WIDGETS_LISTS_PLACES];
-    s->list = CtlInstanceCreateChild<SelectableTextList>(s->page, 0, CHILD_LIST, list);
-    const uint32_t texts[UI_WIDGETS_LISTS_PLACES] = {TEXT_BANK, TEXT_MATERIALS, TEXT_WARDROBE};
-    for (uint32_t i = 0; i < UI_WIDGETS_LISTS_PLACES; ++i) {
-        TextSetBufferStr(&titles[i], texts[i]);
-        s->list->AddEntry(titles[i].Data(), UI_WIDGETS_LISTS_PLACE_FIRST + i);
+    if (on(UiWidgetsListsPage::List)) {
+        // Three places down the left, the first selected; the titles are coded
+        // and must outlive the list.
+        static TArray<char16_t> titles[UI_WIDGETS_LISTS_PLACES];
+        s->list = CtlInstanceCreateChild<SelectableTextList>(s->page, 0, CHILD_LIST, list);
+        const uint32_t texts[UI_WIDGETS_LISTS_PLACES] = {TEXT_BANK, TEXT_MATERIALS, TEXT_WARDROBE};
+        for (uint32_t i = 0; i < UI_WIDGETS_LISTS_PLACES; ++i) {
+            TextSetBufferStr(&titles[i], texts[i]);
+            s->list->AddEntry(titles[i].Data(), UI_WIDGETS_LISTS_PLACE_FIRST + i);
+        }
+        FrameSetPosSize(s->list->m_frameId, Coord2f{10, 150}, Coord2f{180, 160});
     }
-    FrameSetPosSize(s->list->m_frameId, Coord2f{10, 150}, Coord2f{180, 160});
 
-    // The grid picker, open, with its title and five pictures, the third
-    // selected; low on the screen, it opens upwards.
-    static TArray<char16_t> pick;
-    TextSetBufferStr(&pick, TEXT_PICK);
-    s->grid = CtlInstanceCreateChild<GridSelect>(s->page, 0, CHILD_GRID, grid);
-    s->grid->SetStyle(0);
-    s->grid->SetTitle(pick.Data());
-    for (uint32_t i = 0; i < UI_WIDGETS_LISTS_PICTURES; ++i)
-        SetPicture(s->grid->AddEntry(0, i, GridPictureProc, nullptr, i == 2), PICTURE_ART[i], PICTURE_SIZE);
-    FrameSetPosSize(s->grid->m_frameId, Coord2f{330, 40}, Coord2f{43, 43});
+    if (on(UiWidgetsListsPage::Grid)) {
+        // The grid picker, open, with its title and five pictures, the third
+        // selected; low on the screen, it opens upwards.
+        static TArray<char16_t> pick;
+        TextSetBufferStr(&pick, TEXT_PICK);
+        s->grid = CtlInstanceCreateChild<GridSelect>(s->page, 0, CHILD_GRID, grid);
+        s->grid->SetStyle(0);
+        s->grid->SetTitle(pick.Data());
+        for (uint32_t i = 0; i < UI_WIDGETS_LISTS_PICTURES; ++i)
+            SetPicture(s->grid->AddEntry(0, i, GridPictureProc, nullptr, i == 2), PICTURE_ART[i], PICTURE_SIZE);
+        FrameSetPosSize(s->grid->m_frameId, Coord2f{330, 40}, Coord2f{43, 43});
+    }
 
-    // The notices' queue under the list, three at a time.
-    s->queue = CtlInstanceCreateChild<FrameQueue>(s->page, FRAME_QUEUE_STYLE_ROW, CHILD_QUEUE, queue);
-    s->queue->SetVisibleCount(3);
-    FrameSetPosSize(s->queue->m_frameId, Coord2f{10, 20}, Coord2f{190, 60});
+    if (on(UiWidgetsListsPage::Queue)) {
+        // The notices' queue under the list, three at a time.
+        s->queue = CtlInstanceCreateChild<FrameQueue>(s->page, FRAME_QUEUE_STYLE_ROW, CHILD_QUEUE, queue);
+        s->queue->SetVisibleCount(3);
+        FrameSetPosSize(s->queue->m_frameId, Coord2f{10, 20}, Coord2f{190, 60});
+    }
 
     // The spotlight over the list and the arrow, both on the selected entry.
-    SpotlightDimmerCreate(s->page, UI_WIDGETS_LISTS_CHILD_DIMMER, 3);
-    AttentionArrowCreate(s->page, UI_WIDGETS_LISTS_CHILD_ARROW, ATTENTION_ARROW_STYLE_IMMEDIATE, 4);
-    SpotlightDimmerShow(&s->dimmer);
-    FrameUpdate(0, 0, 0);
-    UiWidgetsListsSceneSpotSelected(s);
+    if (s->list) {
+        SpotlightDimmerCreate(s->page, UI_WIDGETS_LISTS_CHILD_DIMMER, 3);
+        AttentionArrowCreate(s->page, UI_WIDGETS_LISTS_CHILD_ARROW, ATTENTION_ARROW_STYLE_IMMEDIATE, 4);
+        SpotlightDimmerShow(&s->dimmer);
+        FrameUpdate(0, 0, 0);
+        UiWidgetsListsSceneSpotSelected(s);
+    }
 }
 
 uint32_t UiWidgetsListsSceneAddNotice(UiWidgetsListsScene* s) {
@@ -97,7 +106,7 @@ uint32_t UiWidgetsListsSceneAddNotice(UiWidgetsListsScene* s) {
 }
 
 void UiWidgetsListsSceneSpotSelected(UiWidgetsListsScene* s) {
-    const SelectableTextListButton* button = s->list->GetButton(s->list->GetSelected());
+    const SelectableTextListButton* button = s->list ? s->list->GetButton(s->list->GetSelected()) : nullptr;
     if (!button)
         return;
     const Rect2f hole = PageRect(s->page, button->m_frameId), bounds = PageRect(s->page, s->list->m_frameId);
@@ -106,7 +115,8 @@ void UiWidgetsListsSceneSpotSelected(UiWidgetsListsScene* s) {
 }
 
 void UiWidgetsListsSceneStep(UiWidgetsListsScene* s, float elapsed) {
-    SpotlightDimmerStep(&s->dimmer, s->page, UI_WIDGETS_LISTS_CHILD_DIMMER, elapsed);
+    if (s->list)
+        SpotlightDimmerStep(&s->dimmer, s->page, UI_WIDGETS_LISTS_CHILD_DIMMER, elapsed);
 }
 
 void UiWidgetsListsSceneDestroy(UiWidgetsListsScene* s) {

@@ -1,5 +1,6 @@
 #pragma once
-// The lists page of the common widgets (480 x 320 UI units): a selectable
+// The lists page of the common widgets (480 x 320 UI units), or a page for
+// each of its widgets: a selectable
 // text list of three places with the first selected; a spotlight on the
 // list that dims it but for the selected entry, and an attention arrow
 // pointing at that entry; under the list a queue of notices with room for
@@ -36,10 +37,17 @@ struct UiWidgetsListsScene {
     uint32_t nextNotice = 0;
 };
 
-// Makes the page under the root; the list, the grid and the queue tell
-// the listeners (or nobody).
+// The page of one of its widgets alone (the others' pointers stay null):
+// the list comes with the spotlight and the arrow on it.
+enum class UiWidgetsListsPage : uint32_t { All, List, Grid, Queue };
+inline constexpr UiWidgetsListsPage UI_WIDGETS_LISTS_PAGES[] = {UiWidgetsListsPage::List, UiWidgetsListsPage::Grid,
+                                                                  UiWidgetsListsPage::Queue};
+
+// Makes the page under the root (every widget, or one); the list, the grid
+// and the queue tell the listeners (or nobody).
 void UiWidgetsListsSceneBuild(UiWidgetsListsScene* scene, Ui::ISelectableTextListNotify* list,
-                              Ui::IGridSelectNotify* grid, Ui::IFrameQueueNotify* queue);
+                              Ui::IGridSelectNotify* grid, Ui::IFrameQueueNotify* queue,
+                              UiWidgetsListsPage which = UiWidgetsListsPage::All);
 // One more notice at the queue's end (a picture); its child code.
 uint32_t UiWidgetsListsSceneAddNotice(UiWidgetsListsScene* scene);
 // Points the spotlight and the arrow at the list's selected entry.

@@ -1,5 +1,6 @@
 #pragma once
-// The rows page of the common widgets (480 x 320 UI units): a row of three
+// The rows page of the common widgets (480 x 320 UI units), or a page for
+// each of its widgets: a row of three
 // tabs with the first selected, a paged row of five pictures with a window
 // of three between its arrows, and typed meters: karma and gems beside
 // their icons, laurels with the icon above, a currency in its own colour
@@ -35,7 +36,14 @@ struct UiWidgetsRowsScene {
     Ui::Meter* unknown = nullptr;
 };
 
-// Makes the page under the root; the tabs and the row tell the listeners
-// (or nobody).
-void UiWidgetsRowsSceneBuild(UiWidgetsRowsScene* scene, Ui::ITabsNotify* tabs, Ui::IHorizontalListNotify* list);
+// The page of one of its widgets alone (the others' pointers stay null).
+enum class UiWidgetsRowsPage : uint32_t { All, Tabs, HorizontalList, Meters };
+inline constexpr UiWidgetsRowsPage UI_WIDGETS_ROWS_PAGES[] = {UiWidgetsRowsPage::Tabs,
+                                                                UiWidgetsRowsPage::HorizontalList,
+                                                                UiWidgetsRowsPage::Meters};
+
+// Makes the page under the root (every widget, or one); the tabs and the
+// row tell the listeners (or nobody).
+void UiWidgetsRowsSceneBuild(UiWidgetsRowsScene* scene, Ui::ITabsNotify* tabs, Ui::IHorizontalListNotify* list,
+                             UiWidgetsRowsPage which = UiWidgetsRowsPage::All);
 void UiWidgetsRowsSceneDestroy(UiWidgetsRowsScene* scene);

@@ -14,7 +14,8 @@
 // the unlocked third are not listed. Under the coins-only tier, the bag
 // the server filled: the Wolf Pelt's slot (a single: no count), the three
 // megaphones' slot and the megaphone's definition slot (both "3"), and the
-// wallet's 180 coins as 1 silver 80 copper.
+// wallet's 180 coins as 1 silver 80 copper; beside them the player's two
+// task icons: the task the server completed ticked, the open one filling.
 
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/World/Item/ItCliContext.h"
@@ -91,7 +92,10 @@ TEST_F(GlUiAccountWidgetsGolden, TheWalletBonusesAndRewardTiersTheServerGaveTheA
     EXPECT_EQ(m_scene.masks[0], 0u);
     EXPECT_EQ(m_scene.masks[1], 1u) << "the first token granted";
     GlUiGeneratedArt::Settle();
-    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(W, H), "gl-ui-account-widgets"));
+    const TestImage frame = GlUiRenderFrame(W, H);
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-account-widgets"));
+    EXPECT_TRUE(GlUiNear(frame, 256, 282, 242, 230, 179)) << "the completed task's icon is the complete art";
+    EXPECT_FALSE(GlUiNear(frame, 256, 324, 242, 230, 179)) << "the open task's icon is not";
     bool handshake = false;
     size_t failures = 1;
     ASSERT_TRUE(m_peer->Finish(&handshake, &failures));

@@ -11,7 +11,8 @@
 // highlight outside it; the three task icons (filled to a quarter, to
 // about half, and the ticked complete icon). Then the entry highlight's
 // bar, the standard border's light outline, and at the bottom the plate
-// as a nine-slice with a faint steady glow at the right.
+// as a nine-slice with a faint steady glow at the right. Then each widget
+// alone on its page, each page its own golden.
 
 #include <cstdlib>
 #include <string>
@@ -50,6 +51,38 @@ TEST_F(GlUiWidgetsGolden, TheWidgetsPage) {
     EXPECT_TRUE(near(184, 73, 16, 32, 64)) << "and 4 thick";
     EXPECT_TRUE(near(344, 104, 242, 230, 179)) << "the complete task icon";
     EXPECT_FALSE(near(256, 104, 242, 230, 179)) << "not while it fills";
+}
+
+// Each widget on a page of its own (as vl2-ui-dump --widgets shows them):
+// one golden a widget, and a point of the widget that the page without it
+// leaves in the clear colour, so a page that lost its widget fails even
+// when its golden is taken again.
+TEST_F(GlUiWidgetsGolden, EachWidgetOnItsOwnPage) {
+    struct Case {
+        UiWidgetsPage which;
+        int x, y;  // a pixel the widget covers
+    };
+    const Case cases[] = {
+        {UiWidgetsPage::SimpleImage, 40, 36},         {UiWidgetsPage::ItemDefImage, 107, 103},
+        {UiWidgetsPage::SlotHighlight, 184, 76},      {UiWidgetsPage::TaskRegionIcon, 344, 104},
+        {UiWidgetsPage::EntryHighlighter, 120, 164},  {UiWidgetsPage::StandardBorder, 250, 170},
+        {UiWidgetsPage::ScalableBorder, 120, 255},    {UiWidgetsPage::Attention, 391, 260},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(UiWidgetsPageName(c.which));
+        m_scene = UiWidgetsSceneBuild(nullptr, c.which);
+        GlUiGeneratedArt::Settle();
+        const TestImage frame = GlUiRenderFrame();
+        EXPECT_TRUE(GlUiMatchesGolden(frame, (std::string("gl-ui-widget-") + UiWidgetsPageName(c.which)).c_str()));
+        EXPECT_FALSE(GlUiNear(frame, c.x, c.y, 16, 32, 64)) << "the widget drawn at its place";
+        for (const Case& other : cases) {
+            if (other.which == c.which)
+                continue;
+            EXPECT_TRUE(GlUiNear(frame, other.x, other.y, 16, 32, 64))
+                << "no " << UiWidgetsPageName(other.which) << " on this page";
+        }
+        UiWidgetsSceneDestroy(&m_scene);
+    }
 }
 
 }  // namespace

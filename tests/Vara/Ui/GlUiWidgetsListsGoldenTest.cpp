@@ -75,4 +75,37 @@ TEST_F(GlUiWidgetsListsGolden, APlaceUnderTheSpotlightAnOpenGridAndQueuedNotices
               frame.At(x, materialsY)[0] + frame.At(x, materialsY)[1] + frame.At(x, materialsY)[2]);
 }
 
+// Each widget of the page on a page of its own (as vl2-ui-dump --widgets
+// shows them: the list with the spotlight and the arrow on it), each
+// against its own golden; a pixel of each widget is drawn on its page and
+// clear on the others'.
+TEST_F(GlUiWidgetsListsGolden, EachWidgetOnItsOwnPage) {
+    if (!m_started)
+        GTEST_SKIP() << "no GL";
+    struct Case {
+        UiWidgetsListsPage which;
+        const char* golden;
+        int x, y;  // a pixel the widget covers
+    };
+    const Case cases[] = {
+        {UiWidgetsListsPage::List, "gl-ui-widget-selectable-list", 30, 60},
+        {UiWidgetsListsPage::Grid, "gl-ui-widget-grid-select", 276, 208},
+        {UiWidgetsListsPage::Queue, "gl-ui-widget-frame-queue", 109, 284},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        UiWidgetsListsSceneDestroy(&m_scene);
+        UiWidgetsListsSceneBuild(&m_scene, nullptr, nullptr, nullptr, c.which);
+        GlUiGeneratedArt::Settle();
+        if (m_scene.queue)
+            for (int i = 0; i < 5; ++i)
+                UiWidgetsListsSceneAddNotice(&m_scene);
+        Later(1.5f);
+        const TestImage frame = GlUiRenderFrame();
+        EXPECT_TRUE(GlUiMatchesGolden(frame, c.golden));
+        for (const Case& other : cases)
+            EXPECT_EQ(GlUiNear(frame, other.x, other.y, 16, 32, 64), other.which != c.which) << other.golden;
+    }
+}
+
 }  // namespace

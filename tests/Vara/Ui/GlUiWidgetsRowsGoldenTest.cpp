@@ -69,4 +69,33 @@ TEST_F(GlUiWidgetsRowsGolden, TabsAPagedRowAndTypedMeters) {
         << "another picture there";
 }
 
+// Each widget of the page on a page of its own (as vl2-ui-dump --widgets
+// shows them), each against its own golden; a pixel of each widget is
+// drawn on its page and clear on the others'.
+TEST_F(GlUiWidgetsRowsGolden, EachWidgetOnItsOwnPage) {
+    if (!m_started)
+        GTEST_SKIP() << "no GL";
+    struct Case {
+        UiWidgetsRowsPage which;
+        const char* golden;
+        int x, y;  // a pixel the widget covers
+    };
+    const Case cases[] = {
+        {UiWidgetsRowsPage::Tabs, "gl-ui-widget-tabs", 150, 20},
+        {UiWidgetsRowsPage::HorizontalList, "gl-ui-widget-horizontal-list", 295, 120},
+        {UiWidgetsRowsPage::Meters, "gl-ui-widget-meters", 92, 203},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        UiWidgetsRowsSceneDestroy(&m_scene);
+        UiWidgetsRowsSceneBuild(&m_scene, nullptr, nullptr, c.which);
+        GlUiGeneratedArt::Settle();
+        Later(0.5f);
+        const TestImage frame = GlUiRenderFrame();
+        EXPECT_TRUE(GlUiMatchesGolden(frame, c.golden));
+        for (const Case& other : cases)
+            EXPECT_EQ(GlUiNear(frame, other.x, other.y, 16, 32, 64), other.which != c.which) << other.golden;
+    }
+}
+
 }  // namespace

@@ -23,13 +23,13 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
     for (const char* line : {
              "art 3: L0 kind 2 files none color FF3070C0 (0,0)-(60,48)",        // the fill
              "art 5: L0 kind 2 files 197208 color FFFFFFFF (0,0)-(48,48)",      // cropped, not scaled
-             "art 6: L0 kind 2 files none color 00808080 (0,0)-(54,54)",        // the empty slot
-             "art 8: L2 kind 2 files 198163 color FFFFFFFF (-5,-5)-(59,59)",    // the overlay past the slot
-             "art 8: L1 kind 2 files none color FFFF00FF (0,0)-(54,54)",        // no icon: magenta
-             "art 11: L0 kind 2 files 198469 color FFFFD040 (-4,48)-(0,52)",    // a corner outside
-             "art 12: L0 kind 21 files 349086,129817",                          // the task icon filling
-             "art 14: L0 kind 2 files 129816",                                  // and complete
-             "art 15: L0 kind 10 files 197368,197369",                          // the entry highlight
+             "art 7: L0 kind 2 files none color 00808080 (0,0)-(54,54)",        // the empty slot
+             "art 9: L2 kind 2 files 198163 color FFFFFFFF (-5,-5)-(59,59)",    // the overlay past the slot
+             "art 9: L1 kind 2 files none color FFFF00FF (0,0)-(54,54)",        // no icon: magenta
+             "art 4: L0 kind 2 files 198469 color FFFFD040 (-4,48)-(0,52)",    // a corner outside
+             "art 7: L0 kind 21 files 349086,129817",                          // the task icon filling
+             "art 9: L0 kind 2 files 129816",                                  // and complete
+             "art 3: L0 kind 10 files 197368,197369",                          // the entry highlight
              "chat input: link [&AgFnEgAA]",                                    // Ctrl-click: count 1 of 4711
              // The second page: the money edit meter clamps 1 g 50 s to its
              // 12 345, the panel hands over what was typed, the spark lands,
@@ -75,24 +75,38 @@ TEST(UiDumpWidgets, PrintsTheGoldenTextForTheWidgetsPage) {
              // the spotlight lifted the click selects and tells once; the
              // grid tells the picture pressed; three of five notices get a
              // place and the first leaves after its five seconds.
-             "list: selected 10; grid: 5 pictures, picture 2 selected\nlist: selected 10\n",
+             "list: selected 10\nlist: selected 10\n",
              "list: entry 11 selected\nlist: selected 11\n",
-             "grid: picture 4 chosen",
+             "grid: 5 pictures, picture 2 selected\ngrid: picture 4 chosen",
              "queue: notice 2 shown\nqueue: 5 notices, 3 with a place",
              "queue: notice 3 shown\nqueue: notice 0 gone\nqueue: 4 notices after five seconds",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
-    const size_t firstClick = out.find("slot 8: clicked");
+    // One page a widget, in this order, each printed on its own.
+    size_t at = 0;
+    for (const char* page : {"simple-image page", "item-def-image page", "slot-highlight page",
+                             "task-region-icon page", "entry-highlighter page", "standard-border page",
+                             "scalable-border page", "attention page", "list-background page", "tabs page:", "paged row page:",
+                             "meters page:", "list page:", "grid page:", "queue page:"}) {
+        at = out.find(std::string("== the ") + page, at);
+        EXPECT_NE(at, std::string::npos) << page;
+    }
+    const size_t firstClick = out.find("slot 9: clicked");
     ASSERT_NE(firstClick, std::string::npos);
-    EXPECT_NE(out.find("slot 8: clicked", firstClick + 1), std::string::npos) << "both presses are told";
+    EXPECT_NE(out.find("slot 9: clicked", firstClick + 1), std::string::npos) << "both presses are told";
     for (const char* absent : {"text=\"Mini Gull\"", "text=\"Mini Otter\"", "text=\"Mini Toad\""})
         EXPECT_EQ(out.find(absent), std::string::npos) << absent << ": granted, unlocked or behind \"more\"";
 
-    // The tiers' lines name their tooltip frames, whose numbers move as
-    // the pages gain frames.
-    for (const char* tier : {"reward tier at 100 points: tooltip [0-9]+, claimed mask 0x0, 0 unlockable items listed",
-                             "reward tier at 500 points: tooltip [0-9]+, claimed mask 0x1, 9 unlockable items listed"})
-        EXPECT_TRUE(std::regex_search(out, std::regex(tier))) << tier;
+    // The tiers' lines name their tooltip frames, and the task icons'
+    // lines theirs, whose numbers move as the pages gain frames. The task
+    // the server completed reads 100, the open one 0 until the server
+    // completes it as well.
+    for (const char* pattern : {"task icon [0-9]+: progress 100\ntask icon [0-9]+: progress 0\n== the account page",
+                                 "task icon [0-9]+: progress 100\ntask icon [0-9]+: progress 100\n== the open task "
+                                 "completed",
+                                 "reward tier at 100 points: tooltip [0-9]+, claimed mask 0x0, 0 unlockable items listed",
+                                 "reward tier at 500 points: tooltip [0-9]+, claimed mask 0x1, 9 unlockable items listed"})
+        EXPECT_TRUE(std::regex_search(out, std::regex(pattern))) << pattern;
 
     std::ifstream golden(VL_UI_DUMP_WIDGETS_GOLDEN);
     ASSERT_TRUE(golden) << VL_UI_DUMP_WIDGETS_GOLDEN;
