@@ -16,6 +16,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/CharConst.h"
 #include "Vara/Char/CharCreation.h"
 #include "Vara/Composite/Data/CpsData.h"
 #include "Vara/Content/Content.h"
