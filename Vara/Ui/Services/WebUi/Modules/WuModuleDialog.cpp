@@ -1,5 +1,7 @@
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleDialog.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 
@@ -428,11 +430,12 @@ void WuModuleDialog::AskHost(void* user, TwWebArray* args, IWebPromise* promise,
         WebUiRejectParam(promise, 0, error.Str());
         return;
     }
-    if (!self->m_host) {
+    IWebUiDialogHost* host = self->m_host;
+    if (!host) {
         promise->RejectText(u"No prompt here");
         return;
     }
-    (self->m_host->*show)(record, promise);
+    std::invoke(show, host, record, promise);
 }
 
 void WuModuleDialog::DoShowPrompt(void* user, TwWebArray* args, IWebPromise* promise) {
