@@ -79,6 +79,9 @@ public:
     // channel are not empty and hold no control character, ';' or '$'.
     bool SendEventFrom(const std::string& protocol, const std::string& command, const std::string& body,
                        const std::string& senderId, const std::string& senderName, const std::string& channel = "");
+    // A group's info as the portal pushes it (a guild's ranks, members, app
+    // data and history lists): the body is the group's "<Event>" record.
+    void SendGroupInfo(const std::string& body) { SendEvent("Group", "GroupInfo", body); }
     void Drop() { m_sts.DropAll(); }
     unsigned Connections() { return m_sts.Connections(); }
     static std::string Canonical(const std::string& xml);

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <functional>
 
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Guild/Cli/GldCliMsg.h"
@@ -12,6 +13,7 @@
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/Portal/PlRole.h"
+#include "tests/Peers/PortalPeer.h"
 #include "tools/CharPlay/CharPlayPortal.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
@@ -22,6 +24,7 @@ using namespace GuildClient;
 constexpr char GROUP_ID[] = "0000A001-0000-0000-0000-00000000A001";
 constexpr const char* PLAYER_ID = CHARPLAY_PLAYER_ID;
 constexpr char AUTHOR_ID[] = "0000B002-0000-0000-0000-00000000B002";
+constexpr char RECRUIT_ID[] = "0000B003-0000-0000-0000-00000000B003";
 constexpr char HUB_A[] = "0000C003-0000-0000-0000-00000000C003";
 constexpr char HUB_B[] = "0000C004-0000-0000-0000-00000000C004";
 
@@ -342,7 +345,7 @@ bool BankInventoryItem(uint32_t slot, bool* transferable) { return *transferable
 
 void PrintBankResult(const char* what, bool sent) { Print("%s: %s", what, sent ? "sent" : "refused"); }
 
-void Group(const std::string& body);
+void Group(const std::string& body, const std::function<bool()>& read = {});
 
 // The guild's teams: a team requested, its values from the portal (in the
 // team's scope of the guild group's app data), the player joining, a role.
@@ -426,9 +429,24 @@ bool BankCall(const std::string& name, const std::vector<uint32_t>& n) {
 }
 
 // A group event of the portal for the guild group.
-void Group(const std::string& body) {
-    CharPlayPortalGroup(std::string("<Event><GroupId>") + GROUP_ID +
-                        "</GroupId><GroupName>Night Watch</GroupName><Type>vl2:Guild</Type>" + body + "</Event>");
+// Over the network the portal peer pushes it, and the client runs until the
+// condition shows that the client has read it (by default: the group is
+// known).
+void Group(const std::string& body, const std::function<bool()>& read) {
+    const std::string xml = std::string("<Event><GroupId>") + GROUP_ID +
+                            "</GroupId><GroupName>Night Watch</GroupName><Type>vl2:Guild</Type>" + body + "</Event>";
+    CPortalPeer* peer = CharPlayPortalPeer();
+    if (!peer) {
+        CharPlayPortalGroup(xml);
+        return;
+    }
+    peer->SendGroupInfo(xml);
+    Print("the portal peer sends the group's info");
+    if (!CharPlayPortalPump([&] {
+            PortalClient::CContext* portal = PortalClientContextGet();
+            return portal && portal->FindGroup(CharPlayGuid(GROUP_ID)) && (!read || read());
+        }))
+        Print("the guild's group info did not reach the client");
 }
 
 std::string Ranks() {
@@ -603,10 +621,18 @@ bool CharPlayGuildCall(const std::string& name, const std::vector<uint32_t>& n, 
             Print("ranks %u, app data %s, out of date %s, merge state %u, currency %u of %u", guild->GetRoster().RoleCount(),
                   guild->IsAppDataComplete() ? "complete" : "pending", guild->IsClientOutOfDate() ? "yes" : "no",
                   guild->GetMergeState().state, guild->GetCurrencyAmount(100), guild->GetCurrency().GetCap());
+    } else if (name == "guild-members" && guild) {
+        // Two more members: an officer and a recruit.
+        const unsigned before = guild->GetGroup()->MemberCount();
+        Group(std::string("<Members><User><UserId>") + AUTHOR_ID +
+                  "</UserId><UserName>Rook</UserName><UserRole>officer</UserRole></User><User><UserId>" + RECRUIT_ID +
+                  "</UserId><UserName>Wren</UserName><UserRole>recruit</UserRole></User></Members>",
+              [guild, before] { return guild->GetGroup()->MemberCount() == before + 2; });
+        Print("members %u", guild->GetGroup()->MemberCount());
     } else if (name == "guild-refresh" && guild) {
         Group("<NewBeginning/>" + AppData(false));
     } else if (name == "guild-history" && guild) {
-        Group(Histories());
+        Group(Histories(), [guild] { return guild->HistoryCount() != 0; });
         Print("history entries kept: %u", guild->HistoryCount());
     } else if (name == "guild-can" && guild) {
         PrintCan(guild);

@@ -119,6 +119,7 @@ CAccountPrinter s_account;
 // peer, the client's frame and how many of each request were printed.
 bool s_network = false;
 std::unique_ptr<CPortalPeer> s_peer;
+CPortalPeer* s_shared = nullptr;  // a tool's peer, its client already connected
 bool s_connected = false;
 void (*s_frame)() = nullptr;
 std::map<std::string, unsigned> s_expected;
@@ -162,6 +163,11 @@ Guid CharPlayGuid(const char* text) {
 }
 
 void CharPlayPortalUseNetwork() { s_network = true; }
+
+void CharPlayPortalUsePeer(CPortalPeer* peer) {
+    s_network = true;
+    s_shared = peer;
+}
 
 void CharPlayPortalStartup() {
     PortalModelStartup();
@@ -224,16 +230,18 @@ bool CharPlayPortalConnect(EvtContext* context, void (*frame)()) {
     if (!s_network)
         return true;
     s_frame = frame;
-    s_peer = std::make_unique<CPortalPeer>();
-    // The PvP service of the account's home region answers the competitive
-    // play context's queries.
-    PortalPeerAnswerPvp(s_peer.get(), NetVaraClientAccountGetHomeRegion());
-    StsAppStartConsole(u"vl2-charplay");
-    const std::string address = "127.0.0.1:" + std::to_string(s_peer->Port());
-    PortalCliInitialize(111, address.c_str(), PORTAL_CLI_DEFAULT_PORT, false, "portal.test");
-    if (!WaitUntil([] { return PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) == 1 && s_peer->Connections() == 1; })) {
-        Print("the portal client did not connect to the portal peer");
-        return false;
+    if (!s_shared) {
+        s_peer = std::make_unique<CPortalPeer>();
+        // The PvP service of the account's home region answers the competitive
+        // play context's queries.
+        PortalPeerAnswerPvp(s_peer.get(), NetVaraClientAccountGetHomeRegion());
+        StsAppStartConsole(u"vl2-charplay");
+        const std::string address = "127.0.0.1:" + std::to_string(s_peer->Port());
+        PortalCliInitialize(111, address.c_str(), PORTAL_CLI_DEFAULT_PORT, false, "portal.test");
+        if (!WaitUntil([] { return PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) == 1 && s_peer->Connections() == 1; })) {
+            Print("the portal client did not connect to the portal peer");
+            return false;
+        }
     }
     s_connected = true;
     PlGlueStart(context);
@@ -248,12 +256,14 @@ void CharPlayPortalDisconnect() {
     if (CContext* portal = PortalClientContextGet())
         portal->UnregisterNetHandler();
     PlGlueStop();
-    StsAppShutdown();
+    if (!s_shared)
+        StsAppShutdown();
     s_peer.reset();
+    s_shared = nullptr;
     s_frame = nullptr;
 }
 
-CPortalPeer* CharPlayPortalPeer() { return s_connected ? s_peer.get() : nullptr; }
+CPortalPeer* CharPlayPortalPeer() { return !s_connected ? nullptr : s_shared ? s_shared : s_peer.get(); }
 
 bool CharPlayPortalPump(const std::function<bool()>& condition) {
     return WaitUntil([&] {
@@ -270,7 +280,7 @@ bool CharPlayPortalExpect(const std::string& command) {
         return false;
     StsPeerMessage message;
     std::string body;
-    if (!s_peer->WaitFor(command, &message, &body, s_expected[command], 10000)) {
+    if (!CharPlayPortalPeer()->WaitFor(command, &message, &body, s_expected[command], 10000)) {
         Print("no %s request reached the portal", command.c_str());
         return false;
     }
@@ -306,8 +316,8 @@ bool CharPlayPortalEvent(const std::vector<std::string>& words) {
         }
     }
     if (senderId.empty() && channel.empty()) {
-        s_peer->SendEvent(words[0], words[1], body);
-    } else if (!s_peer->SendEventFrom(words[0], words[1], body, senderId, senderName, channel)) {
+        CharPlayPortalPeer()->SendEvent(words[0], words[1], body);
+    } else if (!CharPlayPortalPeer()->SendEventFrom(words[0], words[1], body, senderId, senderName, channel)) {
         Print("the peer names no sender '%s;%s'", senderId.c_str(), senderName.c_str());
         return false;
     }

@@ -22,6 +22,9 @@ class CPortalPeer;
 
 // Before CharPlayPortalStartup: the portal is played over the network.
 void CharPlayPortalUseNetwork();
+// The same on a peer the portal client is already connected to (a tool's):
+// the session neither starts nor stops that client.
+void CharPlayPortalUsePeer(CPortalPeer* peer);
 // Before the client context is made.
 void CharPlayPortalStartup();
 // Over the network, once the client's event context stands (with its

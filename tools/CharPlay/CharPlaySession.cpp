@@ -954,7 +954,10 @@ bool CharPlayReadScript(const char* path, std::vector<VaraCharStep>* steps, std:
 }
 
 bool CharPlayRun(const std::vector<VaraCharStep>& steps, const CharPlayHooks& hooks) {
-    // The chat's scripts play the portal over the network.
+    // The chat's scripts play the portal over the network, and so does a
+    // tool's session on its own portal peer.
+    if (hooks.portal)
+        CharPlayPortalUsePeer(hooks.portal);
     for (const VaraCharStep& step : steps)
         if (step.kind == VaraCharStep::CALL && !step.words.empty() &&
             (step.words[0].rfind("chat-", 0) == 0 || step.words[0].rfind("portal-e", 0) == 0))

@@ -15,6 +15,10 @@
 struct CharPlayHooks {
     bool (*call)(const std::string& name, const std::vector<uint32_t>& n, bool* ok) = nullptr;
     void (*stop)() = nullptr;
+    // A portal peer the tool's portal client already speaks to: the session
+    // plays the portal over the network through it (its client and peer
+    // stay the tool's when the session ends).
+    class CPortalPeer* portal = nullptr;
 };
 
 // Reads and parses a script file (false with *error on failure).

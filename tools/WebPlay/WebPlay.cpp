@@ -36,6 +36,7 @@
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Gr/Img/ImgFmt.h"
@@ -50,6 +51,10 @@
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliInvOwner.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildBasic.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildEscrow.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildHistory.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleGuildRoster.h"
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
 #include "Vara/WebBrowser/VaraWebReader.h"
 #include "tests/Peers/PortalPeer.h"
@@ -344,6 +349,101 @@ void GameStoreStop() {
     g_store.reset();
 }
 
+// The guild hall's Assembly page in the game session: the page's side of
+// the guild modules it imports (basic, roster, history, escrow), each
+// property set and event printed as the module tells it.
+class CGuildModulePage {
+public:
+    CGuildModulePage(const char16_t* name, TRef<IWebModule> module) : m_name(Narrow(name)), m_module(std::move(module)) {
+        TwWebBackend backend;
+        backend.setProperty = [](void*, const char16_t* property, TwWebValue* value) {
+            std::printf("page property %s = %s\n", Narrow(property).c_str(), Json(value).c_str());
+        };
+        backend.triggerEvent = [](void*, const char16_t* event, TwWebArray* args) {
+            TRef<TwWebValue> value = TwWebNewArrayValue(args);
+            std::printf("page event %s %s\n", Narrow(event).c_str(), Json(value.Get()).c_str());
+        };
+        backend.unsetProperty = [](void*, const char16_t* property) {
+            std::printf("page unset %s\n", Narrow(property).c_str());
+        };
+        m_binder = std::make_unique<TwWebBinder>(backend, name);
+        m_module->Bind(m_binder.get());
+    }
+    ~CGuildModulePage() { m_module->Unbind(m_binder.get()); }
+    CGuildModulePage(const CGuildModulePage&) = delete;
+    CGuildModulePage& operator=(const CGuildModulePage&) = delete;
+    // The page's call: printed, then its answer once it settles.
+    void Call(const char* function, const std::string& args) {
+        const std::string name = m_name + "::" + function;
+        std::printf("page call %s %s\n", name.c_str(), args.c_str());
+        TRef<TwWebValue> value;
+        TwWebDecodeMessage(args.data(), args.size(), &value);
+        TRef<CPromise> promise(new CPromise);
+        promise->printAs = name;
+        m_binder->Invoke(Wide(function).c_str(), value->GetArray().Get(), promise.Get());
+        if (promise->answer.empty())
+            std::printf("%s -> pending\n", name.c_str());
+    }
+
+private:
+    std::string m_name;
+    TRef<IWebModule> m_module;
+    std::unique_ptr<TwWebBinder> m_binder;
+};
+
+struct CGuildPage {
+    CGuildModulePage basic{u"vl2/guild/basic", TRef<IWebModule>(new Ui::WuModuleGuildBasic(nullptr))};
+    CGuildModulePage roster{u"vl2/guild/roster", TRef<IWebModule>(new Ui::WuModuleGuildRoster(nullptr))};
+    CGuildModulePage history{u"vl2/guild/history", TRef<IWebModule>(new Ui::WuModuleGuildHistory)};
+    CGuildModulePage escrow{u"vl2/guild/escrow", TRef<IWebModule>(new Ui::WuModuleGuildEscrow)};
+};
+std::unique_ptr<CGuildPage> g_guildPage;
+
+// The guild session's wall clock: fixed, so that the history's times and
+// the page's stamps read the same in every run (0:00 UTC, 28 December 2027).
+FileTime GuildPageClock() { return (12622780800ull + 851644800ull) * TIME_TICKS_PER_SECOND; }
+
+// The player's guild as the portal names it.
+constexpr char GUILD_PAGE_GUILD[] = "[\"0000A001-0000-0000-0000-00000000A001\"]";
+
+bool GuildPageCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
+    if (name.rfind("page-guild-", 0) != 0)
+        return false;
+    *ok = true;
+    if (name == "page-guild-clock") {
+        TimeSetOverride(nullptr, &GuildPageClock);
+    } else if (name == "page-guild-open") {
+        g_guildPage = std::make_unique<CGuildPage>();
+        for (CGuildModulePage* page : {&g_guildPage->basic, &g_guildPage->roster, &g_guildPage->history,
+                                       &g_guildPage->escrow})
+            page->Call("setModuleGuildByGuid", GUILD_PAGE_GUILD);
+    } else if (!g_guildPage) {
+        *ok = false;
+    } else if (name == "page-guild-roster") {
+        g_guildPage->roster.Call("pushUpdates", "[]");
+    } else if (name == "page-guild-escrow-add" && n.size() == 2) {
+        g_guildPage->escrow.Call("addPendingItem",
+                                 "[{\"id\":" + std::to_string(n[0]) + "}," + std::to_string(n[1]) + "]");
+    } else if (name == "page-guild-escrow-commit") {
+        g_guildPage->escrow.Call("commit", "[]");
+    } else if (name == "page-guild-close") {
+        g_guildPage.reset();
+    } else {
+        *ok = false;
+    }
+    return true;
+}
+
+bool GameCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
+    return GuildPageCall(name, n, ok) || GameStoreCall(name, n, ok);
+}
+
+void GameStop() {
+    g_guildPage.reset();
+    TimeSetOverride(nullptr, nullptr);
+    GameStoreStop();
+}
+
 template <class F>
 bool WaitUntil(F condition) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -453,8 +553,9 @@ int main(int argc, char** argv) {
                 }
                 std::printf("game %s\n", name.c_str());
                 CharPlayHooks hooks;
-                hooks.call = &GameStoreCall;
-                hooks.stop = &GameStoreStop;
+                hooks.call = &GameCall;
+                hooks.stop = &GameStop;
+                hooks.portal = &peer;
                 const bool held = CharPlayRun(steps, hooks);
                 std::printf("game %s %s\n", name.c_str(), held ? "done" : "FAILED");
                 if (!held)

@@ -1,6 +1,7 @@
 // vl2-webplay as a user runs it: a store page's calls into the browser
 // bindings over the loopback portal peer and its sales in a game session on
-// the loopback game peer, compared with its transcript; a
+// the loopback game peer, compared with its transcript; the guild hall's
+// page over a guild the loopback portal peer gives; a
 // script with a step the tool does not know; and a generated page played in
 // a real view, its transcript and its picture compared with their goldens.
 
@@ -58,6 +59,29 @@ TEST_F(WebPlayTool, TheStorePagesCallsGetTheirTranscript) {
                              "  mail: parcel 1 added: from \"Trading Post\" \"Listing sold\"",
                              "SellItem -> no {\"transactionId\":2,\"response\":\"too_many_listings\"",
                              "game store-mail.txt done\n"}) {
+        at = out.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line;
+    }
+}
+
+TEST_F(WebPlayTool, TheGuildHallsPageFollowsThePortalsGuild) {
+    int status = -1;
+    const std::string out = Run(VL_WEBPLAY_SCRIPTS "/guild.txt", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out, ReadText(VL_SOURCE_DIR "/tests/Vara/Ui/Golden/webplay-guild.txt"));
+    // The guild comes over the loopback portal; the page reads its basic
+    // state, drains three whole records then nothing, lists the history,
+    // and its escrow commit reaches the game peer.
+    size_t at = 0;
+    for (const char* line : {"  guild: the portal peer sends the group's info\n  guild: guild added 'Night Watch'",
+                             "  guild: members 3\n",
+                             "page property vl2/guild/basic::name = \"Night Watch\"\n",
+                             "page property vl2/guild/history::log = [{\"type\":\"influence_combined\"",
+                             "\"userName\":\"Wren\"",
+                             "vl2/guild/roster::pushUpdates -> ok []\n",
+                             "itemsPending = [{\"item\":{\"defId\":400,\"id\":10},\"quantity\":20}]",
+                             "vl2/guild/escrow::commit -> ok null\nexpect 219: ",
+                             "game guild-game.txt done\n"}) {
         at = out.find(line, at);
         ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line;
     }
