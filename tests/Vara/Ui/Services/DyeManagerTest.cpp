@@ -720,11 +720,12 @@ TEST_F(DyeManagerWorldItems, APendingPieceSettlesWhenItsItemHearsTheServersDyes)
     EXPECT_FALSE(items->GetItem(5)->HasListeners());
     EXPECT_TRUE(layout.IsPending(6));
     EXPECT_EQ(m_layoutLines.changed, changed + 1);
-    // Taken off while it waits.
+    // Taken off while it waits: the item goes with its equipment slot, and
+    // its destruction asserts that no listener of it stays.
     ItemClient::CItem* item = items->GetItem(6);
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(Context()->GetControlledCharacter()->GetInventory()->RemoveFromEquipment(item));
     EXPECT_EQ(layout.GetPendingCount(), 0u);
-    EXPECT_FALSE(item->HasListeners());
+    EXPECT_EQ(items->GetItem(6), nullptr);
     Close();
 }
