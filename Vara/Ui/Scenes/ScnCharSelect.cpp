@@ -887,6 +887,11 @@ bool ScnCharSelectGetState(ScnCharSelectState* state) {
     return true;
 }
 
+bool ScnCharSelectPortraitsDrawn() {
+    const CharSelectList* list = s_scene ? List(s_scene->m_frameId) : nullptr;
+    return !list || list->PortraitsDrawn();
+}
+
 unsigned ScnCharSelectListNames(const char16_t** names, unsigned capacity) {
     const CharSelectList* list = s_scene ? List(s_scene->m_frameId) : nullptr;
     if (!list)

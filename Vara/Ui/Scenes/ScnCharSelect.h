@@ -190,5 +190,8 @@ struct ScnCharSelectState {
     uint32_t world;
 };
 bool ScnCharSelectGetState(ScnCharSelectState* state);
+// Whether the live scene's list cells have drawn their characters'
+// portraits (CharSelectList::PortraitsDrawn); true without a scene or list.
+bool ScnCharSelectPortraitsDrawn();
 // The names the list shows, in order (tests and tools).
 unsigned ScnCharSelectListNames(const char16_t** names, unsigned capacity);
