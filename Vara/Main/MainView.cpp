@@ -1014,12 +1014,14 @@ void ViewFrameRender() {
     }
     if (!MainUiSettledScene())
         return;
-    // A portrait that never draws (a model that fails to load) holds the
-    // picture no longer than the frame cap.
-    if (!ScnCharSelectPortraitsDrawn()) {
-        if (++s_selectShot.waited < MAIN_VIEW_SELECT_PORTRAIT_MOST_FRAMES)
+    // The background, the characters and the panels as a player then sees
+    // them, nothing moving in and no text or art on its way; a model that
+    // never comes (one that fails to load) holds the picture no longer than
+    // the frame cap.
+    if (!MainCharScenesSelectSequenceLoaded() || !ScnCharSelectShownWhole() || !MainUiSceneQuiet()) {
+        if (++s_selectShot.waited < MAIN_VIEW_SELECT_MOST_FRAMES)
             return;
-        ConsoleLine(CONSOLE_OUT, "Vl2: the character-select screen's portraits are not drawn after %u frames",
+        ConsoleLine(CONSOLE_OUT, "Vl2: the character-select screen is not drawn whole after %u frames",
                     s_selectShot.waited);
     }
     s_selectShot = {false, true, 0};
