@@ -938,6 +938,13 @@ struct SelectShot {
 };
 constinit SelectShot s_selectShot = {false, false, 0};
 
+// Whether the select screenshot still waits for the screen to come in
+// whole (only a run that takes screenshots waits).
+bool SelectShotWaits() {
+    return MainFramesScreenshotWanted() &&
+           (!MainCharScenesSelectSequenceLoaded() || !ScnCharSelectShownWhole() || !MainUiSceneQuiet());
+}
+
 // A scene's first frame is on the device. VL_RUN_DUMP prints it.
 void SceneDrawn(uint32_t scene) {
     const uint32_t view = PlayCurrentView();
@@ -1014,11 +1021,11 @@ void ViewFrameRender() {
     }
     if (!MainUiSettledScene())
         return;
-    // The background, the characters and the panels as a player then sees
-    // them, nothing moving in and no text or art on its way; a model that
-    // never comes (one that fails to load) holds the picture no longer than
-    // the frame cap.
-    if (!MainCharScenesSelectSequenceLoaded() || !ScnCharSelectShownWhole() || !MainUiSceneQuiet()) {
+    // The picture for VL_RUN_SCREENSHOT: the background, the characters and
+    // the panels as a player then sees them, nothing moving in and no text
+    // or art on its way; a model that never comes (one that fails to load)
+    // holds the picture no longer than the frame cap.
+    if (SelectShotWaits()) {
         if (++s_selectShot.waited < MAIN_VIEW_SELECT_MOST_FRAMES)
             return;
         ConsoleLine(CONSOLE_OUT, "Vl2: the character-select screen is not drawn whole after %u frames",
@@ -1322,7 +1329,9 @@ void MainViewChooseCharacter() {
         view->PlayCharacterHome(names[pick]);
 }
 
-bool MainViewSelectScreenWaiting() { return s_selectShot.pending && PlayCurrentView() == View::VIEW_CHAR_SELECT; }
+bool MainViewSelectScreenWaiting() {
+    return s_selectShot.pending && MainFramesScreenshotWanted() && PlayCurrentView() == View::VIEW_CHAR_SELECT;
+}
 
 void MainViewStart() {
     if (!ViewContextGet())

@@ -18,7 +18,8 @@ bool MainViewTakeLogQueue(LogQueueReader* reader);
 bool MainViewIsRunning();
 // Whether the gameplay frames' summary (VL_RUN_FRAMES frames) is printed.
 bool MainViewSummaryShown();
-// Whether the character-select screen is shown and settled but its
+// In a run that takes screenshots (VL_RUN_SCREENSHOT): whether the
+// character-select screen is shown and settled but its
 // background sequence is still loading, its list's portraits or the
 // selected character's model are still on their way, a panel still wipes
 // in, or texts still decode (ScnCharSelectShownWhole, MainUiSceneQuiet): the screen is
