@@ -720,6 +720,11 @@ void MainCharScenesSetSelectSequenceFile(const char16_t* path) {
         s_scenes->select.SetSequenceFile(path);
 }
 
+bool MainCharScenesSelectSequenceLoaded() {
+    const Cinema::CScene* sequence = s_scenes ? s_scenes->select.Sequence() : nullptr;
+    return !sequence || sequence->IsPlaying() || sequence->IsIdle();
+}
+
 void MainCharScenesStop() {
     if (!s_scenes)
         return;

@@ -26,6 +26,9 @@ void MainCharScenesPrepareModels(float seconds);
 // The file the character-select background sequence loads from in place of
 // the archive's (null or empty: the archive's again), until the stop.
 void MainCharScenesSetSelectSequenceFile(const char16_t* path);
+// Whether the character-select background sequence is done loading: it
+// plays, it failed or ended, or there is none.
+bool MainCharScenesSelectSequenceLoaded();
 
 // Each frame's end: a sent creation waits for the account's list to hold
 // the new character, then the creation's game is left and character select

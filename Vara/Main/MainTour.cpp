@@ -690,7 +690,8 @@ private:
         case MainTourOp::WAIT_VIEW:
             return ViewIs(step.text) || (TimedOut(step, "the view"), false);
         case MainTourOp::WAIT_SCREEN:
-            return (ViewIs(step.text) && MainUiSettledScene()) || (TimedOut(step, "the screen"), false);
+            return (ViewIs(step.text) && MainUiSettledScene() && !MainViewSelectScreenWaiting()) ||
+                   (TimedOut(step, "the screen"), false);
         case MainTourOp::WAIT_CONTROLLED:
             return Controlled() || (TimedOut(step, "the controlled character"), false);
         case MainTourOp::WAIT_MS:

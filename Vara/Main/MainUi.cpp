@@ -402,6 +402,10 @@ uint32_t MainUiSettledScene() {
     return s_settledFrames >= SETTLED_FRAMES || s_sceneFrames >= SETTLE_MOST_FRAMES ? s_drawnScene : 0;
 }
 
+bool MainUiSceneQuiet() {
+    return s_uiRunning && s_drawnScene && s_drawnScene == CurrentScene() && s_settledFrames >= SETTLED_FRAMES;
+}
+
 uint32_t MainUiSceneFrames() { return s_uiRunning && s_drawnScene == CurrentScene() ? s_sceneFrames : 0; }
 uint32_t MainUiCurrentScene() { return s_uiRunning ? CurrentScene() : 0; }
 

@@ -45,6 +45,10 @@ void MainUiFrameRender();
 // sees it: drawn for two frames with none of its texts on their way (or for
 // a second of frames, whatever its texts do); 0 before and without one.
 uint32_t MainUiSettledScene();
+// Whether the current scene's last frames were drawn with none of its texts
+// or art on their way (as MainUiSettledScene asks, without its second of
+// frames).
+bool MainUiSceneQuiet();
 // The frames the current scene has been drawn in.
 uint32_t MainUiSceneFrames();
 

@@ -928,13 +928,22 @@ void PlayMapFileDone(const char16_t*, bool success) { MissionCliMapLoaded(succes
 
 // The character-select screen, each time it shows, is photographed for
 // VL_RUN_SCREENSHOT once it is on the screen with its texts (the
-// characters' names among them): read back whole before the frame is
-// presented. With VL_RUN_DUMP its tree is printed then too.
+// characters' names among them) and its cells' portraits: read back whole
+// before the frame is presented. With VL_RUN_DUMP its tree is printed then
+// too.
 struct SelectShot {
-    bool pending;  // shown, not photographed yet
-    bool now;      // this frame is the one
+    bool pending;     // shown, not photographed yet
+    bool now;         // this frame is the one
+    uint32_t waited;  // settled frames drawn without the portraits
 };
-constinit SelectShot s_selectShot = {false, false};
+constinit SelectShot s_selectShot = {false, false, 0};
+
+// Whether the select screenshot still waits for the screen to come in
+// whole (only a run that takes screenshots waits).
+bool SelectShotWaits() {
+    return MainFramesScreenshotWanted() &&
+           (!MainCharScenesSelectSequenceLoaded() || !ScnCharSelectShownWhole() || !MainUiSceneQuiet());
+}
 
 // A scene's first frame is on the device. VL_RUN_DUMP prints it.
 void SceneDrawn(uint32_t scene) {
@@ -946,7 +955,7 @@ void SceneDrawn(uint32_t scene) {
         MainUiDumpScene(scene, PlayLine);
     }
     if (view == View::VIEW_CHAR_SELECT && !s_viewLines.LoadFailed())
-        s_selectShot = {true, false};
+        s_selectShot = {true, false, 0};
 }
 
 // A scene that has settled (its texts decoded, as a player then reads it):
@@ -1010,10 +1019,19 @@ void ViewFrameRender() {
         s_selectShot.pending = false;
         return;
     }
-    if (MainUiSettledScene()) {
-        s_selectShot.pending = false;
-        s_selectShot.now = true;
+    if (!MainUiSettledScene())
+        return;
+    // The picture for VL_RUN_SCREENSHOT: the background, the characters and
+    // the panels as a player then sees them, nothing moving in and no text
+    // or art on its way; a model that never comes (one that fails to load)
+    // holds the picture no longer than the frame cap.
+    if (SelectShotWaits()) {
+        if (++s_selectShot.waited < MAIN_VIEW_SELECT_MOST_FRAMES)
+            return;
+        ConsoleLine(CONSOLE_OUT, "Vl2: the character-select screen is not drawn whole after %u frames",
+                    s_selectShot.waited);
     }
+    s_selectShot = {false, true, 0};
 }
 
 // The frame's end on the device: the back end presents it and the graphics
@@ -1309,6 +1327,10 @@ void MainViewChooseCharacter() {
                 listed);
     if (View::CContext* view = ViewContextGet())
         view->PlayCharacterHome(names[pick]);
+}
+
+bool MainViewSelectScreenWaiting() {
+    return s_selectShot.pending && MainFramesScreenshotWanted() && PlayCurrentView() == View::VIEW_CHAR_SELECT;
 }
 
 void MainViewStart() {

@@ -18,6 +18,15 @@ bool MainViewTakeLogQueue(LogQueueReader* reader);
 bool MainViewIsRunning();
 // Whether the gameplay frames' summary (VL_RUN_FRAMES frames) is printed.
 bool MainViewSummaryShown();
+// In a run that takes screenshots (VL_RUN_SCREENSHOT): whether the
+// character-select screen is shown and settled but its
+// background sequence is still loading, its list's portraits or the
+// selected character's model are still on their way, a panel still wipes
+// in, or texts still decode (ScnCharSelectShownWhole, MainUiSceneQuiet): the screen is
+// photographed for VL_RUN_SCREENSHOT (and counts as on the screen) once
+// they have come, or after MAIN_VIEW_SELECT_MOST_FRAMES frames without them.
+bool MainViewSelectScreenWaiting();
+constexpr uint32_t MAIN_VIEW_SELECT_MOST_FRAMES = 600;
 // The character a headless run plays: the one named `wanted` (letters of
 // either case), the first without a name; `count` when no character has
 // the name, and when the list is empty.

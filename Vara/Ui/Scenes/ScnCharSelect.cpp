@@ -328,6 +328,18 @@ public:
         return true;
     }
 
+    bool ShownWhole() const {
+        const CharSelectList* list = List(m_frameId);
+        const uint8_t whole = FLAG_MODEL_READY | FLAG_COMPOSITE_COMPLETE;
+        if ((list && !list->PortraitsDrawn()) || (m_model && (m_flags & whole) != whole))
+            return false;
+        const uint32_t awards = FrameGetChild(m_frameId, SCN_CHAR_SELECT_AWARDS);
+        if (!awards || Panel(SCN_CHAR_SELECT_AWARDS) != CharSelectAwardsProc)
+            return true;
+        const uint32_t wipe = static_cast<const CharSelectAwards*>(FrameGetInstance(awards))->Wipe().GetWipeState();
+        return wipe != Ui::WIPE_STATE_IN && wipe != Ui::WIPE_STATE_OUT;
+    }
+
     void GetState(ScnCharSelectState* state) const {
         const CharSelectList* list = List(m_frameId);
         state->idle = m_idle;
@@ -886,6 +898,8 @@ bool ScnCharSelectGetState(ScnCharSelectState* state) {
     s_scene->GetState(state);
     return true;
 }
+
+bool ScnCharSelectShownWhole() { return !s_scene || s_scene->ShownWhole(); }
 
 unsigned ScnCharSelectListNames(const char16_t** names, unsigned capacity) {
     const CharSelectList* list = s_scene ? List(s_scene->m_frameId) : nullptr;

@@ -190,5 +190,10 @@ struct ScnCharSelectState {
     uint32_t world;
 };
 bool ScnCharSelectGetState(ScnCharSelectState* state);
+// Whether the live scene shows all it will: the list's cells have drawn
+// their portraits (CharSelectList::PortraitsDrawn), the selected
+// character's model, when it has one, is ready with its emblem, and the
+// awards panel is not wiping in or out. True without a scene.
+bool ScnCharSelectShownWhole();
 // The names the list shows, in order (tests and tools).
 unsigned ScnCharSelectListNames(const char16_t** names, unsigned capacity);

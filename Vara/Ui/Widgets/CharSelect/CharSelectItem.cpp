@@ -100,6 +100,10 @@ void CharSelectItem::UpdatePortrait() {
         model->Release();
 }
 
+bool CharSelectItem::PortraitDrawn() const {
+    return !m_composite || !ItemDisplayShown(m_frameId) || (m_renders && !m_dirty && !m_stage.changed);
+}
+
 const char16_t* CharSelectItemIcon(const CharSelectSummary& summary) {
     namespace BS = CharBuildSchema;
     const Content::CContext* content = ContentContext();
@@ -137,6 +141,8 @@ void CharSelectItem::SetCharacter(const CharListEntry& entry) {
     m_entry = entry;
     m_composite = CharSelectCreateModel(m_stage.scene, entry, false);
     m_stage.Attach(m_composite);
+    // The portrait is due once the new character has loaded.
+    m_dirty = true;
     if (entry.name[0])
         StrCopy(m_name, entry.name, NET_CHARACTER_NAME_CHARS);
     m_valid = CharSelectDecodeSummary(entry, &m_summary);

@@ -81,6 +81,10 @@ public:
     const CompositePlayer* Composite() const { return m_composite; }
     uint32_t PortraitRenders() const { return m_renders; }
     bool HasPortrait() const { return m_stage.picture != nullptr; }
+    // Whether the cell shows all it will of its character: it has none
+    // (an empty slot), it is hidden (it draws no portrait), or its portrait
+    // is rendered from the character as it now stands.
+    bool PortraitDrawn() const;
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;

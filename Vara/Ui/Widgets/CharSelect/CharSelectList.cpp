@@ -106,6 +106,13 @@ unsigned CharSelectList::CharacterCount() const {
     return n;
 }
 
+bool CharSelectList::PortraitsDrawn() const {
+    for (uint32_t i = 0; i < m_slotCount; ++i)
+        if (const CharSelectItem* item = Item(i); item && !item->PortraitDrawn())
+            return false;
+    return true;
+}
+
 void CharSelectList::CountCharacters(uint32_t* normal, uint32_t* reserved) const {
     uint32_t n = 0, r = 0;
     CharListEntry entry;

@@ -65,6 +65,9 @@ public:
     int32_t SelectedIndex() const;
     // The characters the cells show, in order (state-0 entries).
     unsigned CharacterCount() const;
+    // Whether every cell shows all it will of its character
+    // (CharSelectItem::PortraitDrawn).
+    bool PortraitsDrawn() const;
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;
