@@ -2047,13 +2047,6 @@ void LogOutFromMenu() {
 // The game menu's account button: the account's support page.
 void OpenAccountPage() { (void)UrlOpen(MAIN_GAMEPLAY_ACCOUNT_URL); }
 
-// The player queues for a match of the PvP service outside the world, and
-// no match of it is being played yet.
-bool PvpMatchPending() {
-    const PvpExternalClient::CContext* pvp = PvpExternalClientContext();
-    return pvp && pvp->IsMatchPending();
-}
-
 // The player waits in a roster of the PvP service outside the world that
 // has no match yet: the party and user requests ask first, and taking a
 // current offer warns of the roster it leaves.
@@ -2296,7 +2289,7 @@ void MainGameplayInstall() {
         prompts.quit = Quit;
         prompts.leaveVara = LeaveToCharSelect;
         prompts.logOut = LogOutFromMenu;
-        prompts.pvpMatchPending = PvpMatchPending;
+        Ui::PromptLeaveFillServices(&prompts);
         prompts.pvpQueuedWithoutOffer = PvpRosterWithoutMatch;
         Ui::PromptOffersFillServices(&prompts);
         prompts.userAction = PartyUserAction;

@@ -35,6 +35,9 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/GldGuild.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Claimable/ClmCliContext.h"
 #include "Vara/World/Wvw/WvwCliContext.h"
 #include "Vara/World/Wvw/WvwConst.h"
@@ -195,6 +198,71 @@ public:
         out->map = MapInfo(poi->GetMapId());
         return true;
     }
+    // ---- Tracked players: the party's members and the current guild's,
+    // by portal user id (the handle is a key of the link's own table) ----
+    void GetTrackedPlayers(TArray<const void*>* out) override {
+        SyncTrackedPlayers(false);
+        for (const TrackedMember& member : m_tracked)
+            out->Add(HandleOfId(member.key));
+    }
+    // The member's character gives its agent on the current map; a member
+    // elsewhere stands at the centre of the map its portal user reports.
+    bool GetTrackedPlayer(const void* handle, WmmTrackedPlayerInfo* out) override {
+        const TrackedMember* member = FindTracked(IdOfHandle(handle));
+        const PortalClient::CContext* portal = PortalClientContextGet();
+        const PortalClient::CUser* user = member && portal ? portal->FindUser(member->userId) : nullptr;
+        if (!user)
+            return false;
+        *out = {};
+        CharClient::CContext* characters = CharClientContext();
+        const CharClient::CPlayer* player = characters ? characters->PlayerFindByUserId(member->userId) : nullptr;
+        out->localPlayer = user->IsClient() || (player && player->IsLocalPlayer());
+        out->member = true;
+        const MissionClient::CContext* mission = MissionClientContext();
+        const uint32_t currentMap = mission ? mission->GetMapId() : 0;
+        // A member whose character the client has is on the current map.
+        const CAgent* agent = nullptr;
+        unsigned cursor = 0;
+        while (const CharClient::CCharacter* character =
+                   player && characters && !agent ? characters->CharacterIterate(&cursor) : nullptr)
+            if (character->IsFinalized() && character->GetPlayer() == player)
+                agent = character->GetAgent();
+        const uint32_t mapId = agent ? currentMap : user->GetGameData().xM;
+        const WmmShrineMapInfo map = MapInfo(mapId);
+        out->mapKnown = map.known;
+        out->mapType = map.mapType;
+        out->onCurrentMap = map.known && mapId == currentMap;
+        const uint32_t world = static_cast<uint32_t>(user->GetGameData().xS);
+        out->otherWorld = world && world != MissionCliGetShardId() && !(world & 0x10000000u);
+        Coord3f at{};
+        out->hasAgent = out->onCurrentMap && agent && GetAgentPosition(agent->GetAgentId(), &at);
+        out->hasAgentPosition = out->hasAgent;
+        out->position = at;
+        out->sameInstance = out->hasAgent;
+        out->defaultFloor = map.known ? static_cast<int32_t>(CharClient::ProgressContentU32(
+                                            MapDefOf(mapId), MapLayoutSchema::MAP_DEF_DEFAULT_FLOOR))
+                                      : GetCurrentFloor();
+        MapLayoutClient::CContext* layout = MapLayoutClientContext();
+        const void* continent = layout ? layout->GetCurrentContinent() : nullptr;
+        // Maps off the current continent are not this region's.
+        out->sameRegion = continent && map.known &&
+                          VisitLayoutMaps(continent, [&](int32_t floorId, const void* layoutMap, const void* mapDef) {
+                              if (CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID) != mapId)
+                                  return false;
+                              float rect[4], onContinent[4];
+                              std::memcpy(rect, static_cast<const uint8_t*>(layoutMap) + MS::MAP_RECT, sizeof rect);
+                              std::memcpy(onContinent, static_cast<const uint8_t*>(layoutMap) + MS::MAP_CONTINENT_RECT,
+                                          sizeof onContinent);
+                              (void)floorId;
+                              out->continentPosition = {(onContinent[0] + onContinent[2]) * 0.5f,
+                                                        (onContinent[1] + onContinent[3]) * 0.5f};
+                              if (!out->hasAgent)
+                                  out->position = {(rect[0] + rect[2]) * 0.5f, (rect[1] + rect[3]) * 0.5f, 0.0f};
+                              return true;
+                          }) != nullptr;
+        return true;
+    }
+
     WmmShrineMapInfo GetCurrentMapInfo() override {
         const MissionClient::CContext* mission = MissionClientContext();
         return MapInfo(mission ? mission->GetMapId() : 0);
@@ -552,6 +620,7 @@ public:
         CharClient::CContext* characters = CharClientContext();
         MapLayoutClient::CContext* layout = MapLayoutClientContext();
         ListenWvw(on);
+        ListenMembers(on);
         SectorClient::CContext* sectors = SectorClientContext();
         if (sectors && on && !m_sectorsHeard)
             sectors->AddListener(&m_sectorListener);
@@ -576,6 +645,89 @@ public:
     }
 
 private:
+    struct TrackedMember {
+        uint32_t key;
+        Guid userId;
+    };
+    const TrackedMember* FindTracked(uint32_t key) const {
+        for (const TrackedMember& member : m_tracked)
+            if (member.key == key)
+                return &member;
+        return nullptr;
+    }
+    // The member rule: no one in another mode's map or an activity; else
+    // every member of the client's party and of the guild the player
+    // represents, but the player itself, each once.
+    static void CollectMembers(TArray<Guid>* out) {
+        const PortalClient::CContext* portal = PortalClientContextGet();
+        if (!portal || MissionIsCurrentMapOtherMode() || MissionIsCurrentMapActivity())
+            return;
+        auto take = [out](const PortalClient::MemberRecord& record) {
+            if (!record.user || record.stale || record.user->IsClient())
+                return;
+            for (const Guid& id : *out)
+                if (GuidEqual(id, record.user->GetUserId()))
+                    return;
+            out->Add(record.user->GetUserId());
+        };
+        if (const PortalClient::CChannel* party = portal->GetClientParty())
+            for (unsigned i = 0; i < party->MemberCount(); ++i)
+                take(party->MemberAt(i));
+        const GuildClient::CContext* guilds = GuildClientContext();
+        const GuildClient::CGuild* guild = guilds ? guilds->GetLocalCheckedGuild() : nullptr;
+        if (const PortalClient::CGroup* group = guild ? guild->GetGroup() : nullptr)
+            for (unsigned i = 0; i < group->MemberCount(); ++i)
+                take(group->MemberAt(i));
+    }
+    // Brings the table to the members the rule gives now; with notify the
+    // model is told of every member gone and come.
+    void SyncTrackedPlayers(bool notify) {
+        TArray<Guid> ids;
+        CollectMembers(&ids);
+        for (unsigned i = m_tracked.Count(); i-- > 0;) {
+            bool kept = false;
+            for (const Guid& id : ids)
+                kept = kept || GuidEqual(id, m_tracked[i].userId);
+            if (kept)
+                continue;
+            const void* handle = HandleOfId(m_tracked[i].key);
+            m_tracked.RemoveAt(i);
+            if (notify && m_model)
+                m_model->OnTrackedPlayerRemoved(handle);
+        }
+        for (const Guid& id : ids) {
+            bool known = false;
+            for (const TrackedMember& member : m_tracked)
+                known = known || GuidEqual(id, member.userId);
+            if (known)
+                continue;
+            const uint32_t key = m_nextTrackedKey++;
+            m_tracked.Add({key, id});
+            if (notify && m_model)
+                m_model->OnTrackedPlayerAdded(HandleOfId(key));
+        }
+    }
+    void ListenMembers(bool on) {
+        PortalClient::CContext* portal = PortalClientContextGet();
+        if (on && portal && !m_membersPortal) {
+            portal->RegisterContextNotify(&m_memberListener);
+            portal->RegisterPartyNotify(&m_memberListener);
+            portal->RegisterGroupNotify(&m_memberListener);
+            m_membersPortal = portal;
+        } else if (!on && m_membersPortal) {
+            StopListeningMembers();
+        }
+        if (!on)
+            m_tracked.Clear();
+    }
+    void StopListeningMembers() {
+        if (m_membersPortal && m_membersPortal == PortalClientContextGet()) {
+            m_membersPortal->UnregisterContextNotify(&m_memberListener);
+            m_membersPortal->UnregisterPartyNotify(&m_memberListener);
+            m_membersPortal->UnregisterGroupNotify(&m_memberListener);
+        }
+        m_membersPortal = nullptr;
+    }
     static WmmShrineMapInfo MapInfo(uint32_t mapId) {
         WmmShrineMapInfo info;
         const void* mapDef = MapDefOf(mapId);
@@ -802,6 +954,34 @@ private:
                 link->m_model->RebuildInstanceBoundary();
         }
     };
+    // The portal's news of the party's and the guild's members, and of the
+    // player's guild: the tracked players follow them.
+    struct CMemberListener final : PortalClient::IContextNotify,
+                                   PortalClient::IPartyNotify,
+                                   PortalClient::IGroupNotify {
+        CWmmGameLink* link;
+        explicit CMemberListener(CWmmGameLink* owner) : link(owner) {}
+        void Sync() const { link->SyncTrackedPlayers(true); }
+        // The party.
+        void OnClientJoined(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { Sync(); }
+        void OnClientLeft(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { Sync(); }
+        void OnUserJoined(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { Sync(); }
+        void OnUserLeft(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { Sync(); }
+        // The guild's group.
+        void OnMemberJoined(PortalClient::CGroup*, PortalClient::CUser*, const char16_t*) override { Sync(); }
+        void OnMemberLeft(PortalClient::CGroup*, PortalClient::CUser*, const char16_t*) override { Sync(); }
+        void OnGroupDeleted(PortalClient::CGroup*) override { Sync(); }
+        void OnGroupReset(PortalClient::CGroup*, uint32_t) override { Sync(); }
+        // The player's guild, a user going, the portal reset or going.
+        void OnClientPlayerGuild(uint32_t) override { Sync(); }
+        void OnUserDestroying(PortalClient::CUser*) override { Sync(); }
+        void OnReset() override { Sync(); }
+        void OnContextDestroying() override { link->StopListeningMembers(); }
+    };
+    CMemberListener m_memberListener{this};
+    PortalClient::CContext* m_membersPortal = nullptr;
+    TArray<TrackedMember> m_tracked;
+    uint32_t m_nextTrackedKey = 1;
     CInstanceListener m_instanceListener{this};
     bool m_instanceHeard = false;
     bool m_sectorsHeard = false;

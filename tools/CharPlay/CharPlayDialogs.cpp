@@ -106,20 +106,13 @@ void PrintQuit() {
     s_quit = true;
 }
 
-// As Vl2 asks: a roster queued with the PvP service outside the world and
-// no match of it played yet.
-bool PvpMatchPending() {
-    const PvpExternalClient::CContext* pvp = PvpExternalClientContext();
-    return pvp && pvp->IsMatchPending();
-}
-
 void StartPrompts() {
     if (s_prompting)
         return;
     s_prompting = true;
     Ui::PromptServices services;
     services.quit = PrintQuit;
-    services.pvpMatchPending = PvpMatchPending;
+    Ui::PromptLeaveFillServices(&services);
     Ui::PromptOffersFillServices(&services);
     Ui::PromptManagerGet()->SetServices(services);
     Ui::PromptManagerGet()->SetDisplay(PrintPrompt);

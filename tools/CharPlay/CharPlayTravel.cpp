@@ -283,6 +283,7 @@ bool WriteContent() {
                                                MS::MAP_DEF_BYTES);
         const uint32_t def = pack.RecordOffset(mapEntries[m]);
         pack.SetU32(def + MissionMap::MAP_DEF_TYPE, maps[m][2]);
+        pack.SetU32(def + MissionMap::MAP_DEF_PVP_TYPE, MissionMap::PVP_TYPES);
         pack.SetU32(def + MS::MAP_DEF_DEFAULT_FLOOR, maps[m][1]);
         pack.SetU32(def + MS::MAP_DEF_NAME_TEXT, 1000 + maps[m][0]);
         layoutMaps[m] = pack.AddBytes(MS::LAYOUT_MAP_BYTES);

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Ui/Services/WorldMapCanvas/WorldMapCanvas.h"
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
@@ -17,6 +18,7 @@
 #include "Vara/World/Layout/MlCliNavigation.h"
 #include "Vara/WorldMapModel/WmmStroke.h"
 #include "tools/CharPlay/CharPlayAgent.h"
+#include "tools/CharPlay/CharPlayPortal.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
 namespace {
@@ -97,10 +99,14 @@ void PrintItems(const WmmContext* model) {
                 Print("frame %u: a shrine at (%.0f, %.0f), art %u", s_frame, x, y,
                       static_cast<const WmmResShrine*>(item)->GetArt());
                 break;
-            case WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER:
-                Print("frame %u: a tracked player at (%.0f, %.0f) on floor %d", s_frame, x, y,
-                      static_cast<const WmmTrackedPlayer*>(item)->GetListedFloor());
+            case WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER: {
+                const auto* tracked = static_cast<const WmmTrackedPlayer*>(item);
+                Print("frame %u: a tracked player at (%.0f, %.0f) on floor %d, %s, icon %u", s_frame, x, y,
+                      tracked->GetListedFloor(),
+                      tracked->GetPlayerFlags() & WmmTrackedPlayer::FLAG_SHOWN ? "shown" : "hidden",
+                      tracked->GetIconFileId());
                 break;
+            }
             default: break;
         }
     }
@@ -240,6 +246,19 @@ bool CharPlayWorldMapCall(const std::string& name, const std::vector<uint32_t>& 
         WmmNavigation* route = s_route;
         CWorldMapPrinter::ForgetRoute();
         *ok = model->DestroyNavigation(route);
+    } else if (name == "worldmap-party" && n.size() == 1) {
+        // The player's party as the portal tells it: another player's portal
+        // user (Rook's) joins it (1) or leaves it (0).
+        static constexpr char PARTY[] = "0000D0A1-0000-0000-0000-00000000D0A1";
+        static constexpr char ROOK[] = "B2B2B2B2-B2B2-B2B2-B2B2-B2B2B2B2B2B2";
+        CharPlayPortalChannel(std::string("<Event><Channel>") + PARTY +
+                              "</Channel><Type>vl2:Party.Ui?</Type><Members><User><UserId>" + CHARPLAY_PLAYER_ID +
+                              "</UserId><UserName>Hero</UserName><Role>admin</Role></User><User><UserId>" + ROOK +
+                              "</UserId><UserName>Rook</UserName><Role>" + (n[0] ? "member" : "none") +
+                              "</Role></User></Members></Event>");
+        const PortalClient::CContext* portal = PortalClientContextGet();
+        const PortalClient::CChannel* party = portal ? portal->GetClientParty() : nullptr;
+        Print("the party has %u members", party ? party->MemberCount() : 0);
     } else if (name == "worldmap-stop" && n.empty()) {
         *ok = model != nullptr;
         if (model)

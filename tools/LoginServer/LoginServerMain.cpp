@@ -109,6 +109,7 @@
 #include "tests/Peers/VaraGamePeer.h"
 #include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Peers/VaraNetPeer.h"
+#include "tools/ContentServer/ContentSet.h"
 #include "tests/Services/Tls/TlsTestChain.h"
 
 namespace {
@@ -886,6 +887,12 @@ int main(int argc, char** argv) {
                              "<User><UserId>" + std::string(LOGIN_SERVER_WREN_USER_ID) + "</UserId><UserName>Wren.3141"
                              "</UserName><Role>member</Role></User><User><UserId>" + LOGIN_SERVER_MOSS_USER_ID +
                              "</UserId><UserName>Moss.2718</UserName><Role>member</Role></User></Members></Event>");
+            // Wren plays in the Fens, the map beside the player's: the world
+            // map shows her there.
+            portal.SendEvent("Presence", "UserInfo",
+                             "<Event><UserId>" + std::string(LOGIN_SERVER_WREN_USER_ID) +
+                                 "</UserId><UserName>Wren.3141</UserName><Status>online</Status><AppData><x_M>" +
+                                 std::to_string(CONTENT_SET_FENS_MAP_ID) + "</x_M></AppData></Event>");
         }
         portal.SendEvent("Presence", "UserInfo",
                          "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Status>online</Status>"

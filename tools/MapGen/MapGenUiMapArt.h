@@ -137,6 +137,10 @@ inline void MapGenUiMapPieces(std::vector<MapGenUiPiece>* pieces) {
     pieces->push_back({129915, 16, 16, L::MAP_DOT_FRIEND});
     pieces->push_back({198619, 16, 16, L::MAP_DOT_NEUTRAL});
     pieces->push_back({198621, 16, 16, L::MAP_DOT_OWNED});
+    // A tracked party or guild member, a squad member and the squad's commander.
+    pieces->push_back({129914, 32, 32, L::MAP_DOT_FRIEND});
+    pieces->push_back({694470, 32, 32, L::MAP_DOT_OWNED});
+    pieces->push_back({694471, 32, 32, L::MAP_DOT_NEUTRAL});
     pieces->push_back({198627, 16, 16, L::MAP_TRAIL});
     pieces->push_back({197422, 64, 64, L::MAP_PING});
     pieces->push_back({197423, 128, 128, L::MAP_PULSE});

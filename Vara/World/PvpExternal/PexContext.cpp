@@ -243,6 +243,23 @@ void CContext::RemoveContextNotify(IContextNotify* notify) {
         m_listeners.Remove(notify);
 }
 
+bool CContext::LeaveDropsMatch() const {
+    if (!m_started)
+        return false;
+    const bool matchOpen =
+        m_match && m_match->State != PVP_MATCH_STATE_DONE && m_match->State != PVP_MATCH_STATE_CANCELED;
+    return matchOpen || IsMatchPending();
+}
+
+bool CContext::IsMatchRecorded() const {
+    if (!m_match || GuidIsZero(m_match->Id))
+        return false;
+    for (const PvpStatVara& game : m_games)
+        if (GuidEqual(game.VaraId, m_match->Id))
+            return true;
+    return false;
+}
+
 uint32_t CContext::GetDishonorRemainingMs() const {
     const uint64_t duration = m_dishonor.TimeoutDuration;
     if (!m_dishonorArrival || !duration)

@@ -326,6 +326,15 @@ public:
     // The player queues with a roster and no match of it is being played
     // yet: leaving the game, quitting or logging out would drop it.
     bool IsMatchPending() const { return m_roster && !m_roster->IsMatchPlaying(); }
+    // Leaving the game, quitting or logging out asks first: a match that is
+    // not over yet, or a roster that queues without a played match. A
+    // context that never started asks nothing.
+    bool LeaveDropsMatch() const;
+    // The match is over and the statistics' games hold its result: leaving
+    // loses nothing of it.
+    bool IsMatchRecorded() const;
+    // Whole seconds left to take the pending match; 0 without one.
+    uint32_t GetMatchSecondsLeft() const { return m_match ? m_match->GetPendingRemainingMs() / 1000 : 0; }
     // The player stands in a roster that has no match yet: joining other
     // players or parties would leave it behind.
     bool IsInRosterWithoutMatch() const { return m_roster && !m_match; }

@@ -738,6 +738,14 @@ TEST(MainPlayGameTest, TheWorldMapShowsTheHeroTheServersAgentAndAnotherPlayersPi
         << missing << "\n" << out;
     // The walk's node and the one the tour asks for beside the hero, each once.
     EXPECT_EQ(GameLineCount(out, "Vl2: the world map adds the resource ("), 2u) << out;
+    // The party's two members the portal names, Wren and Moss, are tracked
+    // from the start (Wren shown in the Fens) until the world is left.
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"vl2-login-server: the player's party of two sent\n",
+                                  "Vl2: the world map adds the tracked (", "Vl2: the world map adds the tracked (",
+                                  "Vl2: the world map clears "},
+                                 &missing))
+        << missing << "\n" << out;
 }
 
 // After the refusal the tour moves the hero by each of the movement keys: a

@@ -64,7 +64,9 @@ bool CPromptManager::Pending(uint32_t kind) const {
         case PROMPT_LOG_OUT:
             if (PromptAsk(m_services.pvpDisabled))
                 return false;
-            return PromptAsk(m_services.pvpMatchPending) || PromptAsk(m_services.pvpGameInProgress);
+            if (PromptAsk(m_services.pvpMatchPending))
+                return true;
+            return !PromptAsk(m_services.pvpMatchRecorded) && PromptAsk(m_services.pvpGameInProgress);
         case PROMPT_USER_6:
         case PROMPT_USER_7:
         case PROMPT_GUILD_TEAM:

@@ -72,6 +72,9 @@ struct PromptServices {
     bool (*pvpMatchPending)() = nullptr;
     // The external PvP service is switched off: leaving never asks.
     bool (*pvpDisabled)() = nullptr;
+    // The match is over and its result recorded: leaving asks only for a
+    // PvP game in play.
+    bool (*pvpMatchRecorded)() = nullptr;
     // A PvP game of a type is being played: leaving asks too.
     bool (*pvpGameInProgress)() = nullptr;
     uint32_t (*pvpSecondsLeft)() = nullptr;

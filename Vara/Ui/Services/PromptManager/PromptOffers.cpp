@@ -10,6 +10,8 @@
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliRequest.h"
+#include "Vara/World/Pvp/PvpCliTeam.h"
+#include "Vara/World/PvpExternal/PexContext.h"
 
 namespace Ui {
 namespace {
@@ -55,6 +57,29 @@ COfferListener s_listener;
 bool s_listening = false;
 
 }  // namespace
+
+void PromptLeaveFillServices(PromptServices* services) {
+    services->pvpDisabled = [] {
+        const PvpExternalClient::CContext* pvp = PvpExternalClientContext();
+        return !pvp || !pvp->IsStartedUp();
+    };
+    services->pvpMatchPending = [] {
+        const PvpExternalClient::CContext* pvp = PvpExternalClientContext();
+        return pvp && pvp->LeaveDropsMatch();
+    };
+    services->pvpMatchRecorded = [] {
+        const PvpExternalClient::CContext* pvp = PvpExternalClientContext();
+        return pvp && pvp->IsMatchRecorded();
+    };
+    services->pvpSecondsLeft = [] {
+        const PvpExternalClient::CContext* pvp = PvpExternalClientContext();
+        return pvp ? pvp->GetMatchSecondsLeft() : 0u;
+    };
+    services->pvpGameInProgress = [] {
+        const PvpVaraClient::CContext* game = PvpVaraClientContext();
+        return game && game->GetVaraState() != 0 && game->GetConfig().Type != 0;
+    };
+}
 
 void PromptOffersFillServices(PromptServices* services) {
     services->pendingContentId = [] { return MissionCliGetPendingMapId(); };

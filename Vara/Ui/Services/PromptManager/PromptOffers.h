@@ -13,6 +13,11 @@ namespace Ui {
 
 // Fills the offer services of a prompt manager's services; the others stay.
 void PromptOffersFillServices(PromptServices* services);
+// Fills the leave check's services from the external PvP context (its
+// start, its match or queued roster, a match already recorded, the
+// seconds left to take the match) and the PvP game of the current map (a
+// game of a type announced); the others stay.
+void PromptLeaveFillServices(PromptServices* services);
 // The listener joins the mission client (false when it could not: no
 // mission client, or started already); stopping takes it off.
 bool PromptOffersStart();

@@ -16,7 +16,7 @@ using Ui::CPromptManager;
 
 std::vector<std::string> g_prompted;
 bool g_pvpPending = false, g_pvpQueued = false, g_characterReady = false, g_characterBlocked = false;
-bool g_pvpDisabled = false, g_pvpGame = false;
+bool g_pvpDisabled = false, g_pvpGame = false, g_pvpRecorded = false;
 uint32_t g_pendingContent = 0;
 const char16_t* g_noticeContent = nullptr;
 const char16_t* g_noticeMap = nullptr;
@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         g_prompted.clear();
         g_pvpPending = g_pvpQueued = g_characterReady = g_characterBlocked = false;
-        g_pvpDisabled = g_pvpGame = false;
+        g_pvpDisabled = g_pvpGame = g_pvpRecorded = false;
         g_pendingContent = g_currentContent = 0;
         g_noticeContent = g_noticeMap = nullptr;
         g_lastDetail.clear();
@@ -45,6 +45,7 @@ protected:
         services.pvpMatchPending = [] { return g_pvpPending; };
         services.pvpDisabled = [] { return g_pvpDisabled; };
         services.pvpGameInProgress = [] { return g_pvpGame; };
+        services.pvpMatchRecorded = [] { return g_pvpRecorded; };
         services.pvpSecondsLeft = [] { return 75u; };
         services.pvpQueuedWithoutOffer = [] { return g_pvpQueued; };
         services.sendNoticeAnswer = [](uint32_t flag) { g_prompted.push_back("notice answer " + std::to_string(flag)); };
@@ -173,20 +174,22 @@ TEST_F(PromptManagerTest, AUserPromptWithoutItsUserIsRefused) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{"user action 10"}));
 }
 
-// The leave check: the service switched off never asks; a queued match or
-// a PvP game being played asks. Another prompt open (a user prompt) lets a
-// log-out go at once and closes the question.
+// The leave check: the service switched off never asks; a match not over
+// asks; a match whose result is recorded no longer asks, not even for a
+// PvP game; without one a PvP game being played asks. Another prompt open
+// (a user prompt) lets a log-out go at once and closes the question.
 TEST_F(PromptManagerTest, LeavingAsksDuringAMatchOrAPvpGameUnlessTheServiceIsOff) {
     prompts.SetDisplay(&RecordPrompt);
     struct {
-        bool disabled, pending, game, asks;
-    } cases[] = {{false, false, false, false}, {false, true, false, true}, {false, false, true, true},
-                 {true, true, true, false}};
+        bool disabled, pending, recorded, game, asks;
+    } cases[] = {{false, false, false, false, false}, {false, true, false, false, true},
+                 {false, false, false, true, true},   {true, true, false, true, false},
+                 {false, false, true, true, false},   {false, true, true, true, true}};
     for (const auto& c : cases) {
-        g_pvpDisabled = c.disabled, g_pvpPending = c.pending, g_pvpGame = c.game;
+        g_pvpDisabled = c.disabled, g_pvpPending = c.pending, g_pvpRecorded = c.recorded, g_pvpGame = c.game;
         prompts.RequestLeaveVara();
         EXPECT_EQ(Lines(), c.asks ? std::vector<std::string>{"show 0 313728/313718"} : std::vector<std::string>{"leave"})
-            << c.disabled << c.pending << c.game;
+            << c.disabled << c.pending << c.recorded << c.game;
         prompts.Answer(Ui::PROMPT_LEAVE_VARA, false);
         Lines();
     }

@@ -8,7 +8,8 @@
 // information names it, a route over the map's graph losing a link at the
 // node the hero passes and splicing one in where the hero turns off it
 // (no new search), the trail's dots while
-// the hero walks, and each item's expiry at its frame, against the golden
+// the hero walks, a party member the portal names tracked at its agent and
+// dropped once it leaves, and each item's expiry at its frame, against the golden
 // transcript.
 
 #include "tests/Support/TestDataHome.h"

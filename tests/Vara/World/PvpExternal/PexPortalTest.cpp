@@ -297,6 +297,7 @@ TEST_F(PexPortalTest, ChannelRequestsWaitForTheirAnswerAndTheMatchAndRosterKeepT
     EXPECT_EQ(Pex()->GetMatch(), nullptr);
     EXPECT_EQ(Pex()->GetRoster(), nullptr);
     EXPECT_FALSE(Pex()->IsInRosterWithoutMatch());
+    EXPECT_FALSE(Pex()->LeaveDropsMatch());
 
     // The roster's watch waits for a PvP map: 301, then the watch starts by itself.
     const std::string submitted = Value("Tolm", PORTAL_PVP_QUEUE_1) + Value("State", "Submitted");
@@ -307,6 +308,7 @@ TEST_F(PexPortalTest, ChannelRequestsWaitForTheirAnswerAndTheMatchAndRosterKeepT
     // Queued and not playing: leaving would drop the match.
     EXPECT_TRUE(Pex()->IsMatchPending());
     EXPECT_TRUE(Pex()->IsInRosterWithoutMatch());
+    EXPECT_TRUE(Pex()->LeaveDropsMatch());
     roster->WatchChannel();
     EXPECT_EQ(SentCount(301), 1u);
     EXPECT_TRUE(roster->IsWatchWaiting());
@@ -366,10 +368,20 @@ TEST_F(PexPortalTest, ChannelRequestsWaitForTheirAnswerAndTheMatchAndRosterKeepT
     m_peer.SendEvent("Channel", "ChannelInfo", Channel("vl2cn:match", "vl2:Match?", playing, true));
     ASSERT_TRUE(Pump([&] { return match->State == PVP_MATCH_STATE_PLAYING && roster->IsMatchPlaying(); }));
     EXPECT_FALSE(Pex()->IsMatchPending());
+    // A match in play still asks before the game is left.
+    EXPECT_TRUE(Pex()->LeaveDropsMatch());
     EXPECT_EQ(SentCount(246), 0u);
     m_world.matchEntry = true;
     Pex()->OnMapLoaded();
     EXPECT_EQ(SentCount(246), 1u);
+
+    // Once the match is over, leaving drops nothing; its result is not in
+    // the statistics the service sent.
+    m_peer.SendEvent("Channel", "ChannelInfo", Channel("vl2cn:match", "vl2:Match?", Value("State", "Done"), true));
+    ASSERT_TRUE(Pump([&] { return match->State == PVP_MATCH_STATE_DONE; }));
+    EXPECT_FALSE(Pex()->LeaveDropsMatch());
+    EXPECT_FALSE(Pex()->IsMatchRecorded());
+    EXPECT_EQ(Pex()->GetMatchSecondsLeft(), 0u);
 }
 
 }  // namespace
