@@ -11,6 +11,7 @@
 #include <vector>
 
 class CContentPackBuilder;
+class Token64;
 class CContentServerPeer;
 
 struct ContentSetFile {
@@ -391,6 +392,12 @@ uint32_t ContentSetPeltRecord();
 // the items).
 void ContentSetFillAdventureLeaderboard(CContentPackBuilder* pack, uint32_t global);
 void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId);
+// A named token's 64 bits at the offset, low word first.
+void ContentSetToken(CContentPackBuilder* pack, uint32_t offset, Token64 token);
+// A float as a record's 32-bit word.
+uint32_t ContentSetFloatBits(float value);
+// An area whose models face along x (orientation 1).
+constexpr uint32_t CONTENT_SET_GROUND_ORIENTATION_X = 1;
 // The skills the play's character uses (Mend, Bolt, Flare, Ricochet, Brace,
 // the gathering) with their palettes and descriptions, the Warrior's burst
 // palette, the storm form and the buff skills (below); `records` (indexed

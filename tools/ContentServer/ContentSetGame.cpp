@@ -62,22 +62,7 @@
 
 namespace {
 
-void SetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId) { ContentSetIconSlot(pack, slot, fileId); }
 
-// A named token's 64 bits at the offset, low word first.
-void SetToken(CContentPackBuilder* pack, uint32_t offset, Token64 token) {
-    const uint64_t bits = token.Bits();
-    pack->SetU32(offset, static_cast<uint32_t>(bits));
-    pack->SetU32(offset + 4, static_cast<uint32_t>(bits >> 32));
-}
-// The area's models face along x (orientation 1).
-constexpr uint32_t GROUND_ORIENTATION_X = 1;
-
-uint32_t FloatBits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 void FillQuests(CContentPackBuilder* pack, uint32_t global);
 void FillCredits(CContentPackBuilder* pack, uint32_t global);
@@ -276,7 +261,7 @@ void FillAccount(CContentPackBuilder* pack, uint32_t global) {
     const uint32_t bar = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_CONFIGURATION, 0, &second, 0,
                                                                     0, nullptr, nullptr, CONFIG_RECORD_BYTES));
     pack->SetU32(bar + CONFIG_RECORD_VALUE, Content::CONTENT_TYPE_NUMBER);
-    pack->SetU32(bar + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, FloatBits(150.0f));
+    pack->SetU32(bar + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, ContentSetFloatBits(150.0f));
 }
 
 // The licence agreement of territory 0 (the launcher shows it), in English.
@@ -610,7 +595,7 @@ void FillAnnouncements(CContentPackBuilder* pack, uint32_t global) {
     pack->SetLocalSlot(record + AR::DEF_BACKGROUND, background);
     const uint32_t visual = pack->AddBytes(AR::VISUAL_BYTES);
     pack->SetLocalSlot(record + AR::DEF_VISUAL, visual);
-    pack->SetU32(record + AR::DEF_SECONDS, FloatBits(3.0f));
+    pack->SetU32(record + AR::DEF_SECONDS, ContentSetFloatBits(3.0f));
     pack->SetU32(record + AR::DEF_FLAGS, AR::DEF_FLAG_HOLDS_ALERT);
 }
 
@@ -735,15 +720,15 @@ void FillAudioDefs(CContentPackBuilder* pack, uint32_t global) {
         pack->SetStandardTypeInfo(def.type);
         const uint32_t record = pack->RecordOffset(
             pack->AddStandardRecord(def.type, global, &def.guid, 0, 0, def.name, nullptr, AUDIO_DEF_BYTES));
-        SetToken(pack, record + AUDIO_DEF_SCRIPT, def.handle);
-        SetIconSlot(pack, record + AUDIO_DEF_FILE, def.scriptFile);
+        ContentSetToken(pack, record + AUDIO_DEF_SCRIPT, def.handle);
+        ContentSetIconSlot(pack, record + AUDIO_DEF_FILE, def.scriptFile);
     }
 }
 
 void SetFloatsAt(CContentPackBuilder* pack, uint32_t offset, std::initializer_list<float> values) {
     uint32_t at = offset;
     for (float value : values) {
-        pack->SetU32(at, FloatBits(value));
+        pack->SetU32(at, ContentSetFloatBits(value));
         at += 4;
     }
 }
@@ -791,11 +776,11 @@ void AddLandmarks(CContentPackBuilder* pack, uint32_t global, uint32_t layoutMap
         PoiSchema::TravelValue value;
         uint32_t type;
         uint32_t word;
-    } travel[] = {{PoiSchema::TRAVEL_BASE_MAP, Content::CONTENT_TYPE_NUMBER, FloatBits(CONTENT_SET_TRAVEL_BASE_COST)},
-                  {PoiSchema::TRAVEL_DISTANCE, Content::CONTENT_TYPE_NUMBER, FloatBits(100000.0f)},
-                  {PoiSchema::TRAVEL_DISTANCE_MULTIPLIER, Content::CONTENT_TYPE_NUMBER, FloatBits(0.0f)},
-                  {PoiSchema::TRAVEL_PER_LEVEL, Content::CONTENT_TYPE_NUMBER, FloatBits(0.0f)},
-                  {PoiSchema::TRAVEL_REVIVE_MULTIPLIER, Content::CONTENT_TYPE_NUMBER, FloatBits(0.0f)},
+    } travel[] = {{PoiSchema::TRAVEL_BASE_MAP, Content::CONTENT_TYPE_NUMBER, ContentSetFloatBits(CONTENT_SET_TRAVEL_BASE_COST)},
+                  {PoiSchema::TRAVEL_DISTANCE, Content::CONTENT_TYPE_NUMBER, ContentSetFloatBits(100000.0f)},
+                  {PoiSchema::TRAVEL_DISTANCE_MULTIPLIER, Content::CONTENT_TYPE_NUMBER, ContentSetFloatBits(0.0f)},
+                  {PoiSchema::TRAVEL_PER_LEVEL, Content::CONTENT_TYPE_NUMBER, ContentSetFloatBits(0.0f)},
+                  {PoiSchema::TRAVEL_REVIVE_MULTIPLIER, Content::CONTENT_TYPE_NUMBER, ContentSetFloatBits(0.0f)},
                   {PoiSchema::TRAVEL_START_LEVEL, Content::CONTENT_TYPE_INTEGER, 0},
                   {PoiSchema::TRAVEL_PLAYER_LEVEL_DISCOUNT, Content::CONTENT_TYPE_INTEGER, 0}};
     for (const auto& t : travel) {
@@ -935,10 +920,10 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
                  PoiSchema::MAP_FLAG_COMPLETION | (s_playMapDelvane ? MAP_FLAG_DELVANE : 0));
     pack->SetU32(map + CharMapLayoutSchema::MAP_FLAGS, CharMapLayoutSchema::MAP_FLAG_COUNTS_PROGRESS);
     pack->SetU32(map + MissionMap::MAP_DEF_PVP_TYPE, MissionMap::PVP_TYPES);
-    SetIconSlot(pack, map + MAP_LOADING_ART, CONTENT_SET_LOADING_ART_COAST);
+    ContentSetIconSlot(pack, map + MAP_LOADING_ART, CONTENT_SET_LOADING_ART_COAST);
     const uint32_t script = pack->AddBytes(MAP_AUDIO_SCRIPT_BYTES);
-    SetToken(pack, script + MAP_AUDIO_SCRIPT_HANDLE, MAPGEN_MAP_AUDIO_HANDLE);
-    SetIconSlot(pack, script + MAP_AUDIO_SCRIPT_FILE, MAPGEN_MAP_AUDIO_SCRIPT_ID);
+    ContentSetToken(pack, script + MAP_AUDIO_SCRIPT_HANDLE, MAPGEN_MAP_AUDIO_HANDLE);
+    ContentSetIconSlot(pack, script + MAP_AUDIO_SCRIPT_FILE, MAPGEN_MAP_AUDIO_SCRIPT_ID);
     pack->SetLocalSlot(map + MAP_AUDIO_SCRIPTS, script);
     pack->SetU32(map + MAP_AUDIO_SCRIPT_COUNT, 1);
     // Its reward track, the one the game server names for it (420).
@@ -973,7 +958,7 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
         pack->SetU32(reason + LfgClient::LFG_REASON_DESCRIPTION_TEXT, r.descriptionText);
         pack->SetU32(reason + LfgClient::LFG_REASON_REQUIRED_RANK, r.rank);
         if (r.picture)
-            SetIconSlot(pack, reason + LfgClient::LFG_REASON_PICTURE, r.picture);
+            ContentSetIconSlot(pack, reason + LfgClient::LFG_REASON_PICTURE, r.picture);
     }
     // Their categories (0 and the delves' 1), in the order the tab shows them.
     namespace LC = ContentSchema::LfgCategoryRecord;
@@ -1010,15 +995,15 @@ void FillMarkers(CContentPackBuilder* pack, uint32_t global) {
                                 u"Markers.Waypoint", nullptr, ContentSchema::RECORD_HEADER_BYTES + MD::BYTES));
     const uint32_t fields = record + ContentSchema::RECORD_HEADER_BYTES;
     pack->SetU32(fields + MD::ICON_FILE_ID, CONTENT_SET_ICON_MEND);
-    pack->SetU32(fields + MD::ICON_WIDTH, FloatBits(32.0f));
-    pack->SetU32(fields + MD::ICON_HEIGHT, FloatBits(32.0f));
+    pack->SetU32(fields + MD::ICON_WIDTH, ContentSetFloatBits(32.0f));
+    pack->SetU32(fields + MD::ICON_HEIGHT, ContentSetFloatBits(32.0f));
     pack->SetU32(fields + MD::FILTER_TYPE, 0);
-    pack->SetU32(fields + MD::RADIUS, FloatBits(CONTENT_SET_MARKER_WAYPOINT_RADIUS));
+    pack->SetU32(fields + MD::RADIUS, ContentSetFloatBits(CONTENT_SET_MARKER_WAYPOINT_RADIUS));
     pack->SetU32(fields + MD::NAME_TEXT, CONTENT_SET_TEXT_MARKER_WAYPOINT);
     const uint32_t bang = pack->RecordOffset(
         pack->AddStandardRecord(Content::CONTENT_TYPE_MARKER, global, nullptr, CONTENT_SET_MARKER_BANG, 0,
                                 u"Markers.Bang", nullptr, ContentSchema::RECORD_HEADER_BYTES + MD::BYTES));
-    SetIconSlot(pack, bang + ContentSchema::RECORD_HEADER_BYTES + MD::BANG, CONTENT_SET_BANG_FILE);
+    ContentSetIconSlot(pack, bang + ContentSchema::RECORD_HEADER_BYTES + MD::BANG, CONTENT_SET_BANG_FILE);
     pack->SetU32(bang + ContentSchema::RECORD_HEADER_BYTES + MD::FILTER_TYPE, 0);
     pack->SetU32(bang + ContentSchema::RECORD_HEADER_BYTES + MD::NAME_TEXT, CONTENT_SET_TEXT_MARKER_BANG);
     // The commander's tag.
@@ -1028,8 +1013,8 @@ void FillMarkers(CContentPackBuilder* pack, uint32_t global) {
     const uint32_t tag = commander + ContentSchema::RECORD_HEADER_BYTES;
     pack->SetU32(tag + MD::FLAGS, CONTENT_SET_MARKER_COMMANDER_FLAGS);
     pack->SetU32(tag + MD::ICON_FILE_ID, CONTENT_SET_ICON_FLARE);
-    pack->SetU32(tag + MD::ICON_WIDTH, FloatBits(32.0f));
-    pack->SetU32(tag + MD::ICON_HEIGHT, FloatBits(32.0f));
+    pack->SetU32(tag + MD::ICON_WIDTH, ContentSetFloatBits(32.0f));
+    pack->SetU32(tag + MD::ICON_HEIGHT, ContentSetFloatBits(32.0f));
     pack->SetU32(tag + MD::FILTER_TYPE, 0);
     // The group waypoints, each under its configuration row.
     constexpr uint32_t ICONS[4] = {CONTENT_SET_ICON_MEND, CONTENT_SET_ICON_BOLT, CONTENT_SET_ICON_FLARE,
@@ -1041,8 +1026,8 @@ void FillMarkers(CContentPackBuilder* pack, uint32_t global) {
             ContentSchema::RECORD_HEADER_BYTES + MD::BYTES));
         const uint32_t at = group + ContentSchema::RECORD_HEADER_BYTES;
         pack->SetU32(at + MD::ICON_FILE_ID, ICONS[i]);
-        pack->SetU32(at + MD::ICON_WIDTH, FloatBits(32.0f));
-        pack->SetU32(at + MD::ICON_HEIGHT, FloatBits(32.0f));
+        pack->SetU32(at + MD::ICON_WIDTH, ContentSetFloatBits(32.0f));
+        pack->SetU32(at + MD::ICON_HEIGHT, ContentSetFloatBits(32.0f));
         pack->SetU32(at + MD::FILTER_TYPE, 0);
         pack->SetU32(at + MD::NAME_TEXT, CONTENT_SET_TEXT_GROUP_WAYPOINT_FIRST + i);
     }
@@ -1055,8 +1040,8 @@ void FillMarkers(CContentPackBuilder* pack, uint32_t global) {
             ContentSchema::RECORD_HEADER_BYTES + MD::BYTES));
         const uint32_t at = legend + ContentSchema::RECORD_HEADER_BYTES;
         pack->SetU32(at + MD::ICON_FILE_ID, CONTENT_SET_LEGEND_ICONS[i]);
-        pack->SetU32(at + MD::ICON_WIDTH, FloatBits(32.0f));
-        pack->SetU32(at + MD::ICON_HEIGHT, FloatBits(32.0f));
+        pack->SetU32(at + MD::ICON_WIDTH, ContentSetFloatBits(32.0f));
+        pack->SetU32(at + MD::ICON_HEIGHT, ContentSetFloatBits(32.0f));
         pack->SetU32(at + MD::FILTER_TYPE, i < 2 ? 0 : 6);
     }
 }
@@ -1069,7 +1054,7 @@ void FillEmotes(CContentPackBuilder* pack, uint32_t global) {
     pack->SetStandardTypeInfo(CONTENT_TYPE_EMOTE);
     const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
         CONTENT_TYPE_EMOTE, global, nullptr, 0, CONTENT_SET_EMOTE_WAVE, u"Emotes.Wave", nullptr, EMOTE_RECORD_BYTES));
-    SetToken(pack, record + EMOTE_KEY, CONTENT_SET_EMOTE_WAVE_KEY);
+    ContentSetToken(pack, record + EMOTE_KEY, CONTENT_SET_EMOTE_WAVE_KEY);
     pack->SetU32(record + EMOTE_TEXT, CONTENT_SET_TEXT_EMOTE_WAVE);
     pack->SetU32(record + EMOTE_TEXT_TARGET, CONTENT_SET_TEXT_EMOTE_WAVE_AT);
 }

@@ -78,18 +78,7 @@ void SetMissileEffects(CContentPackBuilder* pack, uint32_t record, const GameSki
     pack->SetU32(record + SKILL_EFFECT_COUNT, count);
 }
 
-void SetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId) { ContentSetIconSlot(pack, slot, fileId); }
 
-// A named token's 64 bits at the offset, low word first.
-void SetToken(CContentPackBuilder* pack, uint32_t offset, Token64 token) {
-    const uint64_t bits = token.Bits();
-    pack->SetU32(offset, static_cast<uint32_t>(bits));
-    pack->SetU32(offset + 4, static_cast<uint32_t>(bits >> 32));
-}
-// The area's models face along x (orientation 1).
-constexpr uint32_t GROUND_ORIENTATION_X = 1;
-
-uint32_t FloatBits(float value) { return std::bit_cast<uint32_t>(value); }
 
 // The skills' descriptions for their tooltips: name, text and facts (a
 // fact's cells: a content type, then its value).
@@ -118,7 +107,7 @@ void FillSkillDescriptions(CContentPackBuilder* pack, const uint32_t* records) {
                 pack->SetU32(at + FACT_LABEL_TEXT, fact.label);
                 pack->SetU32(at + FACT_SORT_KEY, static_cast<uint32_t>(fact.sortKey));
                 if (fact.kindIcon)
-                    SetIconSlot(pack, at + FACT_KIND_ICON_FILE, fact.kindIcon);
+                    ContentSetIconSlot(pack, at + FACT_KIND_ICON_FILE, fact.kindIcon);
                 for (uint32_t i = 0; i < 3; ++i) {
                     const uint32_t cell = at + FACT_CELLS + i * FACT_CELL_BYTES;
                     pack->SetU32(cell, fact.cells[i].type);
@@ -138,13 +127,13 @@ void FillSkillDescriptions(CContentPackBuilder* pack, const uint32_t* records) {
     describe(CONTENT_SET_SKILL_MEND, CONTENT_SET_TEXT_SKILL_MEND, CONTENT_SET_TEXT_SKILL_MEND_TEXT, {});
     // Bolt: its damage, the bleeding it leaves for 3 s and its reach.
     describe(CONTENT_SET_SKILL_BOLT, CONTENT_SET_TEXT_SKILL_BOLT, CONTENT_SET_TEXT_SKILL_BOLT_TEXT,
-             {{11, 0, 0, {{INTEGER, 180}, {NUMBER, FloatBits(1.0f)}, {INTEGER, 1}}, CONTENT_SET_ICON_FACT_DAMAGE},
+             {{11, 0, 0, {{INTEGER, 180}, {NUMBER, ContentSetFloatBits(1.0f)}, {INTEGER, 1}}, CONTENT_SET_ICON_FACT_DAMAGE},
               {2, 0, 10, {{INTEGER, 1}, {SKILL, records[CONTENT_SET_SKILL_BLEEDING], true}, {DURATION, 3000}}},
-              {4, CONTENT_SET_TEXT_SKILL_RANGE, 20, {{NUMBER, FloatBits(600.0f)}}, CONTENT_SET_ICON_FACT_RANGE}});
+              {4, CONTENT_SET_TEXT_SKILL_RANGE, 20, {{NUMBER, ContentSetFloatBits(600.0f)}}, CONTENT_SET_ICON_FACT_RANGE}});
     describe(CONTENT_SET_SKILL_RICOCHET, CONTENT_SET_TEXT_SKILL_RICOCHET, CONTENT_SET_TEXT_SKILL_RICOCHET_TEXT,
-             {{4, CONTENT_SET_TEXT_SKILL_RANGE, 20, {{NUMBER, FloatBits(600.0f)}}, CONTENT_SET_ICON_FACT_RANGE}});
+             {{4, CONTENT_SET_TEXT_SKILL_RANGE, 20, {{NUMBER, ContentSetFloatBits(600.0f)}}, CONTENT_SET_ICON_FACT_RANGE}});
     describe(CONTENT_SET_SKILL_FLARE, CONTENT_SET_TEXT_SKILL_FLARE, CONTENT_SET_TEXT_SKILL_FLARE_TEXT,
-             {{4, CONTENT_SET_TEXT_SKILL_RANGE, 20, {{NUMBER, FloatBits(1200.0f)}}, CONTENT_SET_ICON_FACT_RANGE}});
+             {{4, CONTENT_SET_TEXT_SKILL_RANGE, 20, {{NUMBER, ContentSetFloatBits(1200.0f)}}, CONTENT_SET_ICON_FACT_RANGE}});
     describe(CONTENT_SET_SKILL_BLEEDING, CONTENT_SET_TEXT_SKILL_BLEEDING, 0, {});
 }
 
@@ -164,19 +153,19 @@ void ContentSetFillSkills(CContentPackBuilder* pack, uint32_t global, uint32_t* 
         records[skill.id] = record;
         const bool ground = skill.groundRadius > 0;
         pack->SetU32(record + SKILL_FLAGS, SKILL_FLAG_LAND | (ground ? SKILL_FLAG_GROUND_TARGETED : 0));
-        SetIconSlot(pack, record + SKILL_ICON_FILE, skill.iconFile);
+        ContentSetIconSlot(pack, record + SKILL_ICON_FILE, skill.iconFile);
         // Bolt strikes a single foe; Flare is used against foes.
         if (skill.id == CONTENT_SET_SKILL_BOLT)
             pack->SetU32(record + SKILL_AREA_TYPE, CONTENT_SET_AREA_TYPE_SINGLE + 1);
         if (skill.id == CONTENT_SET_SKILL_FLARE)
             pack->SetU32(record + SKILL_INTERACT_TYPE, CONTENT_SET_INTERACT_TYPE_FOE + 1);
         const uint32_t ability = pack->AddBytes(ABILITY_BYTES);
-        pack->SetU32(ability + ABILITY_RANGE, FloatBits(skill.range));
+        pack->SetU32(ability + ABILITY_RANGE, ContentSetFloatBits(skill.range));
         pack->SetU64(ability + ABILITY_RECHARGE, skill.rechargeMs);
         // The cast sequence its use plays, from the animation pack.
         if (skill.castSequence) {
-            SetToken(pack, ability + ABILITY_SEQUENCE, Token64(skill.castSequence));
-            SetToken(pack, ability + ABILITY_SEQUENCE + 8, Token64(MAPGEN_SKILL_CAST_ANIMATION));
+            ContentSetToken(pack, ability + ABILITY_SEQUENCE, Token64(skill.castSequence));
+            ContentSetToken(pack, ability + ABILITY_SEQUENCE + 8, Token64(MAPGEN_SKILL_CAST_ANIMATION));
             pack->SetU32(ability + ABILITY_REPEAT_MIN, static_cast<uint32_t>(skill.castRepeats));
             pack->SetU32(ability + ABILITY_REPEAT_MAX, static_cast<uint32_t>(skill.castRepeatsMax));
         }
@@ -186,9 +175,9 @@ void ContentSetFillSkills(CContentPackBuilder* pack, uint32_t global, uint32_t* 
         if (ground) {
             // Anywhere within its range, on the default decal, no preview.
             const uint32_t area = pack->AddBytes(GROUND_BYTES);
-            pack->SetU32(area + GROUND_RADIUS, FloatBits(skill.groundRadius));
-            pack->SetU32(area + GROUND_MAX_RANGE, FloatBits(skill.range));
-            pack->SetU32(area + GROUND_ORIENTATION, GROUND_ORIENTATION_X);
+            pack->SetU32(area + GROUND_RADIUS, ContentSetFloatBits(skill.groundRadius));
+            pack->SetU32(area + GROUND_MAX_RANGE, ContentSetFloatBits(skill.range));
+            pack->SetU32(area + GROUND_ORIENTATION, CONTENT_SET_GROUND_ORIENTATION_X);
             pack->SetLocalSlot(ability + ABILITY_GROUND, area);
         }
         SetMissileEffects(pack, record, skill);
@@ -246,8 +235,8 @@ void ContentSetFillSkills(CContentPackBuilder* pack, uint32_t global, uint32_t* 
             SKILL_RECORD_BYTES));
         pack->SetU32(record + SKILL_FLAGS, SKILL_FLAG_LAND);
         const uint32_t ability = pack->AddBytes(ABILITY_BYTES);
-        SetToken(pack, ability + ABILITY_SEQUENCE, Token64(MAPGEN_SKILL_SEQUENCE_GATHER));
-        SetToken(pack, ability + ABILITY_SEQUENCE + 8, Token64(MAPGEN_SKILL_CAST_ANIMATION));
+        ContentSetToken(pack, ability + ABILITY_SEQUENCE, Token64(MAPGEN_SKILL_SEQUENCE_GATHER));
+        ContentSetToken(pack, ability + ABILITY_SEQUENCE + 8, Token64(MAPGEN_SKILL_CAST_ANIMATION));
         pack->SetLocalSlot(record + SKILL_ABILITY, ability);
     }
     {

@@ -19,6 +19,8 @@ namespace Ui {
 constexpr uint32_t CHILD_WEB_UI_FRAME = 0;
 constexpr uint32_t WEB_UI_TAB_ICON_DEFAULT = 198057;
 constexpr uint32_t WEB_UI_DIALOG_MIN_SIDE = 20;
+// The window styles of a web dialog, fixed and resizable.
+constexpr uint32_t WEB_UI_DIALOG_STYLES = 0x1204, WEB_UI_DIALOG_STYLES_RESIZABLE = 0x1A04;
 
 struct WebUiDialogTab {
     CWebUiPath icon;

@@ -27,7 +27,6 @@ constexpr const char16_t* SCENES[View::VIEWS] = {
     u"vara_leave",          u"vara_load",          u"vara_map_cinematic",      u"vara_teleport_load",
     u"gameplay",            u"login"};
 
-constexpr uint32_t DIALOG_STYLES = 0x1204, DIALOG_STYLES_RESIZABLE = 0x1A04;
 constexpr int WIDGET_DEPTH = 2;
 
 bool ViewReadUnsigned(const TwWebObject* config, const char16_t* key, uint32_t* out) {
@@ -449,7 +448,7 @@ void CWebUiDialogView::Open(const WebUiParams& params) {
     m_desc.height = m_height;
     m_desc.path = m_path;
     m_desc.params = params;
-    const uint32_t styles = m_desc.resizable ? DIALOG_STYLES_RESIZABLE : DIALOG_STYLES;
+    const uint32_t styles = m_desc.resizable ? WEB_UI_DIALOG_STYLES_RESIZABLE : WEB_UI_DIALOG_STYLES;
     uint32_t page = 0, window = 0;
     ScnDialogManager* manager = ScnDialogManagerGetCommand();
     if (manager) {

@@ -19,7 +19,6 @@ namespace Ui {
 
 namespace {
 
-constexpr uint32_t DIALOG_STYLES = 0x1204, DIALOG_STYLES_RESIZABLE = 0x1A04;
 constexpr const char16_t* DEFAULT_TITLE = u"Web dialog";
 
 WuModuleDialog* DialogSelf(void* user) { return static_cast<WuModuleDialog*>(user); }
@@ -342,7 +341,7 @@ void WuModuleDialog::DoCreate(void* user, TwWebArray* args, IWebPromise* promise
     if (const TRef<TwWebValue> value = args->Get(0); value->IsObject())
         value->GetObject()->GetBool(u"hidden", &hidden);
     ScnDialogManager* manager = ScnDialogManagerGetCommand();
-    const uint32_t styles = desc.resizable ? DIALOG_STYLES_RESIZABLE : DIALOG_STYLES;
+    const uint32_t styles = desc.resizable ? WEB_UI_DIALOG_STYLES_RESIZABLE : WEB_UI_DIALOG_STYLES;
     const uint32_t id = manager ? manager->CreateDynamicDialog(ScnDynamicDialog{styles, WebUiDialogProc, &desc}) : 0;
     CWebUiDialog* dialog = id ? WebUiDialogGet(manager->GetDynamicDialogPage(id)) : nullptr;
     if (!dialog) {

@@ -10,7 +10,7 @@
 
 using namespace Ui;
 
-namespace {
+namespace web_ui_dialog_module_test {
 
 TRef<TwWebValue> Value(const std::string& json) {
     TRef<TwWebValue> value;
@@ -25,7 +25,9 @@ std::string Narrow(const TString<char16_t>& text) {
     return out;
 }
 
-}  // namespace
+}  // namespace web_ui_dialog_module_test
+
+using namespace web_ui_dialog_module_test;
 
 TEST(WebUiDialogModuleTest, OnlyTheWebUisOwnPagesOpenInADialog) {
     const struct {

@@ -21,7 +21,7 @@
 
 using namespace Ui::AgentDebug;
 
-namespace {
+namespace ad_char_panels_test {
 
 constexpr uint32_t HERO = 40, WOLF = 41, BOAR = 42;
 
@@ -313,4 +313,4 @@ TEST_F(AdCharPanelsTest, TheOwnCharactersFloaterHasTheInitiativeLineAndAnotherAg
     EXPECT_EQ(ai->RowsUsed(), 1u);
 }
 
-}  // namespace
+}  // namespace ad_char_panels_test
