@@ -11,7 +11,6 @@
 #include <vector>
 
 class CContentPackBuilder;
-class Token64;
 class CContentServerPeer;
 
 struct ContentSetFile {
@@ -392,8 +391,6 @@ uint32_t ContentSetPeltRecord();
 // the items).
 void ContentSetFillAdventureLeaderboard(CContentPackBuilder* pack, uint32_t global);
 void ContentSetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId);
-// A named token's 64 bits at the offset, low word first.
-void ContentSetToken(CContentPackBuilder* pack, uint32_t offset, Token64 token);
 // A float as a record's 32-bit word.
 uint32_t ContentSetFloatBits(float value);
 // An area whose models face along x (orientation 1).

@@ -720,7 +720,7 @@ void FillAudioDefs(CContentPackBuilder* pack, uint32_t global) {
         pack->SetStandardTypeInfo(def.type);
         const uint32_t record = pack->RecordOffset(
             pack->AddStandardRecord(def.type, global, &def.guid, 0, 0, def.name, nullptr, AUDIO_DEF_BYTES));
-        ContentSetToken(pack, record + AUDIO_DEF_SCRIPT, def.handle);
+        pack->SetU64(record + AUDIO_DEF_SCRIPT, Token64(def.handle).Bits());
         ContentSetIconSlot(pack, record + AUDIO_DEF_FILE, def.scriptFile);
     }
 }
@@ -922,7 +922,7 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(map + MissionMap::MAP_DEF_PVP_TYPE, MissionMap::PVP_TYPES);
     ContentSetIconSlot(pack, map + MAP_LOADING_ART, CONTENT_SET_LOADING_ART_COAST);
     const uint32_t script = pack->AddBytes(MAP_AUDIO_SCRIPT_BYTES);
-    ContentSetToken(pack, script + MAP_AUDIO_SCRIPT_HANDLE, MAPGEN_MAP_AUDIO_HANDLE);
+    pack->SetU64(script + MAP_AUDIO_SCRIPT_HANDLE, Token64(MAPGEN_MAP_AUDIO_HANDLE).Bits());
     ContentSetIconSlot(pack, script + MAP_AUDIO_SCRIPT_FILE, MAPGEN_MAP_AUDIO_SCRIPT_ID);
     pack->SetLocalSlot(map + MAP_AUDIO_SCRIPTS, script);
     pack->SetU32(map + MAP_AUDIO_SCRIPT_COUNT, 1);
@@ -1054,7 +1054,7 @@ void FillEmotes(CContentPackBuilder* pack, uint32_t global) {
     pack->SetStandardTypeInfo(CONTENT_TYPE_EMOTE);
     const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
         CONTENT_TYPE_EMOTE, global, nullptr, 0, CONTENT_SET_EMOTE_WAVE, u"Emotes.Wave", nullptr, EMOTE_RECORD_BYTES));
-    ContentSetToken(pack, record + EMOTE_KEY, CONTENT_SET_EMOTE_WAVE_KEY);
+    pack->SetU64(record + EMOTE_KEY, Token64(CONTENT_SET_EMOTE_WAVE_KEY).Bits());
     pack->SetU32(record + EMOTE_TEXT, CONTENT_SET_TEXT_EMOTE_WAVE);
     pack->SetU32(record + EMOTE_TEXT_TARGET, CONTENT_SET_TEXT_EMOTE_WAVE_AT);
 }

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "Services/File3/FileId.h"
-#include "Services/Token/Token.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliReward.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
@@ -22,13 +21,6 @@ uint32_t s_peltRecord = 0, s_megaphoneRecord = 0, s_keyRecord = 0;
 }  // namespace
 
 uint32_t ContentSetPeltRecord() { return s_peltRecord; }
-
-// A named token's 64 bits at the offset, low word first.
-void ContentSetToken(CContentPackBuilder* pack, uint32_t offset, Token64 token) {
-    const uint64_t bits = token.Bits();
-    pack->SetU32(offset, static_cast<uint32_t>(bits));
-    pack->SetU32(offset + 4, static_cast<uint32_t>(bits >> 32));
-}
 
 uint32_t ContentSetFloatBits(float value) { return std::bit_cast<uint32_t>(value); }
 

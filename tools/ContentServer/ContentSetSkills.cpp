@@ -164,8 +164,8 @@ void ContentSetFillSkills(CContentPackBuilder* pack, uint32_t global, uint32_t* 
         pack->SetU64(ability + ABILITY_RECHARGE, skill.rechargeMs);
         // The cast sequence its use plays, from the animation pack.
         if (skill.castSequence) {
-            ContentSetToken(pack, ability + ABILITY_SEQUENCE, Token64(skill.castSequence));
-            ContentSetToken(pack, ability + ABILITY_SEQUENCE + 8, Token64(MAPGEN_SKILL_CAST_ANIMATION));
+            pack->SetU64(ability + ABILITY_SEQUENCE, Token64(skill.castSequence).Bits());
+            pack->SetU64(ability + ABILITY_SEQUENCE + 8, Token64(MAPGEN_SKILL_CAST_ANIMATION).Bits());
             pack->SetU32(ability + ABILITY_REPEAT_MIN, static_cast<uint32_t>(skill.castRepeats));
             pack->SetU32(ability + ABILITY_REPEAT_MAX, static_cast<uint32_t>(skill.castRepeatsMax));
         }
@@ -235,8 +235,8 @@ void ContentSetFillSkills(CContentPackBuilder* pack, uint32_t global, uint32_t* 
             SKILL_RECORD_BYTES));
         pack->SetU32(record + SKILL_FLAGS, SKILL_FLAG_LAND);
         const uint32_t ability = pack->AddBytes(ABILITY_BYTES);
-        ContentSetToken(pack, ability + ABILITY_SEQUENCE, Token64(MAPGEN_SKILL_SEQUENCE_GATHER));
-        ContentSetToken(pack, ability + ABILITY_SEQUENCE + 8, Token64(MAPGEN_SKILL_CAST_ANIMATION));
+        pack->SetU64(ability + ABILITY_SEQUENCE, Token64(MAPGEN_SKILL_SEQUENCE_GATHER).Bits());
+        pack->SetU64(ability + ABILITY_SEQUENCE + 8, Token64(MAPGEN_SKILL_CAST_ANIMATION).Bits());
         pack->SetLocalSlot(record + SKILL_ABILITY, ability);
     }
     {
