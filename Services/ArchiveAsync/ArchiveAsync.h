@@ -114,6 +114,10 @@ public:
     // The last reference waits (up to about 15 s) for the file system to be idle.
     void Release();
     unsigned GetRefCount() const { return m_refCount.Count(); }
+    // Waits (from a thread other than the serial loader's) until every
+    // operation started on the archive has finished, including writes still
+    // compressing on the job manager; false when timeoutMs passed first.
+    bool WaitUnfinished(unsigned timeoutMs);
 
     // Direct calls of the file system.
     void SetAutoCommit(bool autoCommit);
@@ -178,6 +182,7 @@ private:
     CRefCount m_refCount{1};
     IFileSystem* m_fs;
     CCriticalSection m_opLock;  // held while an operation runs
+    std::atomic<unsigned> m_unfinished{0};  // operations started and not yet finished or cancelled
 };
 
 // Wraps the file system (taking a reference to it); one reference for the caller.

@@ -1,6 +1,8 @@
 // The asynchronous archive: operation objects, their life cycle on the
 // serial loader, and the operations that are one call of the file system.
 
+#include <chrono>
+
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Services/ArchiveAsync/ArchiveAsyncInt.h"
@@ -17,6 +19,7 @@ constexpr unsigned IDLE_POLLS = 1500;
 
 CArchiveOp::CArchiveOp(CArchiveAsync* archive, IArchiveNotify* notify) : m_archive(archive), m_notify(notify) {
     m_archive->AddRef();
+    m_archive->m_unfinished.fetch_add(1, std::memory_order_acq_rel);
     m_job.func = [](void* param) { static_cast<CArchiveOp*>(param)->Execute(); };
     m_job.param = this;
 }
@@ -65,6 +68,9 @@ void CArchiveOp::Finish(uint32_t result) {
         else
             m_notify->OnFailure();
     }
+    // After the notify: a step it starts (a write's store after its
+    // compression) counts before this one stops counting.
+    m_archive->m_unfinished.fetch_sub(1, std::memory_order_acq_rel);
     Release();  // the operation's own
 }
 
@@ -72,6 +78,7 @@ bool CArchiveOp::Cancel() {
     if (!SerialLoaderGet()->Remove(&m_job))
         return false;
     m_result.store(ARCHIVE_OP_CANCELLED, std::memory_order_release);
+    m_archive->m_unfinished.fetch_sub(1, std::memory_order_acq_rel);
     Release();
     return true;
 }
@@ -267,6 +274,17 @@ CArchiveAsync* ArchiveAsyncCreate(IFileSystem* fileSystem) {
 void CArchiveAsync::Release() {
     if (m_refCount.Release())
         MemDelete(this);
+}
+
+bool CArchiveAsync::WaitUnfinished(unsigned timeoutMs) {
+    // The machine's clock: a test's installed clock may stand still.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_unfinished.load(std::memory_order_acquire)) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        ThreadSleep(1);
+    }
+    return true;
 }
 
 void ArchiveAsyncStart(CArchiveOp* op, CArchiveOp** handle, unsigned priority) { op->Start(handle, priority); }

@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         if (m_owned)
-            std::filesystem::remove_all(m_root);
+            TestRemoveTree(m_root);
         if (m_hadPrevious)
             setenv("XDG_DATA_HOME", m_previous.c_str(), 1);
         else

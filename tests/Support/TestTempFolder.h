@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "tests/Support/TestText.h"
 
@@ -21,12 +24,28 @@ inline std::string TestMakeTempFolder(const char* tag) {
     return made ? std::string(made) : std::string();
 }
 
+// Removes the folder and everything in it. A helper process that exits as
+// the test ends (the page kit's) may still be writing into it, so a removal
+// that meets a folder filling again is tried again for a while; a failure
+// that outlasts that is the test's.
+inline void TestRemoveTree(const std::string& path) {
+    std::error_code error;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        error.clear();
+        std::filesystem::remove_all(path, error);
+        if (!error)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "cannot remove " << path << ": " << error.message();
+}
+
 class CTestTempFolder {
 public:
     CTestTempFolder() : m_path(TestMakeTempFolder("vl-test")) { EXPECT_FALSE(m_path.empty()); }
     ~CTestTempFolder() {
         if (!m_path.empty())
-            std::filesystem::remove_all(m_path);
+            TestRemoveTree(m_path);
     }
     CTestTempFolder(const CTestTempFolder&) = delete;
     CTestTempFolder& operator=(const CTestTempFolder&) = delete;

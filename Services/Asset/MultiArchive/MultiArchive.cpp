@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Services/Asset/MultiArchive/AssetData.h"
 #include "Services/Asset/MultiArchive/MultiArchiveInt.h"
+#include "Services/SerialLoader/SerialWorker.h"
 #include "Services/File3/File.h"
 #include "Services/LoadHandle/LoadHandle.h"
 #include "Services/LoadHandle/LoadSignal.h"
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr unsigned WRITE_PRIORITY = 2;
+// The archive itself waits about as long for its file system to go idle.
+constexpr unsigned SHUTDOWN_WAIT_MS = 15000;
 
 constinit CArchiveAsync* s_mainArchive = nullptr;
 
@@ -226,6 +229,18 @@ uint32_t MultiArchiveFindRemapped(uint32_t id, uint32_t a, uint32_t b) {
 }
 
 void MultiArchiveShutdown() {
+    // What was asked for as the program ends lands before the archives
+    // close: a write may still be compressing on the job manager, or be
+    // queued on the serial loader, which runs nothing once it stops.
+    if (SerialLoaderGet()->IsInitialized()) {
+        for (CArchiveAsync* archive : {MultiArchiveGetMainArchive(), MultiArchiveLocalGetArchive()}) {
+            if (!archive)
+                continue;
+            if (!archive->WaitUnfinished(SHUTDOWN_WAIT_MS))
+                LogPrintfA(LOG_ERROR, "Archive operations still unfinished at shutdown");
+            MultiArchiveFlush(archive, true);
+        }
+    }
     MultiArchiveSetMainArchive(nullptr);
     MultiArchiveLocalClose();
     // The list is the session's: a later start writes a new one.

@@ -167,11 +167,7 @@ void LaunchContentShutdown(uint32_t waitMs) {
     AssetHttpShutdown(waitMs);
     HttpCloseAll();
     AssetPcSetDownloadsEnabled(false);
-    for (CArchiveAsync* archive : {MultiArchiveGetMainArchive(), MultiArchiveLocalGetArchive()}) {
-        if (archive)
-            MultiArchiveFlush(archive, true);
-    }
-    MultiArchiveShutdown();
+    MultiArchiveShutdown();  // lets every write land and flushes both archives
     AssetDataClear();
     AssetClearBackend();
     AssetShutdown();

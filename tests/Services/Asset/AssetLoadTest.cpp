@@ -308,3 +308,31 @@ TEST_F(AssetLoading, WritesAndDeletesGoToTheArchiveThatOwnsTheId) {
     EXPECT_FALSE(present);
     EXPECT_FALSE(AssetGetInfo(AssetTestPath(99999).c_str(), nullptr, nullptr));
 }
+
+// The program ends right after a write: the archive layer shuts down while
+// the file still compresses on the job manager, then the serial loader stops.
+// The write lands in the local archive all the same, and nothing holds the
+// archive open afterwards.
+TEST_F(AssetLoading, AWriteAskedForAsTheProgramEndsLandsBeforeTheArchivesClose) {
+    Build(0, 0);
+    std::vector<uint8_t> big(24u << 20);
+    uint32_t state = 12345;
+    for (size_t i = 0; i < big.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        big[i] = i % 4096 < 2048 ? static_cast<uint8_t>(state >> 24) : static_cast<uint8_t>(i >> 9);
+    }
+    ASSERT_TRUE(AssetWrite(AssetTestPath(30001).c_str(), static_cast<uint32_t>(big.size()), big.data()));
+    MultiArchiveShutdown();
+    AssetShutdown();
+    EXPECT_EQ(MultiArchiveLocalGetArchive(), nullptr);
+    ASSERT_TRUE(m_localFs->FindFile(30001, 0));
+    unsigned error = 0;
+    ASSERT_TRUE(m_localFs->OpenForRead(30001, 0, 0, 0, nullptr, nullptr, nullptr, false, &error)) << error;
+    uint32_t size = 0;
+    const void* data = m_localFs->Lock(30001, 0, &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(size, big.size());
+    EXPECT_EQ(std::memcmp(data, big.data(), std::min<size_t>(size, big.size())), 0);
+    m_localFs->Unlock(30001, 0, data);
+    m_localFs->Close(30001, 0);
+}
