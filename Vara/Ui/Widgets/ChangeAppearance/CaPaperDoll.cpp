@@ -188,18 +188,18 @@ void CaPaperDoll::ReleaseModel() {
     m_composite = nullptr;
 }
 
-// The character's armour, in its own dyes: the pieces of the armour
-// indexes' equipment slots (the helm only while it is shown). Pieces the
-// content gives no composite part add nothing.
+// The character's armour, in its own dyes: what is equipped in the armour
+// indexes' equipment slots (the helm only while it is shown). Armour the
+// content names no composite armour for adds nothing.
 void CaPaperDoll::Dress() {
     if (!m_composite)
         return;
-    for (const Token64& piece : m_worn)
-        m_composite->RemoveComponent(piece);
+    for (const Token64& worn : m_worn)
+        m_composite->RemoveComponent(worn);
     m_worn.Clear();
     CharClient::CInventory* inventory = m_character && m_showEquipment ? m_character->GetInventory() : nullptr;
     if (inventory)
-        for (uint32_t index = 0; index < CA_PAPER_DOLL_ARMOR_PIECES; ++index) {
+        for (uint32_t index = 0; index < CA_PAPER_DOLL_ARMOR_INDEXES; ++index) {
             if (index == CA_PAPER_DOLL_ARMOR_HELM && !m_showHelm)
                 continue;
             const CharClient::CInvItem* item = inventory->GetEquippedItem(CA_PAPER_DOLL_ARMOR_SLOT[index]);
@@ -374,15 +374,15 @@ void CaPaperDoll::Render() {
     model->Release();
 }
 
-// The figure's picture, its aspect kept, centred in the doll; darker under
+// The figure's picture, its proportions kept, centred in the doll; darker under
 // the dim rig. Nothing stands in while the figure loads.
 void CaPaperDoll::Draw(const Rect2f& r) {
     CtlArtBeginContent(m_frameId);
     if (!m_hasModel || !m_stage.picture)
         return;
     const float w = r.x1 - r.x0, h = r.y1 - r.y0;
-    const float aspect = static_cast<float>(m_stage.size.x) / static_cast<float>(m_stage.size.y);
-    const float pw = w / h > aspect ? h * aspect : w, ph = pw / aspect;
+    const float ratio = static_cast<float>(m_stage.size.x) / static_cast<float>(m_stage.size.y);
+    const float pw = w / h > ratio ? h * ratio : w, ph = pw / ratio;
     const float x0 = r.x0 + (w - pw) / 2, y0 = r.y0 + (h - ph) / 2;
     CharAppearanceDrawDollPicture(m_frameId, m_stage, 0, Rect2f{x0, y0, x0 + pw, y0 + ph}, CA_DOLL_PICTURE_FILE,
                                   m_dim ? CA_DOLL_DIM_COLOR : 0xFFFFFFFF);

@@ -32,12 +32,12 @@ constexpr float CA_PAPER_DOLL_SMOOTH_START = 1.0f, CA_PAPER_DOLL_SMOOTH = 0.5f;
 constexpr float CA_PAPER_DOLL_ROTATION_PER_UNIT = 0.06f;
 constexpr Coord2f CA_PAPER_DOLL_BOUND_SIZE{900, 700};
 constexpr Coord2f CA_PAPER_DOLL_DEFAULT_SIZE{256, 256};
-// The texture the figure renders into (the bound size's aspect).
+// The texture the figure renders into (the bound size's proportions).
 constexpr Coord2u CA_PAPER_DOLL_TARGET_SIZE{450, 350};
 // The armour the doll wears: equipment slot of each armour index (the
 // helm is index 4, the aquatic helm's slot 0 takes its place in water).
-constexpr uint32_t CA_PAPER_DOLL_ARMOR_PIECES = 7;
-constexpr uint32_t CA_PAPER_DOLL_ARMOR_SLOT[CA_PAPER_DOLL_ARMOR_PIECES] = {1, 2, 3, 4, 5, 6, 7};
+constexpr uint32_t CA_PAPER_DOLL_ARMOR_INDEXES = 7;
+constexpr uint32_t CA_PAPER_DOLL_ARMOR_SLOT[CA_PAPER_DOLL_ARMOR_INDEXES] = {1, 2, 3, 4, 5, 6, 7};
 constexpr uint32_t CA_PAPER_DOLL_ARMOR_HELM = 4;
 
 struct CaDollVec3 {
@@ -96,10 +96,10 @@ public:
     // How far the view has closed in: 0 the full figure, 1 the close-up.
     float Closeness() const { return m_closeness.value[0]; }
     // The composite building the figure (null before the frame is made or
-    // for a look no model has), the pieces it wears and how often the
+    // for a look no model has), the armour it wears and how often the
     // figure was drawn into the doll's texture.
     CompositePlayer* Composite() const { return m_composite; }
-    uint32_t PiecesWorn() const { return m_worn.Count(); }
+    uint32_t ArmorWorn() const { return m_worn.Count(); }
     uint32_t Renders() const { return m_renders; }
     // One frame of dt seconds: the easing, then the next frame's targets.
     void Advance(float dt);
