@@ -694,9 +694,12 @@ TEST_F(GlMainCharStage, ThePaperDollRendersTheCompositedLookAndDrawsAgainOnlyWhe
 
     doll->SetAppearanceValue(16, 2);
     EXPECT_EQ(doll->Composite(), first) << "the same race and sex update the composite";
+    // Held, so that a new composite cannot take the old one's address.
+    first->AddRef();
     doll->SetAppearanceValue(CHAR_APPEARANCE_INDEX_SEX, 0);
     EXPECT_NE(doll->Composite(), nullptr);
     EXPECT_NE(doll->Composite(), first) << "another sex makes a new composite";
+    first->Release();
     FrameDestroy(frame);
     CompositePoolShutdown();
     CompositeDataUnload();
