@@ -62,7 +62,18 @@ endif()
 # render glue.
 file(GLOB VARA_MAIN_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/Vara/Main/*.cpp)
 if(VARA_MAIN_BENCHES)
-  add_executable(vara_main_bench ${VARA_MAIN_BENCHES})
+  # The doll grid's pair dresses its dolls from the game's content set.
+  add_executable(vara_main_bench ${VARA_MAIN_BENCHES} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetWvw.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetTraits.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetSkills.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenComposite.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenGuild.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenStarter.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCreateConfig.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCinematics.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenRewards.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
   target_link_libraries(vara_main_bench PRIVATE vara_main bench_support)
   vl_bench_options(vara_main_bench)
   set_property(GLOBAL APPEND PROPERTY VL_BENCH_PROGRAMS vara_main_bench)

@@ -29,6 +29,9 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Text/Text.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextSource.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
@@ -59,6 +62,7 @@
 #include "Vara/Composite/Data/CpsData.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectModel.h"
 #include "Vara/Ui/Widgets/ChangeAppearance/CaPaperDoll.h"
+#include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
 
 namespace {
 
@@ -701,6 +705,67 @@ TEST_F(GlMainCharStage, ThePaperDollRendersTheCompositedLookAndDrawsAgainOnlyWhe
     EXPECT_NE(doll->Composite(), first) << "another sex makes a new composite";
     first->Release();
     FrameDestroy(frame);
+    CompositePoolShutdown();
+    CompositeDataUnload();
+}
+
+// The editor's doll grid gives every doll its look again after each choice:
+// a doll given the look it shows keeps its picture (nothing drawn again),
+// one given another look draws anew.
+TEST_F(GlMainCharStage, ADollButtonGivenTheLookItShowsKeepsItsPicture) {
+    std::vector<ContentSetFile> served;
+    ASSERT_TRUE(ContentSetGameFiles(&served));
+    for (const ContentSetFile& file : served) {
+        if (file.baseId == COMPOSITE_DATA_FILE_ID) {
+            ASSERT_TRUE(CompositeDataLoadImage(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
+        }
+        if (!m_content->count(NameOf(file.baseId)))
+            m_assets.Add(NameOf(file.baseId), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
+    }
+    // The doll's label is a coded text.
+    TextStartup();
+    TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+    CTextMemorySource texts;
+    TextSetSource(&texts);
+    FrameStartForClient(STAGE_WIDTH, STAGE_HEIGHT);
+    m_frameSystem = true;
+    FrameSetUiSize(static_cast<float>(STAGE_WIDTH), static_cast<float>(STAGE_HEIGHT), 1.0f);
+    CCharAppearanceDollButton* doll = CtlInstanceCreateChild<CCharAppearanceDollButton>(FrameGetRootId(), 0, 0, nullptr);
+    ASSERT_NE(doll, nullptr);
+    FrameSetPosSize(doll->m_frameId, Coord2f{0, 0}, Coord2f{128, 128});
+    FrameShow(doll->m_frameId, true);
+    uint8_t look[CHAR_APPEARANCES] = {};
+    look[7] = 1;
+    look[CHAR_APPEARANCE_INDEX_RACE] = 2;
+    const auto drawn = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(20000));
+        while ((doll->RenderState() != 0 || !doll->Renders()) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_assets.Finish();
+            CompositeAdvance();
+            GrTex2dAdvance();
+            GrMaterialAdvanceLoads();
+            ModelUpdate(0, 0.05f, 0.05f);
+            ModelAnimFrameSync();
+            FrameUpdate(0.05f, 0, 0);
+        }
+        return doll->RenderState() == 0 && doll->Renders() > 0;
+    };
+    doll->SetAppearance(look, 1, 0, false);
+    ASSERT_TRUE(drawn());
+    const uint32_t renders = doll->Renders();
+    doll->SetAppearance(look, 1, 0, false);
+    EXPECT_EQ(doll->RenderState(), 0u) << "the same look: no picture due";
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_EQ(doll->Renders(), renders);
+    look[7] = 2;
+    doll->SetAppearance(look, 2, 0, false);
+    EXPECT_NE(doll->RenderState(), 0u) << "another look draws anew";
+    ASSERT_TRUE(drawn());
+    EXPECT_GT(doll->Renders(), renders);
+    FrameShutdown();
+    m_frameSystem = false;
+    TextSetSource(nullptr);
     CompositePoolShutdown();
     CompositeDataUnload();
 }

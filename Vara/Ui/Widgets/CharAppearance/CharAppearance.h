@@ -705,6 +705,7 @@ public:
 
 private:
     void Draw(const Rect2f& r);
+    void SetLabel(uint8_t value);
     void BuildModel();
     void ReleaseModel();
     void Place(IModel* model);
