@@ -7,18 +7,22 @@ add_library(vara_main STATIC ${VARA_MAIN_SOURCES})
 vl_unity(vara_main)
 target_link_libraries(vara_main PUBLIC vara_game vara_gfx vara_net eng_gr eng_scene eng_model_scene eng_model_fx eng_install vara_login vara_portal vara_charcli vara_world vara_social vara_lfg vara_view vara_audio vara_effect vara_ui vara_emblem vara_worldmap vara_cinematic vara_web)
 
+# The game's content set as the content server makes it, for the programs
+# that load the generated game in the process.
+set(VARA_MAIN_CONTENT_SET_SOURCES
+    ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
+    ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp
+    ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetWvw.cpp
+    ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetTraits.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetSkills.cpp
+    ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenComposite.cpp
+    ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenGuild.cpp
+    ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenStarter.cpp
+    ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCreateConfig.cpp
+    ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCinematics.cpp
+    ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenRewards.cpp)
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
 if(VARA_MAIN_TESTS)
-  add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
-                 ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp
-                 ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetWvw.cpp
-                 ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetTraits.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetSkills.cpp
-                 ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenComposite.cpp
-                 ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenGuild.cpp
-                 ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenStarter.cpp
-                 ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCreateConfig.cpp
-                 ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCinematics.cpp
-                 ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenRewards.cpp
+  add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${VARA_MAIN_CONTENT_SET_SOURCES}
                  ${CMAKE_SOURCE_DIR}/tests/Engine/Video/VideoTestEncode.cpp)
   # The window tests read the launcher's pixels back through libpng's helpers
   # and close windows as a window manager does, through Xlib, in a file of
@@ -62,7 +66,9 @@ endif()
 # render glue.
 file(GLOB VARA_MAIN_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/Vara/Main/*.cpp)
 if(VARA_MAIN_BENCHES)
-  add_executable(vara_main_bench ${VARA_MAIN_BENCHES})
+  # The doll grid's pair dresses its dolls from the game's content set.
+  add_executable(vara_main_bench ${VARA_MAIN_BENCHES} ${VARA_MAIN_CONTENT_SET_SOURCES}
+                 ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
   target_link_libraries(vara_main_bench PRIVATE vara_main bench_support)
   vl_bench_options(vara_main_bench)
   set_property(GLOBAL APPEND PROPERTY VL_BENCH_PROGRAMS vara_main_bench)

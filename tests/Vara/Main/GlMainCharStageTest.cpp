@@ -29,6 +29,9 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Text/Text.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextSource.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
@@ -58,6 +61,8 @@
 #include "Vara/Composite/CpsInt.h"
 #include "Vara/Composite/Data/CpsData.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectModel.h"
+#include "Vara/Ui/Widgets/ChangeAppearance/CaPaperDoll.h"
+#include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
 
 namespace {
 
@@ -622,6 +627,147 @@ TEST_F(GlMainCharStage, TheSelectScreensButtonPlatesShowOverItsStage) {
     }
     EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_MAIN_GOLDENS) + "/gl-char-stage-plates.png", 2, 0.002,
                                   "/tmp/vl-gl-char-stage-plates-seen.png"));
+}
+
+// The appearance dialogs' paper doll: the composited character of the look
+// in its own scene, drawn into its texture once loaded and again only when
+// its pose changes (closing in); another hair style updates the same
+// composite, another sex makes a new one.
+TEST_F(GlMainCharStage, ThePaperDollRendersTheCompositedLookAndDrawsAgainOnlyWhenItsPoseChanges) {
+    std::vector<ContentSetFile> served;
+    ASSERT_TRUE(ContentSetGameFiles(&served));
+    for (const ContentSetFile& file : served) {
+        if (file.baseId == COMPOSITE_DATA_FILE_ID) {
+            ASSERT_TRUE(CompositeDataLoadImage(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
+        }
+        if (!m_content->count(NameOf(file.baseId)))
+            m_assets.Add(NameOf(file.baseId), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
+    }
+    FrameStartForClient(STAGE_WIDTH, STAGE_HEIGHT);
+    m_frameSystem = true;
+    FrameSetUiSize(static_cast<float>(STAGE_WIDTH), static_cast<float>(STAGE_HEIGHT), 1.0f);
+    const uint32_t frame = FrameCreate(FrameGetRootId(), 0, 0, CaPaperDollProc, nullptr);
+    FrameSetPosSize(frame, Coord2f{0, 0}, Coord2f{STAGE_WIDTH, STAGE_HEIGHT});
+    FrameShow(frame, true);
+    CaPaperDoll* doll = CaPaperDollGet(frame);
+    ASSERT_NE(doll, nullptr);
+    uint8_t look[CHAR_APPEARANCES] = {};
+    look[7] = 3;
+    look[16] = 1;
+    look[CHAR_APPEARANCE_INDEX_RACE] = 3;
+    look[CHAR_APPEARANCE_INDEX_SEX] = 1;
+    doll->SetAppearanceData(look);
+    CompositePlayer* first = doll->Composite();
+    ASSERT_NE(first, nullptr) << "the look's composite is made with the doll's frame";
+    const auto step = [&] {
+        m_assets.Finish();
+        CompositeAdvance();
+        GrTex2dAdvance();
+        GrMaterialAdvanceLoads();
+        ModelUpdate(0, 0.05f, 0.05f);
+        ModelAnimFrameSync();
+        FrameUpdate(0.05f, 0, 0);
+        FrameRender();
+        GrDeviceEndFrame();
+    };
+    const auto until = [&](const auto& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(20000));
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            step();
+        }
+        return done();
+    };
+    ASSERT_TRUE(until([&] { return doll->Renders() > 0 && first->IsReady() && doll->Closeness() == 0.0f; }));
+    // Settled (what loads late, the carried models, has come): the same
+    // pose and look are not drawn again frame by frame.
+    uint32_t last = doll->Renders(), quiet = 0;
+    ASSERT_TRUE(until([&] {
+        quiet = doll->Renders() == last ? quiet + 1 : 0;
+        last = doll->Renders();
+        return quiet >= 20;
+    }));
+    const uint32_t settled = doll->Renders();
+    for (int i = 0; i < 10; ++i)
+        step();
+    EXPECT_EQ(doll->Renders(), settled);
+
+    doll->SetCloseUp(true);
+    ASSERT_TRUE(until([&] { return doll->Closeness() > 0.999f; }));
+    EXPECT_GT(doll->Renders(), settled + 2) << "closing in is drawn as it eases";
+
+    doll->SetAppearanceValue(16, 2);
+    EXPECT_EQ(doll->Composite(), first) << "the same race and sex update the composite";
+    // Held, so that a new composite cannot take the old one's address.
+    first->AddRef();
+    doll->SetAppearanceValue(CHAR_APPEARANCE_INDEX_SEX, 0);
+    EXPECT_NE(doll->Composite(), nullptr);
+    EXPECT_NE(doll->Composite(), first) << "another sex makes a new composite";
+    first->Release();
+    FrameDestroy(frame);
+    CompositePoolShutdown();
+    CompositeDataUnload();
+}
+
+// The editor's doll grid gives every doll its look again after each choice:
+// a doll given the look it shows keeps its picture (nothing drawn again),
+// one given another look draws anew.
+TEST_F(GlMainCharStage, ADollButtonGivenTheLookItShowsKeepsItsPicture) {
+    std::vector<ContentSetFile> served;
+    ASSERT_TRUE(ContentSetGameFiles(&served));
+    for (const ContentSetFile& file : served) {
+        if (file.baseId == COMPOSITE_DATA_FILE_ID) {
+            ASSERT_TRUE(CompositeDataLoadImage(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
+        }
+        if (!m_content->count(NameOf(file.baseId)))
+            m_assets.Add(NameOf(file.baseId), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
+    }
+    // The doll's label is a coded text.
+    TextStartup();
+    TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+    CTextMemorySource texts;
+    TextSetSource(&texts);
+    FrameStartForClient(STAGE_WIDTH, STAGE_HEIGHT);
+    m_frameSystem = true;
+    FrameSetUiSize(static_cast<float>(STAGE_WIDTH), static_cast<float>(STAGE_HEIGHT), 1.0f);
+    CCharAppearanceDollButton* doll = CtlInstanceCreateChild<CCharAppearanceDollButton>(FrameGetRootId(), 0, 0, nullptr);
+    ASSERT_NE(doll, nullptr);
+    FrameSetPosSize(doll->m_frameId, Coord2f{0, 0}, Coord2f{128, 128});
+    FrameShow(doll->m_frameId, true);
+    uint8_t look[CHAR_APPEARANCES] = {};
+    look[7] = 1;
+    look[CHAR_APPEARANCE_INDEX_RACE] = 2;
+    const auto drawn = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(20000));
+        while ((doll->RenderState() != 0 || !doll->Renders()) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_assets.Finish();
+            CompositeAdvance();
+            GrTex2dAdvance();
+            GrMaterialAdvanceLoads();
+            ModelUpdate(0, 0.05f, 0.05f);
+            ModelAnimFrameSync();
+            FrameUpdate(0.05f, 0, 0);
+        }
+        return doll->RenderState() == 0 && doll->Renders() > 0;
+    };
+    doll->SetAppearance(look, 1, 0, false);
+    ASSERT_TRUE(drawn());
+    const uint32_t renders = doll->Renders();
+    doll->SetAppearance(look, 1, 0, false);
+    EXPECT_EQ(doll->RenderState(), 0u) << "the same look: no picture due";
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_EQ(doll->Renders(), renders);
+    look[7] = 2;
+    doll->SetAppearance(look, 2, 0, false);
+    EXPECT_NE(doll->RenderState(), 0u) << "another look draws anew";
+    ASSERT_TRUE(drawn());
+    EXPECT_GT(doll->Renders(), renders);
+    FrameShutdown();
+    m_frameSystem = false;
+    TextSetSource(nullptr);
+    CompositePoolShutdown();
+    CompositeDataUnload();
 }
 
 }  // namespace

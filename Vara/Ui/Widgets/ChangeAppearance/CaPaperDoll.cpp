@@ -6,12 +6,18 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Model/ModelAnimControl.h"
+#include "Vara/AgentView/AvCharClient.h"
 #include "Vara/Char/CharConst.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Composite/CpsComposite.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
 #include "Vara/Ui/Widgets/Common/DragRotator/DragRotator.h"
@@ -27,6 +33,15 @@ constexpr CaDollFraming CA_DOLL_FRAMING[CA_PAPER_DOLL_RACES] = {
 };
 constexpr CaDollFraming CA_DOLL_NEUTRAL = {90, 0.75f, 0, 1.0f, {}, {}, {}, {}, {}, {}};
 constexpr uint32_t CA_DOLL_ROTATOR_STYLES = 0x110;
+// The composite's extra and main models, at full resolution: the doll is
+// the dialog's large figure.
+constexpr uint32_t CA_DOLL_COMPOSITE_FLAGS = COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_MAIN_MODEL;
+constexpr const char* CA_DOLL_ANIM_IDLE = "idle";
+constexpr uint32_t CA_DOLL_PICTURE_FILE = 1;
+// The dim rig's figure: the bright one's picture darkened.
+constexpr uint32_t CA_DOLL_DIM_COLOR = 0xFF9A9A9A;
+// A pose this close to the last picture's is not drawn again.
+constexpr float CA_DOLL_POSE_EPSILON = 1e-3f;
 
 void Copy3(float* out, const CaDollVec3& v) { out[0] = v.x, out[1] = v.y, out[2] = v.z; }
 
@@ -130,8 +145,73 @@ void CaPaperDoll::Rebuild() {
         ++m_modelsMade;
     m_hasModel = built;
     m_desc = desc;
+    BuildModel();
     if (m_frameId)
         FrameInvalidate(m_frameId);
+}
+
+// The figure is built once the doll has its stage (its frame): the same
+// race and sex update the composite in place, another makes a new one.
+void CaPaperDoll::BuildModel() {
+    if (!m_stage.scene)
+        return;
+    if (!m_hasModel) {
+        ReleaseModel();
+        return;
+    }
+    CompositeAppearance appearance;
+    ConstCharModelToComposite(m_desc, &appearance);
+    if (m_composite && m_compositeRace == m_desc.raceToken) {
+        m_composite->SetAppearance(appearance);
+        m_dirty = true;
+        return;
+    }
+    ReleaseModel();
+    m_composite = CompositeCreate(appearance, CA_DOLL_COMPOSITE_FLAGS, Token64());
+    if (!m_composite)
+        return;
+    m_compositeRace = m_desc.raceToken;
+    m_stage.Attach(m_composite);
+    Dress();
+    m_dirty = true;
+}
+
+void CaPaperDoll::ReleaseModel() {
+    if (m_placed)
+        m_placed->Release();
+    m_placed = nullptr;
+    m_worn.Clear();
+    if (!m_composite)
+        return;
+    m_stage.Detach(m_composite);
+    m_composite->Release();
+    m_composite = nullptr;
+}
+
+// The character's armour, in its own dyes: what is equipped in the armour
+// indexes' equipment slots (the helm only while it is shown). Armour the
+// content names no composite armour for adds nothing.
+void CaPaperDoll::Dress() {
+    if (!m_composite)
+        return;
+    for (const Token64& worn : m_worn)
+        m_composite->RemoveComponent(worn);
+    m_worn.Clear();
+    CharClient::CInventory* inventory = m_character && m_showEquipment ? m_character->GetInventory() : nullptr;
+    if (inventory)
+        for (uint32_t index = 0; index < CA_PAPER_DOLL_ARMOR_INDEXES; ++index) {
+            if (index == CA_PAPER_DOLL_ARMOR_HELM && !m_showHelm)
+                continue;
+            const CharClient::CInvItem* item = inventory->GetEquippedItem(CA_PAPER_DOLL_ARMOR_SLOT[index]);
+            const AgentView::AvItemDef* def = item ? AgentView::AvCharContent()->GetItemDef(item->GetDef()) : nullptr;
+            if (!def || !def->compositePiece.IsValid())
+                continue;
+            CompositeChannelColors colors;
+            AgentView::AvCharContent()->GetItemDyes(item, colors.channel);
+            m_composite->SetComponent(def->compositePiece, colors);
+            m_worn.Add(def->compositePiece);
+        }
+    m_dirty = true;
 }
 
 void CaPaperDoll::SetCharacter(CharClient::CCharacter* character, bool showEquipment, bool showHelm) {
@@ -149,6 +229,8 @@ void CaPaperDoll::SetCharacter(CharClient::CCharacter* character, bool showEquip
         m_appearance[CHAR_APPEARANCE_INDEX_SEX] = static_cast<uint8_t>(stats->GetSex());
         SetAppearanceData(stats->GetAppearanceData());
     }
+    // The same look as before still wears the character's own armour.
+    Dress();
     const uint32_t race = m_appearance[CHAR_APPEARANCE_INDEX_RACE];
     const CaDollFraming& framing = CaPaperDollFraming(race);
     const bool female = m_appearance[CHAR_APPEARANCE_INDEX_SEX] == CA_PAPER_DOLL_SEX_FEMALE;
@@ -160,7 +242,8 @@ void CaPaperDoll::SetCharacter(CharClient::CCharacter* character, bool showEquip
     const float one = 1.0f, zero = 0.0f;
     m_scale.Snap(&one, 1);
     m_rotation.Snap(&zero, 1);
-    for (CaDollSmoothed* s : {&m_offset, &m_pivot, &m_scale, &m_rotation})
+    m_closeness.Snap(&zero, 1);
+    for (CaDollSmoothed* s : {&m_offset, &m_pivot, &m_scale, &m_rotation, &m_closeness})
         s->smoothTime = CA_PAPER_DOLL_SMOOTH;
     if (m_frameId)
         FrameInvalidateMeasure(m_frameId);
@@ -170,6 +253,7 @@ void CaPaperDoll::SetEquipmentShown(bool showEquipment, bool showHelm) {
     if (showEquipment == m_showEquipment && showHelm == m_showHelm)
         return;
     m_showEquipment = showEquipment, m_showHelm = showHelm;
+    Dress();
     if (m_frameId)
         FrameInvalidate(m_frameId);
 }
@@ -178,6 +262,7 @@ void CaPaperDoll::SetDimLighting(bool on) {
     if (on == m_dim)
         return;
     m_dim = on;
+    m_dirty = true;
     if (m_frameId)
         FrameInvalidate(m_frameId);
 }
@@ -186,7 +271,7 @@ void CaPaperDoll::SetTargets() {
     const uint32_t race = m_appearance[CHAR_APPEARANCE_INDEX_RACE];
     const CaDollFraming& framing = CaPaperDollFraming(race);
     const bool female = m_appearance[CHAR_APPEARANCE_INDEX_SEX] == CA_PAPER_DOLL_SEX_FEMALE;
-    float v[3];
+    m_closeness.target[0] = m_closeUp ? 1.0f : 0.0f;
     if (m_closeUp) {
         Copy3(m_offset.target, female ? framing.closeFemale : framing.closeOther);
         Copy3(m_pivot.target, framing.pivotClose);
@@ -196,7 +281,6 @@ void CaPaperDoll::SetTargets() {
         Copy3(m_pivot.target, framing.pivotFull);
         m_scale.target[0] = CaPaperDollFullScale(race, m_appearance[CHAR_APPEARANCE_INDEX_HEIGHT]);
     }
-    (void)v;
     // The turn follows the pointer at once.
     const Ui::DragRotator* rotator =
         m_frameId ? Ui::DragRotatorGet(FrameGetChild(m_frameId, CA_PAPER_DOLL_CHILD_ROTATOR)) : nullptr;
@@ -208,15 +292,26 @@ void CaPaperDoll::Advance(float dt) {
     m_offset.Step(dt, 3);
     m_pivot.Step(dt, 3);
     m_scale.Step(dt, 1);
+    m_closeness.Step(dt, 1);
     SetTargets();
 }
 
 void CaPaperDoll::OnCreate(void*) {
+    m_stage.Create(CA_PAPER_DOLL_TARGET_SIZE);
+    // A look given before the frame was made.
+    if (m_hasModel)
+        BuildModel();
     if (Ui::DragRotator* rotator = CtlInstanceCreateChild<Ui::DragRotator>(m_frameId, CA_DOLL_ROTATOR_STYLES,
                                                                             CA_PAPER_DOLL_CHILD_ROTATOR, this)) {
         FrameSetDepth(rotator->m_frameId, 0);
         rotator->SetWrap(0);
     }
+}
+
+void CaPaperDoll::OnDestroy() {
+    CtlArtForget(m_frameId);
+    ReleaseModel();
+    m_stage.Release();
 }
 
 void CaPaperDoll::OnMeasure(FrameMeasureRecord* record) {
@@ -228,46 +323,77 @@ void CaPaperDoll::OnArrange(FrameArrangeRecord* record) {
                     Coord2f{record->width, record->height});
 }
 
-// The figure as the doll frames it: its height from the display scale, its
-// width narrowing as it turns, raised and enlarged in close-up; tinted by
-// the skin, hair and eye bytes, dimmer under the dim rig.
+// Draws the figure into the doll's texture when it has loaded and its pose
+// changed: the full figure's view eased toward the head's as the doll
+// closes in, the figure scaled by its height (the framing fits each race's
+// own figure, so the race's display factor is not applied twice), turned
+// with the rotation child.
+void CaPaperDoll::Render() {
+    IModel* model = m_composite ? m_composite->GetModel() : nullptr;
+    if (!model)
+        return;
+    if (model != m_placed) {
+        // A new model (the composite regrouped its parts) plays the idle.
+        if (m_placed)
+            m_placed->Release();
+        m_placed = model;
+        model->AddRef();
+        ModelAnimPlayDesc idle;
+        idle.Init(Token64(CA_DOLL_ANIM_IDLE).Bits());
+        idle.flags = 0x80;
+        model->PlayAnimation(0, idle);
+        m_dirty = true;
+    }
+    if (m_composite->IsReady() && model->IsLoaded()) {
+        const float factor = CaPaperDollFraming(m_appearance[CHAR_APPEARANCE_INDEX_RACE]).displayFactor;
+        const float pose[3] = {DisplayScale() / factor, Closeness(), Rotation()};
+        const bool reset = m_stage.DeviceWasReset(), changed = m_stage.TakeChanged();
+        bool moved = false;
+        for (unsigned i = 0; i < 3; ++i)
+            moved |= std::fabs(pose[i] - m_shown[i]) > CA_DOLL_POSE_EPSILON;
+        if (m_dirty || reset || changed || moved) {
+            const CharAppearanceDollView full = CharAppearanceDollViewOf(model, CHAR_APPEARANCE_RENDER_FULL, pose[0]);
+            const CharAppearanceDollView head = CharAppearanceDollViewOf(model, CHAR_APPEARANCE_RENDER_HEAD, 1.0f);
+            CharAppearanceDollView view = full;
+            const float t = pose[1] < 0 ? 0 : (pose[1] > 1 ? 1 : pose[1]);
+            const auto mix = [t](const Coord3f& a, const Coord3f& b) {
+                return Coord3f{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+            };
+            // The aim follows the figure's scale (it grows from its feet at
+            // the origin); the distance stays the full figure's.
+            const Coord3f aim = mix(full.target * pose[0], head.target * pose[0]);
+            view.eye = aim + mix(full.eye - full.target, head.eye - head.target);
+            view.target = aim;
+            if (m_stage.RenderView(model, view, pose[2])) {
+                ++m_renders;
+                m_dirty = false;
+                std::memcpy(m_shown, pose, sizeof m_shown);
+            }
+        }
+    }
+    model->Release();
+}
+
+// The figure's picture, its proportions kept, centred in the doll; darker under
+// the dim rig. Nothing stands in while the figure loads.
 void CaPaperDoll::Draw(const Rect2f& r) {
     CtlArtBeginContent(m_frameId);
-    if (!m_hasModel)
+    if (!m_hasModel || !m_stage.picture)
         return;
-    uint8_t all[CHAR_APPEARANCES];
-    GetAppearanceData(all);
     const float w = r.x1 - r.x0, h = r.y1 - r.y0;
-    const float closeUp = m_closeUp ? 2.2f : 1.0f;
-    const float figureH = h * 0.8f * DisplayScale() / 1.4f * closeUp;
-    const float figureW = figureH * 0.38f * (0.35f + 0.65f * std::fabs(std::cos(Rotation())));
-    const float cx = r.x0 + w / 2 + Offset().x * 0.2f;
-    const float bottom = r.y0 + h * 0.08f - (m_closeUp ? figureH * 0.55f : 0.0f);
-    const float light = m_dim ? 0.6f : 1.0f;
-    const auto tone = [&](uint32_t base, uint32_t byte, uint32_t step) {
-        const uint32_t v = base + uint32_t{all[byte]} * step;
-        return static_cast<uint32_t>((v > 255 ? 255 : v) * light);
-    };
-    const uint32_t body = 0xFF000000u | tone(90, 12, 40) << 16 | tone(80, 13, 30) << 8 | tone(70, 14, 30);
-    const uint32_t hair = 0xFF000000u | tone(60, 16, 45) << 16 | tone(40, 17, 35) << 8 | tone(30, 18, 25);
-    CtlArtAddFiles(m_frameId, 0, Rect2f{cx - figureW / 2, bottom, cx + figureW / 2, bottom + figureH * 0.82f}, body, 2,
-                   {CHAR_APPEARANCE_WHITE_ART}, Coord2f{8, 8});
-    const float head = figureW * 0.55f;
-    CtlArtAddFiles(m_frameId, 1,
-                   Rect2f{cx - head / 2, bottom + figureH * 0.84f, cx + head / 2, bottom + figureH * 0.84f + head}, hair,
-                   2, {CHAR_APPEARANCE_ICON_ART}, Coord2f{32, 32});
-    if (m_showEquipment) {
-        const uint32_t trim = 0xFF000000u | tone(120, 31, 20) << 16 | tone(110, 31, 20) << 8 | tone(100, 31, 20);
-        CtlArtAddFiles(m_frameId, 2,
-                       Rect2f{cx - figureW / 2, bottom + figureH * 0.45f, cx + figureW / 2, bottom + figureH * 0.52f},
-                       trim, 2, {CHAR_APPEARANCE_WHITE_ART}, Coord2f{8, 8});
-    }
+    const float ratio = static_cast<float>(m_stage.size.x) / static_cast<float>(m_stage.size.y);
+    const float pw = w / h > ratio ? h * ratio : w, ph = pw / ratio;
+    const float x0 = r.x0 + (w - pw) / 2, y0 = r.y0 + (h - ph) / 2;
+    CharAppearanceDrawDollPicture(m_frameId, m_stage, 0, Rect2f{x0, y0, x0 + pw, y0 + ph}, CA_DOLL_PICTURE_FILE,
+                                  m_dim ? CA_DOLL_DIM_COLOR : 0xFFFFFFFF);
 }
 
 void CaPaperDoll::OnFrameMsg(uint32_t msgId, void* in, void*) {
     switch (msgId) {
     case FRAME_MSG_UPDATE:
         Advance(CharAppearanceElapsed(in));
+        if (m_hasModel && FrameIsShown(m_frameId))
+            Render();
         FrameInvalidate(m_frameId);
         break;
     case FRAME_MSG_CONTENT: Draw(static_cast<const FrameContentRecord*>(in)->rect); break;

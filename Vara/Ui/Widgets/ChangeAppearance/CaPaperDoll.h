@@ -18,6 +18,8 @@
 namespace CharClient {
 class CCharacter;
 }
+class CompositePlayer;
+class IModel;
 
 constexpr uint32_t CA_PAPER_DOLL_CHILD_ROTATOR = 0;
 constexpr uint32_t CA_PAPER_DOLL_BANKED = 8;
@@ -30,6 +32,13 @@ constexpr float CA_PAPER_DOLL_SMOOTH_START = 1.0f, CA_PAPER_DOLL_SMOOTH = 0.5f;
 constexpr float CA_PAPER_DOLL_ROTATION_PER_UNIT = 0.06f;
 constexpr Coord2f CA_PAPER_DOLL_BOUND_SIZE{900, 700};
 constexpr Coord2f CA_PAPER_DOLL_DEFAULT_SIZE{256, 256};
+// The texture the figure renders into (the bound size's proportions).
+constexpr Coord2u CA_PAPER_DOLL_TARGET_SIZE{450, 350};
+// The armour the doll wears: equipment slot of each armour index (the
+// helm is index 4, the aquatic helm's slot 0 takes its place in water).
+constexpr uint32_t CA_PAPER_DOLL_ARMOR_INDEXES = 7;
+constexpr uint32_t CA_PAPER_DOLL_ARMOR_SLOT[CA_PAPER_DOLL_ARMOR_INDEXES] = {1, 2, 3, 4, 5, 6, 7};
+constexpr uint32_t CA_PAPER_DOLL_ARMOR_HELM = 4;
 
 struct CaDollVec3 {
     float x = 0, y = 0, z = 0;
@@ -84,10 +93,19 @@ public:
     float DisplayScaleTarget() const { return m_scale.target[0]; }
     CaDollVec3 Offset() const { return CaDollVec3{m_offset.value[0], m_offset.value[1], m_offset.value[2]}; }
     float Rotation() const { return m_rotation.value[0]; }
+    // How far the view has closed in: 0 the full figure, 1 the close-up.
+    float Closeness() const { return m_closeness.value[0]; }
+    // The composite building the figure (null before the frame is made or
+    // for a look no model has), the armour it wears and how often the
+    // figure was drawn into the doll's texture.
+    CompositePlayer* Composite() const { return m_composite; }
+    uint32_t ArmorWorn() const { return m_worn.Count(); }
+    uint32_t Renders() const { return m_renders; }
     // One frame of dt seconds: the easing, then the next frame's targets.
     void Advance(float dt);
 
     void OnCreate(void* createParam) override;
+    void OnDestroy() override;
     void OnMeasure(FrameMeasureRecord* record) override;
     void OnArrange(FrameArrangeRecord* record) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
@@ -98,6 +116,10 @@ private:
     void Rebuild();
     void SetTargets();
     void Draw(const Rect2f& r);
+    void BuildModel();
+    void ReleaseModel();
+    void Dress();
+    void Render();
 
     CharClient::CCharacter* m_character = nullptr;
     uint8_t m_appearance[CHAR_APPEARANCES] = {};
@@ -106,7 +128,17 @@ private:
     CharModelDesc m_desc;
     bool m_hasModel = false;
     uint32_t m_modelsMade = 0;
-    CaDollSmoothed m_offset, m_pivot, m_scale, m_rotation;
+    CaDollSmoothed m_offset, m_pivot, m_scale, m_rotation, m_closeness;
+    CompositePlayer* m_composite = nullptr;
+    // The composite's model playing the idle (a reference of its own).
+    IModel* m_placed = nullptr;
+    CharAppearanceDollStage m_stage;
+    Token64 m_compositeRace;
+    TArray<Token64> m_worn;
+    uint32_t m_renders = 0;
+    // The pose of the last picture; a new one is taken when it changes.
+    float m_shown[3] = {-1, -1, -1};
+    bool m_dirty = true;
 };
 
 void CaPaperDollProc(const FrameMsgHeader* hdr, void* in, void* out);

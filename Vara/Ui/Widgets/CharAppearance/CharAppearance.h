@@ -211,6 +211,13 @@ class GrTexture;
 // a model not loaded).
 bool CharAppearanceRenderDoll(IModel* model, uint32_t kind, float scale, GrCamera* camera, GrShLight* rig,
                               Coord2u size, GrTexture* target);
+// The view a kind frames the model in (its named points, else stand-ins
+// from its bounds), as CharAppearanceRenderDoll takes it.
+CharAppearanceDollView CharAppearanceDollViewOf(const IModel* model, uint32_t kind, float scale);
+// Renders the model from a view the caller framed, turned by turn radians
+// about the figure's upright axis. False as CharAppearanceRenderDoll.
+bool CharAppearanceRenderDollView(IModel* model, const CharAppearanceDollView& view, float turn, GrCamera* camera,
+                                  GrShLight* rig, Coord2u size, GrTexture* target);
 // Clears the target to transparent.
 void CharAppearanceClearDoll(GrTexture* target);
 
@@ -239,6 +246,8 @@ struct CharAppearanceDollStage final : ICompositeNotify {
     // Renders the model into the target (CharAppearanceRenderDoll) and
     // takes the picture; false when nothing was rendered.
     bool Render(IModel* model, uint32_t kind, float scale);
+    // The same from a view the caller framed, turned by turn radians.
+    bool RenderView(IModel* model, const CharAppearanceDollView& view, float turn);
     // Clears the target and drops the picture.
     void Clear();
     // Listens to the composite (null: none) and puts its model in the scene.
@@ -264,7 +273,7 @@ struct CharAppearanceDollStage final : ICompositeNotify {
 // Draws the stage's picture as one quad over rect on the layer (nothing
 // without a picture); file is what the frame's record names it by.
 void CharAppearanceDrawDollPicture(uint32_t frameId, const CharAppearanceDollStage& stage, uint32_t layer,
-                                   const Rect2f& rect, uint32_t file);
+                                   const Rect2f& rect, uint32_t file, uint32_t color = 0xFFFFFFFF);
 // The figure as the interface draws it: the target's pixels read back, the
 // figure's own made opaque (the character's materials leave the alpha
 // channel at 0), in a texture of their own. Null when the view caught less
@@ -696,6 +705,7 @@ public:
 
 private:
     void Draw(const Rect2f& r);
+    void SetLabel(uint8_t value);
     void BuildModel();
     void ReleaseModel();
     void Place(IModel* model);

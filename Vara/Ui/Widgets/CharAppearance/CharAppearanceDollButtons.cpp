@@ -453,7 +453,14 @@ Coord2f CCharAppearanceDollButton::GetSize() const { return m_sizeKind == 0 ? CA
 void CCharAppearanceDollButton::SetAppearance(const uint8_t* appearance, uint8_t value, uint8_t secondValue,
                                               bool changeOnly) {
     m_value = value, m_second = secondValue, m_changeOnly = changeOnly;
+    // The grid gives every doll its look again after each choice: a doll
+    // whose look is the one it shows keeps its figure and its picture.
+    const bool same = m_hasModel && m_composite && std::memcmp(m_appearance, appearance, CHAR_APPEARANCES) == 0;
     std::memcpy(m_appearance, appearance, CHAR_APPEARANCES);
+    if (same) {
+        SetLabel(value);
+        return;
+    }
     CharModelDesc desc;
     const bool built = CharConstBuildModelDesc(appearance, &desc);
     if (m_hasModel && built && desc.raceToken != m_desc.raceToken) {
@@ -469,6 +476,10 @@ void CCharAppearanceDollButton::SetAppearance(const uint8_t* appearance, uint8_t
         BuildModel();
     else
         ReleaseModel();
+    SetLabel(value);
+}
+
+void CCharAppearanceDollButton::SetLabel(uint8_t value) {
     char text[32];
     StrPrintf(text, sizeof text, "%u", unsigned{value} + 1);
     char16_t wide[32];

@@ -253,11 +253,22 @@ CharAppearanceDollView CharAppearanceDollFrame(const ICharAppearanceDollModel& m
     return view;
 }
 
+CharAppearanceDollView CharAppearanceDollViewOf(const IModel* model, uint32_t kind, float scale) {
+    return CharAppearanceDollFrame(CaModelPoints(model), kind, scale);
+}
+
 bool CharAppearanceRenderDoll(IModel* model, uint32_t kind, float scale, GrCamera* camera, GrShLight* rig,
                               Coord2u size, GrTexture* target) {
+    if (!model || !model->IsLoaded())
+        return false;
+    return CharAppearanceRenderDollView(model, CharAppearanceDollViewOf(model, kind, scale), 0.0f, camera, rig, size,
+                                        target);
+}
+
+bool CharAppearanceRenderDollView(IModel* model, const CharAppearanceDollView& view, float turn, GrCamera* camera,
+                                  GrShLight* rig, Coord2u size, GrTexture* target) {
     if (!model || !camera || !target || !size.x || !size.y || !GrDeviceIsAvailable() || !model->IsLoaded())
         return false;
-    const CharAppearanceDollView view = CharAppearanceDollFrame(CaModelPoints(model), kind, scale);
     Ui::PortraitLoadLights(rig);
 
     GrTransPush(GR_TRANSFORM_PROJECTION);
@@ -265,8 +276,10 @@ bool CharAppearanceRenderDoll(IModel* model, uint32_t kind, float scale, GrCamer
     GrTransPush(GR_TRANSFORM_WORLD);
     GrTransLoadIdentity(GR_TRANSFORM_WORLD);
     GrTransScaleUniform(GR_TRANSFORM_WORLD, view.scale);
-    const float identity[12] = {view.scale, 0, 0, 0, 0, view.scale, 0, 0, 0, 0, view.scale, 0};
-    model->SetTransform(identity);
+    // Turned about the upright axis (the view's up is -z).
+    const float c = std::cos(turn) * view.scale, s = std::sin(turn) * view.scale;
+    const float transform[12] = {c, s, 0, 0, -s, c, 0, 0, 0, 0, view.scale, 0};
+    model->SetTransform(transform);
     const Coord3f up = {0, 0, -1};
     GrTransLoadIdentity(GR_TRANSFORM_VIEW);
     GrTransLookAt(GR_TRANSFORM_VIEW, &view.eye, &view.target, &up);
@@ -368,7 +381,13 @@ bool CharAppearanceDollStage::DeviceWasReset() {
 }
 
 bool CharAppearanceDollStage::Render(IModel* model, uint32_t kind, float scale) {
-    if (!CharAppearanceRenderDoll(model, kind, scale, camera, rig, size, target))
+    if (!model || !model->IsLoaded())
+        return false;
+    return RenderView(model, CharAppearanceDollViewOf(model, kind, scale), 0.0f);
+}
+
+bool CharAppearanceDollStage::RenderView(IModel* model, const CharAppearanceDollView& view, float turn) {
+    if (!CharAppearanceRenderDollView(model, view, turn, camera, rig, size, target))
         return false;
     CaReleaseRef(picture);
     picture = CharAppearanceDollPicture(target, size, CA_DOLL_LEAST_FIGURE_SHARE);
@@ -443,7 +462,7 @@ void CharAppearanceDollStage::Clear() {
 }
 
 void CharAppearanceDrawDollPicture(uint32_t frameId, const CharAppearanceDollStage& stage, uint32_t layer,
-                                   const Rect2f& rect, uint32_t file) {
+                                   const Rect2f& rect, uint32_t file, uint32_t color) {
     constexpr uint32_t CA_DOLL_IMAGE_VARIANT = 1;
     GrMaterial* material =
         stage.picture ? GrMaterialCreateFromTexture(stage.picture, CA_DOLL_IMAGE_VARIANT, 0, 0) : nullptr;
@@ -451,7 +470,7 @@ void CharAppearanceDrawDollPicture(uint32_t frameId, const CharAppearanceDollSta
         return;
     FrameContentParams params;
     params.SetLayer(layer);
-    params.SetColor(0xFFFFFFFF);
+    params.SetColor(color);
     params.SetMaterial(material, Coord2f{static_cast<float>(stage.size.x), static_cast<float>(stage.size.y)});
     params.SetModelRect(rect);
     params.SetTextureRects(Rect2f{0, 0, 1, 1});

@@ -109,15 +109,24 @@ TEST(CaPaperDoll, TheFramingEasesTowardTheFullFigureAndTheCloseUp) {
         doll.Advance(0.1f);
     EXPECT_NEAR(doll.DisplayScale(), 0.75f * 1.1f, 1e-3f);
 
+    EXPECT_EQ(doll.Closeness(), 0.0f);
     doll.SetCloseUp(true);
     doll.Advance(0);
     EXPECT_NEAR(doll.DisplayScaleTarget(), 0.75f, 1e-5f);
     doll.Advance(0.1f);
     EXPECT_GT(doll.Offset().y, -360.0f) << "on its way, not there";
+    // The view the figure is rendered from closes in as smoothly.
+    EXPECT_GT(doll.Closeness(), 0.0f);
+    EXPECT_LT(doll.Closeness(), 0.9f);
     for (int i = 0; i < 60; ++i)
         doll.Advance(0.1f);
     EXPECT_NEAR(doll.Offset().y, -360.0f, 0.5f);
     EXPECT_NEAR(doll.Offset().x, -11.0f, 0.1f);
+    EXPECT_NEAR(doll.Closeness(), 1.0f, 1e-3f);
+    doll.SetCloseUp(false);
+    for (int i = 0; i < 60; ++i)
+        doll.Advance(0.1f);
+    EXPECT_NEAR(doll.Closeness(), 0.0f, 1e-3f);
 }
 
 // A change within the race and sex updates the model; another sex makes a
