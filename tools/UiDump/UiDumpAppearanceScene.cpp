@@ -29,7 +29,7 @@ namespace UiAppearanceSceneFile {
 
 constexpr uint32_t SCENE_PROFESSION = 1;
 constexpr uint32_t APPEARANCE_DIALOG_CODE = 61, APPEARANCE_WIDGET_CODE = 62;
-constexpr uint32_t SCENE_KIT_ITEM = 5041, SCENE_RANDOM_ITEM = 5042, SCENE_NAME_ITEM = 5040;
+constexpr uint32_t SCENE_KIT_ITEM = 5041, SCENE_NAME_ITEM = 5040;
 constexpr Coord2f SCENE_CHANGE_SIZE{964, 700}, SCENE_RANDOM_SIZE{510, 670}, SCENE_NAME_SIZE{675, 314},
                   SCENE_EDITOR_SIZE{720, 700}, SCENE_DOLL_SIZE{420, 600};
 
@@ -158,7 +158,8 @@ public:
 };
 CSceneCreateHost s_createHost;
 
-std::unique_ptr<ItemClient::CItem> s_items[3];
+// The appearance kit and the name-change contract the pages are opened with.
+std::unique_ptr<ItemClient::CItem> s_items[2];
 
 constexpr UiAppearanceText APPEARANCE_SCENE_TEXTS[] = {
     {49787, u"%str1%"},
@@ -221,6 +222,20 @@ constexpr UiAppearanceText APPEARANCE_SCENE_TEXTS[] = {
     {NAME_CHANGE_TEXT_PROMPT, u"Choose a new name"},
     {NAME_CHANGE_TEXT_CONFIRM, u"Rename"},
     {NAME_CHANGE_TEXT_QUESTION, u"Rename your character %str1%?"},
+    // The name rules' rows, met and not met, and the name's availability.
+    {48874, u"Three letters or more"},
+    {48556, u"Three letters or more (not yet)"},
+    {48382, u"Nineteen letters at most"},
+    {47565, u"Nineteen letters at most (too long)"},
+    {47958, u"Letters, spaces and apostrophes only"},
+    {48983, u"Letters, spaces and apostrophes only (not so)"},
+    {46326, u"Starts with a letter"},
+    {47690, u"Starts with a letter (not so)"},
+    {47653, u"No more than three of a letter in a row"},
+    {46314, u"No more than three of a letter in a row (not so)"},
+    {237374, u"The name is taken"},
+    {237373, u"The name is free"},
+    {237376, u"Checking the name"},
     {48890, u"Choose your name"},
     {49366, u"Name"},
 };
@@ -276,7 +291,7 @@ const char* UiAppearanceStateCaption(UiAppearanceState state) {
         "the hair styles scrolled half a column",
         "the paper doll alone, full length",
         "the paper doll close up",
-        "the random-appearance ticket used: the doll and Roll",
+        "the random-appearance dialog opened by kind, no ticket in the bags: the doll, Roll off, Store offered",
         "the name-change contract used: Rowan typed, the server says it is free, Rename enabled",
     };
     return state < UI_APPEARANCE_STATES ? CAPTIONS[state] : "";
@@ -298,9 +313,8 @@ std::string UiAppearanceSceneMessages() {
 void UiAppearanceSceneInstall(bool on) {
     if (on) {
         s_config = std::make_unique<SceneConfig>();
-        for (uint32_t i = 0; i < 3; ++i)
-            s_items[i] = std::make_unique<ItemClient::CItem>(
-                i == 0 ? SCENE_KIT_ITEM : i == 1 ? SCENE_RANDOM_ITEM : SCENE_NAME_ITEM, nullptr);
+        s_items[0] = std::make_unique<ItemClient::CItem>(SCENE_KIT_ITEM, nullptr);
+        s_items[1] = std::make_unique<ItemClient::CItem>(SCENE_NAME_ITEM, nullptr);
     }
     CharAppearanceSetConfigSource(on ? SceneConfigSource : nullptr);
     CharAppearanceSetDyeDataSource(on ? SceneDyeData : nullptr);
@@ -377,13 +391,14 @@ UiAppearanceScene UiAppearanceSceneBuild(UiAppearanceState state, CharClient::CC
         break;
     }
     case UI_APPEARANCE_RANDOM: {
-        scene.frame = OpenDialog(RandomAppearanceDialogProc, RandomAppearanceDialogPageOp, item(1),
-                                 APPEARANCE_KIND_RANDOM, size, SCENE_RANDOM_SIZE);
+        // Opened by kind: the tool's bags hold no ticket the dialog can count.
+        scene.frame = OpenDialog(RandomAppearanceDialogProc, RandomAppearanceDialogPageOp, 0, APPEARANCE_KIND_RANDOM,
+                                 size, SCENE_RANDOM_SIZE);
         scene.doll = FrameGetChild(CtlDialogGetPageFrame(scene.frame), RANDOM_APPEARANCE_CHILD_DOLL);
         break;
     }
     case UI_APPEARANCE_NAME_CHANGE: {
-        scene.frame = OpenDialog(NameChangeDialogProc, NameChangeDialogPageOp, item(2), 4, size, SCENE_NAME_SIZE);
+        scene.frame = OpenDialog(NameChangeDialogProc, NameChangeDialogPageOp, item(1), 4, size, SCENE_NAME_SIZE);
         const uint32_t page = CtlDialogGetPageFrame(scene.frame);
         // The player types the name into the entry.
         const uint32_t edit = FrameGetChild(

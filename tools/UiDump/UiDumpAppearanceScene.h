@@ -1,13 +1,14 @@
 #pragma once
 // The appearance pages, over the hero the game server announces (the game
-// peer's Warrior of tests/Peers/VaraGameProfessions.h, controlled) whose
+// peer's Guardian of tests/Peers/VaraGameProfessions.h, controlled) whose
 // look the server then changes (149) to a male Grovak with hair style 5:
 // the appearance-change dialog with the editor at each top-level group
 // (Body with its sliders, Head with its face dolls and skin colours, Hair
 // with its styles and colours); the editor in dye mode, as creation hosts
 // it, with the outfit's garments and their channel grids; the hair dolls
 // scrolled half a column; the paper doll alone, full length and close up;
-// the random-appearance dialog; the name-change dialog with a name the
+// the random-appearance dialog (opened by kind: the tool's bags hold no
+// ticket it can count); the name-change dialog with a name the
 // server said is free. The editor's configuration, dye targets and palette
 // are the scene's own (a plain set of three groups). vl2-ui-dump
 // --appearance prints each state; the interface's GL goldens draw them.
