@@ -697,6 +697,7 @@ target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDelvanes.cpp tools/UiDump/
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpChat.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpTray.cpp tools/UiDump/UiDumpTrayScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpKennel.cpp tools/UiDump/UiDumpKennelScene.cpp)
+target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpAppearance.cpp tools/UiDump/UiDumpAppearanceScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpTooltips.cpp tools/UiDump/UiDumpTooltipsScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpWeb.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpWorldMapPanels.cpp tools/ContentServer/ContentSetWvw.cpp)
@@ -1276,12 +1277,15 @@ if(TARGET vara_ui_tests)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpDelvanesScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpTrayScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpKennelScene.cpp)
+  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpAppearanceScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpTooltipsScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsRowsScene.cpp
                  ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsListsScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpMailScene.cpp)
   # The character-select dressing finds the starter skins vl2-datagen writes.
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenStarter.cpp)
+  target_compile_definitions(vara_ui_tests PRIVATE
+                             VL_UI_DUMP_APPEARANCE_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-appearance.txt")
   target_compile_definitions(vara_ui_tests PRIVATE
                              VL_UI_DUMP_KENNEL_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-kennel.txt")
   target_compile_definitions(vara_ui_tests PRIVATE

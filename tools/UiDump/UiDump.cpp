@@ -31,7 +31,9 @@
 // with --web the web UI's widget, dialog and embedded view over real pages (UiDumpWeb.cpp),
 // with --tooltips the game's tooltips, one page each, over the generated content (UiDumpTooltips.cpp),
 // with --options the graphics options and a display change's confirmation (UiDumpOptions.cpp);
-// with --delvanes the Delvane panels and the gem purchase confirmation (UiDumpDelvanes.cpp).
+// with --delvanes the Delvane panels and the gem purchase confirmation (UiDumpDelvanes.cpp);
+// with --appearance the appearance editor, the paper doll and the appearance and
+// name-change dialogs over the game server's hero (UiDumpAppearance.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +46,7 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Frame/FrameText.h"
 #include "tools/UiDump/UiDumpAlerts.h"
+#include "tools/UiDump/UiDumpAppearance.h"
 #include "tools/UiDump/UiDumpControls.h"
 #include "tools/UiDump/UiDumpDialogs.h"
 #include "tools/UiDump/UiDumpDialogsI.h"
@@ -284,6 +287,8 @@ int main(int argc, char** argv) {
         UiDumpTooltipsRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--web"))
         UiDumpWebRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--appearance"))
+        UiDumpAppearanceRun();
     else
         UiDumpSampleRun();
     Stop();

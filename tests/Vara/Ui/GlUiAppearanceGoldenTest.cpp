@@ -1,0 +1,74 @@
+// The appearance pages of vl2-ui-dump --appearance drawn through the OpenGL
+// back end with the generated interface art, over the game server's hero
+// and the look it sends, read back and compared with PNG goldens at 2/255
+// a channel (VL_UPDATE_GOLDENS=1 writes them again): the change dialog at
+// Body, Head and Hair, creation's editor in dye mode, the hair dolls
+// scrolled half a column, the paper doll full length and close up, the
+// random-appearance dialog and the name-change dialog with a free name.
+
+#include <string>
+
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Text/Text.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Ui/GlUiGoldenFixture.h"
+#include "tools/UiDump/UiDumpAppearanceScene.h"
+
+namespace {
+
+class GlUiAppearanceGolden : public CharCliLocalOn<GlUiArtGoldenTest> {
+protected:
+    static constexpr uint32_t PAGE_WIDTH = 1024, PAGE_HEIGHT = 768;
+    Coord2u DeviceSize() const override { return Coord2u{PAGE_WIDTH, PAGE_HEIGHT}; }
+    void SetUp() override {
+        CharCliLocalOn<GlUiArtGoldenTest>::SetUp();
+        if (!m_started)
+            return;
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
+        unsigned count = 0;
+        const UiAppearanceText* texts = UiAppearanceSceneTexts(&count);
+        for (unsigned i = 0; i < count; ++i)
+            m_strings.Set(0, texts[i].id, texts[i].text);
+        UiAppearanceSceneInstall(true);
+        UiAppearanceSceneAgents();
+        ASSERT_TRUE(Feed(UiAppearanceSceneMessages()));
+        hero = CharClientContext()->CharacterGet(UiAppearanceSceneHeroAgent());
+        ASSERT_NE(hero, nullptr);
+    }
+    void StopArtUi() override {
+        UiAppearanceSceneDestroy(&m_scene);
+        FrameUpdate(0, 0, 0);
+    }
+    void TearDown() override {
+        // The page lets go of its item before the item goes.
+        if (m_started) {
+            UiAppearanceSceneDestroy(&m_scene);
+            FrameUpdate(0, 0, 0);
+        }
+        UiAppearanceSceneInstall(false);
+        CharCliLocalOn<GlUiArtGoldenTest>::TearDown();
+    }
+    TestImage Show(UiAppearanceState state) {
+        UiAppearanceSceneDestroy(&m_scene);
+        FrameUpdate(0, 0, 0);
+        m_scene = UiAppearanceSceneBuild(state, hero, Coord2f{PAGE_WIDTH, PAGE_HEIGHT});
+        for (int i = 0; i < 40; ++i)
+            FrameUpdate(0.05f, 0, 0);
+        GlUiGeneratedArt::Settle();
+        return GlUiRenderFrame(PAGE_WIDTH, PAGE_HEIGHT);
+    }
+    CharClient::CCharacter* hero = nullptr;
+    UiAppearanceScene m_scene;
+};
+
+TEST_F(GlUiAppearanceGolden, TheEditorPerGroupTheDyesTheDollsThePaperDollAndTheDialogs) {
+    for (uint32_t s = 0; s < UI_APPEARANCE_STATES; ++s) {
+        const auto state = static_cast<UiAppearanceState>(s);
+        const std::string name = std::string("gl-ui-") + UiAppearanceStateName(state);
+        EXPECT_TRUE(GlUiMatchesGolden(Show(state), name.c_str())) << UiAppearanceStateCaption(state);
+    }
+}
+
+}  // namespace
