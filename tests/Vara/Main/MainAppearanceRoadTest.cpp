@@ -76,9 +76,10 @@ std::string AppearanceTranscript(const std::string& out, const std::vector<Dialo
         tree.clear();
         for (std::string line; std::getline(in, line); tree += line + "\n") {
             // The name entry's caret (its layer 7) blinks with the clock.
-            if (const size_t caret = line.find(", L7:s2 #FFFFFFFF"); caret != std::string::npos) {
+            const size_t caret = line.find(", L7:s2 #FFFFFFFF"), count = line.find(" L7:1 ");
+            if (caret != std::string::npos && count != std::string::npos) {
                 line.erase(caret, std::strlen(", L7:s2 #FFFFFFFF"));
-                line.erase(line.find(" L7:1"), std::strlen(" L7:1"));
+                line.erase(count, std::strlen(" L7:1"));
             }
             // Each line's place, " (x0,y0)-(x1,y1)" between its class and its state.
             const size_t open = line.find(" ("), state = line.find(" state=");
