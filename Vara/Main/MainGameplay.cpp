@@ -6,6 +6,7 @@
 #include "Vara/Main/MainGameplay.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -196,6 +197,20 @@ void Parts(uint32_t kind, uint64_t a, uint64_t b = 0) {
 }
 
 void Line(const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }
+
+// The appearance dialogs' answers from the servers, for the player's log:
+// the name check's verdict and the rolled look as the doll took it.
+void LogNameAnswer(const char16_t* name, bool available) {
+    char text[64];
+    StrConvertWideToUtf8(text, name, sizeof text);
+    ConsoleLine(CONSOLE_OUT, "Vl2: the name change's check: %s is %s", text, available ? "free" : "taken");
+}
+void LogRolledLook(const uint8_t appearance[CHAR_APPEARANCES]) {
+    char hex[2 * CHAR_APPEARANCES + 1];
+    for (uint32_t i = 0; i < CHAR_APPEARANCES; ++i)
+        std::snprintf(hex + 2 * i, sizeof hex - 2 * i, "%02x", appearance[i]);
+    ConsoleLine(CONSOLE_OUT, "Vl2: the random appearance's doll shows the server's look %s", hex);
+}
 
 // The stand-in dialogs' comings and goings, for the player's log.
 struct CDialogLog final : Ui::IDialogMgrNotify {
@@ -2260,6 +2275,8 @@ void MainGameplayInstall() {
                                         ScnDialogPanel{RandomAppearanceDialogProc, RandomAppearanceDialogPageOp});
         ScnDialogKindSetAppearancePanel(SCN_APPEARANCE_NAME_CHANGE,
                                         ScnDialogPanel{NameChangeDialogProc, NameChangeDialogPageOp});
+        NameChangeDialogSetAnswerListener(LogNameAnswer);
+        AppearanceDialogSetRolledLookListener(LogRolledLook);
         ScnDialogKindSetPanel(DLG_GUEST_COMPLETION_SLOT, ScnDialogPanel{DlgQuestGuestCompletionProc});
         CharClient::CharCliSetVipSkillDialogOpener(OpenVipSkillDialog);
         // The skills the characters' combat events name (their hits' floaters

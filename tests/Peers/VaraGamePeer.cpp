@@ -672,6 +672,11 @@ CGamePlayPeer::CGamePlayPeer(const GamePlayPeerOptions& options, Sink sink)
     }
 }
 
+void CGamePlayPeer::SayWire(const MsgPeerMessage& m) const {
+    Say("the game server got " + std::to_string(m.id) + " (" + std::to_string(m.wire.size()) + " bytes): " +
+        VaraCharHex(m.wire));
+}
+
 void CGamePlayPeer::TakeCreate(CMsgPeerSession& session, const MsgPeerMessage& m) {
     // The request as it came, byte for byte, for whoever watches the run.
     Say("the game server got 280 (" + std::to_string(m.wire.size()) + " bytes): " + VaraCharHex(m.wire));
@@ -1927,23 +1932,20 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 }
                 break;
             case 103:
+                SayWire(m);
                 Say("the client renames the hero with item " + std::to_string(m.U(0)) + " to " + Utf8(m.Text(1)) +
                     " (103)");
                 break;
             case 44: {
-                const std::string look = m.Bytes(1);
-                std::string hex;
-                for (unsigned char c : look) {
-                    static const char digits[] = "0123456789abcdef";
-                    hex += digits[c >> 4];
-                    hex += digits[c & 15];
-                }
-                Say("the client uses appearance kit " + std::to_string(m.U(0)) + " with the look " + hex + " (44)");
+                SayWire(m);
+                Say("the client uses appearance kit " + std::to_string(m.U(0)) + " with the look " +
+                    VaraCharHex(m.Bytes(1)) + " (44)");
                 break;
             }
             case 45:
                 // The server rolls the look, shows it on the hero and uses
                 // the ticket up.
+                SayWire(m);
                 Say("the client uses random-appearance item " + std::to_string(m.U(0)) +
                     " (45); the hero's rolled look (149) and the item used up (221)");
                 session.Send(MsgPeerWriter(149).Packed(HERO_AGENT).Raw(GamePeerRolledLook()).Bytes() +

@@ -219,6 +219,8 @@ private:
         if (m_sink)
             m_sink(line);
     }
+    // A message of the client's, byte for byte as it came.
+    void SayWire(const MsgPeerMessage& m) const;
 
     GamePlayPeerOptions m_options;
     Sink m_sink;

@@ -1008,7 +1008,10 @@ int main(int argc, char** argv) {
         char text[64];
         StrConvertWideToUtf8(text, name.c_str(), sizeof text);
         fprintf(stderr, "vl2-login-server: name %s of type %u %s\n", text, m.U(1), taken ? "taken" : "free");
-        session.Send(LoginPeerReply(m.U(0), taken ? NAME_TAKEN_ERROR : 0));
+        const std::string reply = LoginPeerReply(m.U(0), taken ? NAME_TAKEN_ERROR : 0);
+        fprintf(stderr, "vl2-login-server: the name check got 36 (%zu bytes): %s; its answer (%zu bytes): %s\n",
+                m.wire.size(), ServerHex(m.wire).c_str(), reply.size(), ServerHex(reply).c_str());
+        session.Send(reply);
     });
     login.SetHandler(29, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
         // {transaction, game type, 0, map id, word A, word B, character, join

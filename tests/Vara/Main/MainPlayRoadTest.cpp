@@ -1132,56 +1132,14 @@ TEST(MainPlayScenesTest, EveryButtonOfTheCharacterScreensShowsItsLabel) {
 // which the scripted login no longer hides), and the dialog with the note
 // the tour wrote in her row. Frame ids and draw orders, which count what the
 // run made before, are left out (VL_UPDATE_GOLDENS=1 writes the golden anew).
-namespace {
-
-// In the tour's dump that holds the first line with the text after from,
-// the subtree of that line's ancestor `up` levels above it (at most the
-// scene's child); ids and orders left out. *at: where the line is.
-std::string RoadDumpSubtree(const std::string& out, size_t* from, const std::string& text, unsigned up) {
-    const size_t hit = out.find(text, *from);
-    const size_t dump = hit == std::string::npos ? hit : out.rfind("Vl2: the tour's dump of the current scene:\n", hit);
-    const size_t end = dump == std::string::npos ? dump : out.find("\ndraw list: ", dump);
-    if (end == std::string::npos || hit > end)
-        return "";
-    *from = hit;
-    std::vector<std::string> lines;
-    std::istringstream in(out.substr(dump, end - dump));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    const auto indent = [](const std::string& line) { return line.find_first_not_of(' '); };
-    size_t at = 0;
-    while (at < lines.size() && lines[at].find(text) == std::string::npos)
-        ++at;
-    for (unsigned level = 0; level < up && at > 0 && indent(lines[at]) > 2; ++level) {
-        const size_t own = indent(lines[at]);
-        do
-            --at;
-        while (at > 0 && indent(lines[at]) >= own);
-    }
-    const size_t root = indent(lines[at]);
-    std::string tree;
-    for (size_t i = at; i < lines.size() && (i == at || indent(lines[i]) > root); ++i) {
-        std::string line = lines[i];
-        const size_t first = indent(line);
-        const size_t space = line.find(' ', first);
-        line = std::string(first - root, ' ') + (space == std::string::npos ? "" : line.substr(space + 1));
-        if (const size_t order = line.find(" order="); order != std::string::npos)
-            line.erase(order, line.find_first_not_of("0123456789", order + 7) - order);
-        tree += line + "\n";
-    }
-    return tree;
-}
-
-}  // namespace
-
 TEST(MainPlayScenesTest, TheContactsDialogsTreesHoldTheNoteEntryAndTheWrittenNote) {
     const std::string& out = DefaultRoadOutput();
     ASSERT_NE(out.find("\nexit 0"), std::string::npos) << out;
     const size_t opened = out.find("Vl2: the contacts dialog opens\n");
     ASSERT_NE(opened, std::string::npos) << out;
     size_t at = opened;
-    const std::string menu = RoadDumpSubtree(out, &at, " text=\"Edit note\"", 2);
-    const std::string dialog = RoadDumpSubtree(out, &at, " text=\"Ilse.4821 (Met at the mill)\"", 99);
+    const std::string menu = MainTestDumpSubtree(out, &at, " text=\"Edit note\"", 2);
+    const std::string dialog = MainTestDumpSubtree(out, &at, " text=\"Ilse.4821 (Met at the mill)\"", 99);
     ASSERT_FALSE(menu.empty()) << out;
     ASSERT_FALSE(dialog.empty()) << out;
     const std::string transcript = "# The friend's user menu\n" + menu + "# The contacts dialog with her note\n" + dialog;
@@ -1204,7 +1162,7 @@ TEST(MainPlayScenesTest, TheRewardProgressTrayHoldsTheUnlockAndEventCardsTexts) 
     ASSERT_NE(out.find("\nexit 0"), std::string::npos) << out;
     size_t at = out.find("Vl2: alert 14 added: type 6, group 3, ");
     ASSERT_NE(at, std::string::npos) << out;
-    const std::string tree = RoadDumpSubtree(out, &at, " text=\"Event succeeded\"", 3);
+    const std::string tree = MainTestDumpSubtree(out, &at, " text=\"Event succeeded\"", 3);
     ASSERT_FALSE(tree.empty()) << out;
     std::string transcript = "# The reward-progress tray after the unlocks\n";
     std::istringstream in(tree);

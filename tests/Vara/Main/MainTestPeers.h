@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -55,6 +56,58 @@ inline size_t MainTestMissingFrom(const std::string& text, const std::vector<std
         at = found + line.size();
     }
     return at;
+}
+
+// In the tour's dump that holds the first line with the text after *from,
+// the subtree of that line's ancestor `up` levels above it (at most the
+// scene's child), with frame ids and draw orders (which count what the run
+// made before) left out; "" when no dump holds it. *from: where the line is.
+inline std::string MainTestDumpSubtree(const std::string& out, size_t* from, const std::string& text, unsigned up) {
+    const size_t hit = out.find(text, *from);
+    const size_t dump = hit == std::string::npos ? hit : out.rfind("Vl2: the tour's dump of the current scene:\n", hit);
+    const size_t end = dump == std::string::npos ? dump : out.find("\ndraw list: ", dump);
+    if (end == std::string::npos || hit > end)
+        return "";
+    *from = hit;
+    std::vector<std::string> lines;
+    std::istringstream in(out.substr(dump, end - dump));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const auto indent = [](const std::string& line) { return line.find_first_not_of(' '); };
+    size_t at = 0;
+    while (at < lines.size() && lines[at].find(text) == std::string::npos)
+        ++at;
+    for (unsigned level = 0; level < up && at > 0 && indent(lines[at]) > 2; ++level) {
+        const size_t own = indent(lines[at]);
+        do
+            --at;
+        while (at > 0 && indent(lines[at]) >= own);
+    }
+    const size_t root = indent(lines[at]);
+    std::string tree;
+    for (size_t i = at; i < lines.size() && (i == at || indent(lines[i]) > root); ++i) {
+        std::string line = lines[i];
+        const size_t first = indent(line);
+        const size_t space = line.find(' ', first);
+        line = std::string(first - root, ' ') + (space == std::string::npos ? "" : line.substr(space + 1));
+        if (const size_t order = line.find(" order="); order != std::string::npos)
+            line.erase(order, line.find_first_not_of("0123456789", order + 7) - order);
+        tree += line + "\n";
+    }
+    return tree;
+}
+
+// The transcript against the golden file of that name under the tests'
+// goldens (VL_UPDATE_GOLDENS=1 writes it anew first).
+inline void MainTestExpectGolden(const std::string& name, const std::string& transcript, const std::string& context) {
+    const std::string path = std::string(VL_MAIN_GOLDENS) + "/" + name;
+    if (const char* update = std::getenv("VL_UPDATE_GOLDENS"); update && *update == '1')
+        std::ofstream(path, std::ios::binary) << transcript;
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path;
+    std::stringstream golden;
+    golden << file.rdbuf();
+    EXPECT_EQ(transcript, golden.str()) << context;
 }
 
 // vl2-mapgen's map and the files of its folder's content (the world's

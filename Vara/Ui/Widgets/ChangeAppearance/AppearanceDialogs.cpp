@@ -39,6 +39,7 @@ constexpr float CHANGE_EDITOR_WIDTH = 54 + 300;
 constexpr uint32_t KIT_LOCATIONS = 0x408;
 
 AppearanceDialogSenders s_appearanceSenders;
+AppearanceDialogLookFn s_rolledLookListener = nullptr;
 
 void UseAppearance(CharClient::CCharacter* character, ItemClient::CItem* item,
                    const uint8_t (&appearance)[CHAR_APPEARANCES]) {
@@ -490,8 +491,14 @@ public:
         if (msgId == FRAME_MSG_UPDATE) {
             if (m_changed && m_character) {
                 if (CaPaperDoll* doll = DollInstance())
-                    if (const CharClient::CCoreStats* stats = m_character->GetCoreStats())
+                    if (const CharClient::CCoreStats* stats = m_character->GetCoreStats()) {
                         doll->SetAppearanceData(stats->GetAppearanceData());
+                        if (s_rolledLookListener) {
+                            uint8_t shown[CHAR_APPEARANCES];
+                            doll->GetAppearanceData(shown);
+                            s_rolledLookListener(shown);
+                        }
+                    }
                 Update();
                 m_changed = false;
             }
@@ -574,6 +581,7 @@ uint64_t PageOpen(uint32_t pageFrame, FrameProc proc, uint32_t op, uint64_t a, u
 using namespace AppearanceDialogsFile;
 
 void AppearanceDialogSetSenders(const AppearanceDialogSenders& senders) { s_appearanceSenders = senders; }
+void AppearanceDialogSetRolledLookListener(AppearanceDialogLookFn listener) { s_rolledLookListener = listener; }
 
 void ChangeAppearanceDialogProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CChangeAppearanceDialog>::Proc(hdr, in, out);

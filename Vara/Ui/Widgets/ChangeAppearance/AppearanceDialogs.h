@@ -44,6 +44,10 @@ struct AppearanceDialogSenders {
     void (*useRandom)(uint32_t itemId) = nullptr;
 };
 void AppearanceDialogSetSenders(const AppearanceDialogSenders& senders);
+// Who hears the look the random-appearance dialog's doll takes from the
+// server's roll (the game's log; null: nobody).
+using AppearanceDialogLookFn = void (*)(const uint8_t appearance[CHAR_APPEARANCES]);
+void AppearanceDialogSetRolledLookListener(AppearanceDialogLookFn listener);
 
 void ChangeAppearanceDialogProc(const FrameMsgHeader* hdr, void* in, void* out);
 void RandomAppearanceDialogProc(const FrameMsgHeader* hdr, void* in, void* out);

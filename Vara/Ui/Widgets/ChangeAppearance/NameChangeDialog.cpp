@@ -41,6 +41,7 @@ constexpr uint32_t CREATOR_CHARACTER = 1;
 constexpr uint32_t TIMER_CHECK = 0;
 
 NameChangeSenders s_senders;
+NameChangeAnswerFn s_answerListener = nullptr;
 
 void CheckName(uint32_t nameType, const char16_t* name) {
     if (s_senders.checkName)
@@ -169,6 +170,8 @@ public:
             return;
         }
         m_state = answer.error.error == 0 ? NAME_CHANGE_AVAILABLE : NAME_CHANGE_UNAVAILABLE;
+        if (s_answerListener)
+            s_answerListener(answered, m_state == NAME_CHANGE_AVAILABLE);
         Refresh();
     }
 
@@ -353,6 +356,7 @@ private:
 using namespace NameChangeDialogFile;
 
 void NameChangeDialogSetSenders(const NameChangeSenders& senders) { s_senders = senders; }
+void NameChangeDialogSetAnswerListener(NameChangeAnswerFn listener) { s_answerListener = listener; }
 
 void NameChangeDialogProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CNameChangeDialog>::Proc(hdr, in, out);

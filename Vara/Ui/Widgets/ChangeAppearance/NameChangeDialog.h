@@ -53,6 +53,10 @@ struct NameChangeSenders {
     bool (*renameWithItem)(uint32_t itemId, const char16_t* newName) = nullptr;
 };
 void NameChangeDialogSetSenders(const NameChangeSenders& senders);
+// Who hears the server's answers the dialog takes for the name it asked
+// about (the game's log; null: nobody).
+using NameChangeAnswerFn = void (*)(const char16_t* name, bool available);
+void NameChangeDialogSetAnswerListener(NameChangeAnswerFn listener);
 
 void NameChangeDialogProc(const FrameMsgHeader* hdr, void* in, void* out);
 // The page operations the dialog manager calls: 1 opens with (item, kind).

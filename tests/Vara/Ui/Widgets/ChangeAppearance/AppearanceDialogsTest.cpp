@@ -24,6 +24,8 @@
 namespace AppearanceDialogsTestFile {
 
 std::vector<std::string> g_sent;
+// The looks the rolled-look listener heard.
+std::vector<std::string> g_heard;
 
 class AppearanceDialogsTest : public CharCliLocalOn<DlgSceneTest> {
 protected:
@@ -43,6 +45,10 @@ protected:
         };
         senders.useRandom = [](uint32_t item) { g_sent.push_back("45 " + std::to_string(item)); };
         AppearanceDialogSetSenders(senders);
+        g_heard.clear();
+        AppearanceDialogSetRolledLookListener([](const uint8_t look[CHAR_APPEARANCES]) {
+            g_heard.emplace_back(reinterpret_cast<const char*>(look), CHAR_APPEARANCES);
+        });
         ScnDialogKindSetAppearancePanel(SCN_APPEARANCE_CHANGE,
                                         ScnDialogPanel{ChangeAppearanceDialogProc, ChangeAppearanceDialogPageOp});
         ScnDialogKindSetAppearancePanel(SCN_APPEARANCE_RANDOM,
@@ -59,6 +65,7 @@ protected:
         Step(0);
         m_item.reset();
         AppearanceDialogSetSenders({});
+        AppearanceDialogSetRolledLookListener(nullptr);
         // Out of play while the character context still stands: the
         // dialog manager's listeners leave it first.
         Ui::DialogManagerGet()->LeaveVara();
@@ -157,7 +164,8 @@ TEST_F(AppearanceDialogsTest, WithoutAKitStoreTakesConfirmsPlace) {
 }
 
 // The random dialog's Confirm asks, its OK uses the item and the dialog
-// stays; the server's rolled look reaches the doll on the next frame.
+// stays; the server's rolled look reaches the doll on the next frame, and
+// the rolled-look listener hears it as the doll holds it.
 TEST_F(AppearanceDialogsTest, TheRandomDialogUsesTheItemAndItsDollTakesTheRolledLook) {
     const uint32_t page = OpenForItem(2);
     ASSERT_NE(page, 0u);
@@ -175,10 +183,12 @@ TEST_F(AppearanceDialogsTest, TheRandomDialogUsesTheItemAndItsDollTakesTheRolled
     rolled[CHAR_APPEARANCE_INDEX_SEX] = 0;
     ASSERT_TRUE(Feed(MsgPeerWriter(149).Packed(HERO).Raw(rolled).Bytes()));
     EXPECT_EQ(doll->GetAppearanceValue(16), 1) << "taken on the next frame";
+    EXPECT_TRUE(g_heard.empty());
     Tick();
     uint8_t shown[CHAR_APPEARANCES];
     doll->GetAppearanceData(shown);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown), 45), rolled);
+    EXPECT_EQ(g_heard, std::vector<std::string>{rolled}) << "the game's log hears the look as the doll took it";
     EXPECT_NE(Page(APPEARANCE_DIALOG_ID), 0u) << "the dialog stays for further rolls";
 }
 

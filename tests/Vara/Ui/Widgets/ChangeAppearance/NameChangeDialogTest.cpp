@@ -24,6 +24,8 @@
 namespace NameChangeDialogTestFile {
 
 std::vector<std::string> g_sent;
+// The answers the dialog's listener heard.
+std::vector<std::string> g_heard;
 
 std::string Narrow(const char16_t* text) {
     std::string out;
@@ -49,6 +51,10 @@ protected:
             return true;
         };
         NameChangeDialogSetSenders(senders);
+        g_heard.clear();
+        NameChangeDialogSetAnswerListener([](const char16_t* name, bool available) {
+            g_heard.push_back(Narrow(name) + (available ? " free" : " taken"));
+        });
         ScnDialogKindSetAppearancePanel(SCN_APPEARANCE_NAME_CHANGE,
                                         ScnDialogPanel{NameChangeDialogProc, NameChangeDialogPageOp});
         m_item = std::make_unique<ItemClient::CItem>(ITEM, nullptr);
@@ -59,6 +65,7 @@ protected:
         Step(0);
         m_item.reset();
         NameChangeDialogSetSenders({});
+        NameChangeDialogSetAnswerListener(nullptr);
         DlgSceneTest::TearDown();
     }
     // As the inventory opens it: slot 19 with the item and its kind.
@@ -153,7 +160,8 @@ TEST_F(NameChangeDialogTest, TheNameIsCheckedHalfASecondAfterTheLastKeystrokeAnd
 
 // Typing on while a check runs makes its answer stale: it never enables
 // Confirm, and the new text is checked in its turn. An answer for another
-// kind of name is no answer of this dialog (logged, nothing changes).
+// kind of name is no answer of this dialog (logged, nothing changes). The
+// answer listener hears only the answer the dialog took.
 TEST_F(NameChangeDialogTest, AStaleAnswerOrOneForAnotherNameTypeNeverEnablesConfirm) {
     const uint32_t page = Open();
     ASSERT_NE(page, 0u);
@@ -176,6 +184,8 @@ TEST_F(NameChangeDialogTest, AStaleAnswerOrOneForAnotherNameTypeNeverEnablesConf
     // Answers that arrive with no check under way are ignored.
     Answer(u"Ilsan", 7);
     EXPECT_TRUE(ConfirmEnabled(page));
+    // The game's log hears only the answer the dialog took.
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"Ilsan free"}));
 }
 
 // Enter asks only when Confirm is usable; the question's OK renames with
