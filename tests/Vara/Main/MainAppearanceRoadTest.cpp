@@ -73,8 +73,18 @@ std::string AppearanceTranscript(const std::string& out, const std::vector<Dialo
             at == std::string::npos ? "" : MainTestDumpSubtree(out, &at, std::string(" text=\"") + dump.text + "\"", 99);
         at = tree.empty() ? std::string::npos : out.find("\ndraw list: ", at);
         std::istringstream in(tree);
+        std::vector<std::string> kept;
+        for (std::string line; std::getline(in, line);)
+            kept.push_back(line);
         tree.clear();
-        for (std::string line; std::getline(in, line); tree += line + "\n") {
+        for (size_t i = 0; i < kept.size(); tree += kept[i] + "\n", ++i) {
+            std::string& line = kept[i];
+            // The paper doll (the frame over its turning area, state 0a144)
+            // draws its figure once the composite has loaded, which a dump
+            // does not wait for: its draws are left out.
+            if (i + 1 < kept.size() && kept[i + 1].find(" state=0a144") != std::string::npos)
+                if (const size_t models = line.find(" models "); models != std::string::npos)
+                    line.erase(models);
             // The name entry's caret (its layer 7) blinks with the clock.
             const size_t caret = line.find(", L7:s2 #FFFFFFFF"), count = line.find(" L7:1 ");
             if (caret != std::string::npos && count != std::string::npos) {
