@@ -787,3 +787,8 @@ void WmmContext::PollTrackedPlayers() {
     for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER])
         static_cast<WmmTrackedPlayer*>(model)->UpdatePosition();
 }
+
+void WmmContext::RefreshTrackedPlayers() {
+    for (WmmModel* model : m_tables[WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER])
+        static_cast<WmmTrackedPlayer*>(model)->Refresh();
+}

@@ -192,6 +192,9 @@ public:
     WmmTrackedPlayer* FindTrackedPlayer(const void* player) const;
     // The tracked players' poll (the timer calls it once a second).
     void PollTrackedPlayers();
+    // Each tracked player's relation again (its flags and icon), as when
+    // the squad or the account's flags changed.
+    void RefreshTrackedPlayers();
 
 private:
     enum : uint32_t {

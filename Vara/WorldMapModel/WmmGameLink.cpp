@@ -47,6 +47,8 @@
 #include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Sector/SctCliContext.h"
+#include "Vara/World/Squad/SquadCli.h"
+#include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/WorldMapModel/WmmContext.h"
 #include "Vara/WorldMapModel/WmmGame.h"
@@ -198,8 +200,9 @@ public:
         out->map = MapInfo(poi->GetMapId());
         return true;
     }
-    // ---- Tracked players: the party's members and the current guild's,
-    // by portal user id (the handle is a key of the link's own table) ----
+    // ---- Tracked players: the party's and the squad's members and the
+    // current guild's, by portal user id (the handle is a key of the link's
+    // own table) ----
     void GetTrackedPlayers(TArray<const void*>* out) override {
         SyncTrackedPlayers(false);
         for (const TrackedMember& member : m_tracked)
@@ -217,7 +220,12 @@ public:
         CharClient::CContext* characters = CharClientContext();
         const CharClient::CPlayer* player = characters ? characters->PlayerFindByUserId(member->userId) : nullptr;
         out->localPlayer = user->IsClient() || (player && player->IsLocalPlayer());
-        out->member = true;
+        out->member = member->member;
+        // The squad's relation counts only while the account may use squads.
+        if (const SquadClient::CContext* squad = SquadCliSquadsAllowed() ? SquadClientContext() : nullptr) {
+            out->squadFirst = squad->IsInLocalSubgroup(member->userId);
+            out->squadKnown = squad->HasMemberState(member->userId);
+        }
         const MissionClient::CContext* mission = MissionClientContext();
         const uint32_t currentMap = mission ? mission->GetMapId() : 0;
         // A member whose character the client has is on the current map.
@@ -648,6 +656,11 @@ private:
     struct TrackedMember {
         uint32_t key;
         Guid userId;
+        bool member;  // of the party or the guild (a squad's member only: false)
+    };
+    struct MemberId {
+        Guid userId;
+        bool member;
     };
     const TrackedMember* FindTracked(uint32_t key) const {
         for (const TrackedMember& member : m_tracked)
@@ -656,38 +669,48 @@ private:
         return nullptr;
     }
     // The member rule: no one in another mode's map or an activity; else
-    // every member of the client's party and of the guild the player
-    // represents, but the player itself, each once.
-    static void CollectMembers(TArray<Guid>* out) {
+    // every member of the client's party, of its squad and of the guild the
+    // player represents, but the player itself, each once. A squad's member
+    // who is neither in the party nor in the guild is no member of the
+    // player's own: the squad's relation alone shows him.
+    static void CollectMembers(TArray<MemberId>* out) {
         const PortalClient::CContext* portal = PortalClientContextGet();
         if (!portal || MissionIsCurrentMapOtherMode() || MissionIsCurrentMapActivity())
             return;
-        auto take = [out](const PortalClient::MemberRecord& record) {
+        auto take = [out](const PortalClient::MemberRecord& record, bool member) {
             if (!record.user || record.stale || record.user->IsClient())
                 return;
-            for (const Guid& id : *out)
-                if (GuidEqual(id, record.user->GetUserId()))
+            for (MemberId& known : *out)
+                if (GuidEqual(known.userId, record.user->GetUserId())) {
+                    known.member = known.member || member;
                     return;
-            out->Add(record.user->GetUserId());
+                }
+            out->Add({record.user->GetUserId(), member});
         };
         if (const PortalClient::CChannel* party = portal->GetClientParty())
             for (unsigned i = 0; i < party->MemberCount(); ++i)
-                take(party->MemberAt(i));
+                take(party->MemberAt(i), true);
+        if (const PortalClient::CChannel* squad = portal->GetClientSquad())
+            for (unsigned i = 0; i < squad->MemberCount(); ++i)
+                take(squad->MemberAt(i), false);
         const GuildClient::CContext* guilds = GuildClientContext();
         const GuildClient::CGuild* guild = guilds ? guilds->GetLocalCheckedGuild() : nullptr;
         if (const PortalClient::CGroup* group = guild ? guild->GetGroup() : nullptr)
             for (unsigned i = 0; i < group->MemberCount(); ++i)
-                take(group->MemberAt(i));
+                take(group->MemberAt(i), true);
     }
     // Brings the table to the members the rule gives now; with notify the
     // model is told of every member gone and come.
     void SyncTrackedPlayers(bool notify) {
-        TArray<Guid> ids;
+        TArray<MemberId> ids;
         CollectMembers(&ids);
         for (unsigned i = m_tracked.Count(); i-- > 0;) {
             bool kept = false;
-            for (const Guid& id : ids)
-                kept = kept || GuidEqual(id, m_tracked[i].userId);
+            for (const MemberId& id : ids)
+                if (GuidEqual(id.userId, m_tracked[i].userId)) {
+                    kept = true;
+                    m_tracked[i].member = id.member;
+                }
             if (kept)
                 continue;
             const void* handle = HandleOfId(m_tracked[i].key);
@@ -695,27 +718,53 @@ private:
             if (notify && m_model)
                 m_model->OnTrackedPlayerRemoved(handle);
         }
-        for (const Guid& id : ids) {
+        for (const MemberId& id : ids) {
             bool known = false;
             for (const TrackedMember& member : m_tracked)
-                known = known || GuidEqual(id, member.userId);
+                known = known || GuidEqual(id.userId, member.userId);
             if (known)
                 continue;
             const uint32_t key = m_nextTrackedKey++;
-            m_tracked.Add({key, id});
+            m_tracked.Add({key, id.userId, id.member});
             if (notify && m_model)
                 m_model->OnTrackedPlayerAdded(HandleOfId(key));
         }
+        // A member kept may have joined or left the party or the guild.
+        if (notify)
+            RefreshTracked();
+    }
+    void RefreshTracked() const {
+        if (m_model)
+            m_model->RefreshTrackedPlayers();
     }
     void ListenMembers(bool on) {
         PortalClient::CContext* portal = PortalClientContextGet();
         if (on && portal && !m_membersPortal) {
             portal->RegisterContextNotify(&m_memberListener);
             portal->RegisterPartyNotify(&m_memberListener);
+            portal->RegisterSquadNotify(&m_memberListener);
             portal->RegisterGroupNotify(&m_memberListener);
             m_membersPortal = portal;
         } else if (!on && m_membersPortal) {
             StopListeningMembers();
+        }
+        // The squad's subgroups and the account's flags decide the squad's
+        // relation of each member.
+        SquadClient::CContext* squad = SquadClientContext();
+        if (on && squad && !m_squad) {
+            squad->AddBroadcastNotify(&m_relationListener);
+            m_squad = squad;
+        } else if (!on && m_squad) {
+            if (m_squad == SquadClientContext())
+                m_squad->RemoveBroadcastNotify(&m_relationListener);
+            m_squad = nullptr;
+        }
+        if (on != m_accountHeard) {
+            if (on)
+                AccountCliRegisterFeatureNotify(&m_relationListener);
+            else
+                AccountCliUnregisterFeatureNotify(&m_relationListener);
+            m_accountHeard = on;
         }
         if (!on)
             m_tracked.Clear();
@@ -724,6 +773,7 @@ private:
         if (m_membersPortal && m_membersPortal == PortalClientContextGet()) {
             m_membersPortal->UnregisterContextNotify(&m_memberListener);
             m_membersPortal->UnregisterPartyNotify(&m_memberListener);
+            m_membersPortal->UnregisterSquadNotify(&m_memberListener);
             m_membersPortal->UnregisterGroupNotify(&m_memberListener);
         }
         m_membersPortal = nullptr;
@@ -954,15 +1004,16 @@ private:
                 link->m_model->RebuildInstanceBoundary();
         }
     };
-    // The portal's news of the party's and the guild's members, and of the
-    // player's guild: the tracked players follow them.
+    // The portal's news of the party's, the squad's and the guild's members,
+    // and of the player's guild: the tracked players follow them.
     struct CMemberListener final : PortalClient::IContextNotify,
                                    PortalClient::IPartyNotify,
+                                   PortalClient::ISquadNotify,
                                    PortalClient::IGroupNotify {
         CWmmGameLink* link;
         explicit CMemberListener(CWmmGameLink* owner) : link(owner) {}
         void Sync() const { link->SyncTrackedPlayers(true); }
-        // The party.
+        // The party and the squad (the two tell alike).
         void OnClientJoined(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { Sync(); }
         void OnClientLeft(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { Sync(); }
         void OnUserJoined(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { Sync(); }
@@ -978,8 +1029,21 @@ private:
         void OnReset() override { Sync(); }
         void OnContextDestroying() override { link->StopListeningMembers(); }
     };
+    // A member placed in or taken out of a subgroup, the squad gone, the
+    // account's flags sent again: each tracked member's relation anew.
+    struct CRelationListener final : SquadClient::ISquadBroadcastNotify, AccountClient::IAccountFeatureNotify {
+        CWmmGameLink* link;
+        explicit CRelationListener(CWmmGameLink* owner) : link(owner) {}
+        void MemberSubgroupChanged(const Guid&, int32_t, int32_t) override { link->RefreshTracked(); }
+        void MemberLeftSubgroup(const Guid&, uint32_t) override { link->RefreshTracked(); }
+        void SquadCapacityChanged(uint32_t) override { link->RefreshTracked(); }
+        void OnConfigFlagsChanged() override { link->RefreshTracked(); }
+    };
     CMemberListener m_memberListener{this};
+    CRelationListener m_relationListener{this};
     PortalClient::CContext* m_membersPortal = nullptr;
+    SquadClient::CContext* m_squad = nullptr;
+    bool m_accountHeard = false;
     TArray<TrackedMember> m_tracked;
     uint32_t m_nextTrackedKey = 1;
     CInstanceListener m_instanceListener{this};

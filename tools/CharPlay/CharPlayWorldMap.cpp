@@ -259,6 +259,20 @@ bool CharPlayWorldMapCall(const std::string& name, const std::vector<uint32_t>& 
         const PortalClient::CContext* portal = PortalClientContextGet();
         const PortalClient::CChannel* party = portal ? portal->GetClientParty() : nullptr;
         Print("the party has %u members", party ? party->MemberCount() : 0);
+    } else if (name == "worldmap-squad" && n.size() == 1) {
+        // The squad the hero leads as the portal tells it: Rook joins it
+        // (1), in the hero's subgroup, or leaves it (0).
+        static constexpr char ROOK[] = "B2B2B2B2-B2B2-B2B2-B2B2-B2B2B2B2B2B2";
+        CharPlayPortalChannel(std::string("<Event><Channel>vl2cn:squad</Channel><Type>vl2:Squad2.Ui?</Type>"
+                                          "<NewBeginning/><Members><User><UserId>") +
+                              CHARPLAY_PLAYER_ID + "</UserId><Role>admin</Role></User>" +
+                              (n[0] ? std::string("<User><UserId>") + ROOK + "</UserId><UserName>Rook</UserName>"
+                                                                              "<Role>member</Role></User>"
+                                    : std::string()) +
+                              "</Members></Event>");
+        const PortalClient::CContext* portal = PortalClientContextGet();
+        const PortalClient::CChannel* squad = portal ? portal->GetClientSquad() : nullptr;
+        Print("the squad has %u members", squad ? squad->MemberCount() : 0);
     } else if (name == "worldmap-stop" && n.empty()) {
         *ok = model != nullptr;
         if (model)

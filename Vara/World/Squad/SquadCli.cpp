@@ -861,4 +861,6 @@ PrefPackSquad SquadPackWindowSize(float width, float height) {
 
 void SquadCliContextStartup() { CSquadContextSlot::Register(); }
 
+bool SquadCliSquadsAllowed() { return CharWorld().AccountConfigFlag(SquadClient::ACCOUNT_FLAG_SQUADS); }
+
 void SquadClient::SquadSetMarkerOptions(IMarkerOptions* options) { s_markerOptions = options; }

@@ -293,6 +293,9 @@ using CSquadContextSlot = TWorldContextSlot<SquadClient::CContext, PROP_SLOT_SQU
 
 inline SquadClient::CContext* SquadClientContext() { return CSquadContextSlot::Get(); }
 void SquadCliContextStartup();
+// The account may use squads (its configuration flag 32): the squad's
+// operations and the relations others read of it hold only then.
+bool SquadCliSquadsAllowed();
 
 // The "sqwd" chunk's record of a window size: each rounded to the nearest
 // integer within 0..65535.

@@ -746,6 +746,17 @@ TEST(MainPlayGameTest, TheWorldMapShowsTheHeroTheServersAgentAndAnotherPlayersPi
                                   "Vl2: the world map clears "},
                                  &missing))
         << missing << "\n" << out;
+    // The bard is tracked as a squad's member while the player is in his
+    // squad (the account may use squads), and no longer once the player
+    // leaves it.
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"Vl2: account: ", "squads on",
+                                  "vl2-login-server: the player joins the squad of agent ",
+                                  "Vl2: the world map adds the tracked (",
+                                  "vl2-login-server: the player leaves the bard's squad and leads his own again\n",
+                                  "Vl2: the world map removes the tracked (", "Vl2: the world map clears "},
+                                 &missing))
+        << missing << "\n" << out;
 }
 
 // After the refusal the tour moves the hero by each of the movement keys: a
