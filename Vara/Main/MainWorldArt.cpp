@@ -21,8 +21,11 @@ constexpr unsigned ART_NAME_CHARS = 64;
 constexpr unsigned ART_COUNTER_TRIANGLES = 45;
 
 // The draw order: behind everything the sky, whose depth is then cleared;
-// the solid kinds; the ground cover and the water, blended over them.
-constexpr MainWorldKind ART_ORDER[] = {MAIN_KIND_SKY,   MAIN_KIND_TERRAIN,      MAIN_KIND_PROPS,
+// the solid kinds, the props before the terrain (the terrain's pixels that
+// trees and rocks hide then fail the depth test before they are shaded:
+// on a software rasteriser its five textures a pixel are most of a frame);
+// the ground cover and the water, blended over them.
+constexpr MainWorldKind ART_ORDER[] = {MAIN_KIND_SKY,        MAIN_KIND_PROPS,        MAIN_KIND_TERRAIN,
                                        MAIN_KIND_CHARACTERS, MAIN_KIND_GROUND_COVER, MAIN_KIND_WATER};
 
 struct Watched {
