@@ -22,6 +22,12 @@ constexpr unsigned ART_COUNTER_TRIANGLES = 45;
 
 // The draw order: behind everything the sky, whose depth is then cleared;
 // the solid kinds; the ground cover and the water, blended over them.
+// Props whose last frame was all opaque go before the terrain: the
+// terrain's pixels that trees and rocks hide then fail the depth test
+// before they are shaded (its five textures a pixel are the largest part
+// of a frame on a software rasteriser). Props that drew anything blended
+// or a decal keep their place after it, so that those blend over the
+// terrain.
 constexpr MainWorldKind ART_ORDER[] = {MAIN_KIND_SKY,   MAIN_KIND_TERRAIN,      MAIN_KIND_PROPS,
                                        MAIN_KIND_CHARACTERS, MAIN_KIND_GROUND_COVER, MAIN_KIND_WATER};
 
@@ -40,6 +46,7 @@ struct ArtState {
     bool ownScene[MAIN_KINDS] = {};
     MainKindCounts frame[MAIN_KINDS] = {};
     MainKindCounts shadows = {};  // the pass before the next frame's draw
+    bool propsBlended = true;     // the props' last draw held non-opaque items (the first goes after the terrain)
     uint64_t sums[MAIN_KINDS][2] = {};
     uint32_t frames = 0;
     TArray<Watched> watched;
@@ -111,6 +118,7 @@ void MainWorldArtStart(GrScene* characters) {
     std::memset(s.sums, 0, sizeof(s.sums));
     std::memset(s.frame, 0, sizeof(s.frame));
     s.frames = 0;
+    s.propsBlended = true;
     for (uint32_t k = 0; k < MAIN_KINDS; ++k) {
         if (k == MAIN_KIND_INTERFACE || k == MAIN_KIND_SHADOWS)
             continue;
@@ -166,22 +174,25 @@ void MainWorldArtDraw(GrCamera* camera, void (*onSolid)(GrCamera* camera)) {
     s.frame[MAIN_KIND_SHADOWS] = s.shadows;
     s.shadows = {};
     GrCameraCaptureFrustum(camera);
-    for (const MainWorldKind kind : ART_ORDER) {
+    const auto drawKind = [&](MainWorldKind kind) {
         GrScene* scene = s.scenes[kind];
         if (!scene)
-            continue;
+            return;
         if (kind == MAIN_KIND_GROUND_COVER && onSolid) {
             GrCameraSetScene(camera, s.scenes[MAIN_KIND_CHARACTERS]);
             onSolid(camera);
         }
         const uint32_t draws = GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_CURRENT);
         const uint32_t triangles = GrPerfGetCounter(ART_COUNTER_TRIANGLES, GR_PERIOD_CURRENT);
+        const uint64_t nonOpaque = GrDeviceNonOpaqueDrawn();
         GrCameraSetScene(camera, scene);
         if (kind == MAIN_KIND_SKY)
             SkyFrustum(s, camera, true);
         GrDeviceRenderCamera(camera, 0);
         if (kind == MAIN_KIND_SKY)
             SkyFrustum(s, camera, false);
+        if (kind == MAIN_KIND_PROPS)
+            s.propsBlended = GrDeviceNonOpaqueDrawn() != nonOpaque;
         s.frame[kind].draws += GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_CURRENT) - draws;
         s.frame[kind].triangles += GrPerfGetCounter(ART_COUNTER_TRIANGLES, GR_PERIOD_CURRENT) - triangles;
         // The sky lies behind everything: nothing else is tested against it.
@@ -189,6 +200,13 @@ void MainWorldArtDraw(GrCamera* camera, void (*onSolid)(GrCamera* camera)) {
             const uint32_t clear[2] = {0, 0};
             GrDeviceClear(GR_CLEAR_DEPTH, clear);
         }
+    };
+    const bool propsFirst = !s.propsBlended;
+    for (const MainWorldKind kind : ART_ORDER) {
+        if (kind == MAIN_KIND_TERRAIN && propsFirst)
+            drawKind(MAIN_KIND_PROPS);
+        if (kind != MAIN_KIND_PROPS || !propsFirst)
+            drawKind(kind);
     }
     // The glare last, over everything, counted as the sky's.
     if (s.glare) {

@@ -207,6 +207,10 @@ uint32_t GrDeviceRenderCameraModels(GrCamera* camera, uint32_t count, GrModel* c
 uint32_t GrDeviceRenderCameraEx(GrCamera* camera, GrTexture* scene, GrTexture* copySource, GrTexture* copyTarget,
                                 GrTexture* extra, uint32_t flags);
 void GrDeviceRenderCameraNoLights(GrCamera* camera, uint32_t flags);
+// The items outside the opaque sort groups (decals, blended, distortions)
+// the renders have drawn since the start: read around a render, whether
+// it drew any.
+uint64_t GrDeviceNonOpaqueDrawn();
 void GrDeviceRenderModelList(uint32_t count, GrModel* const* models, GrCamera* camera, uint32_t flags);
 void GrDeviceRenderVisContexts(uint32_t count, void* const* contexts);
 void GrDeviceRenderVisContext(void* context);

@@ -21,6 +21,15 @@ namespace {
 uint32_t s_cameraStamp = 0;
 uint64_t s_batchLights = 0;
 GrTexture* s_sceneTexture = nullptr;
+// The items outside the opaque groups (decals, blended, distortions) drawn.
+uint64_t s_nonOpaqueDrawn = 0;
+
+uint64_t NonOpaqueItems(const GrSortGroups& groups, uint32_t end) {
+    uint64_t count = 0;
+    for (uint32_t group = GR_SORT_DECAL; group < end; ++group)
+        count += groups[group].Count();
+    return count;
+}
 GrTexture* s_copySource = nullptr;
 GrTexture* s_copyTarget = nullptr;
 
@@ -304,6 +313,8 @@ void IGrDeviceRenderItems(uint32_t passFlags, CGrDevice* device, GrRenderItem** 
     DdiCommit(base);
 }
 
+uint64_t GrDeviceNonOpaqueDrawn() { return s_nonOpaqueDrawn; }
+
 void IGrDeviceRenderGroups(CGrDevice* device, uint32_t passFlags) {
     GrSortGroups& groups = IGrDeviceGetSortGroups();
     IGrDeviceSortGroups(groups, passFlags);
@@ -312,6 +323,7 @@ void IGrDeviceRenderGroups(CGrDevice* device, uint32_t passFlags) {
     for (uint32_t group = GR_SORT_NON_OPAQUE_FIRST; group < GR_SORT_GROUPS; ++group)
         nonOpaque = nonOpaque || groups[group].Count();
     const bool distortions = groups[GR_SORT_DISTORTION].Count() != 0;
+    s_nonOpaqueDrawn += NonOpaqueItems(groups, GR_SORT_GROUPS);
     GrRenderItem** opaque = IGrDeviceChainGroups(groups, GR_SORT_OPAQUE_FIRST, GR_SORT_OPAQUE_LAST);
     GrRenderItem** decals = IGrDeviceChainGroups(groups, GR_SORT_DECAL, GR_SORT_DECAL);
     GrRenderItem** blended = IGrDeviceChainGroups(groups, GR_SORT_NON_OPAQUE_FIRST, GR_SORT_NON_OPAQUE_LAST);
@@ -351,6 +363,7 @@ void IGrDeviceRenderAllGroups(CGrDevice* device, uint32_t passFlags, uint32_t gr
     GrSortGroups& groups = IGrDeviceGetSortGroups();
     IGrDeviceSortGroups(groups, passFlags);
     GrRenderItem** chain = IGrDeviceChainGroups(groups, 1, groupCount - 1);
+    s_nonOpaqueDrawn += NonOpaqueItems(groups, groupCount < GR_SORT_GROUPS ? groupCount : GR_SORT_GROUPS);
     if (s_sceneTexture)
         device->SetTextureStage(s_sceneTexture, 3);
     else if (passFlags & GR_PASS_LUMINANCE_STAGE3)
