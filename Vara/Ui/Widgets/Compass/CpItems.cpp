@@ -2,13 +2,16 @@
 
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Controls/CtlMsg.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
@@ -25,6 +28,7 @@
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmResource.h"
+#include "Vara/WorldMapModel/WmmTracked.h"
 
 namespace Ui::Compass {
 
@@ -99,13 +103,15 @@ FrameProc CCpItemFactory::GetItemProc(const WmmModel* model) {
     case WORLD_MAP_MODEL_TYPE_PING: return CpPingProc;
     case WORLD_MAP_MODEL_TYPE_RES_SHRINE: return CpResShrineProc;
     case WORLD_MAP_MODEL_TYPE_RESOURCE_NODE: return CpResourceNodeProc;
+    case WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER: return CpPartyMemberProc;
     default: return nullptr;
     }
 }
 
 bool CCpItemFactory::DrawsOwnIcon(const WmmModel* model) {
     const int32_t type = model->GetModelType();
-    return type == WORLD_MAP_MODEL_TYPE_MARKER || type == WORLD_MAP_MODEL_TYPE_PING;
+    return type == WORLD_MAP_MODEL_TYPE_MARKER || type == WORLD_MAP_MODEL_TYPE_PING ||
+           type == WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER;
 }
 
 // ---- every item ----
@@ -457,6 +463,123 @@ void CCpResourceNode::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     const TextCoded name = ItemEnv().GetGadgetName(agentId);
     if (!name.IsEmpty())
         CtlTooltipCreateText(m_frameId, CP_NODE_CHILD_TOOLTIP, CtlTooltipText{name.words, 0});
+}
+
+// ---- tracked party and guild members ----
+
+namespace {
+
+// The member's tooltip: the name, and below it after a small gap the line
+// of a member on this map (create param: the two coded texts, the second
+// null for none).
+class CMemberTip final : public CCtlController {
+public:
+    void OnCreate(void* createParam) override {
+        const auto* texts = static_cast<const char16_t* const*>(createParam);
+        if (!texts || !texts[0])
+            return;
+        const uint32_t name = FrameCreate(m_frameId, 48, 0, CtlDialogTextProc, const_cast<char16_t*>(texts[0]));
+        CtlTextSetFont(name, CP_MEMBER_NAME_FONT);
+        if (texts[1]) {
+            const uint32_t here = FrameCreate(m_frameId, 48, 1, CtlDialogTextProc, const_cast<char16_t*>(texts[1]));
+            CtlTextSetFont(here, CP_MEMBER_HERE_FONT);
+        }
+    }
+    void OnMeasure(FrameMeasureRecord* record) override {
+        const Coord2f limits{record->maxWidth, record->maxHeight};
+        const Coord2f name = FrameMeasureOrZero(FrameGetChild(m_frameId, 0), limits);
+        const Coord2f here = FrameMeasureOrZero(FrameGetChild(m_frameId, 1), limits);
+        *record->nativeSize = Coord2f{std::max(name.x, here.x), name.y + here.y + CP_MEMBER_TIP_GAP};
+    }
+    void OnArrange(FrameArrangeRecord* record) override {
+        Rect2f area = record->content;
+        const uint32_t flags = FRAME_MARGINS_PLACE_TOP | FRAME_MARGINS_PLACE_LEFT | FRAME_MARGINS_CONSUME_VERTICAL;
+        FrameMarginsParams params{};
+        if (const uint32_t name = FrameGetChild(m_frameId, 0))
+            FrameSetMargins(name, flags, &area, &params);
+        area.y1 = std::max(area.y0, area.y1 - CP_MEMBER_TIP_GAP);
+        FrameMarginsParams hereParams{};
+        if (const uint32_t here = FrameGetChild(m_frameId, 1))
+            FrameSetMargins(here, flags, &area, &hereParams);
+    }
+};
+
+void MemberTipProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CMemberTip>::Proc(hdr, in, out); }
+
+}  // namespace
+
+uint32_t CpMemberArt(uint32_t playerFlags) {
+    if (playerFlags & WmmTrackedPlayer::FLAG_SQUAD)
+        return playerFlags & WmmTrackedPlayer::FLAG_SQUAD_FIRST ? CP_MEMBER_ART_SQUAD_FIRST : CP_MEMBER_ART_SQUAD;
+    return CP_MEMBER_ART_PARTY;
+}
+
+void CpPartyMemberProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CCpPartyMember>::Proc(hdr, in, out);
+}
+
+void CCpPartyMember::OnCreate(void* createParam) {
+    if (!Take(createParam, WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER))
+        return;
+    m_watchEnv = &ItemEnv();
+    m_watchEnv->WatchSquad(this, true);
+}
+
+void CCpPartyMember::OnDestroy() {
+    if (m_watchEnv)
+        m_watchEnv->WatchSquad(this, false);
+    m_watchEnv = nullptr;
+}
+
+void CCpPartyMember::SquadChanged() {
+    ++m_squadRedraws;
+    FrameInvalidate(m_frameId);
+}
+
+uint32_t CCpPartyMember::GetDrawnArt() const {
+    if (!m_active || !m_model)
+        return 0;
+    const auto* member = static_cast<const WmmTrackedPlayer*>(m_model);
+    const CWmmQuad* quad = m_model->GetRendererModel(m_renderManager->AsRenderer());
+    if (!member->IsShown() || !quad || !quad->IsVisible() || !quad->GetOpacity())
+        return 0;
+    return CpMemberArt(member->GetPlayerFlags());
+}
+
+void CCpPartyMember::DrawContent(void* in) {
+    const uint32_t art = GetDrawnArt();
+    if (art != m_toldArt) {
+        m_toldArt = art;
+        ItemEnv().MemberDrawn(static_cast<const WmmTrackedPlayer*>(m_model)->GetName(), art);
+    }
+    if (!art)
+        return;
+    // The model's fade (a member here without a character shows dimmed).
+    const CWmmQuad* quad = m_model->GetRendererModel(m_renderManager->AsRenderer());
+    const uint32_t alpha = ((quad->GetColor() >> 24) * quad->GetOpacity() + 127) / 255;
+    AddItemIcon(m_frameId, ITEM_ICON_LAYER, ItemContentRect(in), (alpha << 24) | 0xFFFFFF, art,
+                {CP_MEMBER_ICON_SIZE, CP_MEMBER_ICON_SIZE}, 0.0f);
+}
+
+void CCpPartyMember::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    CCpItem::OnFrameMsg(msgId, in, out);
+    if (msgId != FRAME_MSG_MOUSE_OVER)
+        return;
+    if (const uint32_t old = FrameGetChild(m_frameId, CP_MEMBER_CHILD_TOOLTIP))
+        FrameDestroy(old);
+    if (!CtlMsgUnsigned(in) || !GetDrawnArt())
+        return;
+    const auto* member = static_cast<const WmmTrackedPlayer*>(m_model);
+    // The name comes from the portal: shown only as a literal it can be.
+    const char16_t* name = member->GetName();
+    if (!name || !*name || !TextValidateLiteral(name))
+        return;
+    TArray<char16_t> titleWords, hereWords;
+    const TextCoded title = TextSetBufferStrWithParams(
+        &titleWords, UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{name})});
+    const TextCoded here = member->IsOnCurrentMap() ? TextSetBufferStr(&hereWords, CP_MEMBER_TEXT_HERE) : TextCoded();
+    const char16_t* texts[2] = {title.words, here.IsEmpty() ? nullptr : here.words};
+    CtlTooltipCreate(m_frameId, CP_MEMBER_CHILD_TOOLTIP, CtlTooltipContent{0, MemberTipProc, texts});
 }
 
 }  // namespace Ui::Compass
