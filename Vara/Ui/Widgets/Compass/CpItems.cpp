@@ -2,16 +2,13 @@
 
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Controls/CtlMsg.h"
-#include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
-#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
@@ -467,47 +464,6 @@ void CCpResourceNode::OnFrameMsg(uint32_t msgId, void* in, void* out) {
 
 // ---- tracked party and guild members ----
 
-namespace {
-
-// The member's tooltip: the name, and below it after a small gap the line
-// of a member on this map (create param: the two coded texts, the second
-// null for none).
-class CMemberTip final : public CCtlController {
-public:
-    void OnCreate(void* createParam) override {
-        const auto* texts = static_cast<const char16_t* const*>(createParam);
-        if (!texts || !texts[0])
-            return;
-        const uint32_t name = FrameCreate(m_frameId, 48, 0, CtlDialogTextProc, const_cast<char16_t*>(texts[0]));
-        CtlTextSetFont(name, CP_MEMBER_NAME_FONT);
-        if (texts[1]) {
-            const uint32_t here = FrameCreate(m_frameId, 48, 1, CtlDialogTextProc, const_cast<char16_t*>(texts[1]));
-            CtlTextSetFont(here, CP_MEMBER_HERE_FONT);
-        }
-    }
-    void OnMeasure(FrameMeasureRecord* record) override {
-        const Coord2f limits{record->maxWidth, record->maxHeight};
-        const Coord2f name = FrameMeasureOrZero(FrameGetChild(m_frameId, 0), limits);
-        const Coord2f here = FrameMeasureOrZero(FrameGetChild(m_frameId, 1), limits);
-        *record->nativeSize = Coord2f{std::max(name.x, here.x), name.y + here.y + CP_MEMBER_TIP_GAP};
-    }
-    void OnArrange(FrameArrangeRecord* record) override {
-        Rect2f area = record->content;
-        const uint32_t flags = FRAME_MARGINS_PLACE_TOP | FRAME_MARGINS_PLACE_LEFT | FRAME_MARGINS_CONSUME_VERTICAL;
-        FrameMarginsParams params{};
-        if (const uint32_t name = FrameGetChild(m_frameId, 0))
-            FrameSetMargins(name, flags, &area, &params);
-        area.y1 = std::max(area.y0, area.y1 - CP_MEMBER_TIP_GAP);
-        FrameMarginsParams hereParams{};
-        if (const uint32_t here = FrameGetChild(m_frameId, 1))
-            FrameSetMargins(here, flags, &area, &hereParams);
-    }
-};
-
-void MemberTipProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CMemberTip>::Proc(hdr, in, out); }
-
-}  // namespace
-
 uint32_t CpMemberArt(uint32_t playerFlags) {
     if (playerFlags & WmmTrackedPlayer::FLAG_SQUAD)
         return playerFlags & WmmTrackedPlayer::FLAG_SQUAD_FIRST ? CP_MEMBER_ART_SQUAD_FIRST : CP_MEMBER_ART_SQUAD;
@@ -578,8 +534,9 @@ void CCpPartyMember::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     const TextCoded title = TextSetBufferStrWithParams(
         &titleWords, UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{name})});
     const TextCoded here = member->IsOnCurrentMap() ? TextSetBufferStr(&hereWords, CP_MEMBER_TEXT_HERE) : TextCoded();
-    const char16_t* texts[2] = {title.words, here.IsEmpty() ? nullptr : here.words};
-    CtlTooltipCreate(m_frameId, CP_MEMBER_CHILD_TOOLTIP, CtlTooltipContent{0, MemberTipProc, texts});
+    CtlTooltipCreateLines(m_frameId, CP_MEMBER_CHILD_TOOLTIP,
+                          CtlTooltipLines{title.words, here.IsEmpty() ? nullptr : here.words, CP_MEMBER_NAME_FONT,
+                                          CP_MEMBER_HERE_FONT, CP_MEMBER_TIP_GAP});
 }
 
 }  // namespace Ui::Compass
