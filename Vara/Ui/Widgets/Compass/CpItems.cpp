@@ -517,26 +517,18 @@ void CCpPartyMember::DrawContent(void* in) {
                 {CP_MEMBER_ICON_SIZE, CP_MEMBER_ICON_SIZE}, 0.0f);
 }
 
-void CCpPartyMember::OnFrameMsg(uint32_t msgId, void* in, void* out) {
-    CCpItem::OnFrameMsg(msgId, in, out);
-    if (msgId != FRAME_MSG_MOUSE_OVER)
-        return;
-    if (const uint32_t old = FrameGetChild(m_frameId, CP_MEMBER_CHILD_TOOLTIP))
-        FrameDestroy(old);
-    if (!CtlMsgUnsigned(in) || !GetDrawnArt())
-        return;
-    const auto* member = static_cast<const WmmTrackedPlayer*>(m_model);
+uint32_t CpMemberTooltipCreate(uint32_t parentId, uint32_t childCode, const WmmTrackedPlayer* member) {
     // The name comes from the portal: shown only as a literal it can be.
-    const char16_t* name = member->GetName();
+    const char16_t* name = member ? member->GetName() : nullptr;
     if (!name || !*name || !TextValidateLiteral(name))
-        return;
+        return 0;
     TArray<char16_t> titleWords, hereWords;
     const TextCoded title = TextSetBufferStrWithParams(
         &titleWords, UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{name})});
     const TextCoded here = member->IsOnCurrentMap() ? TextSetBufferStr(&hereWords, CP_MEMBER_TEXT_HERE) : TextCoded();
-    CtlTooltipCreateLines(m_frameId, CP_MEMBER_CHILD_TOOLTIP,
-                          CtlTooltipLines{title.words, here.IsEmpty() ? nullptr : here.words, CP_MEMBER_NAME_FONT,
-                                          CP_MEMBER_HERE_FONT, CP_MEMBER_TIP_GAP});
+    return CtlTooltipCreateLines(parentId, childCode,
+                                 CtlTooltipLines{title.words, here.IsEmpty() ? nullptr : here.words,
+                                                 CP_MEMBER_NAME_FONT, CP_MEMBER_HERE_FONT, CP_MEMBER_TIP_GAP});
 }
 
 }  // namespace Ui::Compass

@@ -24,6 +24,7 @@
 class WmmMarker;
 class WmmPing;
 class WmmResShrine;
+class WmmTrackedPlayer;
 
 namespace Ui::Compass {
 
@@ -290,25 +291,27 @@ protected:
 // (its character on this map, else the centre of the map it plays on). It
 // draws the squad commander's, the squad member's or the party member's
 // icon while the model shows it, and redraws as the player's squad
-// changes; the pointer over it shows the member's name and, for a member
-// on this map, a second line, until it leaves.
+// changes. It takes no pointer: the compass opens its tooltip (the
+// member's name and, for a member on this map, a second line) like the
+// markers' (CpMarkerTip), so a marker or shrine at the same place keeps
+// its own.
 constexpr uint32_t CP_MEMBER_ART_SQUAD_FIRST = 17474502, CP_MEMBER_ART_SQUAD = 17474501,
                    CP_MEMBER_ART_PARTY = 16907641;
 constexpr float CP_MEMBER_ICON_SIZE = 32;
-constexpr uint32_t CP_MEMBER_CHILD_TOOLTIP = 3;
-constexpr uint32_t CP_MEMBER_MOUSE_MASK = 0x100;
 constexpr uint32_t CP_MEMBER_TEXT_HERE = 640140;
 constexpr int32_t CP_MEMBER_NAME_FONT = 22, CP_MEMBER_HERE_FONT = 14;
 constexpr float CP_MEMBER_TIP_GAP = 4;
 
 // The icon of a member with those tracked-player flags.
 uint32_t CpMemberArt(uint32_t playerFlags);
+// The member's tooltip as the parent's child (0: none, the member gone or
+// its name not a literal that can be shown).
+uint32_t CpMemberTooltipCreate(uint32_t parentId, uint32_t childCode, const WmmTrackedPlayer* member);
 
 class CCpPartyMember final : public CCpItem, public PortalClient::ISquadNotify {
 public:
     static constexpr FrameProc FRAME_PROC = CpPartyMemberProc;
     void OnCreate(void* createParam) override;
-    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
     void OnDestroy() override;
     // The icon drawn now (0: none).
     uint32_t GetDrawnArt() const;
@@ -321,7 +324,6 @@ public:
 
 protected:
     void DrawContent(void* in) override;
-    uint32_t ActiveMouseMask() const override { return CP_MEMBER_MOUSE_MASK; }
 
 private:
     void SquadChanged();

@@ -530,10 +530,11 @@ TEST(CpItemRules, AMembersIconByItsSquadFlags) {
 }
 
 // A party member the model tracks gets a frame that draws the member's icon
-// in place of the map's; the pointer over it shows the name, and the
-// second line only while the member is on this map; the squad's changes
-// redraw it; a member the model hides draws nothing; the item gone, its
-// frame and its squad watch go too.
+// in place of the map's and takes no pointer; the pointer over it makes the
+// compass show the name, and the second line only while the member is on
+// this map; the squad's changes redraw it; a member the model hides draws
+// nothing and opens no tooltip; the item gone, its frame and its squad
+// watch go too.
 TEST_F(CpItemsTest, ATrackedMemberDrawsItsIconNamesItselfAndGoesWithItsItem) {
     m_strings.Set(0, UI_TEXT_LITERAL_LINE, u"%str1%");
     m_strings.Set(0, CP_MEMBER_TEXT_HERE, u"Here");
@@ -551,7 +552,7 @@ TEST_F(CpItemsTest, ATrackedMemberDrawsItsIconNamesItselfAndGoesWithItsItem) {
     CCpPartyMember* member = Item<CCpPartyMember>(tracked);
     ASSERT_TRUE(member && member->IsActive());
     const uint32_t frame = compass->GetManager()->GetItemFrame(tracked);
-    EXPECT_EQ(FrameGetMouseInput(frame), CP_MEMBER_MOUSE_MASK);
+    EXPECT_EQ(FrameGetMouseInput(frame), 0u);
     FrameRender();
     EXPECT_EQ(Drawn(frame), std::vector<uint32_t>{CP_MEMBER_ART_PARTY});
     EXPECT_EQ(Count(Drawn(FrameGetChild(m_compass, COMPASS_CHILD_MAP)), 129914), 0u) << "the map leaves it out";
@@ -560,7 +561,7 @@ TEST_F(CpItemsTest, ATrackedMemberDrawsItsIconNamesItselfAndGoesWithItsItem) {
         const Rect2f r = FrameGetScreenRect(frame);
         MoveTo((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
         Update();
-        return FrameGetChild(frame, CP_MEMBER_CHILD_TOOLTIP);
+        return FrameGetChild(m_compass, COMPASS_CHILD_TOOLTIP);
     };
     const auto leave = [&] {
         MoveTo(100, 600);
@@ -573,9 +574,9 @@ TEST_F(CpItemsTest, ATrackedMemberDrawsItsIconNamesItselfAndGoesWithItsItem) {
     const Rect2f name = FrameGetRect(FrameGetChild(content, 0)), here = FrameGetRect(FrameGetChild(content, 1));
     EXPECT_NEAR(name.y0 - here.y1, CP_MEMBER_TIP_GAP, 0.5f) << "the second line below the name";
     leave();
-    EXPECT_EQ(FrameGetChild(frame, CP_MEMBER_CHILD_TOOLTIP), 0u);
+    EXPECT_EQ(FrameGetChild(m_compass, COMPASS_CHILD_TOOLTIP), 0u);
     // Elsewhere on the map's ground (a map shown to all, no character):
-    // the name alone, dimmed.
+    // the name alone.
     game.tracked[&handle].onCurrentMap = false;
     game.tracked[&handle].mapType = 5;
     auto* polled = static_cast<WmmTrackedPlayer*>(const_cast<WmmModel*>(tracked));
@@ -592,7 +593,7 @@ TEST_F(CpItemsTest, ATrackedMemberDrawsItsIconNamesItselfAndGoesWithItsItem) {
     m_env.SquadChanged(0);
     EXPECT_EQ(member->GetSquadRedraws(), 1u);
     // No longer related: the model hides it, the frame draws nothing and
-    // opens no tooltip.
+    // the compass opens no tooltip for it.
     game.tracked[&handle].member = false;
     polled->Refresh();
     Run(0.1f);
