@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Core/Basics/Str.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/AgentView/AvCharacter.h"
@@ -410,6 +411,19 @@ public:
         char text[120];
         std::snprintf(text, sizeof text, "Vl2: the compass %s the %u tag(s) of the player's commander, agent %u",
                       on ? "lights" : "dims", tags, commander);
+        s_worldMapLine(text);
+    }
+    void MemberDrawn(const char16_t* name, uint32_t art) override {
+        if (!s_worldMapLine)
+            return;
+        char member[64] = "";
+        if (name)
+            StrConvertWideToUtf8(member, name, sizeof member);
+        char text[160];
+        if (art)
+            std::snprintf(text, sizeof text, "Vl2: the compass draws the party member %s (icon %u)", member, art);
+        else
+            std::snprintf(text, sizeof text, "Vl2: the compass no longer draws the party member %s", member);
         s_worldMapLine(text);
     }
     void WatchSquad(PortalClient::ISquadNotify* listener, bool on) override {

@@ -256,6 +256,9 @@ public:
     virtual bool GetTrackedPlayer(const void* player, WmmTrackedPlayerInfo* out) {
         return (void)player, (void)out, false;
     }
+    // The tracked player's name as its portal user gives it (null: gone);
+    // valid until the next call into the game.
+    virtual const char16_t* GetTrackedPlayerName(const void* player) { return (void)player, nullptr; }
     // Starts (on) or stops forwarding the contexts' notifications to the model.
     virtual void Listen(WmmContext* model, bool on) = 0;
 

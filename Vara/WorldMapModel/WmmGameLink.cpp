@@ -208,6 +208,12 @@ public:
         for (const TrackedMember& member : m_tracked)
             out->Add(HandleOfId(member.key));
     }
+    const char16_t* GetTrackedPlayerName(const void* handle) override {
+        const TrackedMember* member = FindTracked(IdOfHandle(handle));
+        const PortalClient::CContext* portal = PortalClientContextGet();
+        const PortalClient::CUser* user = member && portal ? portal->FindUser(member->userId) : nullptr;
+        return user ? user->GetDisplayName() : nullptr;
+    }
     // The member's character gives its agent on the current map; a member
     // elsewhere stands at the centre of the map its portal user reports.
     bool GetTrackedPlayer(const void* handle, WmmTrackedPlayerInfo* out) override {

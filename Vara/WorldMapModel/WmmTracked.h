@@ -30,6 +30,12 @@ public:
     // How often the position's zone was taken (tests read it).
     unsigned GetFloorLookups() const { return m_floorLookups; }
     uint32_t GetIconFileId() const;
+    // Shown now (the poll found it trackable and related).
+    bool IsShown() const { return (m_playerFlags & FLAG_SHOWN) != 0; }
+    // On the current map as the last poll found it.
+    bool IsOnCurrentMap() const { return m_exists && m_info.onCurrentMap; }
+    // The player's name (null: gone); valid until the next call into the game.
+    const char16_t* GetName() const { return m_game->GetTrackedPlayerName(m_player); }
     bool IsTrackable() const;
     // The poll: shown or not, and the floor it stands on.
     void UpdatePosition();

@@ -597,6 +597,9 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_ANNOUNCEMENT_FIRST, u"The harbour fair opens on %str1%"},
     {CONTENT_SET_TEXT_ANNOUNCEMENT_SECOND, u"Bring your tickets"},
     {49787, u"%str1%"},
+    // The compass's party member tooltip: its line under the name of a
+    // member on the player's map.
+    {640140, u"In this zone"},
     // The clocks' two forms (hours, minutes and seconds; minutes and
     // seconds): the count-downs of the shared time widget.
     {48612, u"%str1%:%str2%:%str3%"},

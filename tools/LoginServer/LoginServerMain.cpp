@@ -893,6 +893,12 @@ int main(int argc, char** argv) {
                              "<Event><UserId>" + std::string(LOGIN_SERVER_WREN_USER_ID) +
                                  "</UserId><UserName>Wren.3141</UserName><Status>online</Status><AppData><x_M>" +
                                  std::to_string(CONTENT_SET_FENS_MAP_ID) + "</x_M></AppData></Event>");
+            // Moss plays on the player's map, in another copy of it: the
+            // compass shows her at the map's middle, dimmed.
+            portal.SendEvent("Presence", "UserInfo",
+                             "<Event><UserId>" + std::string(LOGIN_SERVER_MOSS_USER_ID) +
+                                 "</UserId><UserName>Moss.2718</UserName><Status>online</Status><AppData><x_M>" +
+                                 std::to_string(CONTENT_SET_PLAY_MAP_ID) + "</x_M></AppData></Event>");
         }
         portal.SendEvent("Presence", "UserInfo",
                          "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Status>online</Status>"

@@ -141,6 +141,10 @@ inline void MapGenUiMapPieces(std::vector<MapGenUiPiece>* pieces) {
     pieces->push_back({129914, 32, 32, L::MAP_DOT_FRIEND});
     pieces->push_back({694470, 32, 32, L::MAP_DOT_OWNED});
     pieces->push_back({694471, 32, 32, L::MAP_DOT_NEUTRAL});
+    // The compass's own icons of the same: party member, squad member, squad commander.
+    pieces->push_back({MapGenUiPacked(16907641), 32, 32, L::MAP_DOT_FRIEND});
+    pieces->push_back({MapGenUiPacked(17474501), 32, 32, L::MAP_DOT_OWNED});
+    pieces->push_back({MapGenUiPacked(17474502), 32, 32, L::MAP_DOT_NEUTRAL});
     pieces->push_back({198627, 16, 16, L::MAP_TRAIL});
     pieces->push_back({197422, 64, 64, L::MAP_PING});
     pieces->push_back({197423, 128, 128, L::MAP_PULSE});

@@ -69,32 +69,53 @@ private:
     }
 };
 
-class TitledContent final : public CCtlController {
+// Two lines, one above the other with a gap, each in its own font.
+class LinesContent : public CCtlController {
 public:
     void OnCreate(void* createParam) override {
         ASSERTMSG(createParam, "msg.createParam");
-        const auto* texts = static_cast<const char16_t* const*>(createParam);
-        const uint32_t title = FrameCreate(m_frameId, 48, 0, CtlDialogTextProc, const_cast<char16_t*>(texts[0]));
-        CtlTextSetFont(title, TITLE_FONT);
-        const uint32_t body = FrameCreate(m_frameId, 48, 1, CtlDialogTextProc, const_cast<char16_t*>(texts[1]));
-        CtlTextSetFont(body, TEXT_FONT);
+        Create(*static_cast<const CtlTooltipLines*>(createParam), false);
     }
     void OnMeasure(FrameMeasureRecord* record) override {
         const Coord2f limits{record->maxWidth, record->maxHeight};
-        const Coord2f title = FrameMeasureOrZero(FrameGetChild(m_frameId, 0), limits);
-        const Coord2f body = FrameMeasureOrZero(FrameGetChild(m_frameId, 1), limits);
-        *record->nativeSize = Coord2f{std::max(title.x, body.x), title.y + TITLE_GAP + body.y};
+        const Coord2f first = FrameMeasureOrZero(FrameGetChild(m_frameId, 0), limits);
+        const Coord2f second = FrameMeasureOrZero(FrameGetChild(m_frameId, 1), limits);
+        *record->nativeSize = Coord2f{std::max(first.x, second.x), first.y + m_gap + second.y};
     }
     void OnArrange(FrameArrangeRecord* record) override {
         Rect2f area = record->content;
         const uint32_t flags = FRAME_MARGINS_PLACE_TOP | FRAME_MARGINS_PLACE_LEFT | FRAME_MARGINS_CONSUME_VERTICAL;
         FrameMarginsParams params{};
-        if (const uint32_t title = FrameGetChild(m_frameId, 0))
-            FrameSetMargins(title, flags, &area, &params);
-        area.y1 = std::max(area.y0, area.y1 - TITLE_GAP);
-        FrameMarginsParams bodyParams{};
-        if (const uint32_t body = FrameGetChild(m_frameId, 1))
-            FrameSetMargins(body, flags, &area, &bodyParams);
+        if (const uint32_t first = FrameGetChild(m_frameId, 0))
+            FrameSetMargins(first, flags, &area, &params);
+        area.y1 = std::max(area.y0, area.y1 - m_gap);
+        FrameMarginsParams secondParams{};
+        if (const uint32_t second = FrameGetChild(m_frameId, 1))
+            FrameSetMargins(second, flags, &area, &secondParams);
+    }
+
+protected:
+    // keepSecond: the second line's frame is made even without a text.
+    void Create(const CtlTooltipLines& lines, bool keepSecond) {
+        m_gap = lines.gap;
+        const uint32_t first = FrameCreate(m_frameId, 48, 0, CtlDialogTextProc, const_cast<char16_t*>(lines.first));
+        CtlTextSetFont(first, lines.firstFont);
+        if (!lines.second && !keepSecond)
+            return;
+        const uint32_t second = FrameCreate(m_frameId, 48, 1, CtlDialogTextProc, const_cast<char16_t*>(lines.second));
+        CtlTextSetFont(second, lines.secondFont);
+    }
+
+private:
+    float m_gap = 0;
+};
+
+class TitledContent final : public LinesContent {
+public:
+    void OnCreate(void* createParam) override {
+        ASSERTMSG(createParam, "msg.createParam");
+        const auto* texts = static_cast<const char16_t* const*>(createParam);
+        Create(CtlTooltipLines{texts[0], texts[1], TITLE_FONT, TEXT_FONT, TITLE_GAP}, true);
     }
 };
 
@@ -113,6 +134,10 @@ void CtlTooltipHostProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 void CtlTooltipTitledProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<TitledContent>::Proc(hdr, in, out);
+}
+
+void CtlTooltipLinesProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<LinesContent>::Proc(hdr, in, out);
 }
 
 void CtlTooltipApplyDialogStyle(uint32_t dialogId) {
@@ -144,6 +169,11 @@ uint32_t CtlTooltipCreateCustom(uint32_t parentId, uint32_t childCode, const cha
                                 uint32_t contentStyles) {
     const char16_t* texts[2] = {title, body};
     return CtlTooltipCreate(parentId, childCode, CtlTooltipContent{contentStyles, CtlTooltipTitledProc, texts});
+}
+
+uint32_t CtlTooltipCreateLines(uint32_t parentId, uint32_t childCode, const CtlTooltipLines& lines) {
+    return CtlTooltipCreate(parentId, childCode,
+                            CtlTooltipContent{0, CtlTooltipLinesProc, const_cast<CtlTooltipLines*>(&lines)});
 }
 
 uint32_t CtlTooltipCreateContent(uint32_t parentId, uint32_t childCode, const CtlTooltipContent& content) {

@@ -22,6 +22,14 @@ struct CtlTooltipText {
     uint32_t styles;
 };
 
+// Two lines, the second (null: none) below the first after the gap.
+struct CtlTooltipLines {
+    const char16_t* first;   // coded
+    const char16_t* second;  // coded
+    int32_t firstFont, secondFont;
+    float gap;
+};
+
 enum CtlTooltipMsg : uint32_t {
     CTL_TOOLTIP_MSG_GET_CONTENT = 77,  // out: the content frame id
 };
@@ -29,9 +37,12 @@ enum CtlTooltipMsg : uint32_t {
 void CtlTooltipHostProc(const FrameMsgHeader* hdr, void* in, void* out);
 // Create param: const char16_t* [2], the coded title and body.
 void CtlTooltipTitledProc(const FrameMsgHeader* hdr, void* in, void* out);
+// Create param: const CtlTooltipLines*.
+void CtlTooltipLinesProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 uint32_t CtlTooltipCreate(uint32_t parentId, uint32_t childCode, const CtlTooltipContent& content);
 uint32_t CtlTooltipCreateText(uint32_t parentId, uint32_t childCode, const CtlTooltipText& text);
+uint32_t CtlTooltipCreateLines(uint32_t parentId, uint32_t childCode, const CtlTooltipLines& lines);
 uint32_t CtlTooltipCreateCustom(uint32_t parentId, uint32_t childCode, const char16_t* title, const char16_t* body,
                                 uint32_t contentStyles);
 // Only the host, for callers that place it in a frame of their own; it

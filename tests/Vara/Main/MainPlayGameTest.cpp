@@ -757,6 +757,15 @@ TEST(MainPlayGameTest, TheWorldMapShowsTheHeroTheServersAgentAndAnotherPlayersPi
                                   "Vl2: the world map removes the tracked (", "Vl2: the world map clears "},
                                  &missing))
         << missing << "\n" << out;
+    // Moss plays on the hero's map (without a character here): the compass
+    // draws her with the party member's icon. Wren, in the Fens, stands at
+    // their middle, beyond the compass's view.
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"vl2-login-server: the player's party of two sent\n",
+                                  "Vl2: the compass draws the party member Moss.2718 (icon 16907641)\n"},
+                                 &missing))
+        << missing << "\n" << out;
+    EXPECT_EQ(GameLineCount(out, "Vl2: the compass draws the party member Wren"), 0u) << out;
 }
 
 // After the refusal the tour moves the hero by each of the movement keys: a

@@ -179,6 +179,11 @@ public:
     WmmShrineMapInfo currentMapInfo{true, 77, 5, 0, {}, 0};
     WmmShrineMode shrineMode;
     std::map<const void*, WmmTrackedPlayerInfo> tracked;
+    const char16_t* GetTrackedPlayerName(const void* handle) override {
+        auto it = trackedNames.find(handle);
+        return it != trackedNames.end() ? it->second : nullptr;
+    }
+    std::map<const void*, const char16_t*> trackedNames;
     uint32_t GetHeightRelation(const Coord3f&) override { return heightRelation; }
 
     uint32_t controlled = 0;

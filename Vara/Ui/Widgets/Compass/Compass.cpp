@@ -639,7 +639,9 @@ void CCompass::OnMouseMove(const FrameMouseRecord& mouse) {
     m_tip.Hover(m_frameId, (m_flags & (COMPASS_FLAG_PAN_PRESS | COMPASS_FLAG_STROKE)) ? nullptr : ItemAt(at));
     if (m_tip.GetTooltip() && m_tip.GetTooltip() != tooltip)
         Line("Vl2: the compass shows the tooltip of the %s under the pointer",
-             m_tip.GetItem()->GetModelType() == WORLD_MAP_MODEL_TYPE_RES_SHRINE ? "shrine" : "marker");
+             m_tip.GetItem()->GetModelType() == WORLD_MAP_MODEL_TYPE_RES_SHRINE        ? "shrine"
+             : m_tip.GetItem()->GetModelType() == WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER ? "party member"
+                                                                                       : "marker");
 }
 
 const WmmModel* CCompass::ItemAt(Coord2f local) const {

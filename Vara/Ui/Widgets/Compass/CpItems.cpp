@@ -25,6 +25,7 @@
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmResource.h"
+#include "Vara/WorldMapModel/WmmTracked.h"
 
 namespace Ui::Compass {
 
@@ -99,13 +100,15 @@ FrameProc CCpItemFactory::GetItemProc(const WmmModel* model) {
     case WORLD_MAP_MODEL_TYPE_PING: return CpPingProc;
     case WORLD_MAP_MODEL_TYPE_RES_SHRINE: return CpResShrineProc;
     case WORLD_MAP_MODEL_TYPE_RESOURCE_NODE: return CpResourceNodeProc;
+    case WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER: return CpPartyMemberProc;
     default: return nullptr;
     }
 }
 
 bool CCpItemFactory::DrawsOwnIcon(const WmmModel* model) {
     const int32_t type = model->GetModelType();
-    return type == WORLD_MAP_MODEL_TYPE_MARKER || type == WORLD_MAP_MODEL_TYPE_PING;
+    return type == WORLD_MAP_MODEL_TYPE_MARKER || type == WORLD_MAP_MODEL_TYPE_PING ||
+           type == WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER;
 }
 
 // ---- every item ----
@@ -457,6 +460,75 @@ void CCpResourceNode::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     const TextCoded name = ItemEnv().GetGadgetName(agentId);
     if (!name.IsEmpty())
         CtlTooltipCreateText(m_frameId, CP_NODE_CHILD_TOOLTIP, CtlTooltipText{name.words, 0});
+}
+
+// ---- tracked party and guild members ----
+
+uint32_t CpMemberArt(uint32_t playerFlags) {
+    if (playerFlags & WmmTrackedPlayer::FLAG_SQUAD)
+        return playerFlags & WmmTrackedPlayer::FLAG_SQUAD_FIRST ? CP_MEMBER_ART_SQUAD_FIRST : CP_MEMBER_ART_SQUAD;
+    return CP_MEMBER_ART_PARTY;
+}
+
+void CpPartyMemberProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CCpPartyMember>::Proc(hdr, in, out);
+}
+
+void CCpPartyMember::OnCreate(void* createParam) {
+    if (!Take(createParam, WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER))
+        return;
+    m_watchEnv = &ItemEnv();
+    m_watchEnv->WatchSquad(this, true);
+}
+
+void CCpPartyMember::OnDestroy() {
+    if (m_watchEnv)
+        m_watchEnv->WatchSquad(this, false);
+    m_watchEnv = nullptr;
+}
+
+void CCpPartyMember::SquadChanged() {
+    ++m_squadRedraws;
+    FrameInvalidate(m_frameId);
+}
+
+uint32_t CCpPartyMember::GetDrawnArt() const {
+    if (!m_active || !m_model)
+        return 0;
+    const auto* member = static_cast<const WmmTrackedPlayer*>(m_model);
+    const CWmmQuad* quad = m_model->GetRendererModel(m_renderManager->AsRenderer());
+    if (!member->IsShown() || !quad || !quad->IsVisible() || !quad->GetOpacity())
+        return 0;
+    return CpMemberArt(member->GetPlayerFlags());
+}
+
+void CCpPartyMember::DrawContent(void* in) {
+    const uint32_t art = GetDrawnArt();
+    if (art != m_toldArt) {
+        m_toldArt = art;
+        ItemEnv().MemberDrawn(static_cast<const WmmTrackedPlayer*>(m_model)->GetName(), art);
+    }
+    if (!art)
+        return;
+    // The model's fade (a member here without a character shows dimmed).
+    const CWmmQuad* quad = m_model->GetRendererModel(m_renderManager->AsRenderer());
+    const uint32_t alpha = ((quad->GetColor() >> 24) * quad->GetOpacity() + 127) / 255;
+    AddItemIcon(m_frameId, ITEM_ICON_LAYER, ItemContentRect(in), (alpha << 24) | 0xFFFFFF, art,
+                {CP_MEMBER_ICON_SIZE, CP_MEMBER_ICON_SIZE}, 0.0f);
+}
+
+uint32_t CpMemberTooltipCreate(uint32_t parentId, uint32_t childCode, const WmmTrackedPlayer* member) {
+    // The name comes from the portal: shown only as a literal it can be.
+    const char16_t* name = member ? member->GetName() : nullptr;
+    if (!name || !*name || !TextValidateLiteral(name))
+        return 0;
+    TArray<char16_t> titleWords, hereWords;
+    const TextCoded title = TextSetBufferStrWithParams(
+        &titleWords, UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{name})});
+    const TextCoded here = member->IsOnCurrentMap() ? TextSetBufferStr(&hereWords, CP_MEMBER_TEXT_HERE) : TextCoded();
+    return CtlTooltipCreateLines(parentId, childCode,
+                                 CtlTooltipLines{title.words, here.IsEmpty() ? nullptr : here.words,
+                                                 CP_MEMBER_NAME_FONT, CP_MEMBER_HERE_FONT, CP_MEMBER_TIP_GAP});
 }
 
 }  // namespace Ui::Compass

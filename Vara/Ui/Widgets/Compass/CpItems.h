@@ -24,6 +24,7 @@
 class WmmMarker;
 class WmmPing;
 class WmmResShrine;
+class WmmTrackedPlayer;
 
 namespace Ui::Compass {
 
@@ -83,6 +84,8 @@ public:
     // The name of the gadget of that agent (empty: none known); by default
     // the gadget context's.
     virtual TextCoded GetGadgetName(uint32_t agentId);
+    // A tracked member's icon came (art) or went (0) from the compass.
+    virtual void MemberDrawn(const char16_t* name, uint32_t art) { (void)name, (void)art; }
     // A marker that stands for a task region: the task's progress as the
     // controlled player has it (a percentage, 0 when none); false for any
     // other marker.
@@ -113,10 +116,12 @@ void CpPlayerProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpAgentProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpResShrineProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpResourceNodeProc(const FrameMsgHeader* hdr, void* in, void* out);
+void CpPartyMemberProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 // The compass's choice: the local player, other players' characters,
-// markers, pings, shrines and resource nodes get a frame; markers and pings draw their own
-// icons. An item whose create
+// markers, pings, shrines, resource nodes and the tracked party and guild
+// members get a frame; markers, pings and members draw their own icons. An
+// item whose create
 // parameter does not name a model of its kind stays inert (logged once).
 class CCpItemFactory final : public WorldMapManagers::IWmItemFactory {
 public:
@@ -280,6 +285,51 @@ public:
 
 protected:
     uint32_t ActiveMouseMask() const override;
+};
+
+// A party or guild member the world map tracks, where the model places it
+// (its character on this map, else the centre of the map it plays on). It
+// draws the squad commander's, the squad member's or the party member's
+// icon while the model shows it, and redraws as the player's squad
+// changes. It takes no pointer: the compass opens its tooltip (the
+// member's name and, for a member on this map, a second line) like the
+// markers' (CpMarkerTip), so a marker or shrine at the same place keeps
+// its own.
+constexpr uint32_t CP_MEMBER_ART_SQUAD_FIRST = 17474502, CP_MEMBER_ART_SQUAD = 17474501,
+                   CP_MEMBER_ART_PARTY = 16907641;
+constexpr float CP_MEMBER_ICON_SIZE = 32;
+constexpr uint32_t CP_MEMBER_TEXT_HERE = 640140;
+constexpr int32_t CP_MEMBER_NAME_FONT = 22, CP_MEMBER_HERE_FONT = 14;
+constexpr float CP_MEMBER_TIP_GAP = 4;
+
+// The icon of a member with those tracked-player flags.
+uint32_t CpMemberArt(uint32_t playerFlags);
+// The member's tooltip as the parent's child (0: none, the member gone or
+// its name not a literal that can be shown).
+uint32_t CpMemberTooltipCreate(uint32_t parentId, uint32_t childCode, const WmmTrackedPlayer* member);
+
+class CCpPartyMember final : public CCpItem, public PortalClient::ISquadNotify {
+public:
+    static constexpr FrameProc FRAME_PROC = CpPartyMemberProc;
+    void OnCreate(void* createParam) override;
+    void OnDestroy() override;
+    // The icon drawn now (0: none).
+    uint32_t GetDrawnArt() const;
+    unsigned GetSquadRedraws() const { return m_squadRedraws; }
+
+    void OnClientJoined(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { SquadChanged(); }
+    void OnClientLeft(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { SquadChanged(); }
+    void OnUserJoined(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { SquadChanged(); }
+    void OnUserLeft(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { SquadChanged(); }
+
+protected:
+    void DrawContent(void* in) override;
+
+private:
+    void SquadChanged();
+    ICpItemEnv* m_watchEnv = nullptr;
+    unsigned m_squadRedraws = 0;
+    uint32_t m_toldArt = 0;
 };
 
 }  // namespace Ui::Compass

@@ -11,6 +11,8 @@
 #include "Vara/WorldMapModel/WmmContext.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmResource.h"
+#include "Vara/WorldMapModel/WmmTracked.h"
+#include "Vara/Ui/Widgets/Compass/CpItems.h"
 
 namespace Ui::Compass {
 
@@ -19,21 +21,28 @@ const WmmModel* CpMarkerTipFind(const WmmContext* model, WorldMapManagers::IWmRe
     if (!model || !model->IsActive() || !source)
         return nullptr;
     const uint32_t mapId = source->GetCurrentMapId();
-    const WmmModel* best = nullptr;
-    float bestSq = reach * reach;
-    unsigned index = 0;
-    while (WmmModel* item = model->EnumModels(&index)) {
-        const int32_t type = item->GetModelType();
-        if (type != WORLD_MAP_MODEL_TYPE_MARKER && type != WORLD_MAP_MODEL_TYPE_RES_SHRINE)
-            continue;
-        Coord2f p = item->GetPosition();
-        if (item->GetCoordMode() == WORLD_MAP_COORD_MAP && !source->MapToContinent(p, mapId, &p))
-            continue;
-        const float dx = p.x - at.x, dy = p.y - at.y, sq = dx * dx + dy * dy;
-        if (sq <= bestSq)
-            best = item, bestSq = sq;
+    // A marker or shrine first; a tracked member shown only where none is.
+    for (const bool members : {false, true}) {
+        const WmmModel* best = nullptr;
+        float bestSq = reach * reach;
+        unsigned index = 0;
+        while (WmmModel* item = model->EnumModels(&index)) {
+            const int32_t type = item->GetModelType();
+            if (members ? type != WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER ||
+                              !static_cast<const WmmTrackedPlayer*>(item)->IsShown()
+                        : type != WORLD_MAP_MODEL_TYPE_MARKER && type != WORLD_MAP_MODEL_TYPE_RES_SHRINE)
+                continue;
+            Coord2f p = item->GetPosition();
+            if (item->GetCoordMode() == WORLD_MAP_COORD_MAP && !source->MapToContinent(p, mapId, &p))
+                continue;
+            const float dx = p.x - at.x, dy = p.y - at.y, sq = dx * dx + dy * dy;
+            if (sq <= bestSq)
+                best = item, bestSq = sq;
+        }
+        if (best)
+            return best;
     }
-    return best;
+    return nullptr;
 }
 
 void CCpMarkerTip::Hover(uint32_t compassFrame, const WmmModel* item) {
@@ -49,6 +58,11 @@ void CCpMarkerTip::Hover(uint32_t compassFrame, const WmmModel* item) {
     m_item = item;
     if (!item)
         return;
+    if (item->GetModelType() == WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER) {
+        m_tooltip = CpMemberTooltipCreate(compassFrame, COMPASS_CHILD_TOOLTIP,
+                                          static_cast<const WmmTrackedPlayer*>(item));
+        return;
+    }
     if (item->GetModelType() == WORLD_MAP_MODEL_TYPE_RES_SHRINE) {
         // The shrine's handle is its point's data id.
         const auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(static_cast<const WmmResShrine*>(item)->GetShrine()));

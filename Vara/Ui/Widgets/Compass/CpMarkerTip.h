@@ -1,7 +1,8 @@
 #pragma once
 // The tooltip of the marker or resurrection shrine under the pointer on the
 // compass: the marker tooltip for a marker, the waypoint tooltip for a
-// shrine or a shrine's marker. The compass hands it each pointer move over
+// shrine or a shrine's marker; where neither is, the tooltip of a tracked
+// party or guild member the compass shows. The compass hands it each pointer move over
 // its map; it opens the tooltip as the compass's child, keeps it while the
 // pointer stays on the same item and closes it off every item.
 // Client context thread only.
@@ -24,7 +25,8 @@ constexpr uint32_t COMPASS_CHILD_TOOLTIP = 0x05020210;
 constexpr float COMPASS_TIP_REACH = 10.0f;
 
 // The marker or shrine nearest to the continent point within the reach
-// (continent units), null for none.
+// (continent units); without one, the nearest shown tracked member; null
+// for none.
 const WmmModel* CpMarkerTipFind(const WmmContext* model, WorldMapManagers::IWmRenderSource* source, Coord2f at,
                                 float reach);
 

@@ -3,8 +3,9 @@
 // world-map model (a started agent world, a continent of one map): which
 // items get a frame, a frame switched off as its item leaves the view, the
 // icons the frames draw instead of the manager, a fully faded ping, and the
-// player's view cone that a turning compass leaves out, and the commander
-// menu that another player's commander's tag opens.
+// player's view cone that a turning compass leaves out, the commander
+// menu that another player's commander's tag opens, and the tracked party
+// members' icons and tooltips.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/UiConst.h"
@@ -31,6 +33,7 @@
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmResource.h"
+#include "Vara/WorldMapModel/WmmTracked.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
@@ -509,6 +512,101 @@ TEST_F(CpItemsTest, AShrinesClickAsksForItsTravelConfirmationAndADoubleClickTrav
     EXPECT_TRUE(dialogs.asked.empty());
     Ui::DialogManagerGet()->SetCommand(nullptr);
     Ui::TtMapSetEnv(nullptr);
+}
+
+TEST(CpItemRules, AMembersIconByItsSquadFlags) {
+    using P = WmmTrackedPlayer;
+    const struct {
+        uint32_t flags, art;
+    } cases[] = {
+        {P::FLAG_MEMBER, CP_MEMBER_ART_PARTY},
+        {P::FLAG_LOCAL_ID, CP_MEMBER_ART_PARTY},
+        {P::FLAG_SQUAD | P::FLAG_MEMBER, CP_MEMBER_ART_SQUAD},
+        {P::FLAG_SQUAD | P::FLAG_SQUAD_FIRST, CP_MEMBER_ART_SQUAD_FIRST},
+        {P::FLAG_SQUAD_FIRST, CP_MEMBER_ART_PARTY},  // the squad bit decides
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CpMemberArt(c.flags), c.art) << c.flags;
+}
+
+// A party member the model tracks gets a frame that draws the member's icon
+// in place of the map's and takes no pointer; the pointer over it makes the
+// compass show the name, and the second line only while the member is on
+// this map; the squad's changes redraw it; a member the model hides draws
+// nothing and opens no tooltip; the item gone, its frame and its squad
+// watch go too.
+TEST_F(CpItemsTest, ATrackedMemberDrawsItsIconNamesItselfAndGoesWithItsItem) {
+    m_strings.Set(0, UI_TEXT_LITERAL_LINE, u"%str1%");
+    m_strings.Set(0, CP_MEMBER_TEXT_HERE, u"Here");
+    const int handle = 0;
+    WmmTrackedPlayerInfo info;
+    info.member = true, info.mapKnown = true, info.mapType = 3, info.onCurrentMap = true;
+    info.hasAgent = info.hasAgentPosition = true;
+    info.position = {0, 80, 0};
+    game.tracked[&handle] = info;
+    game.trackedNames[&handle] = u"Moss.2718";
+    m_env.model->Start();
+    CCompass* compass = Open();
+    const WmmModel* tracked = m_env.model->FindTrackedPlayer(&handle);
+    ASSERT_TRUE(tracked);
+    CCpPartyMember* member = Item<CCpPartyMember>(tracked);
+    ASSERT_TRUE(member && member->IsActive());
+    const uint32_t frame = compass->GetManager()->GetItemFrame(tracked);
+    EXPECT_EQ(FrameGetMouseInput(frame), 0u);
+    FrameRender();
+    EXPECT_EQ(Drawn(frame), std::vector<uint32_t>{CP_MEMBER_ART_PARTY});
+    EXPECT_EQ(Count(Drawn(FrameGetChild(m_compass, COMPASS_CHILD_MAP)), 129914), 0u) << "the map leaves it out";
+
+    const auto hover = [&] {
+        const Rect2f r = FrameGetScreenRect(frame);
+        MoveTo((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+        Update();
+        return FrameGetChild(m_compass, COMPASS_CHILD_TOOLTIP);
+    };
+    const auto leave = [&] {
+        MoveTo(100, 600);
+        Update();
+    };
+    uint32_t tip = hover();
+    ASSERT_TRUE(tip);
+    const uint32_t content = CtlTooltipGetContentFrame(tip);
+    ASSERT_TRUE(FrameGetChild(content, 0) && FrameGetChild(content, 1));
+    const Rect2f name = FrameGetRect(FrameGetChild(content, 0)), here = FrameGetRect(FrameGetChild(content, 1));
+    EXPECT_NEAR(name.y0 - here.y1, CP_MEMBER_TIP_GAP, 0.5f) << "the second line below the name";
+    leave();
+    EXPECT_EQ(FrameGetChild(m_compass, COMPASS_CHILD_TOOLTIP), 0u);
+    // Elsewhere on the map's ground (a map shown to all, no character):
+    // the name alone.
+    game.tracked[&handle].onCurrentMap = false;
+    game.tracked[&handle].mapType = 5;
+    auto* polled = static_cast<WmmTrackedPlayer*>(const_cast<WmmModel*>(tracked));
+    polled->Refresh();
+    Run(0.1f);
+    tip = hover();
+    ASSERT_TRUE(tip);
+    EXPECT_TRUE(FrameGetChild(CtlTooltipGetContentFrame(tip), 0));
+    EXPECT_EQ(FrameGetChild(CtlTooltipGetContentFrame(tip), 1), 0u);
+    leave();
+
+    // The squad's joins and leaves reach it.
+    ASSERT_EQ(std::count(m_env.squadWatchers.begin(), m_env.squadWatchers.end(), member), 1);
+    m_env.SquadChanged(0);
+    EXPECT_EQ(member->GetSquadRedraws(), 1u);
+    // No longer related: the model hides it, the frame draws nothing and
+    // the compass opens no tooltip for it.
+    game.tracked[&handle].member = false;
+    polled->Refresh();
+    Run(0.1f);
+    FrameRender();
+    EXPECT_EQ(member->GetDrawnArt(), 0u);
+    EXPECT_TRUE(Drawn(frame).empty());
+    EXPECT_EQ(hover(), 0u);
+    leave();
+
+    m_env.model->OnTrackedPlayerRemoved(&handle);
+    FrameUpdate(0, 0, 0);
+    EXPECT_FALSE(FrameIsValid(frame));
+    EXPECT_TRUE(m_env.squadWatchers.empty());
 }
 
 TEST_F(CpItemsTest, AFullyFadedPingDrawsNothingThoughItsFrameStays) {

@@ -9,6 +9,7 @@
 #include "Vara/Ui/Widgets/Compass/CpMarkerTip.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
+#include "Vara/WorldMapModel/WmmTracked.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
 
@@ -70,6 +71,28 @@ TEST_F(CpMarkerTipFindTest, TheNearestWithinReach) {
     for (const auto& c : cases)
         EXPECT_EQ(CpMarkerTipFind(model, &source, c.at, 10.0f), c.found) << c.at.x;
     EXPECT_EQ(CpMarkerTipFind(model, nullptr, {104, 100}, 10.0f), nullptr);
+}
+
+// A shown tracked member is found only where no marker or shrine is in
+// reach (the marker at the same place keeps its tooltip); a hidden one never.
+TEST_F(CpMarkerTipFindTest, ATrackedMemberOnlyWhereNoMarkerIs) {
+    model->Start();
+    WmmTrackedPlayerInfo member;
+    member.member = true, member.mapKnown = true, member.mapType = 5;
+    member.hasAgent = member.hasAgentPosition = true;
+    member.position = {-900, 100, 0};  // a map position: continent (100, 100)
+    game.tracked[&handles[0]] = member;
+    member.position = {-700, 100, 0};
+    member.member = false;  // no relation: not shown
+    game.tracked[&handles[1]] = member;
+    model->OnTrackedPlayerAdded(&handles[0]);
+    model->OnTrackedPlayerAdded(&handles[1]);
+    const WmmModel* shown = model->FindTrackedPlayer(&handles[0]);
+    ASSERT_TRUE(shown && model->FindTrackedPlayer(&handles[1]));
+    EXPECT_EQ(CpMarkerTipFind(model, &source, {104, 100}, 10.0f), shown);
+    EXPECT_EQ(CpMarkerTipFind(model, &source, {300, 100}, 10.0f), nullptr);
+    const WmmModel* marker = Add(&handles[2], At(106, 100, 0));
+    EXPECT_EQ(CpMarkerTipFind(model, &source, {104, 100}, 10.0f), marker) << "the marker, though farther";
 }
 
 class CpMarkerTipHoverTest : public UiCtlTest {
