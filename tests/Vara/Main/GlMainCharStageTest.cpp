@@ -711,7 +711,7 @@ TEST_F(GlMainCharStage, ThePaperDollRendersTheCompositedLookAndDrawsAgainOnlyWhe
 
 // The editor's doll grid gives every doll its look again after each choice:
 // a doll given the look it shows keeps its picture (nothing drawn again),
-// one given another look draws anew.
+// one given another look draws anew; each picture holds the figure.
 TEST_F(GlMainCharStage, ADollButtonGivenTheLookItShowsKeepsItsPicture) {
     std::vector<ContentSetFile> served;
     ASSERT_TRUE(ContentSetGameFiles(&served));
@@ -730,6 +730,13 @@ TEST_F(GlMainCharStage, ADollButtonGivenTheLookItShowsKeepsItsPicture) {
     FrameStartForClient(STAGE_WIDTH, STAGE_HEIGHT);
     m_frameSystem = true;
     FrameSetUiSize(static_cast<float>(STAGE_WIDTH), static_cast<float>(STAGE_HEIGHT), 1.0f);
+    // The doll's target needs the device's depth buffer, so a frame at
+    // least as large as the target (as the game's window always is); the
+    // figure is shaded by the light constants the world or the character
+    // screens publish, without which it comes out black and no picture is
+    // taken.
+    ASSERT_TRUE(Resize(1024, 768));
+    MainWorldLightUseBaked();
     CCharAppearanceDollButton* doll = CtlInstanceCreateChild<CCharAppearanceDollButton>(FrameGetRootId(), 0, 0, nullptr);
     ASSERT_NE(doll, nullptr);
     FrameSetPosSize(doll->m_frameId, Coord2f{0, 0}, Coord2f{128, 128});
@@ -753,6 +760,7 @@ TEST_F(GlMainCharStage, ADollButtonGivenTheLookItShowsKeepsItsPicture) {
     };
     doll->SetAppearance(look, 1, 0, false);
     ASSERT_TRUE(drawn());
+    EXPECT_TRUE(doll->HasPicture()) << "the figure in the doll's picture";
     const uint32_t renders = doll->Renders();
     doll->SetAppearance(look, 1, 0, false);
     EXPECT_EQ(doll->RenderState(), 0u) << "the same look: no picture due";
@@ -763,6 +771,7 @@ TEST_F(GlMainCharStage, ADollButtonGivenTheLookItShowsKeepsItsPicture) {
     EXPECT_NE(doll->RenderState(), 0u) << "another look draws anew";
     ASSERT_TRUE(drawn());
     EXPECT_GT(doll->Renders(), renders);
+    EXPECT_TRUE(doll->HasPicture());
     FrameShutdown();
     m_frameSystem = false;
     TextSetSource(nullptr);

@@ -518,9 +518,13 @@ void CCharAppearanceGroup::Select(const CharCreateGroup* group, uint32_t childCo
 
 float CCharAppearanceGroup::LayoutArc(float offset) {
     float theta = offset + CHAR_APPEARANCE_ARC_START;
+    // The group's own button stays on the arc whatever the expansion: a
+    // top-level group without sub-groups gets a narrow one, and if it faded
+    // with its collapsed panel the player could never choose that group.
     for (uint32_t code = CHAR_APPEARANCE_FIRST_BUTTON; code < m_nextChild; ++code)
         if (CCharAppearanceGroupButton* button = Button(code))
-            theta = CaPlaceOnArc(button->m_frameId, button->HasSubgroups(), theta, 100, m_expansion.value);
+            theta = CaPlaceOnArc(button->m_frameId, button->HasSubgroups(), theta, 100,
+                                 code == CHAR_APPEARANCE_FIRST_BUTTON ? 1.0f : m_expansion.value);
     return theta - CHAR_APPEARANCE_ARC_START;
 }
 

@@ -697,6 +697,8 @@ public:
     // model into its texture.
     uint32_t ModelsMade() const { return m_modelsMade; }
     uint32_t Renders() const { return m_renders; }
+    // Whether the last render left a picture with the figure in it.
+    bool HasPicture() const { return m_stage.picture != nullptr; }
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;

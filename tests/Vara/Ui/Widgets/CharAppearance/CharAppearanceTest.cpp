@@ -711,23 +711,45 @@ TEST_F(CharAppearanceTest, InCreationTheDollGridWidensToItsMostColumnsAndExactFi
 }
 
 // A click where the player sees a header chooses its group.
+// A collapsed group is chosen by a click on its own button where the player
+// sees it: Head's wide header, and Hair's narrow one (a top-level group
+// without sub-groups), which must not fade with its collapsed panel.
 TEST_F(CharAppearanceTest, AClickOnAHeaderChoosesItsGroup) {
+    for (const uint32_t group : {1u, 2u}) {
+        SCOPED_TRACE(group);
+        CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CREATE);
+        Tick(0.05f, 3);
+        ASSERT_EQ(editor->GetActiveGroup(), &m_config.groups[0]);
+        const CCharAppearanceGroupButton* header = editor->GroupPanel(group)->Button(CHAR_APPEARANCE_FIRST_BUTTON);
+        EXPECT_EQ(header->HasSubgroups(), group == 1);
+        const Rect2f r = FrameGetScreenRect(header->m_frameId);
+        const Coord2f screen = FrameGetScreenSize();
+        const float x = (r.x0 + r.x1) / 2 / screen.x * 1024, y = (r.y0 + r.y1) / 2 / screen.y * 768;
+        MoveTo(x, y);
+        Tick();
+        EXPECT_TRUE(FrameIsVisible(header->m_frameId));
+        EXPECT_TRUE(FrameIsEnabled(header->m_frameId));
+        EXPECT_GT(FrameGetOpacity(header->m_frameId), 0.9f);
+        EXPECT_GT(FrameGetOpacity(editor->GroupPanel(group)->m_frameId), 0.9f);
+        EXPECT_EQ(FrameGetMouseFocus(), header->m_frameId);
+        Click(x, y);
+        Tick();
+        // Head becomes the active group and shows its first sub-group; Hair,
+        // like a sub-group, shows its own options beside the open Body.
+        EXPECT_EQ(editor->GetActiveGroup(), &m_config.groups[group == 1 ? 1 : 0]);
+        EXPECT_EQ(editor->Settings()->ShownGroup(), group == 1 ? &m_config.headGroups[0] : &m_config.groups[2]);
+        EXPECT_TRUE(header->IsSelected());
+        FrameDestroy(editor->m_frameId);
+        Tick();
+    }
+    // Hair's button takes a whole step on the arc, collapsed or not, so the
+    // buttons after it do not close over it.
     CCharAppearance* editor = Make(CHAR_APPEARANCE_MODE_CREATE);
-    Tick(0.05f, 3);
-    const CCharAppearanceGroupButton* header = editor->GroupPanel(1)->Button(CHAR_APPEARANCE_FIRST_BUTTON);
-    const Rect2f r = FrameGetScreenRect(header->m_frameId);
-    const Coord2f screen = FrameGetScreenSize();
-    MoveTo((r.x0 + r.x1) / 2 / screen.x * 1024, (r.y0 + r.y1) / 2 / screen.y * 768);
-    Tick();
-    const uint32_t hit = FrameGetMouseFocus();
-    EXPECT_TRUE(FrameIsVisible(header->m_frameId));
-    EXPECT_TRUE(FrameIsEnabled(header->m_frameId));
-    EXPECT_GT(FrameGetOpacity(header->m_frameId), 0.9f);
-    EXPECT_GT(FrameGetOpacity(editor->GroupPanel(1)->m_frameId), 0.9f);
-    EXPECT_EQ(hit, header->m_frameId) << hit << " " << (hit ? FrameGetChildCode(hit) : 0) << " of " << (hit ? FrameGetChildCode(FrameGetParent(hit)) : 0) << " " << r.x0 << "," << r.y0 << "-" << r.x1 << "," << r.y1;
-    Click((r.x0 + r.x1) / 2 / screen.x * 1024, (r.y0 + r.y1) / 2 / screen.y * 768);
-    Tick();
-    EXPECT_EQ(editor->GetActiveGroup(), &m_config.groups[1]);
+    CCharAppearanceGroup* hair = editor->GroupPanel(2);
+    for (const float expansion : {0.0f, 1.0f}) {
+        hair->SetExpansionNow(expansion);
+        EXPECT_NEAR(hair->LayoutArc(0), -CHAR_APPEARANCE_ARC_STEP, 1e-5f) << expansion;
+    }
 }
 
 // A click on a doll where the player sees it writes its choice.
