@@ -387,13 +387,16 @@ void FillSkills(CContentPackBuilder* pack) {
     FillCreateConfigs(pack);
 }
 
-// The creation configurations of every race and sex, and the configuration
-// records (rows 40 to 49: the female then the male of each race) that name
-// them.
+// The creation configurations of every race and sex with their hair and
+// eye colour grids, the palettes those colours are checked against (the
+// composite data's race tables name them), and the configuration records
+// (rows 40 to 49: the female then the male of each race) that name them.
 void FillCreateConfigs(CContentPackBuilder* pack) {
     using namespace ContentSchema;
     uint32_t records[5][2] = {};
-    DataGenFillCreateConfigs(pack, false, nullptr, records);
+    uint32_t swatches[DATAGEN_SWATCHES];
+    DataGenFillCreateConfigs(pack, true, swatches, records);
+    DataGenFillPalettes(pack, swatches, {u"Hair", u"Eye"});
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);
     for (uint32_t race = 0; race < 5; ++race) {
         for (uint32_t sex = 0; sex < 2; ++sex) {

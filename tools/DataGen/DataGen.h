@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <initializer_list>
+
 // vl2-datagen: writes data of the project's own kinds into an archive
 // folder, for tools, tests and demonstrations. Each kind is a command.
 
@@ -44,6 +47,10 @@ void DataGenFillStarterSet(CContentPackBuilder* pack);
 // hair or eye colours.
 constexpr unsigned DATAGEN_SWATCHES = 8;
 void DataGenFillCreateConfigs(CContentPackBuilder* pack, bool palettes, uint32_t* swatches, uint32_t (*records)[2]);
+// The dye sets "Vl2.Common.Color.<name>" of the composite data's palettes,
+// each holding the eight swatches (offsets from DataGenFillCreateConfigs).
+void DataGenFillPalettes(CContentPackBuilder* pack, const uint32_t* swatches,
+                         std::initializer_list<const char16_t*> names);
 int DataGenComposite(const char* folder);
 // The page support files of the web views (DataGenWeb.h).
 int DataGenWeb(const char* folder);

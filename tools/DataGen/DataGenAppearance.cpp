@@ -37,11 +37,7 @@ void DataGenFillAppearance(CContentPackBuilder* pack) {
     DataGenFillSkinTones(pack);
     pack->AddDyeSet(0, u"Vl2.Common.Color.Dye Set Thornel HairMask2", pack->AddColorEntries(swatches + 4, nullptr, 4),
                     4);
-    for (const char16_t* palette : {u"Hair", u"Eye", u"Pattern", u"Skin"}) {
-        char16_t name[48];
-        StrPrintf(name, 48, u"Vl2.Common.Color.%s", palette);
-        pack->AddDyeSet(0, name, pack->AddColorEntries(swatches, nullptr, DATAGEN_SWATCHES), DATAGEN_SWATCHES);
-    }
+    DataGenFillPalettes(pack, swatches, {u"Hair", u"Eye", u"Pattern", u"Skin"});
     DataGenFillStarterSet(pack);
 }
 

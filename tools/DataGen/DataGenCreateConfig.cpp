@@ -120,3 +120,12 @@ void DataGenFillCreateConfigs(CContentPackBuilder* pack, bool palettes, uint32_t
         std::memcpy(swatchesOut, swatches, sizeof swatches);
 }
 
+void DataGenFillPalettes(CContentPackBuilder* pack, const uint32_t* swatches,
+                         std::initializer_list<const char16_t*> names) {
+    pack->SetStandardTypeInfo(CONTENT_TYPE_DYE_SET);
+    for (const char16_t* palette : names) {
+        char16_t name[48];
+        StrPrintf(name, 48, u"Vl2.Common.Color.%s", palette);
+        pack->AddDyeSet(0, name, pack->AddColorEntries(swatches, nullptr, DATAGEN_SWATCHES), DATAGEN_SWATCHES);
+    }
+}

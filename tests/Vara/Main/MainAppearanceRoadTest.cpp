@@ -112,8 +112,9 @@ TEST(MainAppearanceRoadTest, TheNameChangeTourChecksATakenAndAFreeNameAndRenames
     MainTestExpectGolden("appearance-name-change.txt", AppearanceTranscript(out, {{"Rename", true}, {"Rename", true}}), out);
 }
 
-// The kit's look: the hero's bytes with the dragged height (28) and the
-// second hair style's doll (15 and 16), as the game server gets it (44);
+// The kit's look: the hero's bytes with the hair colour grid's fifth
+// swatch (14 = 4), the dragged height (28) and the second hair style's doll
+// (15 and 16), as the game server gets it (44);
 // the ticket's use (45), and the rolled look (149) as the random dialog's
 // doll then holds it, byte for byte the look the server rolled. The kit
 // dialog's tree is compared without places: its option arcs are still
