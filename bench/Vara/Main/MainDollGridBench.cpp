@@ -271,7 +271,10 @@ Grid& TheGrid() {
     return grid;
 }
 
-void DollGridAfterAChoice_Vl(benchmark::State& state) {
+// A choice given to the grid, drawn until no doll has a picture due; the
+// counter is the pictures taken per choice. repaint: the choice is another
+// skin colour, which every doll shows, so all twelve are painted again.
+void ChooseAndSettle(benchmark::State& state, bool repaint) {
     Grid& grid = TheGrid();
     if (!grid.ok) {
         state.SkipWithError(grid.why.c_str());
@@ -282,6 +285,8 @@ void DollGridAfterAChoice_Vl(benchmark::State& state) {
         uint32_t before = 0;
         for (CCharAppearanceDollButton* doll : grid.dolls)
             before += doll->Renders();
+        if (repaint)
+            grid.look[SKIN_BYTE] = static_cast<uint8_t>(grid.look[SKIN_BYTE] ? 0 : 1);
         grid.Choose();
         if (!grid.Settle()) {
             state.SkipWithError("the grid did not settle");
@@ -295,31 +300,9 @@ void DollGridAfterAChoice_Vl(benchmark::State& state) {
     state.counters["renders"] = benchmark::Counter(static_cast<double>(renders), benchmark::Counter::kAvgIterations);
 }
 
-// Every doll another skin colour: all twelve are painted and drawn again.
-void DollGridRepainted_Vl(benchmark::State& state) {
-    Grid& grid = TheGrid();
-    if (!grid.ok) {
-        state.SkipWithError(grid.why.c_str());
-        return;
-    }
-    uint64_t renders = 0;
-    for (auto _ : state) {
-        uint32_t before = 0;
-        for (CCharAppearanceDollButton* doll : grid.dolls)
-            before += doll->Renders();
-        grid.look[SKIN_BYTE] = static_cast<uint8_t>(grid.look[SKIN_BYTE] ? 0 : 1);
-        grid.Choose();
-        if (!grid.Settle()) {
-            state.SkipWithError("the grid did not settle");
-            return;
-        }
-        uint32_t after = 0;
-        for (CCharAppearanceDollButton* doll : grid.dolls)
-            after += doll->Renders();
-        renders += after - before;
-    }
-    state.counters["renders"] = benchmark::Counter(static_cast<double>(renders), benchmark::Counter::kAvgIterations);
-}
+void DollGridAfterAChoice_Vl(benchmark::State& state) { ChooseAndSettle(state, false); }
+
+void DollGridRepainted_Vl(benchmark::State& state) { ChooseAndSettle(state, true); }
 
 void OneDollTwelveTimes_Peer(benchmark::State& state) {
     Grid& grid = TheGrid();

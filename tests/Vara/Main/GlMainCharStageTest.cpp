@@ -237,6 +237,20 @@ protected:
         m_scene->Play(0);
         return model;
     }
+    // The game's files with the composite data loaded, beside the stage's.
+    bool AddCompositeContent() {
+        std::vector<ContentSetFile> served;
+        if (!ContentSetGameFiles(&served))
+            return false;
+        bool data = false;
+        for (const ContentSetFile& file : served) {
+            if (file.baseId == COMPOSITE_DATA_FILE_ID)
+                data = CompositeDataLoadImage(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()));
+            if (!m_content->count(NameOf(file.baseId)))
+                m_assets.Add(NameOf(file.baseId), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
+        }
+        return data;
+    }
     // Frames of ms each, then the picture read back.
     TestImage Shot(int frames, uint32_t ms) {
         for (int i = 0; i < frames; ++i)
@@ -778,15 +792,7 @@ namespace {
 // hair style the moment its paint is in while its model still loads: every
 // one comes to be ready and nothing is left scheduled or holding a set.
 TEST_F(GlMainCharStage, ACompositeChangedWhileItsModelLoadsPaintsAgainAndBecomesReady) {
-    std::vector<ContentSetFile> served;
-    ASSERT_TRUE(ContentSetGameFiles(&served));
-    for (const ContentSetFile& file : served) {
-        if (file.baseId == COMPOSITE_DATA_FILE_ID) {
-            ASSERT_TRUE(CompositeDataLoadImage(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
-        }
-        if (!m_content->count(NameOf(file.baseId)))
-            m_assets.Add(NameOf(file.baseId), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
-    }
+    ASSERT_TRUE(AddCompositeContent());
     constexpr unsigned DOLLS = 12;
     constexpr uint32_t HAIR_BYTE = 16;
     static_assert(DOLLS > COMPOSITE_SCRATCH_SET_LIMIT);
