@@ -324,6 +324,15 @@ void CompositePlayer::Reschedule() {
         }
         break;
     case COMPOSITE_STATE_PAINTING: m_updateState = COMPOSITE_STATE_REPAINT; break;
+    case COMPOSITE_STATE_WAIT_MODEL:
+        // Painted, the model still loading: what changed since is painted in
+        // another round. Left here, finishing would clear it unpainted and a
+        // changed geometry would keep the composite from ever being ready.
+        m_updateState = geometry ? COMPOSITE_STATE_GEOMETRY : COMPOSITE_STATE_SCRATCH;
+        m_flags |= COMPOSITE_PLAYER_RENDER_COPY_STALE;
+        Unschedule();
+        Schedule();
+        break;
     default: break;
     }
 }

@@ -5,12 +5,14 @@
 // has its picture, against the floor: one loaded doll's render (its view,
 // the render into its target and the picture read back) called twelve
 // times. A choice in the grid changes no doll's look (each keeps its own
-// value in the chosen byte). On OpenGL where there is a display, else on
-// the null device (where not every doll's paint finishes: a grid of twelve
-// does not load there, and the pair is skipped with that reason).
+// value in the chosen byte). The second pair: a choice in another option
+// that every doll shows (the skin colour), so that all twelve are painted
+// and drawn again, against the same floor. On OpenGL where there is a
+// display, else on the null device.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -56,8 +58,12 @@ namespace {
 constexpr uint32_t DOLLS = 12;
 constexpr uint32_t CHOSEN_BYTE = 16, CHOSEN_VALUE = 1;
 constexpr float FRAME_SECONDS = 1.0f / 60.0f;
-// Frames for a grid to settle before it is given up on.
-constexpr unsigned MOST_FRAMES = 2000;
+constexpr uint32_t SKIN_BYTE = 15;
+// How long a grid may take to settle before it is given up on. Painting
+// runs on the job thread, so this is time, not a count of frames: the null
+// device's frames are short, and a count of them ran out while twelve
+// composites were still being painted four at a time.
+constexpr auto MOST_TIME = std::chrono::seconds(120);
 
 std::u16string NameOf(uint32_t fileId) {
     char16_t name[FILE_ID_PATH_CHARS];
@@ -175,7 +181,8 @@ struct Grid {
                                                     COMPOSITE_CREATE_LOW_RESOLUTION,
                                     Token64());
         stage.Attach(composite);
-        for (unsigned f = 0; f < MOST_FRAMES && !(composite && FloorModelReady()); ++f)
+        const auto deadline = std::chrono::steady_clock::now() + MOST_TIME;
+        while (composite && !FloorModelReady() && std::chrono::steady_clock::now() < deadline)
             Frame();
         ok = composite && FloorModelReady();
         if (!ok)
@@ -219,7 +226,8 @@ struct Grid {
 
     // Frames until no doll has a picture due.
     bool Settle() {
-        for (unsigned f = 0; f < MOST_FRAMES; ++f) {
+        for (const auto deadline = std::chrono::steady_clock::now() + MOST_TIME;
+             std::chrono::steady_clock::now() < deadline;) {
             Frame();
             bool due = false;
             for (CCharAppearanceDollButton* doll : dolls)
@@ -263,7 +271,10 @@ Grid& TheGrid() {
     return grid;
 }
 
-void DollGridAfterAChoice_Vl(benchmark::State& state) {
+// A choice given to the grid, drawn until no doll has a picture due; the
+// counter is the pictures taken per choice. repaint: the choice is another
+// skin colour, which every doll shows, so all twelve are painted again.
+void ChooseAndSettle(benchmark::State& state, bool repaint) {
     Grid& grid = TheGrid();
     if (!grid.ok) {
         state.SkipWithError(grid.why.c_str());
@@ -274,6 +285,8 @@ void DollGridAfterAChoice_Vl(benchmark::State& state) {
         uint32_t before = 0;
         for (CCharAppearanceDollButton* doll : grid.dolls)
             before += doll->Renders();
+        if (repaint)
+            grid.look[SKIN_BYTE] = static_cast<uint8_t>(grid.look[SKIN_BYTE] ? 0 : 1);
         grid.Choose();
         if (!grid.Settle()) {
             state.SkipWithError("the grid did not settle");
@@ -286,6 +299,10 @@ void DollGridAfterAChoice_Vl(benchmark::State& state) {
     }
     state.counters["renders"] = benchmark::Counter(static_cast<double>(renders), benchmark::Counter::kAvgIterations);
 }
+
+void DollGridAfterAChoice_Vl(benchmark::State& state) { ChooseAndSettle(state, false); }
+
+void DollGridRepainted_Vl(benchmark::State& state) { ChooseAndSettle(state, true); }
 
 void OneDollTwelveTimes_Peer(benchmark::State& state) {
     Grid& grid = TheGrid();
@@ -304,3 +321,5 @@ void OneDollTwelveTimes_Peer(benchmark::State& state) {
 
 BENCHMARK(DollGridAfterAChoice_Vl)->Name("DollGrid12AfterAChoiceVsOneDollTwelveTimes/Vl")->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneDollTwelveTimes_Peer)->Name("DollGrid12AfterAChoiceVsOneDollTwelveTimes/Peer")->Unit(benchmark::kMicrosecond);
+BENCHMARK(DollGridRepainted_Vl)->Name("DollGrid12RepaintedVsOneDollTwelveTimes/Vl")->Unit(benchmark::kMicrosecond);
+BENCHMARK(OneDollTwelveTimes_Peer)->Name("DollGrid12RepaintedVsOneDollTwelveTimes/Peer")->Unit(benchmark::kMicrosecond);

@@ -237,6 +237,20 @@ protected:
         m_scene->Play(0);
         return model;
     }
+    // The game's files with the composite data loaded, beside the stage's.
+    bool AddCompositeContent() {
+        std::vector<ContentSetFile> served;
+        if (!ContentSetGameFiles(&served))
+            return false;
+        bool data = false;
+        for (const ContentSetFile& file : served) {
+            if (file.baseId == COMPOSITE_DATA_FILE_ID)
+                data = CompositeDataLoadImage(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()));
+            if (!m_content->count(NameOf(file.baseId)))
+                m_assets.Add(NameOf(file.baseId), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
+        }
+        return data;
+    }
     // Frames of ms each, then the picture read back.
     TestImage Shot(int frames, uint32_t ms) {
         for (int i = 0; i < frames; ++i)
@@ -775,6 +789,78 @@ TEST_F(GlMainCharStage, ADollButtonGivenTheLookItShowsKeepsItsPicture) {
     FrameShutdown();
     m_frameSystem = false;
     TextSetSource(nullptr);
+    CompositePoolShutdown();
+    CompositeDataUnload();
+}
+
+}  // namespace
+
+namespace {
+
+// A grid's worth of dolls (more than the scratch sets), each given another
+// hair style the moment its paint is in while its model still loads: every
+// one comes to be ready and nothing is left scheduled or holding a set.
+TEST_F(GlMainCharStage, ACompositeChangedWhileItsModelLoadsPaintsAgainAndBecomesReady) {
+    ASSERT_TRUE(AddCompositeContent());
+    constexpr unsigned DOLLS = 12;
+    constexpr uint32_t HAIR_BYTE = 16;
+    static_assert(DOLLS > COMPOSITE_SCRATCH_SET_LIMIT);
+    const auto appearanceOf = [](uint8_t hair) {
+        uint8_t look[CHAR_APPEARANCES] = {};
+        look[HAIR_BYTE] = hair;
+        look[CHAR_APPEARANCE_INDEX_RACE] = 2;
+        CharModelDesc desc;
+        CharConstBuildModelDesc(look, &desc);
+        CompositeAppearance appearance;
+        ConstCharModelToComposite(desc, &appearance);
+        return appearance;
+    };
+    CompositePlayer* dolls[DOLLS] = {};
+    bool changed[DOLLS] = {};
+    for (unsigned i = 0; i < DOLLS; ++i) {
+        dolls[i] = CompositeCreate(appearanceOf(static_cast<uint8_t>(i % 2)),
+                                   COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_MAIN_MODEL |
+                                       COMPOSITE_CREATE_LOW_RESOLUTION,
+                                   Token64());
+        ASSERT_NE(dolls[i], nullptr);
+    }
+    const auto allReady = [&] {
+        for (CompositePlayer* doll : dolls) {
+            IModel* model = doll->GetModel();
+            const bool ready = model && doll->IsReady() && model->IsLoaded();
+            if (model)
+                model->Release();
+            if (!ready)
+                return false;
+        }
+        return true;
+    };
+    unsigned caught = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(60000));
+    while ((!allReady() || CompositeScheduledCount()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_assets.Finish();
+        CompositeAdvance();
+        for (unsigned i = 0; i < DOLLS; ++i) {
+            if (!changed[i] && dolls[i]->GetUpdateState() == COMPOSITE_STATE_WAIT_MODEL) {
+                dolls[i]->SetAppearance(appearanceOf(static_cast<uint8_t>((i + 1) % 2)));
+                changed[i] = true;
+                ++caught;
+            }
+        }
+        GrTex2dAdvance();
+        GrMaterialAdvanceLoads();
+        ModelUpdate(0, 0.05f, 0.05f);
+        ModelAnimFrameSync();
+    }
+    ASSERT_GT(caught, 0u) << "no composite was seen painted while its model loaded";
+    EXPECT_TRUE(allReady()) << caught << " changed while loading";
+    for (unsigned i = 0; i < DOLLS; ++i)
+        EXPECT_FALSE(dolls[i]->HasWork()) << "doll " << i << " state " << dolls[i]->GetUpdateState();
+    EXPECT_EQ(CompositeScheduledCount(), 0u);
+    EXPECT_EQ(CompositeScratchSetCount(), 0u);
+    for (CompositePlayer* doll : dolls)
+        doll->Release();
     CompositePoolShutdown();
     CompositeDataUnload();
 }
