@@ -67,6 +67,12 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ASSERT_GT(size, 0u);
+        // The pages' coded texts (the HUD page resolves its own as it loads,
+        // in whichever test it is shown) decode from a table of the test's.
+        static const bool textStarted = (TextStartup(), true);
+        (void)textStarted;
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
     }
     // Writes an archive file and waits for the archive's writer to land it.
     static bool Put(uint32_t id, const std::string& bytes) {
@@ -83,12 +89,16 @@ protected:
         return size == bytes.size();
     }
     void TearDown() override {
+        TextFrameEnd();
+        TextSetSource(nullptr);
         // A folder that lists nothing: the shipped add-ons go with the archive.
         WebUiContextGet()->SetAddOnsDirectory(u"/nonexistent-addons");
         WebUiContextGet()->ReloadAddOns();
         WebUiContextGet()->SetAddOnsDirectory(nullptr);
         AssetTestArchives::TearDown();
     }
+
+    CTestStrings m_strings;
 };
 
 }  // namespace
@@ -585,12 +595,7 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/dialog'); }).th
     }
     ASSERT_GT(size, 0u);
 
-    // The dialogs' titles are coded texts.
-    static const bool textStarted = (TextStartup(), true);
-    (void)textStarted;
-    CTestStrings strings;
-    TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
-    TextSetSource(&strings.Source());
+    // The dialogs' titles are coded texts, from the fixture's table.
     // The dialogs draw their art with the null device.
     TestExitMark exits;
     exits.Take();
@@ -704,8 +709,6 @@ engine.whenReady.then(function () { return engine.import('vl2/ui/dialog'); }).th
         VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
     }
     FrameShutdown();
-    TextFrameEnd();
-    TextSetSource(nullptr);
     GrMaterialPurgeShaders(true);
     GrDeviceRelease(device);
     D3d9SelectBackEnd("gl");
