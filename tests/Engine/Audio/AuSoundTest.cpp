@@ -122,14 +122,7 @@ protected:
     // Frames until the state is reached: the device decodes in the
     // background, so frames wait for it (a generous bound, not a timing).
     bool RunUntil(CSound* sound, int state) {
-        TestWaitUntil(
-            [&] {
-                if (sound->GetState() == state)
-                    return true;
-                Frame(sound, 1);
-                return false;
-            },
-            TestScaledMs(20000));
+        RunWhileNot(sound, [&] { return sound->GetState() == state; });
         EXPECT_EQ(sound->GetState(), state);
         return sound->GetState() == state;
     }
@@ -141,16 +134,20 @@ protected:
             const int state = sound->GetState();
             return state >= Audio::SOUND_STATE_CREATING_SOURCE && state <= Audio::SOUND_STATE_PLAYING;
         };
+        RunWhileNot(sound, made);
+        EXPECT_TRUE(made()) << "state " << sound->GetState();
+        return made();
+    }
+    template <class F>
+    void RunWhileNot(CSound* sound, F done) {
         TestWaitUntil(
             [&] {
-                if (made())
+                if (done())
                     return true;
                 Frame(sound, 1);
                 return false;
             },
             TestScaledMs(20000));
-        EXPECT_TRUE(made()) << "state " << sound->GetState();
-        return made();
     }
 
     AuTest::FrameClock m_clock;
