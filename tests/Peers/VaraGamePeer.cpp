@@ -850,7 +850,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     };
     const auto stepWorld = [&] {
         const int64_t now = NowMs();
-        if (populated && now >= nextWander) {
+        if (populated && !m_options.otherStays && now >= nextWander) {
             nextWander = now + GAME_PEER_WANDER_MS;
             const float* way = WANDER[wanderLeg++ % 4];
             wolfAt(wolfFrom);

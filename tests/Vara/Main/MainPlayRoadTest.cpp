@@ -2580,7 +2580,10 @@ TEST(MainPlayRoadTest, TheShadowsPickedOnTheGraphicsPageDarkenTheGroundUnderTheC
     };
     MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\nwait ms 3000\n" +
                                 pick(0) + "shot none\n" + pick(2) + "shot medium\nquit\n");
-    const PlayRun run = RunPlay(play, {}, {"gl",
+    // The Wolf stands still: where a wandering one stands at a shot depends
+    // on how fast the machine plays the tour's steps, and a busy machine
+    // showed it walked off its place in the pictures and between them.
+    const PlayRun run = RunPlay(play, {"--other-stays", "1"}, {"gl",
                                            {"-nosound"},
                                            {{"VL_RUN_TOUR", tour},
                                             {"VL_RUN_SCREENSHOT", folder.Path() + "/world.png"},
@@ -2601,7 +2604,7 @@ TEST(MainPlayRoadTest, TheShadowsPickedOnTheGraphicsPageDarkenTheGroundUnderTheC
     ASSERT_EQ(none.width, medium.width);
     ASSERT_EQ(none.height, medium.height);
     // Medium's shadows darken the ground under the hero, the trees and the
-    // rocks; a wolf walking between the shots darkens and lightens a few
+    // rocks; what else changes between the shots darkens and lightens a few
     // pixels either way.
     unsigned darker = 0, lighter = 0;
     for (int y = 0; y < none.height; ++y)
