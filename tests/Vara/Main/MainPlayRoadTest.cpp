@@ -2580,10 +2580,10 @@ TEST(MainPlayRoadTest, TheShadowsPickedOnTheGraphicsPageDarkenTheGroundUnderTheC
     };
     MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\nwait ms 3000\n" +
                                 pick(0) + "shot none\n" + pick(2) + "shot medium\nquit\n");
-    // The Wolf stands still: where a wandering one stands at a shot depends
-    // on how fast the machine plays the tour's steps, and a busy machine
-    // showed it walked off its place in the pictures and between them.
-    const PlayRun run = RunPlay(play, {"--other-stays", "1"}, {"gl",
+    // The world holds still (the Wolf stands, the clock is frozen): where a
+    // wandering Wolf stands at a shot, and where the sun is, depend on how
+    // fast the machine plays the tour's steps.
+    const PlayRun run = RunPlay(play, {"--world-still", "1"}, {"gl",
                                            {"-nosound"},
                                            {{"VL_RUN_TOUR", tour},
                                             {"VL_RUN_SCREENSHOT", folder.Path() + "/world.png"},
