@@ -855,7 +855,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     };
     const auto stepWorld = [&] {
         const int64_t now = NowMs();
-        if (populated && now >= nextWander) {
+        if (populated && !m_options.worldStill && now >= nextWander) {
             nextWander = now + GAME_PEER_WANDER_MS;
             const float* way = WANDER[wanderLeg++ % 4];
             wolfAt(wolfFrom);
@@ -1444,7 +1444,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     if (m_options.arrived)
                         m_options.arrived();
                     Say("the world clock at " + std::to_string(m_options.worldClockMs) + " ms sent");
-                    session.Send(GamePlayPeerWorldClock(m_options.worldClockMs, 1.0f, false));
+                    session.Send(GamePlayPeerWorldClock(m_options.worldClockMs, 1.0f, m_options.worldStill));
                     if (m_options.mapCinematic) {
                         Say("map cinematic " + std::to_string(m_options.mapCinematic) + " started");
                         session.Send(GamePlayPeerMapCinematic(m_options.mapCinematic));

@@ -111,6 +111,10 @@ struct GamePlayPeerOptions {
     // The hero holds this many orbs in its bags (721, 202), with its first
     // inventory (0: none).
     uint32_t orbs = 0;
+    // The world holds still, for frames compared with a picture: the other
+    // agent stays where it stands instead of wandering, and the world clock
+    // is sent frozen.
+    bool worldStill = false;
     // A letter from Ilsa waits in the hero's mailbox once the player is in
     // (746, 747, 749: a stack of two Wolf Pelts and 50 coins), with the
     // hero's bags (208, 209) for the letters the player writes. The mail

@@ -54,7 +54,9 @@
 // two items in its overflow. With --name-change 1 the hero holds a
 // name-change contract; with --appearance-kits 1 an appearance kit and a
 // random-appearance ticket. With --orbs N the hero holds N orbs (at most
-// 999), which the marked region's HUD counts. With --map ID the game
+// 999), which the marked region's HUD counts. With --world-still 1 the
+// world holds still: the Wolf stands instead of wandering and the world
+// clock is frozen. With --map ID the game
 // server puts the player on map ID (10 without). With --drop-at-move the
 // game server drops the first game connection at the hero's move N (the
 // client then plays from character selection again and joins anew). With
@@ -144,6 +146,7 @@ struct ServerOptions {
     unsigned nameChange = 0;
     unsigned appearanceKits = 0;
     unsigned orbs = 0;
+    unsigned worldStill = 0;
     unsigned mapId = 0;
     unsigned guildInvitation = 0;
     unsigned dropAtMove = 0;
@@ -250,6 +253,12 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (*end || value > 999)
                 return false;
             options->orbs = static_cast<unsigned>(value);
+        } else if (!strcmp(argv[i], "--world-still")) {
+            char* end = nullptr;
+            const unsigned long value = strtoul(argv[i + 1], &end, 10);
+            if (*end || value > 1)
+                return false;
+            options->worldStill = static_cast<unsigned>(value);
         } else if (!strcmp(argv[i], "--map")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
@@ -819,6 +828,7 @@ int main(int argc, char** argv) {
     game.nameChange = options.nameChange != 0;
     game.appearanceKits = options.appearanceKits != 0;
     game.orbs = options.orbs;
+    game.worldStill = options.worldStill != 0;
     if (options.mapId)
         game.mapId = options.mapId;
     game.dropAtMove = options.dropAtMove;

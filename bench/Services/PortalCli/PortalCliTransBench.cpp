@@ -32,6 +32,9 @@
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -99,6 +102,15 @@ private:
     unsigned m_refs = 0;
 };
 
+// How long a wait on the client or the peer may take before the run fails:
+// long enough for a busy machine, short of a run that hangs.
+constexpr int BENCH_WAIT_MS = 30000;
+
+[[noreturn]] void BenchGiveUp(const char* what) {
+    std::fprintf(stderr, "svc_portal_bench: %s did not come within %d s\n", what, BENCH_WAIT_MS / 1000);
+    std::exit(1);
+}
+
 // A login's (or logout's) result and the listeners' srp2 token: Wait returns
 // once the login answered and, when asked, the new token came.
 class CBenchLogin final : public IPortalCliAuthNotify, public IPortalCliEventNotify {
@@ -116,7 +128,9 @@ public:
     }
     void Wait(bool token) {
         std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait(lock, [&] { return m_released && (!token || m_token); });
+        if (!m_changed.wait_for(lock, std::chrono::milliseconds(BENCH_WAIT_MS),
+                                [&] { return m_released && (!token || m_token); }))
+            BenchGiveUp(token && m_released ? "the srp2 token of a login" : "the answer of a login or logout");
     }
     std::atomic<bool> failed{false};
 
@@ -160,9 +174,13 @@ CPortalPeer& BenchPeer() {
     return *peer;
 }
 
-// Waits until the client's link is up, moving the STS clock on.
-void BenchLinkUp() {
-    while (PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) != 1) {
+// Waits until the client has one link up and the peer has taken at least
+// this many links, moving the STS clock on.
+void BenchLinkUp(unsigned accepted = 1) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BENCH_WAIT_MS);
+    while (PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) != 1 || BenchPeer().Connections() < accepted) {
+        if (std::chrono::steady_clock::now() > deadline)
+            BenchGiveUp("the client's link to the portal");
         CFakeClock::AdvanceMs(500);
         StsTimerWake();
         usleep(200);
@@ -205,14 +223,15 @@ void BenchClientLoggedIn() {
 // Logs the client out and waits for a fresh link: the state a login starts
 // from. (A login over a logged-in session closes that session's link and
 // waits for a new one, which comes after the reconnect delay of the STS
-// clock; here that clock moves only by hand.)
+// clock; here that clock moves only by hand.) The logout closes the link
+// and the client may connect again at once, so the client's count of links
+// can pass 0 between two looks: the fresh link is the one more the peer took.
 void BenchLoggedOut() {
+    const unsigned accepted = BenchPeer().Connections();
     CBenchLogin logout;
     PortalCliLogout(&logout);
     logout.Wait(false);
-    while (PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) != 0)
-        usleep(100);
-    BenchLinkUp();
+    BenchLinkUp(accepted + 1);
 }
 
 void BuildUserInfo(CInetMsgOut* msg) {

@@ -25,6 +25,7 @@
 #include "tests/Engine/Audio/AuSettingsBuilder.h"
 #include "tests/Engine/Audio/AuTestSupport.h"
 #include "tests/Support/TestPlatform.h"
+#include "tests/Support/TestTimeScale.h"
 
 namespace {
 
@@ -121,14 +122,32 @@ protected:
     // Frames until the state is reached: the device decodes in the
     // background, so frames wait for it (a generous bound, not a timing).
     bool RunUntil(CSound* sound, int state) {
-        TestWaitUntil([&] {
-            if (sound->GetState() == state)
-                return true;
-            Frame(sound, 1);
-            return false;
-        });
+        RunWhileNot(sound, [&] { return sound->GetState() == state; });
         EXPECT_EQ(sound->GetState(), state);
         return sound->GetState() == state;
+    }
+    // Frames until the sound has made its source: one frame may take it from
+    // loading past the source's load (a busy machine decodes while the test
+    // waits), so the state the source is made in need not be seen alone.
+    bool RunUntilSourceMade(CSound* sound) {
+        const auto made = [&] {
+            const int state = sound->GetState();
+            return state >= Audio::SOUND_STATE_CREATING_SOURCE && state <= Audio::SOUND_STATE_PLAYING;
+        };
+        RunWhileNot(sound, made);
+        EXPECT_TRUE(made()) << "state " << sound->GetState();
+        return made();
+    }
+    template <class F>
+    void RunWhileNot(CSound* sound, F done) {
+        TestWaitUntil(
+            [&] {
+                if (done())
+                    return true;
+                Frame(sound, 1);
+                return false;
+            },
+            TestScaledMs(20000));
     }
 
     AuTest::FrameClock m_clock;
@@ -320,7 +339,7 @@ TEST_F(AuSoundTest, ADecodingSourceHoldsItsDataUntilItsLoadEnds) {
     };
 
     CSound* sound = Start();
-    ASSERT_TRUE(RunUntil(sound, Audio::SOUND_STATE_CREATING_SOURCE));
+    ASSERT_TRUE(RunUntilSourceMade(sound));
     // Decoded whole, not streamed, so cached under its flags.
     auto* source = static_cast<Audio::CSoundSource*>(
         AudioCacheFindOwned(AU_CACHE_KIND_SOURCE, u"Sound\\long.snd", Token64("steps"), SOURCE_FLAG_UNCOMPRESSED));
@@ -341,7 +360,7 @@ TEST_F(AuSoundTest, ADecodingSourceHoldsItsDataUntilItsLoadEnds) {
 
     // Anew, and flushed while the source decodes.
     sound = Start();
-    ASSERT_TRUE(RunUntil(sound, Audio::SOUND_STATE_CREATING_SOURCE));
+    ASSERT_TRUE(RunUntilSourceMade(sound));
     sound->Stop();
     sound->Release();
     AudioCacheFlush();

@@ -2538,7 +2538,10 @@ TEST(MainPlayRoadTest, TheShadowsPickedOnTheGraphicsPageDarkenTheGroundUnderTheC
     };
     MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\nwait ms 3000\n" +
                                 pick(0) + "shot none\n" + pick(2) + "shot medium\nquit\n");
-    const PlayRun run = RunPlay(play, {}, {"gl",
+    // The world holds still (the Wolf stands, the clock is frozen): where a
+    // wandering Wolf stands at a shot, and where the sun is, depend on how
+    // fast the machine plays the tour's steps.
+    const PlayRun run = RunPlay(play, {"--world-still", "1"}, {"gl",
                                            {"-nosound"},
                                            {{"VL_RUN_TOUR", tour},
                                             {"VL_RUN_SCREENSHOT", folder.Path() + "/world.png"},
@@ -2559,7 +2562,7 @@ TEST(MainPlayRoadTest, TheShadowsPickedOnTheGraphicsPageDarkenTheGroundUnderTheC
     ASSERT_EQ(none.width, medium.width);
     ASSERT_EQ(none.height, medium.height);
     // Medium's shadows darken the ground under the hero, the trees and the
-    // rocks; a wolf walking between the shots darkens and lightens a few
+    // rocks; what else changes between the shots darkens and lightens a few
     // pixels either way.
     unsigned darker = 0, lighter = 0;
     for (int y = 0; y < none.height; ++y)
