@@ -66,9 +66,7 @@ endif()
 # render glue.
 file(GLOB VARA_MAIN_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/Vara/Main/*.cpp)
 if(VARA_MAIN_BENCHES)
-  # The doll grid's pair dresses its dolls from the game's content set.
-  add_executable(vara_main_bench ${VARA_MAIN_BENCHES} ${VARA_MAIN_CONTENT_SET_SOURCES}
-                 ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
+  add_executable(vara_main_bench ${VARA_MAIN_BENCHES})
   target_link_libraries(vara_main_bench PRIVATE vara_main bench_support)
   vl_bench_options(vara_main_bench)
   set_property(GLOBAL APPEND PROPERTY VL_BENCH_PROGRAMS vara_main_bench)
@@ -76,6 +74,21 @@ if(VARA_MAIN_BENCHES)
   add_dependencies(vara_main_bench vl2-mapgen)
   if(VL_SANITIZE)
     set_target_properties(vara_main_bench PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+endif()
+# The doll grid's pairs, a program of their own (one device a process): they
+# dress their dolls from the game's content set.
+file(GLOB VARA_MAIN_DOLL_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/Vara/Main/Doll/*.cpp)
+if(VARA_MAIN_DOLL_BENCHES)
+  add_executable(vara_main_doll_bench ${VARA_MAIN_DOLL_BENCHES} ${VARA_MAIN_CONTENT_SET_SOURCES}
+                 ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
+  target_link_libraries(vara_main_doll_bench PRIVATE vara_main bench_support)
+  vl_bench_options(vara_main_doll_bench)
+  set_property(GLOBAL APPEND PROPERTY VL_BENCH_PROGRAMS vara_main_doll_bench)
+  target_compile_definitions(vara_main_doll_bench PRIVATE VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
+  add_dependencies(vara_main_doll_bench vl2-mapgen)
+  if(VL_SANITIZE)
+    set_target_properties(vara_main_doll_bench PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
 endif()
 # The world frame on the OpenGL back end, a program of its own (one device a process).

@@ -411,7 +411,12 @@ TEST(MainWindowTest, TheHudPageShowsThePortalsPartyOverTheWorldAndLetsClicksThro
         if (depth == std::string::npos)
             depth = indent;
         const size_t id = line.find(' ', indent);
-        tree += line.substr(0, indent) + line.substr(id + 1) + "\n";
+        std::string kept = line.substr(0, indent) + line.substr(id + 1);
+        // The draw order counts the frames made before it (the compass's
+        // items among them), not the widget's own.
+        if (const size_t order = kept.find(" order="); order != std::string::npos)
+            kept.erase(order, kept.find_first_of(' ', order + 1) - order);
+        tree += kept + "\n";
     }
     const std::string path = std::string(VL_MAIN_GOLDENS) + "/vl2-window-widget-frames.txt";
     if (const char* update = std::getenv("VL_UPDATE_GOLDENS"); update && *update == '1')
