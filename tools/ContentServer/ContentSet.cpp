@@ -125,9 +125,11 @@ constexpr SetText SET_TEXTS[] = {
     {18943, u"Completed"},
     {302902, u"Collection unlocked"},
     {302963, u"Achievement unlocked"},
-    // A party's invitation of the player: its line and the inviter's tooltip.
+    // A party's invitation of the player: its line and the inviter's
+    // tooltip, a party's or a member's.
     {48861, u"Join the party?"},
-    {274815, u"%str13% invites you to their party"},
+    {274815, u"%str1% invites you to their party"},
+    {46815, u"%str1% invites you"},
     // A chat line led by its speaker's link, and the speaker's link as a
     // whisper's sender or recipient.
     {CHAT_TEXT_LINKED_LINE, u"%str1%: %str2%"},

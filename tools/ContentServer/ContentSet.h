@@ -151,9 +151,11 @@ constexpr float CONTENT_SET_EMOTE_WAVE_BLEND_IN = 0.4f, CONTENT_SET_EMOTE_WAVE_B
 // Its chat texts, without and with a target (the run's game texts).
 constexpr uint32_t CONTENT_SET_TEXT_EMOTE_WAVE = 612001, CONTENT_SET_TEXT_EMOTE_WAVE_AT = 612002;
 // The icons the skills and the item name (64 x 64 textures vl2-mapgen
-// writes with the interface's art): Mend, Bolt and Flare, then the pelt.
+// writes with the interface's art): Mend, Bolt and Flare, then the pelt,
+// the sword and the spear.
 constexpr uint32_t CONTENT_SET_ICON_MEND = 291240, CONTENT_SET_ICON_BOLT = 291241, CONTENT_SET_ICON_FLARE = 291242;
 constexpr uint32_t CONTENT_SET_ICON_PELT = 291243;
+constexpr uint32_t CONTENT_SET_ICON_SWORD = 291264, CONTENT_SET_ICON_SPEAR = 291265;
 // The played map's loading art, which its definition names.
 constexpr uint32_t CONTENT_SET_LOADING_ART_COAST = 291250;
 // The pelt's name in the language pack, and what a merchant pays for one.

@@ -69,18 +69,20 @@ void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(sickle + ITEM_TYPE, 6);
     pack->SetU32(sickle + ITEM_RARITY, 1);
     // The sword and the spear: weapons (item type 18) of no skills of their
-    // own; the sword takes two infusions of one kind.
+    // own, each with its icon (no default skin names one); the sword takes
+    // two infusions of one kind.
     const struct {
-        uint32_t id, text;
+        uint32_t id, text, icon;
         const char16_t* name;
-    } weapons[] = {{CONTENT_SET_ITEM_SWORD, CONTENT_SET_TEXT_ITEM_SWORD, u"Items.Sword"},
-                   {CONTENT_SET_ITEM_SPEAR, CONTENT_SET_TEXT_ITEM_SPEAR, u"Items.Spear"}};
-    for (const auto& [id, text, name] : weapons) {
+    } weapons[] = {{CONTENT_SET_ITEM_SWORD, CONTENT_SET_TEXT_ITEM_SWORD, CONTENT_SET_ICON_SWORD, u"Items.Sword"},
+                   {CONTENT_SET_ITEM_SPEAR, CONTENT_SET_TEXT_ITEM_SPEAR, CONTENT_SET_ICON_SPEAR, u"Items.Spear"}};
+    for (const auto& [id, text, icon, name] : weapons) {
         const uint32_t weapon = pack->RecordOffset(
             pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0, id, name, nullptr, ITEM_RECORD_BYTES));
         pack->SetU32(weapon + ITEM_TYPE, 18);
         pack->SetU32(weapon + ITEM_RARITY, 1);
         pack->SetU32(weapon + ITEM_NAME_TEXT, text);
+        ContentSetIconSlot(pack, weapon + ITEM_ICON_FILE, icon);
         if (id != CONTENT_SET_ITEM_SWORD)
             continue;
         const uint32_t data = pack->AddBytes(WEAPON_DATA_EQUIPMENT + EQUIPMENT_BYTES);

@@ -64,6 +64,8 @@ enum class MapGenUiLook : uint8_t {
     SKILL_BOLT,    // a yellow bolt, an orange burst and a brown hide,
     SKILL_FLARE,   // each on a dark framed square
     ITEM_PELT,
+    ITEM_SWORD,    // a steel blade with a gilt guard, and a spear: a long
+    ITEM_SPEAR,    // brown shaft with a steel head, each leaning right
     SORT_ARROW,    // a list header's sort arrow: a light triangle pointing up
     PAGE_ARROW,    // a paged row's arrow: a light triangle pointing right in the right half
     COMPASS_CONE,  // the compass's view cone: a soft light wedge from the middle upward
@@ -826,7 +828,9 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
         case MapGenUiLook::SKILL_MEND:
         case MapGenUiLook::SKILL_BOLT:
         case MapGenUiLook::SKILL_FLARE:
-        case MapGenUiLook::ITEM_PELT: {
+        case MapGenUiLook::ITEM_PELT:
+        case MapGenUiLook::ITEM_SWORD:
+        case MapGenUiLook::ITEM_SPEAR: {
             if (edge < 0.06f)
                 return MapGenArgb(0.75f, 0.66f, 0.45f);  // the gilt frame
             bool mark = false;
@@ -844,10 +848,27 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
                 const float a = std::atan2(dy, dx);
                 mark = r < 0.3f || (r < 0.75f && std::cos(8 * a) > 0.6f);
                 c[0] = 1.0f, c[1] = 0.55f + 0.4f * std::fmax(0.0f, 1 - r * 2), c[2] = 0.15f;
-            } else {
+            } else if (look == MapGenUiLook::ITEM_PELT) {
                 const float ax = dx / 0.36f, ay = dy / 0.3f;
                 mark = ax * ax + ay * ay < 1 - 0.25f * std::sin(9 * std::atan2(dy, dx)) * std::fmin(1.0f, r * 3);
                 c[0] = 0.55f, c[1] = 0.38f, c[2] = 0.22f;
+            } else {
+                // Along the diagonal from the lower left (s -1) to the upper
+                // right (s 1), and across it.
+                const float along = (dx - dy) * 0.7071f, across = (dx + dy) * 0.7071f;
+                const bool sword = look == MapGenUiLook::ITEM_SWORD;
+                const float head = sword ? -0.12f : 0.3f;
+                const bool steel = along > head && along < 0.62f &&
+                                   std::fabs(across) < (sword ? 0.07f : 0.11f) * std::fmin(1.0f, (0.62f - along) * 6);
+                const bool guard = sword && std::fabs(along + 0.16f) < 0.035f && std::fabs(across) < 0.18f;
+                const bool grip = along > -0.6f && along <= head && std::fabs(across) < (sword ? 0.04f : 0.035f);
+                mark = steel || guard || grip;
+                if (steel)
+                    c[0] = 0.82f, c[1] = 0.85f, c[2] = 0.9f;
+                else if (guard)
+                    c[0] = 0.85f, c[1] = 0.7f, c[2] = 0.3f;
+                else
+                    c[0] = 0.5f, c[1] = 0.32f, c[2] = 0.18f;
             }
             const float light = 0.8f + 0.2f * grain;
             if (mark)
@@ -1099,6 +1120,8 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     pieces.push_back({CONTENT_SET_ICON_BOLT, 64, 64, L::SKILL_BOLT});
     pieces.push_back({CONTENT_SET_ICON_FLARE, 64, 64, L::SKILL_FLARE});
     pieces.push_back({CONTENT_SET_ICON_PELT, 64, 64, L::ITEM_PELT});
+    pieces.push_back({CONTENT_SET_ICON_SWORD, 64, 64, L::ITEM_SWORD});
+    pieces.push_back({CONTENT_SET_ICON_SPEAR, 64, 64, L::ITEM_SPEAR});
     // The shared widgets: the item slot's two overlay borders; the slot
     // highlight's corners (outside, inside) and edge; the entry highlight's
     // bar and its wipe; the task icon's fill, its mask and the complete

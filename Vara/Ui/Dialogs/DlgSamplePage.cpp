@@ -84,15 +84,20 @@ public:
 
 // The loot window's page also shows what the lootable being looted offers,
 // one item slot each, whose hover shows the item's tooltip and whose right
-// click opens the item menu of its definition.
-class CLootSamplePage final : public CSamplePage<LOOT> {
+// click opens the item menu of its definition. It follows the loot context:
+// the window closes when its lootable is closed by the server, removed,
+// passes to another player, or every lootable is dropped.
+class CLootSamplePage final : public CSamplePage<LOOT>, public LootClient::IContextNotify {
 public:
     void OnCreate(void* createParam) override {
         CSamplePage<LOOT>::OnCreate(createParam);
         if (const uint32_t dialog = FrameGetParent(m_frameId))
             CtlDialogSetBackgroundBase(dialog, DLG_SAMPLE_LOOT_BACKGROUND_BASE);
-        LootClient::CContext* loot = LootClient::LootClientContext();
-        const LootClient::CLootable* lootable = loot ? loot->GetLootingLootable() : nullptr;
+        m_loot = LootClient::LootClientContext();
+        const LootClient::CLootable* lootable = m_loot ? m_loot->GetLootingLootable() : nullptr;
+        m_lootable = lootable;
+        if (m_loot)
+            m_loot->RegisterNotify(this);
         ItemClient::CContext* items = ItemClient::ItemClientContext();
         for (unsigned i = 0; lootable && items && i < lootable->GetItemCount() && m_slots < LOOT_SLOTS_MAX; ++i)
             if (ItemClient::CItem* item = items->GetItem(lootable->GetItem(i)->itemId))
@@ -126,9 +131,35 @@ public:
                             slot);
     }
 
+    void OnDestroy() override {
+        // The context may have gone first (play left): only the one that
+        // still stands holds this page.
+        if (m_loot && LootClient::LootClientContext() == m_loot)
+            m_loot->UnregisterNotify(this);
+        m_loot = nullptr;
+    }
+
+    void OnLootClosed(LootClient::CLootable* lootable) override { CloseFor(lootable); }
+    void OnLootableRemoved(LootClient::CLootable* lootable) override { CloseFor(lootable); }
+    void OnLootOwnerChanged(LootClient::CLootable* lootable, uint32_t) override {
+        if (lootable->IsOwnedByOther())
+            CloseFor(lootable);
+    }
+    void OnLootCleared() override { CloseFor(m_lootable); }
+
 private:
+    void CloseFor(const LootClient::CLootable* lootable) {
+        if (!m_lootable || lootable != m_lootable)
+            return;
+        m_lootable = nullptr;
+        FrameClose(m_frameId);
+    }
+
     static constexpr uint32_t LOOT_SLOTS_MAX = 4;
     static constexpr uint32_t LOOT_RIGHT_BUTTON = 1u << 2;
+    LootClient::CContext* m_loot = nullptr;
+    // The lootable shown; null once it closed or went.
+    const LootClient::CLootable* m_lootable = nullptr;
     uint32_t m_slots = 0;
     const void* m_defs[LOOT_SLOTS_MAX] = {};
 };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -60,9 +61,10 @@
 #include "Vara/Composite/CpsComposite.h"
 #include "Vara/Composite/CpsInt.h"
 #include "Vara/Composite/Data/CpsData.h"
+#include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectItem.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectModel.h"
 #include "Vara/Ui/Widgets/ChangeAppearance/CaPaperDoll.h"
-#include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
 
 namespace {
 
@@ -237,20 +239,6 @@ protected:
         m_scene->Play(0);
         return model;
     }
-    // The game's files with the composite data loaded, beside the stage's.
-    bool AddCompositeContent() {
-        std::vector<ContentSetFile> served;
-        if (!ContentSetGameFiles(&served))
-            return false;
-        bool data = false;
-        for (const ContentSetFile& file : served) {
-            if (file.baseId == COMPOSITE_DATA_FILE_ID)
-                data = CompositeDataLoadImage(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()));
-            if (!m_content->count(NameOf(file.baseId)))
-                m_assets.Add(NameOf(file.baseId), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
-        }
-        return data;
-    }
     // Frames of ms each, then the picture read back.
     TestImage Shot(int frames, uint32_t ms) {
         for (int i = 0; i < frames; ++i)
@@ -263,6 +251,35 @@ protected:
         GrDeviceSetMetric(GR_MODE_HIDDEN, GR_METRIC_HEIGHT, static_cast<int32_t>(height));
         m_width = width, m_height = height;
         return GrDeviceApplySettings();
+    }
+    // A texture target draws with the device's depth buffer, which must be
+    // at least the target's size: a larger one is refused (its draws go to
+    // the frame, and it reads back what it held). The device's frame grows
+    // to cover the target.
+    bool CoverTarget(Coord2u size) { return Resize(std::max(m_width, size.x), std::max(m_height, size.y)); }
+    // The game's files as the content server serves them (the composite
+    // data, its parts' models and textures); the stage's own stay.
+    bool ServeGameFiles() {
+        std::vector<ContentSetFile> served;
+        if (!ContentSetGameFiles(&served))
+            return false;
+        bool data = false;
+        for (const ContentSetFile& file : served) {
+            if (file.baseId == COMPOSITE_DATA_FILE_ID)
+                data = CompositeDataLoadImage(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()));
+            if (!m_content->count(NameOf(file.baseId)))
+                m_assets.Add(NameOf(file.baseId), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
+        }
+        return data;
+    }
+    // Hero's entry as the login server lists it.
+    static CharListEntry HeroEntry() {
+        const std::string stored = LoginPeerDefaultSummary(u"Hero");
+        CharListEntry entry{};
+        StrCopy(entry.name, u"Hero", NET_CHARACTER_NAME_CHARS);
+        std::memcpy(entry.data, stored.data(), stored.size());
+        entry.dataBytes = static_cast<uint32_t>(stored.size());
+        return entry;
     }
     void Unstage() {
         ModelAnimFrameSync();
@@ -309,22 +326,8 @@ TEST_F(GlMainCharStage, HeroStandsOnTheSelectScreensStageInTheLookOfItsSummary) 
 // composite data's parts (grey skin and dark hair, a blue shirt, brown
 // trousers and dark boots).
 TEST_F(GlMainCharStage, HeroStandsOnTheSelectScreensStageAsHisCompositedCharacter) {
-    // The game's files as the content server serves them (the composite
-    // data, its parts' models and textures); the stage's own stay.
-    std::vector<ContentSetFile> served;
-    ASSERT_TRUE(ContentSetGameFiles(&served));
-    for (const ContentSetFile& file : served) {
-        if (file.baseId == COMPOSITE_DATA_FILE_ID) {
-            ASSERT_TRUE(CompositeDataLoadImage(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
-        }
-        if (!m_content->count(NameOf(file.baseId)))
-            m_assets.Add(NameOf(file.baseId), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
-    }
-    const std::string stored = LoginPeerDefaultSummary(u"Hero");
-    CharListEntry entry{};
-    StrCopy(entry.name, u"Hero", NET_CHARACTER_NAME_CHARS);
-    std::memcpy(entry.data, stored.data(), stored.size());
-    entry.dataBytes = static_cast<uint32_t>(stored.size());
+    ASSERT_TRUE(ServeGameFiles());
+    const CharListEntry entry = HeroEntry();
     CharSelectSummary summary;
     ASSERT_TRUE(CharSelectDecodeSummary(entry, &summary));
     CompositePlayer* composite = CharSelectCreateModel(nullptr, entry, true);
@@ -450,15 +453,7 @@ TEST_F(GlMainCharStage, TheCreationsDollStandsOnTheStageInTheSizeOfTheChoices) {
 // from the composite data's parts. A look changed on the screen (another
 // hair style and face) is repainted on the same doll: another picture.
 TEST_F(GlMainCharStage, TheCreationsDollStandsAsItsCompositedCharacter) {
-    std::vector<ContentSetFile> served;
-    ASSERT_TRUE(ContentSetGameFiles(&served));
-    for (const ContentSetFile& file : served) {
-        if (file.baseId == COMPOSITE_DATA_FILE_ID) {
-            ASSERT_TRUE(CompositeDataLoadImage(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
-        }
-        if (!m_content->count(NameOf(file.baseId)))
-            m_assets.Add(NameOf(file.baseId), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
-    }
+    ASSERT_TRUE(ServeGameFiles());
     MainWorldLightUseBaked();
     const auto file = m_content->find(NameOf(SCN_CINEMA_FILE_CREATE_PROFESSION[2]));
     ASSERT_NE(file, m_content->end());
@@ -648,15 +643,7 @@ TEST_F(GlMainCharStage, TheSelectScreensButtonPlatesShowOverItsStage) {
 // its pose changes (closing in); another hair style updates the same
 // composite, another sex makes a new one.
 TEST_F(GlMainCharStage, ThePaperDollRendersTheCompositedLookAndDrawsAgainOnlyWhenItsPoseChanges) {
-    std::vector<ContentSetFile> served;
-    ASSERT_TRUE(ContentSetGameFiles(&served));
-    for (const ContentSetFile& file : served) {
-        if (file.baseId == COMPOSITE_DATA_FILE_ID) {
-            ASSERT_TRUE(CompositeDataLoadImage(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
-        }
-        if (!m_content->count(NameOf(file.baseId)))
-            m_assets.Add(NameOf(file.baseId), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
-    }
+    ASSERT_TRUE(ServeGameFiles());
     FrameStartForClient(STAGE_WIDTH, STAGE_HEIGHT);
     m_frameSystem = true;
     FrameSetUiSize(static_cast<float>(STAGE_WIDTH), static_cast<float>(STAGE_HEIGHT), 1.0f);
@@ -727,15 +714,7 @@ TEST_F(GlMainCharStage, ThePaperDollRendersTheCompositedLookAndDrawsAgainOnlyWhe
 // a doll given the look it shows keeps its picture (nothing drawn again),
 // one given another look draws anew; each picture holds the figure.
 TEST_F(GlMainCharStage, ADollButtonGivenTheLookItShowsKeepsItsPicture) {
-    std::vector<ContentSetFile> served;
-    ASSERT_TRUE(ContentSetGameFiles(&served));
-    for (const ContentSetFile& file : served) {
-        if (file.baseId == COMPOSITE_DATA_FILE_ID) {
-            ASSERT_TRUE(CompositeDataLoadImage(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
-        }
-        if (!m_content->count(NameOf(file.baseId)))
-            m_assets.Add(NameOf(file.baseId), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
-    }
+    ASSERT_TRUE(ServeGameFiles());
     // The doll's label is a coded text.
     TextStartup();
     TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
@@ -801,7 +780,7 @@ namespace {
 // hair style the moment its paint is in while its model still loads: every
 // one comes to be ready and nothing is left scheduled or holding a set.
 TEST_F(GlMainCharStage, ACompositeChangedWhileItsModelLoadsPaintsAgainAndBecomesReady) {
-    ASSERT_TRUE(AddCompositeContent());
+    ASSERT_TRUE(ServeGameFiles());
     constexpr unsigned DOLLS = 12;
     constexpr uint32_t HAIR_BYTE = 16;
     static_assert(DOLLS > COMPOSITE_SCRATCH_SET_LIMIT);
@@ -861,6 +840,52 @@ TEST_F(GlMainCharStage, ACompositeChangedWhileItsModelLoadsPaintsAgainAndBecomes
     EXPECT_EQ(CompositeScratchSetCount(), 0u);
     for (CompositePlayer* doll : dolls)
         doll->Release();
+    CompositePoolShutdown();
+    CompositeDataUnload();
+}
+
+// A select cell's portrait: Hero built as the cell builds him into his
+// doll stage and drawn into its 128 x 128 target, read back from the target
+// as the cell takes its picture, the device's frame first made at least
+// the target's size (CoverTarget: a target larger than it is refused, the
+// draws then go elsewhere and the target reads back zeros). The golden:
+// Hero facing the camera from the head to the knees, a blue shirt over
+// brown trousers, on the clear (the figure's alpha is 0: the cell makes it
+// opaque).
+TEST_F(GlMainCharStage, HerosSelectPortraitIsDrawnIntoItsCellsTarget) {
+    const Coord2u size{CHAR_SELECT_ITEM_PORTRAIT_SIZE, CHAR_SELECT_ITEM_PORTRAIT_SIZE};
+    ASSERT_TRUE(CoverTarget(size));
+    ASSERT_TRUE(ServeGameFiles());
+    // The light the select screen's scene sets.
+    MainWorldLightUseBaked();
+    CharAppearanceDollStage stage;
+    stage.Create(size);
+    ASSERT_NE(stage.target, nullptr);
+    CompositePlayer* composite = CharSelectCreateModel(stage.scene, HeroEntry(), false);
+    ASSERT_NE(composite, nullptr);
+    stage.Attach(composite);
+    IModel* model = composite->GetModel();
+    ASSERT_NE(model, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(60000));
+    while ((!composite->IsReady() || !model->IsLoaded()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        CompositeAdvance();
+        Frame(0);
+    }
+    ASSERT_TRUE(composite->IsReady() && model->IsLoaded());
+    for (int i = 0; i < 4; ++i)
+        Frame(40);
+    ASSERT_TRUE(stage.Render(model, CHAR_APPEARANCE_RENDER_PORTRAIT, 1.0f));
+    EXPECT_NE(stage.picture, nullptr) << "the figure fills enough of the target to be taken";
+    GrDeviceSetRenderTarget(stage.target, false);
+    const TestImage portrait = FrameGlReadBack(CHAR_SELECT_ITEM_PORTRAIT_SIZE, CHAR_SELECT_ITEM_PORTRAIT_SIZE);
+    GrDeviceSetRenderTarget(nullptr, true);
+    EXPECT_TRUE(TestMatchesGolden(portrait, std::string(VL_MAIN_GOLDENS) + "/gl-char-portrait.png", 2, 0.002,
+                                  "/tmp/vl-gl-char-portrait-seen.png"));
+    model->Release();
+    stage.Detach(composite);
+    composite->Release();
+    stage.Release();
     CompositePoolShutdown();
     CompositeDataUnload();
 }

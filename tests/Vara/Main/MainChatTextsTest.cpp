@@ -1,6 +1,7 @@
 // The run's game texts hold the chat's wrappers and notices: a squad
 // leader's and a staff member's name, a broadcast, the party's notices, the
-// squad's marker notices and the markers' names decode to their words from
+// squad's marker notices, the markers' names and the party invitations
+// (with who invites) decode to their words from
 // the generated string files, whose ids reach past the first 32 files of
 // 4096.
 
@@ -15,6 +16,7 @@
 #include "Engine/Text/TextDecode.h"
 #include "Engine/Event/Evt.h"
 #include "Vara/Chat/CtApi.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/World/Squad/SquadCommon.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestTempFolder.h"
@@ -82,6 +84,15 @@ TEST(MainChatTexts, TheChatsWrappersAndNoticesDecodeFromTheRunsTexts) {
                      {SquadMarkerGetNameTextId(7), u"Cross"}};
         for (const auto& c : cases)
             EXPECT_EQ(Decode(TextEncodeStr(c.textId)), std::u16string(c.words)) << c.textId;
+        // The invitation alerts name who invites through the coded string
+        // the alert hands over (parameter kind 13, the first string's place).
+        const TArray<char16_t> name = UiLiteral(u"Rowan");
+        for (const auto& [textId, words] : {std::pair{274815u, u"Rowan invites you to their party"},
+                                            std::pair{46815u, u"Rowan invites you"}}) {
+            TArray<char16_t> invitation;
+            TextSetBufferStrWithParams(&invitation, textId, {TextParam::Coded(13, TextCoded{name.Data()})});
+            EXPECT_EQ(Decode(TextCoded{invitation.Data()}), std::u16string(words)) << textId;
+        }
         CMainTestTexts::FinishLoads();
     }
     PropContextSet(nullptr);

@@ -16,6 +16,7 @@
 #include "Engine/Text/TextCache.h"
 #include "Engine/Text/TextDecode.h"
 #include "Engine/Text/TextPack.h"
+#include "Engine/Text/TextParser.h"
 #include "Services/File3/File.h"
 #include "tests/Support/TestPlatform.h"
 #include "tools/ContentServer/ContentSet.h"
@@ -24,6 +25,9 @@ class CMainTestTexts {
 public:
     explicit CMainTestTexts(const std::string& folder) {
         FileStartup();
+        // The placeholders' names, as the program's text start-up hashes
+        // them: without them no parameter takes its place.
+        TextParserStartup();
         const std::u16string path = TestWide(folder + "/Texts.dat");
         unsigned error = 0;
         m_archive = FileArchiveOpen(path.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,

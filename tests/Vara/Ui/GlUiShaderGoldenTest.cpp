@@ -10,9 +10,9 @@
 // masked plate; the spinner's ring swept from the top to 60% of its turn,
 // and from 30% to the whole turn; the plate tinted at rest, lit (lighter)
 // and disabled (grey); an orange bar filled to 30%; the plate revealed
-// over half its width and height from its corner at texture (0, 1), the
-// cell's bottom-left, as a list background shows the share of its picture
-// that its list covers.
+// over half its width and height from the picture's top-left corner, the
+// cell's, as a list background shows the share of its picture (anchored at
+// its top left) that its list covers.
 
 #include <string>
 
@@ -171,10 +171,10 @@ TEST_F(GlUiShaderGolden, MasksWipesTintsAndFillsDrawAsTheirParametersSay) {
     // The fill.
     EXPECT_GT(at(11, 0.2f, 0.5f)[0], 0xA0) << "filled part";
     EXPECT_TRUE(isClear(at(11, 0.5f, 0.5f))) << "past the fill";
-    // The reveal: only the bottom-left quarter, whatever the wipe's order.
-    EXPECT_FALSE(isClear(at(12, 0.25f, 0.75f))) << "revealed bottom-left";
-    EXPECT_TRUE(isClear(at(12, 0.75f, 0.75f))) << "not revealed right of half";
-    EXPECT_TRUE(isClear(at(12, 0.25f, 0.25f))) << "not revealed above half";
+    // The reveal: only the top-left quarter, whatever the wipe's order.
+    EXPECT_FALSE(isClear(at(12, 0.25f, 0.25f))) << "revealed top-left";
+    EXPECT_TRUE(isClear(at(12, 0.75f, 0.25f))) << "not revealed right of half";
+    EXPECT_TRUE(isClear(at(12, 0.25f, 0.75f))) << "not revealed below half";
 }
 
 }  // namespace

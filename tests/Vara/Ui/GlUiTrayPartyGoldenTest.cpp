@@ -59,7 +59,14 @@ TEST_F(GlUiTrayPartyGolden, ThePopupNoticeWrapsItsText) {
 
 TEST_F(GlUiTrayPartyGolden, AFloatingHintWithItsTitleTextAndCloseButton) {
     Build(UI_TRAY_HINT);
-    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-hint-floating"));
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-hint-floating"));
+    // The hint's backdrop (the list background, revealed from its top-left
+    // corner) greys the clear behind the text and below it; beyond the
+    // hint the clear shows.
+    for (const auto& [x, y] : {std::pair{60, 100}, std::pair{200, 120}})
+        EXPECT_LT(frame.At(x, y)[2], 64 - 2) << x << ", " << y;
+    EXPECT_TRUE(GlUiNear(frame, 420, 220, 16, 32, 64));
 }
 
 }  // namespace GlUiTrayPartyGoldenTestFile

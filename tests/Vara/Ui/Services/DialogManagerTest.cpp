@@ -13,6 +13,7 @@
 #include "Core/Common/Random.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/View/ViewTypes.h"
@@ -466,6 +467,47 @@ TEST_F(DialogKindsTest, ALootableOpenedBeforePlayWasEnteredShowsWhenItIs) {
     dialogs->LeaveVara();
     DestroyAll();
     RestoreSlot(PROP_SLOT_LOOT_CLIENT);
+}
+
+// The loot window follows its lootable: the server closing it (message
+// 741), its removal, its passing to another player and the context
+// dropping every lootable each close the window; another lootable's
+// news leaves it open.
+TEST_F(DialogKindsTest, TheLootWindowClosesWhenItsLootableIsClosedRemovedOrTakenOver) {
+    Ui::DialogManagerSetSources({});
+    ScnDialogKindSetPanel(71, ScnDialogPanel{DlgSampleLootProc});
+    CDialogManager* dialogs = DialogManagerGet();
+    struct Case {
+        const char* what;
+        void (*act)(LootClient::CContext& loot, LootClient::CLootable* lootable);
+    };
+    const Case cases[] = {
+        {"closed by the server", [](auto&, auto* l) { l->CloseFromServer(); }},
+        {"removed", [](auto& loot, auto* l) { loot.RemoveLootable(l->GetId()); }},
+        {"owned by another player", [](auto&, auto* l) { l->SetOwner(0x5150); }},
+        {"every lootable dropped", [](auto& loot, auto*) { loot.ShutDown(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LootClient::CContext loot;
+        SwapSlot(PROP_SLOT_LOOT_CLIENT, &loot);
+        dialogs->EnterVara();
+        ASSERT_TRUE(loot.AddLootable(7, 70, 0));
+        ASSERT_TRUE(loot.AddLootable(8, 80, 0));
+        LootClient::CLootable* lootable = loot.GetLootable(7);
+        lootable->Open(0);
+        const uint32_t window = Dialog(55);
+        ASSERT_NE(window, 0u);
+        loot.GetLootable(8)->SetOwner(0x5150);
+        loot.RemoveLootable(8);
+        ASSERT_NE(State(window).wipeState, CTL_DIALOG_WIPE_CLOSING) << "another lootable's news";
+        c.act(loot, lootable);
+        EXPECT_TRUE(!FrameIsValid(window) || FrameIsDestroying(window) ||
+                    State(window).wipeState == CTL_DIALOG_WIPE_CLOSING);
+        dialogs->LeaveVara();
+        DestroyAll();
+        RestoreSlot(PROP_SLOT_LOOT_CLIENT);
+    }
 }
 
 // The map queue in play: the queue prompt (73) opens with the queued map and
