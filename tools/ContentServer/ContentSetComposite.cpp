@@ -11,7 +11,7 @@ bool ContentSetCompositeFiles(std::vector<ContentSetFile>* extra) {
         return false;
     for (const DataGenFile& file : files)
         extra->push_back({file.id, 0, std::string(reinterpret_cast<const char*>(file.bytes.Data()), file.bytes.Count())});
-    // The humanoid's pieces the components' meshes name (vl2-mapgen's).
+    // The humanoid's parts the components' meshes name (vl2-mapgen's).
     for (uint32_t part = 0; part < MAIN_CHAR_PARTS; ++part) {
         const std::vector<uint8_t> bytes = MapGenHumanPartFile(static_cast<MainCharPart>(part));
         extra->push_back({MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + part, 0,
