@@ -697,7 +697,12 @@ target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpDelvanes.cpp tools/UiDump/
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpChat.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpTray.cpp tools/UiDump/UiDumpTrayScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpKennel.cpp tools/UiDump/UiDumpKennelScene.cpp)
-target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpAppearance.cpp tools/UiDump/UiDumpAppearanceScene.cpp)
+# The appearance pages' dolls draw the game's composited characters: their
+# files as the content server makes them (the composite data generator and
+# the character art's, with the world material writer compiled in).
+target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpAppearance.cpp tools/UiDump/UiDumpAppearanceScene.cpp
+               tools/ContentServer/ContentSetComposite.cpp tools/DataGen/DataGenComposite.cpp
+               Vara/Main/MainWorldMaterial.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpTooltips.cpp tools/UiDump/UiDumpTooltipsScene.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpWeb.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpWorldMapPanels.cpp tools/ContentServer/ContentSetWvw.cpp)
@@ -707,7 +712,7 @@ target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpMail.cpp tools/UiDump/UiDu
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpLfg.cpp tools/UiDump/UiDumpLfgScene.cpp)
 # The HUD form's characters come from the game peer's messages over a local
 # game connection.
-target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui test_support)
+target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui test_support eng_model_scene eng_model_fx)
 # The frame and control goldens are read from the tree.
 if(TARGET eng_frame_tests)
   target_compile_definitions(eng_frame_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -1277,7 +1282,11 @@ if(TARGET vara_ui_tests)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpDelvanesScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpTrayScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpKennelScene.cpp)
-  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpAppearanceScene.cpp)
+  target_link_libraries(vara_ui_tests PRIVATE eng_model_fx)
+  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpAppearanceScene.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetComposite.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenComposite.cpp
+                 ${CMAKE_SOURCE_DIR}/Vara/Main/MainWorldMaterial.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpTooltipsScene.cpp)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsRowsScene.cpp
                  ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpWidgetsListsScene.cpp)

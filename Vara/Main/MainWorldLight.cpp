@@ -11,7 +11,6 @@
 
 #include <cmath>
 
-#include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Map/MapHooks.h"
 
 namespace {
@@ -40,19 +39,11 @@ void LitBy(const MainWorldLightRig& rig, const float n[3], float out[3]) {
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 void Publish(const MainWorldLightRig& r = s_light.rig) {
-    if (!GrDeviceIsAvailable())
-        return;
-    const float direction[4] = {r.toSun[0], r.toSun[1], r.toSun[2], 0};
-    const float sun[4] = {r.sunColour[0], r.sunColour[1], r.sunColour[2], 0};
-    const float ambient[4] = {r.ambient[0], r.ambient[1], r.ambient[2], 0};
-    GrDeviceSetShaderConstant(MAIN_LIGHT_SUN_DIRECTION_TOKEN, direction);
-    GrDeviceSetShaderConstant(MAIN_LIGHT_SUN_COLOUR_TOKEN, sun);
-    GrDeviceSetShaderConstant(MAIN_LIGHT_AMBIENT_TOKEN, ambient);
+    float scale[3] = {1, 1, 1};
     static constexpr float UP[3] = {0, 0, -1};
-    float scale[4] = {1, 1, 1, 0};
     if (&r == &s_light.rig)
         MainWorldLightRatio(UP, scale);
-    GrDeviceSetShaderConstant(MAIN_LIGHT_ART_SCALE_TOKEN, scale);
+    CpsLightPublish(r, scale);
 }
 
 // A new rig: no sun and no sky until its lights arrive.
@@ -112,4 +103,4 @@ void MainWorldLightRatio(const float normal[3], float ratio[3]) {
         ratio[c] = std::fmin(MAIN_WORLD_LIGHT_MAX_RATIO, std::fmax(0.0f, now[c] / baked[c]));
 }
 
-void MainWorldLightUseBaked() { Publish(MAIN_WORLD_LIGHT_BAKED); }
+void MainWorldLightUseBaked() { CpsLightUseBaked(); }

@@ -8,27 +8,21 @@
 
 #include <cstdint>
 
+#include "Vara/Composite/CpsLight.h"
+
 struct MapHooks;
 
-// (x, y, z, 0): the unit direction from the ground toward the sun, in the
-// map's frame (z grows downward): the opposite of the direction its
-// shadows are cast along.
-inline constexpr uint32_t MAIN_LIGHT_SUN_DIRECTION_TOKEN = 0x4C5D0A01;
-// (r, g, b, 0): the sun's colour times its intensity.
-inline constexpr uint32_t MAIN_LIGHT_SUN_COLOUR_TOKEN = 0x4C5D0A02;
-// (r, g, b, 0): the light every side of the ground gets.
-inline constexpr uint32_t MAIN_LIGHT_AMBIENT_TOKEN = 0x4C5D0A03;
+// The constants' tokens (CpsLight.h).
+inline constexpr uint32_t MAIN_LIGHT_SUN_DIRECTION_TOKEN = CPS_LIGHT_SUN_DIRECTION_TOKEN;
+inline constexpr uint32_t MAIN_LIGHT_SUN_COLOUR_TOKEN = CPS_LIGHT_SUN_COLOUR_TOKEN;
+inline constexpr uint32_t MAIN_LIGHT_AMBIENT_TOKEN = CPS_LIGHT_AMBIENT_TOKEN;
 
 // Installs the light rig's hooks (chaining any there were) and sets the
 // constants to the defaults.
 void MainWorldLightFill(MapHooks* hooks);
 
 // What the ground is lit with now (three floats each).
-struct MainWorldLightRig {
-    float toSun[3];
-    float sunColour[3];
-    float ambient[3];
-};
+using MainWorldLightRig = CpsLightRig;
 MainWorldLightRig MainWorldLightCurrent();
 
 // The light the world's art was baked in (the props' and characters'
@@ -36,8 +30,7 @@ MainWorldLightRig MainWorldLightCurrent();
 // ground's default, a high south-western sun and a pale blue sky. What the
 // rig gives now over what this gave is how much brighter or darker the
 // baked colours are drawn.
-inline constexpr MainWorldLightRig MAIN_WORLD_LIGHT_BAKED = {
-    {0.4506f, -0.3505f, -0.8211f}, {0.62f, 0.58f, 0.50f}, {0.40f, 0.44f, 0.50f}};
+inline constexpr MainWorldLightRig MAIN_WORLD_LIGHT_BAKED = CPS_LIGHT_BAKED;
 
 // That ratio for a surface facing `normal` (a unit vector, map frame), per
 // channel, at most MAIN_WORLD_LIGHT_MAX_RATIO: what the props' and
@@ -48,7 +41,7 @@ void MainWorldLightRatio(const float normal[3], float ratio[3]);
 // (r, g, b, 0): that ratio on a surface facing up, the scale the baked
 // colours take in the environment's light (1 while the rig is the
 // default, about an eighth at night).
-inline constexpr uint32_t MAIN_LIGHT_ART_SCALE_TOKEN = 0x4C5D0A04;
+inline constexpr uint32_t MAIN_LIGHT_ART_SCALE_TOKEN = CPS_LIGHT_ART_SCALE_TOKEN;
 
 // Sets the constants to the baked light, for scenes outside the world (the
 // character screens' stage) whose art is drawn as it was made; the world's

@@ -382,6 +382,11 @@ constexpr uint32_t CONTENT_SET_BANG_FILE = 291260;
 // The names of reward coordinator 1's three tiers.
 constexpr uint32_t CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST = 640980;
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
+// Of those, the composited characters' files: the composite data of the
+// playable models, the source textures their components paint from and
+// the meshes of the components (ContentSetComposite.cpp, which needs no
+// more than the character art's generators).
+bool ContentSetCompositeFiles(std::vector<ContentSetFile>* extra);
 // Parts of the first pack that other content holds too: the Wolf Pelt (item
 // CONTENT_SET_ITEM_PELT, the trophy the game server gives the player) with
 // its recipe, and a file id's name as the archive knows it for a record's

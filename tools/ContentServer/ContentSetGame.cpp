@@ -1079,25 +1079,6 @@ bool EmoteTableFile(std::vector<ContentSetFile>* extra) {
     return written;
 }
 
-// The composite data of the playable models, the source textures their
-// components paint from (vl2-datagen's) and the meshes of the components.
-bool CompositeDataFile(std::vector<ContentSetFile>* extra) {
-    TArray<DataGenFile> files;
-    if (!DataGenCompositeFiles(true, &files))
-        return false;
-    for (const DataGenFile& file : files)
-        extra->push_back({file.id, 0, std::string(reinterpret_cast<const char*>(file.bytes.Data()), file.bytes.Count())});
-    // The humanoid's pieces the components' meshes name (vl2-mapgen's).
-    for (uint32_t part = 0; part < MAIN_CHAR_PARTS; ++part) {
-        const std::vector<uint8_t> bytes = MapGenHumanPartFile(static_cast<MainCharPart>(part));
-        extra->push_back({MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + part, 0,
-                          std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())});
-    }
-    const std::vector<uint8_t> pack = MapGenPackFile(true);
-    extra->push_back({MAIN_CHAR_PACK_MESH_ID, 0, std::string(reinterpret_cast<const char*>(pack.data()), pack.size())});
-    return true;
-}
-
 }  // namespace
 
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra) {
@@ -1121,7 +1102,7 @@ bool ContentSetGameFiles(std::vector<ContentSetFile>* extra) {
     // The web views' page support files (the prologue).
     for (const DataGenWebFile& file : DataGenWebFiles())
         extra->push_back({file.id, 0, std::string(file.bytes.begin(), file.bytes.end())});
-    return AgreementFile(extra) && EmoteTableFile(extra) && CompositeDataFile(extra);
+    return AgreementFile(extra) && EmoteTableFile(extra) && ContentSetCompositeFiles(extra);
 }
 
 void ContentSetPlayMapAsDelvane(bool on) { s_playMapDelvane = on; }

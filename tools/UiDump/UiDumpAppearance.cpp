@@ -13,6 +13,7 @@
 
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Gr/GrTex2d.h"
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -21,6 +22,7 @@
 #include "Vara/Ui/Widgets/ChangeAppearance/CaPaperDoll.h"
 #include "Vara/Ui/Widgets/ChangeAppearance/NameChangeDialog.h"
 #include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
+#include "tests/Engine/Gr/GrTexTestSupport.h"
 #include "tools/UiDump/UiDumpAppearanceScene.h"
 #include "tools/UiDump/UiDumpShared.h"
 
@@ -122,6 +124,15 @@ void UiDumpAppearanceRun() {
     static CTextTable texts;
     texts.Publish(table.data(), table.size());
     UiAppearanceSceneInstall(true);
+    // The dolls' figures: the game's composited characters, their files
+    // served from memory.
+    CTexAssets::Install();
+    GrTex2dInit();
+    if (!UiAppearanceSceneCharactersStart(
+            [](uint32_t fileId, const std::string& bytes) {
+                CTexAssets::s_files[GrTestIdPath(fileId)].assign(bytes.begin(), bytes.end());
+            }))
+        std::printf("the composited characters' files were not made\n");
     UiAppearanceSceneAgents();
     if (!client.Feed(UiAppearanceSceneMessages()))
         std::printf("the client refused the hero's announcement\n");
@@ -129,6 +140,8 @@ void UiDumpAppearanceRun() {
     for (uint32_t s = 0; s < UI_APPEARANCE_STATES; ++s) {
         const auto state = static_cast<UiAppearanceState>(s);
         UiAppearanceScene scene = UiAppearanceSceneBuild(state, hero, FrameGetScreenSize());
+        if (!UiAppearanceSceneCharactersSettle(scene, [] { CTexAssets::DeliverAll(); }, 20000))
+            std::printf("the dolls' figures did not load\n");
         for (int i = 0; i < 40; ++i) {
             g_tweenNow += 50;
             TextAdvance(1);
@@ -145,6 +158,9 @@ void UiDumpAppearanceRun() {
         UiAppearanceSceneDestroy(&scene);
         FrameUpdate(0, 0, 0);
     }
+    UiAppearanceSceneCharactersStop();
+    GrTex2dShutdown();
+    CTexAssets::Uninstall();
     UiAppearanceSceneInstall(false);
     client.Stop();
 }

@@ -2,14 +2,33 @@
 
 #include "tools/UiDump/UiDumpAppearanceScene.h"
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "Core/Basics/Str.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Model/Fx/ModelFxPort.h"
+#include "Engine/Model/Model.h"
+#include "Engine/PostProc/PostProc.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Model/Scene/ModelScenePort.h"
+#include "Services/JobManager/JobManager.h"
 #include "Services/Token/Token.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Composite/CpsComposite.h"
+#include "Vara/Composite/CpsInt.h"
+#include "Vara/Composite/CpsLight.h"
+#include "Vara/Composite/Data/CpsData.h"
+#include "Vara/Composite/Data/CpsTex.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlEditBox.h"
@@ -22,6 +41,8 @@
 #include "tests/Peers/MsgPeer.h"
 #include "tests/Peers/VaraGameProfessions.h"
 #include "tests/Vara/Char/CharTestAgents.h"
+#include "tools/ContentServer/ContentSet.h"
+#include "tools/MapGen/MapGenCharArt.h"
 
 using namespace Content;
 
@@ -427,4 +448,112 @@ void UiAppearanceSceneDestroy(UiAppearanceScene* scene) {
     if (scene->frame)
         FrameDestroyIfValid(scene->frame);
     *scene = UiAppearanceScene{};
+}
+
+namespace UiAppearanceSceneFile {
+
+bool s_characters = false;
+bool s_postProcess = false;
+
+// Whether every doll button shown under the frame has drawn its look and
+// every paper doll's composite has loaded.
+bool SceneDollsDrawn(uint32_t frameId) {
+    if (!FrameIsVisible(frameId))
+        return true;
+    if (FrameHasClass(frameId, CtlInstanceProcOf<CCharAppearanceDollButton>())) {
+        const auto* doll = static_cast<const CCharAppearanceDollButton*>(FrameGetInstance(frameId));
+        if (doll->RenderState() != 0 || doll->Renders() == 0)
+            return false;
+    }
+    for (uint32_t child = FrameGetRelated(frameId, FRAME_REL_FIRST_CHILD, 0); child;
+         child = FrameGetRelated(frameId, FRAME_REL_NEXT_CHILD, child))
+        if (!SceneDollsDrawn(child))
+            return false;
+    return true;
+}
+
+}  // namespace UiAppearanceSceneFile
+
+bool UiAppearanceSceneCharactersStart(UiAppearanceServe serve) {
+    if (s_characters)
+        return false;
+    // The characters' materials, textures, skeletons and animations, as
+    // vl2-mapgen writes them into the generated content.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vl2-ui-dump-chars-" + std::to_string(getpid()));
+    const bool written = MapGenWriteCharArt(folder.string());
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "content", error)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        serve(static_cast<uint32_t>(std::stoul(entry.path().filename().string())),
+              std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    }
+    std::filesystem::remove_all(folder, error);
+    std::vector<ContentSetFile> files;
+    if (!written || !ContentSetCompositeFiles(&files))
+        return false;
+    for (const ContentSetFile& file : files) {
+        if (file.baseId == COMPOSITE_DATA_FILE_ID &&
+            !CompositeDataLoadImage(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())))
+            return false;
+        serve(file.baseId, file.bytes);
+    }
+    JmSetupData jobs;
+    JmGetDefaultSetup(&jobs);
+    jobs.jobThreads = 2;
+    JmStartup(&jobs);
+    ModelSceneInstall();
+    // The model effects carry the looks' material constants.
+    ModelFxInstall();
+    ModelStartup();
+    // The scene passes the figures are drawn through, as the game starts them.
+    s_postProcess = !PostProcIsInitialized();
+    if (s_postProcess)
+        PostProcInit(false);
+    // Outside the world the figures are lit as their art was made.
+    CpsLightUseBaked();
+    s_characters = true;
+    return true;
+}
+
+void UiAppearanceSceneCharactersStop() {
+    if (!s_characters)
+        return;
+    s_characters = false;
+    ModelAnimFrameSync();
+    if (s_postProcess)
+        PostProcShutdown();
+    s_postProcess = false;
+    CompositePoolShutdown();
+    ModelShutdown();
+    ModelFxUninstall();
+    ModelSceneUninstall();
+    JmShutdown();
+    CompositeDataUnload();
+}
+
+bool UiAppearanceSceneCharactersSettle(const UiAppearanceScene& scene, void (*deliver)(), uint32_t ms) {
+    if (!s_characters || !scene.frame)
+        return true;
+    const auto loaded = [&] {
+        const CaPaperDoll* doll = CaPaperDollGet(scene.doll);
+        return SceneDollsDrawn(scene.frame) && (!doll || !doll->Composite() || doll->Composite()->IsReady());
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    // The models' frames advance in these rounds (their poses are made
+    // only then) but their animations all but stand: what the page shows
+    // once loaded does not depend on how long the loads took.
+    for (int i = 0; i < 4 || (!loaded() && std::chrono::steady_clock::now() < deadline); ++i) {
+        if (i >= 4)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        deliver();
+        CompositeAdvance();
+        GrTex2dAdvance();
+        GrMaterialAdvanceLoads();
+        ModelUpdate(0, 0.05f, 1e-6f);
+        GrModelUpdatePendingMaterials();
+        ModelAnimFrameSync();
+        FrameUpdate(0, 0, 0);
+    }
+    return loaded();
 }

@@ -61,3 +61,16 @@ const UiAppearanceText* UiAppearanceSceneTexts(unsigned* count);
 // answered).
 UiAppearanceScene UiAppearanceSceneBuild(UiAppearanceState state, CharClient::CCharacter* hero, Coord2f size);
 void UiAppearanceSceneDestroy(UiAppearanceScene* scene);
+
+// The composited characters the dolls draw: the game's composite data
+// loaded, the files its figures are made of (as the content server serves
+// them) handed to `serve` for the caller's asset backend, the model system
+// with its job threads started. False when a file could not be made.
+using UiAppearanceServe = void (*)(uint32_t fileId, const std::string& bytes);
+bool UiAppearanceSceneCharactersStart(UiAppearanceServe serve);
+void UiAppearanceSceneCharactersStop();
+// Rounds of loading (`deliver` completes the asset backend's waiting
+// loads), in the light the characters' art was made in, until the scene's
+// doll buttons have drawn their looks and its paper doll's figure has
+// loaded, or ms pass; whether they did.
+bool UiAppearanceSceneCharactersSettle(const UiAppearanceScene& scene, void (*deliver)(), uint32_t ms);

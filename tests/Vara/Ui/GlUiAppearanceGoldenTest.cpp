@@ -5,6 +5,8 @@
 // Body, Head and Hair, creation's editor in dye mode, the hair dolls
 // scrolled half a column, the paper doll full length and close up, the
 // random-appearance dialog and the name-change dialog with a free name.
+// The doll buttons and the paper doll show the game's composited
+// characters, lit as their art was made.
 
 #include <string>
 
@@ -32,6 +34,10 @@ protected:
         for (unsigned i = 0; i < count; ++i)
             m_strings.Set(0, texts[i].id, texts[i].text);
         UiAppearanceSceneInstall(true);
+        // The dolls draw the game's composited characters.
+        ASSERT_TRUE(UiAppearanceSceneCharactersStart([](uint32_t fileId, const std::string& bytes) {
+            CTexAssets::s_files[GrTestIdPath(fileId)].assign(bytes.begin(), bytes.end());
+        }));
         UiAppearanceSceneAgents();
         ASSERT_TRUE(Feed(UiAppearanceSceneMessages()));
         hero = CharClientContext()->CharacterGet(UiAppearanceSceneHeroAgent());
@@ -40,6 +46,7 @@ protected:
     void StopArtUi() override {
         UiAppearanceSceneDestroy(&m_scene);
         FrameUpdate(0, 0, 0);
+        UiAppearanceSceneCharactersStop();
     }
     void TearDown() override {
         // The page lets go of its item before the item goes.
@@ -54,6 +61,8 @@ protected:
         UiAppearanceSceneDestroy(&m_scene);
         FrameUpdate(0, 0, 0);
         m_scene = UiAppearanceSceneBuild(state, hero, Coord2f{PAGE_WIDTH, PAGE_HEIGHT});
+        EXPECT_TRUE(UiAppearanceSceneCharactersSettle(m_scene, [] { CTexAssets::DeliverAll(); }, TestScaledMs(20000)))
+            << "the dolls' figures load";
         for (int i = 0; i < 40; ++i)
             FrameUpdate(0.05f, 0, 0);
         GlUiGeneratedArt::Settle();
@@ -67,7 +76,13 @@ TEST_F(GlUiAppearanceGolden, TheEditorPerGroupTheDyesTheDollsThePaperDollAndTheD
     for (uint32_t s = 0; s < UI_APPEARANCE_STATES; ++s) {
         const auto state = static_cast<UiAppearanceState>(s);
         const std::string name = std::string("gl-ui-") + UiAppearanceStateName(state);
-        EXPECT_TRUE(GlUiMatchesGolden(Show(state), name.c_str())) << UiAppearanceStateCaption(state);
+        // A figure's outline may fall a pixel apart from run to run (the
+        // round its composite finishes in), so a few pixels in a thousand
+        // may differ.
+        const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Ui/Golden/" + name + ".png";
+        EXPECT_TRUE(TestMatchesGolden(Show(state), golden, GlUiGoldenTest::TOLERANCE, 0.001,
+                                      ("/tmp/vl-" + name + "-seen.png").c_str()))
+            << UiAppearanceStateCaption(state);
     }
 }
 
