@@ -35,8 +35,7 @@ constexpr CaDollFraming CA_DOLL_NEUTRAL = {90, 0.75f, 0, 1.0f, {}, {}, {}, {}, {
 constexpr uint32_t CA_DOLL_ROTATOR_STYLES = 0x110;
 // The composite's extra and main models, at full resolution: the doll is
 // the dialog's large figure.
-constexpr uint32_t CA_DOLL_COMPOSITE_FLAGS = COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_MAIN_MODEL;
-constexpr const char* CA_DOLL_ANIM_IDLE = "idle";
+constexpr uint32_t CA_PAPER_DOLL_COMPOSITE_FLAGS = COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_MAIN_MODEL;
 constexpr uint32_t CA_DOLL_PICTURE_FILE = 1;
 // The dim rig's figure: the bright one's picture darkened.
 constexpr uint32_t CA_DOLL_DIM_COLOR = 0xFF9A9A9A;
@@ -167,7 +166,7 @@ void CaPaperDoll::BuildModel() {
         return;
     }
     ReleaseModel();
-    m_composite = CompositeCreate(appearance, CA_DOLL_COMPOSITE_FLAGS, Token64());
+    m_composite = CompositeCreate(appearance, CA_PAPER_DOLL_COMPOSITE_FLAGS, Token64());
     if (!m_composite)
         return;
     m_compositeRace = m_desc.raceToken;
@@ -339,7 +338,7 @@ void CaPaperDoll::Render() {
         m_placed = model;
         model->AddRef();
         ModelAnimPlayDesc idle;
-        idle.Init(Token64(CA_DOLL_ANIM_IDLE).Bits());
+        idle.Init(Token64(CHAR_APPEARANCE_DOLL_IDLE).Bits());
         idle.flags = 0x80;
         model->PlayAnimation(0, idle);
         m_dirty = true;

@@ -221,6 +221,9 @@ bool CharAppearanceRenderDollView(IModel* model, const CharAppearanceDollView& v
 // Clears the target to transparent.
 void CharAppearanceClearDoll(GrTexture* target);
 
+// The animation a doll's figure plays while it stands.
+constexpr const char* CHAR_APPEARANCE_DOLL_IDLE = "idle";
+
 // What a doll is drawn with: a render scene its model joins, a camera on
 // that scene, the portrait light rig, the target it renders into (when a
 // device exists) and the picture read back from the target. Owned by the

@@ -46,9 +46,7 @@ constexpr float CA_DOLL_ARROW_WIDTH = 64, CA_DOLL_MARGIN = 10, CA_DOLL_SIDE = 20
 constexpr Coord2f CA_DOLL_FULL{128, 180}, CA_DOLL_HEAD{128, 128};
 constexpr uint32_t CA_DOLL_MOST = 64;
 constexpr uint32_t CA_ADJUST_SEX = 39;
-// The doll's idle, and the composite's flags (its extra and main models,
-// low resolution).
-constexpr const char* CA_DOLL_ANIM_IDLE = "idle";
+// The composite's flags (its extra and main models, low resolution).
 constexpr uint32_t CA_DOLL_COMPOSITE_FLAGS =
     COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_MAIN_MODEL | COMPOSITE_CREATE_LOW_RESOLUTION;
 
@@ -401,7 +399,7 @@ void CCharAppearanceDollButton::Place(IModel* model) {
     model->SetVisible(true);
     model->SetLodEnabled(false);
     ModelAnimPlayDesc idle;
-    idle.Init(Token64(CA_DOLL_ANIM_IDLE).Bits());
+    idle.Init(Token64(CHAR_APPEARANCE_DOLL_IDLE).Bits());
     idle.flags = 0x80;
     model->PlayAnimation(0, idle);
 }
