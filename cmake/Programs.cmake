@@ -123,18 +123,7 @@ endif()
 # The content server of the run command: a generated build served on
 # loopback by the tests' content-server peer.
 add_executable(vl2-content-server ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentServerMain.cpp
-               ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
-               ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp
-               ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetComposite.cpp
-               ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetTraits.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetSkills.cpp
-               ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetWvw.cpp
-               ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenComposite.cpp
-               ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenGuild.cpp
-               ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenStarter.cpp
-               ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCreateConfig.cpp
-               ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCinematics.cpp
-               ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenRewards.cpp
-               ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
+               ${VARA_MAIN_CONTENT_SET_SOURCES} ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
 target_link_libraries(vl2-content-server PRIVATE vara_main)
 
 # The account service of the run command: the tests' portal and login-server
