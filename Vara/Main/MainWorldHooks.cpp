@@ -503,6 +503,7 @@ void* WaterTextureFromBits(uint32_t format, unsigned width, unsigned height, con
     std::memcpy(image[0], bits, size_t{width} * height * 4);
     GrTexture* texture =
         GrTex2dCreateFromBits(image, GR_FORMAT_ARGB_8888, {width, height}, 1, 0, MemCategoryGetGr(), 0);
+    ImgMemFree(image);  // the texture keeps a copy
     return texture ? static_cast<CGrHandle*>(texture) : nullptr;
 }
 

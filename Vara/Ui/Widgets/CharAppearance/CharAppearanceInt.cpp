@@ -333,7 +333,10 @@ GrTexture* CharAppearanceDollPicture(GrTexture* target, Coord2u size, uint32_t l
         ImgMemFree(image);
         return nullptr;
     }
-    return GrTex2dCreateFromBits(image, GR_FORMAT_ARGB_8888, size, 1, 0, MemCategoryGetGrTexture(), 0);
+    // The texture keeps a copy of the pixels.
+    GrTexture* picture = GrTex2dCreateFromBits(image, GR_FORMAT_ARGB_8888, size, 1, 0, MemCategoryGetGrTexture(), 0);
+    ImgMemFree(image);
+    return picture;
 }
 
 // ---- A doll's stage ----
