@@ -61,7 +61,7 @@ void SetDaylightConstant(bool day) {
     if (!GrDeviceIsAvailable() || !GrModelIsStarted())
         return;
     // The stage's props and actors in the light their colours were made in.
-    MainWorldLightUseBaked();
+    CpsLightUseBaked();
     const float level = day ? 1.0f : 0.0f;
     const float value[4] = {level, level, level, level};
     GrModelSetGlobalShaderConstant(ENV_TIME_OF_DAY_CONSTANT, value);

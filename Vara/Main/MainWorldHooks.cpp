@@ -287,7 +287,7 @@ GrMaterial* CardMaterial(GrTexture* texture) {
     desc.pixelWords = pixel.Count();
     desc.texGen = texGen;
     desc.texGenCount = 4;
-    const MainShaderConstant scale = {MAIN_LIGHT_ART_SCALE_TOKEN, 1, 1};
+    const MainShaderConstant scale = {CPS_LIGHT_ART_SCALE_TOKEN, 1, 1};
     desc.pixelConstants = &scale;
     desc.pixelConstantCount = 1;
     desc.textureCount = 1;

@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr MainWorldLightRig DEFAULT_RIG = MAIN_WORLD_LIGHT_BAKED;
+constexpr CpsLightRig DEFAULT_RIG = CPS_LIGHT_BAKED;
 
 struct LightState {
-    MainWorldLightRig rig = DEFAULT_RIG;
+    CpsLightRig rig = DEFAULT_RIG;
     unsigned lights = 0;  // of the rig being handed over
     void (*nextClear)() = nullptr;
     void (*nextAdd)(const float direction[3], const float colour[4], float intensity) = nullptr;
@@ -28,7 +28,7 @@ constinit LightState s_light;
 // The light a rig gives a surface facing `n`. A sun below the horizon
 // lights no side, as it lights no ground: it fades in over its first few
 // degrees (the props' and characters' pixels do the same).
-void LitBy(const MainWorldLightRig& rig, const float n[3], float out[3]) {
+void LitBy(const CpsLightRig& rig, const float n[3], float out[3]) {
     const float risen = std::fmin(1.0f, std::fmax(0.0f, -8.0f * rig.toSun[2]));
     const float facing =
         risen * std::fmax(0.0f, n[0] * rig.toSun[0] + n[1] * rig.toSun[1] + n[2] * rig.toSun[2]);
@@ -38,7 +38,7 @@ void LitBy(const MainWorldLightRig& rig, const float n[3], float out[3]) {
 
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
-void Publish(const MainWorldLightRig& r = s_light.rig) {
+void Publish(const CpsLightRig& r = s_light.rig) {
     float scale[3] = {1, 1, 1};
     static constexpr float UP[3] = {0, 0, -1};
     if (&r == &s_light.rig)
@@ -57,7 +57,7 @@ void LightClear() {
 }
 
 void LightAdd(const float direction[3], const float colour[4], float intensity) {
-    MainWorldLightRig& r = s_light.rig;
+    CpsLightRig& r = s_light.rig;
     const float strength = Finite(intensity) > 0 ? Finite(intensity) : 0.0f;
     if (s_light.lights++ == 0) {
         const float d[3] = {Finite(direction[0]), Finite(direction[1]), Finite(direction[2])};
@@ -92,15 +92,14 @@ void MainWorldLightFill(MapHooks* hooks) {
     Publish();
 }
 
-MainWorldLightRig MainWorldLightCurrent() { return s_light.rig; }
+CpsLightRig MainWorldLightCurrent() { return s_light.rig; }
 
 void MainWorldLightRatio(const float normal[3], float ratio[3]) {
     float now[3], baked[3];
     LitBy(s_light.rig, normal, now);
-    LitBy(MAIN_WORLD_LIGHT_BAKED, normal, baked);
+    LitBy(CPS_LIGHT_BAKED, normal, baked);
     // The baked light is at least the baked ambient (0.4): never zero.
     for (unsigned c = 0; c < 3; ++c)
         ratio[c] = std::fmin(MAIN_WORLD_LIGHT_MAX_RATIO, std::fmax(0.0f, now[c] / baked[c]));
 }
 
-void MainWorldLightUseBaked() { CpsLightUseBaked(); }

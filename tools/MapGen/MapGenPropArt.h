@@ -75,15 +75,15 @@ constexpr uint32_t MAPGEN_ART_SUN_ID = 291078;
 constexpr uint32_t MAPGEN_ART_GLARE_ID = 291079;
 
 // The sun on the props, as the client lights the ground in its default
-// light (MAIN_WORLD_LIGHT_BAKED: the client scales these colours by the
+// light (CPS_LIGHT_BAKED: the client scales these colours by the
 // environment's light over that one).
 inline uint32_t MapGenLit(const float albedo[3], const float n[3]) {
     const float d[3] = {-0.45f, 0.35f, 0.82f};
     const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     float lit = -(n[0] * d[0] + n[1] * d[1] + n[2] * d[2]) / len;
     lit = lit > 0 ? lit : 0;
-    const float* ambient = MAIN_WORLD_LIGHT_BAKED.ambient;
-    const float* sun = MAIN_WORLD_LIGHT_BAKED.sunColour;
+    const float* ambient = CPS_LIGHT_BAKED.ambient;
+    const float* sun = CPS_LIGHT_BAKED.sunColour;
     return MapGenArgb(albedo[0] * (ambient[0] + sun[0] * lit), albedo[1] * (ambient[1] + sun[1] * lit),
                       albedo[2] * (ambient[2] + sun[2] * lit));
 }
@@ -476,7 +476,7 @@ inline std::vector<uint8_t> MapGenStreakModelFile() {
 }
 
 // Baked art in the light of now, per pixel: the vertex colour (v0) was
-// baked in MAIN_WORLD_LIGHT_BAKED for the surface's normal; the pixel
+// baked in CPS_LIGHT_BAKED for the surface's normal; the pixel
 // takes it times what the environment's light gives that normal over what
 // the baked light gave it (at most MAIN_WORLD_LIGHT_MAX_RATIO), so a wall
 // turned from the evening sun darkens while one facing it keeps its
@@ -486,7 +486,7 @@ inline std::vector<uint8_t> MapGenStreakModelFile() {
 // in r1.xyz and the vertex's alpha in r1.w (t1, the map's local lights at
 // the vertex, added). Uses r2 to r6 and c4 to c7.
 inline std::string MapGenSunLitPixelLines() {
-    const MainWorldLightRig& b = MAIN_WORLD_LIGHT_BAKED;
+    const CpsLightRig& b = CPS_LIGHT_BAKED;
     char defs[320];
     std::snprintf(defs, sizeof(defs),
                   "def c4, %.6f, %.6f, %.6f, 0\ndef c5, %.6f, %.6f, %.6f, 0\ndef c6, %.6f, %.6f, %.6f, 0\n"
@@ -513,7 +513,7 @@ inline std::string MapGenSunLitPixelLines() {
 inline constexpr uint32_t MAPGEN_SUN_LIT_TEXGEN[4] = {0, MAIN_TEXGEN_LIGHT_SUM, 11 | 3u << 5,
                                                       25 | VS_TEXGEN_EXTRA};
 inline constexpr MainShaderConstant MAPGEN_SUN_LIT_CONSTANTS[3] = {
-    {MAIN_LIGHT_SUN_DIRECTION_TOKEN, 1, 1}, {MAIN_LIGHT_SUN_COLOUR_TOKEN, 2, 1}, {MAIN_LIGHT_AMBIENT_TOKEN, 3, 1}};
+    {CPS_LIGHT_SUN_DIRECTION_TOKEN, 1, 1}, {CPS_LIGHT_SUN_COLOUR_TOKEN, 2, 1}, {CPS_LIGHT_AMBIENT_TOKEN, 3, 1}};
 
 // The props' material: texture 0 at set 0 times the vertex colour in the
 // light of now (MapGenSunLitPixelLines).

@@ -68,7 +68,7 @@ mov oC0, r3
     desc.pixelWords = pixel.Count();
     desc.texGen = texGen;
     desc.texGenCount = 4;
-    const MainShaderConstant scale = {MAIN_LIGHT_ART_SCALE_TOKEN, 3, 1};
+    const MainShaderConstant scale = {CPS_LIGHT_ART_SCALE_TOKEN, 3, 1};
     desc.pixelConstants = &scale;
     desc.pixelConstantCount = 1;
     desc.textureCount = 4;

@@ -155,7 +155,7 @@ mov oC0, r1
     desc.texGenCount = 5;
     desc.vsGenFlags = VS_GEN_NO_PACKING;
     const MainShaderConstant light[3] = {
-        {MAIN_LIGHT_SUN_DIRECTION_TOKEN, 1, 1}, {MAIN_LIGHT_SUN_COLOUR_TOKEN, 2, 1}, {MAIN_LIGHT_AMBIENT_TOKEN, 3, 1}};
+        {CPS_LIGHT_SUN_DIRECTION_TOKEN, 1, 1}, {CPS_LIGHT_SUN_COLOUR_TOKEN, 2, 1}, {CPS_LIGHT_AMBIENT_TOKEN, 3, 1}};
     desc.pixelConstants = light;
     desc.pixelConstantCount = 3;
     desc.textureCount = MAPGEN_TERRAIN_TEXTURES;

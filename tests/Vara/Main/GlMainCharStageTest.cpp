@@ -205,7 +205,7 @@ protected:
     IModel* Stage(uint32_t sequenceFile, uint64_t actor, const MainCharLook& look, const char* animation) {
         // The stage's art in the light it was made in, as the character
         // screens' scenes set it.
-        MainWorldLightUseBaked();
+        CpsLightUseBaked();
         m_staging.actor = actor;
         m_staging.character = m_renderer->ModelLoad(NameOf(MAIN_AGENTS_BASE_MODEL_FILE_ID).c_str(), 0, 0);
         IModel* model = Cinema::CRenderer::ModelInstance(m_staging.character);
@@ -336,7 +336,7 @@ TEST_F(GlMainCharStage, HeroStandsOnTheSelectScreensStageAsHisCompositedCharacte
     ASSERT_NE(model, nullptr);
     m_staging.actor = SCN_CINEMA_ACTOR_SELECT_RACE[summary.Race()];
     m_staging.character = m_renderer->ModelAdopt(model);  // the handle takes over the model's reference
-    MainWorldLightUseBaked();
+    CpsLightUseBaked();
     const auto file = m_content->find(NameOf(SCN_CINEMA_FILE_CHAR_SELECT));
     ASSERT_NE(file, m_content->end());
     m_scene = Cinema::CinemaContextGet()->LoadSceneFromImage(file->second.data(),
@@ -454,7 +454,7 @@ TEST_F(GlMainCharStage, TheCreationsDollStandsOnTheStageInTheSizeOfTheChoices) {
 // hair style and face) is repainted on the same doll: another picture.
 TEST_F(GlMainCharStage, TheCreationsDollStandsAsItsCompositedCharacter) {
     ASSERT_TRUE(ServeGameFiles());
-    MainWorldLightUseBaked();
+    CpsLightUseBaked();
     const auto file = m_content->find(NameOf(SCN_CINEMA_FILE_CREATE_PROFESSION[2]));
     ASSERT_NE(file, m_content->end());
     uint8_t appearance[MAIN_CREATE_APPEARANCE_VALUES] = {};
@@ -729,7 +729,7 @@ TEST_F(GlMainCharStage, ADollButtonGivenTheLookItShowsKeepsItsPicture) {
     // screens publish, without which it comes out black and no picture is
     // taken.
     ASSERT_TRUE(Resize(1024, 768));
-    MainWorldLightUseBaked();
+    CpsLightUseBaked();
     CCharAppearanceDollButton* doll = CtlInstanceCreateChild<CCharAppearanceDollButton>(FrameGetRootId(), 0, 0, nullptr);
     ASSERT_NE(doll, nullptr);
     FrameSetPosSize(doll->m_frameId, Coord2f{0, 0}, Coord2f{128, 128});
@@ -857,7 +857,7 @@ TEST_F(GlMainCharStage, HerosSelectPortraitIsDrawnIntoItsCellsTarget) {
     ASSERT_TRUE(CoverTarget(size));
     ASSERT_TRUE(ServeGameFiles());
     // The light the select screen's scene sets.
-    MainWorldLightUseBaked();
+    CpsLightUseBaked();
     CharAppearanceDollStage stage;
     stage.Create(size);
     ASSERT_NE(stage.target, nullptr);

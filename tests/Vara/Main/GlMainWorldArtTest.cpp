@@ -517,10 +517,10 @@ TEST_F(GlMainWorldArt, TheGroundsColourFollowsTheTimeOfDay) {
     };
     at(1.0f);  // the ground's art loads first
     const TestImage day = at(1.0f);
-    const MainWorldLightRig dayRig = MainWorldLightCurrent();
+    const CpsLightRig dayRig = MainWorldLightCurrent();
     const TestImage dusk = at(0.5f);
     const TestImage night = at(0.0f);
-    const MainWorldLightRig nightRig = MainWorldLightCurrent();
+    const CpsLightRig nightRig = MainWorldLightCurrent();
     // The ground's brightness: the mean over the lower half of the view.
     const auto lowerHalf = [](const TestImage& image) {
         int sum = 0;
@@ -596,7 +596,7 @@ TEST_F(GlMainWorldArt, TheMillsWallsTakeTheEveningLightOfTheirOwnSide) {
     LightSetTime(0);
     MapThunkSetEnvironmentTime(0.5f);
     Frames({{-1200, 1600, -400}, {-1200, 1200, -400}, {0, 0, -1}, 0.87266463f}, 20);
-    const MainWorldLightRig dusk = MainWorldLightCurrent();
+    const CpsLightRig dusk = MainWorldLightCurrent();
     ASSERT_LT(dusk.toSun[2], -0.15f) << "the evening's sun is up";
     // The walls square to the sun's way and against it, at mid height.
     const float along = std::hypot(dusk.toSun[0], dusk.toSun[1]);
