@@ -93,8 +93,18 @@ TEST(MainInstall, TheClientInstallsIntoTheFolderGivenAndUninstallsItself) {
     EXPECT_TRUE(WaitForText(user.Root() + "/stdout", "no launcher page could be created"))
         << InTestRead(user.Root() + "/stdout");
 
-    ASSERT_EQ(user.RunChild("RunsProgramAsUser", {program, "-uninstallSilent"}), 0)
-        << InTestRead(user.Root() + "/stdout");
+    // The installed copy ends on its own once its launch is over; until it
+    // has, another copy only says so and ends, as a player's uninstall run
+    // meanwhile would, and is run again.
+    const std::string out = user.Root() + "/stdout";
+    EXPECT_TRUE(TestWaitUntil(
+        [&] {
+            InTestWrite(out, "");
+            EXPECT_EQ(user.RunChild("RunsProgramAsUser", {program, "-uninstallSilent"}), 0) << InTestRead(out);
+            return InTestRead(out).find("another copy of the client is running") == std::string::npos;
+        },
+        60000))
+        << InTestRead(out);
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_FALSE(fs::exists(user.Applications() + "/vl2china.desktop"));
     EXPECT_FALSE(fs::exists(user.Applications() + "/vl2china-url.desktop"));
