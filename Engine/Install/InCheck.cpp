@@ -18,6 +18,7 @@ namespace {
 
 constexpr unsigned LANGUAGES = 6;
 constinit CNamedMutex* s_installMutex = nullptr;
+constinit bool s_checkRefused = false;
 alignas(CNamedMutex) unsigned char s_installMutexStorage[sizeof(CNamedMutex)];
 
 void Message(unsigned text) {
@@ -71,6 +72,7 @@ void InstallMutexRelease() {
 }
 
 bool InstallCheck(bool uninstallRequested, bool discInstallFlag) {
+    s_checkRefused = false;
     char16_t self[IN_PATH_CHARS];
     InGetSelfPath(IN_PATH_CHARS, self);
     // A temporary copy written over a running program goes on at once.
@@ -91,13 +93,16 @@ bool InstallCheck(bool uninstallRequested, bool discInstallFlag) {
             return false;
         Message(INSTALL_STRING_ALREADY_RUNNING);
         InstallMutexRelease();
+        s_checkRefused = true;
         return true;
     }
     if (!setup)
         return false;
     char16_t copy[IN_PATH_CHARS];
-    if (!InFolderCopySelfToTemp(IN_PATH_CHARS, copy))
+    if (!InFolderCopySelfToTemp(IN_PATH_CHARS, copy)) {
+        s_checkRefused = true;
         return true;
+    }
     // The disc's language file names the language of the installed game.
     char16_t folder[IN_PATH_CHARS], arguments[64];
     InGetFolder(self, IN_PATH_CHARS, folder);
@@ -114,6 +119,8 @@ bool InstallCheck(bool uninstallRequested, bool discInstallFlag) {
     LaunchApplication(copy, arguments);
     return true;
 }
+
+bool InstallCheckRefused() { return s_checkRefused; }
 
 bool InstallElevate() {
     if (InstallIsAdmin())

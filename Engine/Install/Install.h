@@ -72,6 +72,10 @@ const char16_t* InstallGetRegistryFolder();
 // The installation check at start-up; true when the launch must stop (it
 // relaunched, refused or copied itself for a disc install).
 bool InstallCheck(bool uninstallRequested, bool discInstallFlag);
+// Whether the last check stopped the launch because it refused (another
+// copy runs, or the copy for a disc install could not be made) rather
+// than because it handed over to another copy.
+bool InstallCheckRefused();
 // Installs the running executable into folder/<program name>; true when it
 // installed and started the installed copy.
 bool InstallFromSelf(const char16_t* folder);

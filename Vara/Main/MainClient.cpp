@@ -135,10 +135,17 @@ bool ClientRunInstallRoad() {
                                          : MAIN_INSTALL_NOT_AVAILABLE;
     if (answer == MAIN_INSTALL_STOP)
         return false;
+    // A refusal ends the launch as a failure: a script that asked for an
+    // uninstall while the game runs must not read it as done.
+    if (answer == MAIN_INSTALL_REFUSED) {
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
+        return false;
+    }
     if (answer == MAIN_INSTALL_NOT_AVAILABLE && uninstall) {
         // Going on with a launch the player asked to uninstall would surprise.
         LogPrintf(LOG_ERROR, u"Uninstalling is not available in this build.");
         ConsoleLine(CONSOLE_ERROR, "Vl2: uninstalling is not available in this build");
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
         return false;
     }
     return !layers.installParentalControlsAllow || layers.installParentalControlsAllow();

@@ -15,8 +15,9 @@ struct LogQueueReader;
 // Answers of the installation check.
 enum MainInstallAnswer : uint32_t {
     MAIN_INSTALL_CONTINUE = 0,       // installed here: go on with the launch
-    MAIN_INSTALL_STOP = 1,           // it installed, relaunched or refused: end the launch
+    MAIN_INSTALL_STOP = 1,           // it installed, uninstalled or relaunched: end the launch
     MAIN_INSTALL_NOT_AVAILABLE = 2,  // no installer in this build
+    MAIN_INSTALL_REFUSED = 3,        // it could not do what was asked: end the launch, failed
 };
 
 struct MainLayerHooks {

@@ -41,7 +41,7 @@ MainInstallAnswer Uninstall() {
     char16_t path[1024];
     bool machineWide = false;
     if (InstallGetInstalledPath(1024, path, &machineWide) && machineWide && !InstallElevate())
-        return MAIN_INSTALL_STOP;
+        return MAIN_INSTALL_REFUSED;
     if (!InstallUninstall(0, ParamGetFlag(PARAM_FLAG_UNINSTALL_SILENT) != 0)) {
         LogPrintf(LOG_ERROR, u"No installation was found to uninstall.");
         ConsoleLine(CONSOLE_ERROR, "Vl2: no installation was found to uninstall");
@@ -91,6 +91,7 @@ MainInstallAnswer Install() {
         return MAIN_INSTALL_STOP;
     if (!InstallFromSelf(folder)) {
         ConsoleLine(CONSOLE_ERROR, "Vl2: the installation did not complete");
+        return MAIN_INSTALL_REFUSED;
     }
     return MAIN_INSTALL_STOP;
 }
@@ -100,7 +101,7 @@ MainInstallAnswer Install() {
 MainInstallAnswer MainLayersInstallCheck(bool uninstall, bool discInstall) {
     MainLayersInstallInit();
     if (InstallCheck(uninstall, discInstall))
-        return MAIN_INSTALL_STOP;
+        return InstallCheckRefused() ? MAIN_INSTALL_REFUSED : MAIN_INSTALL_STOP;
     // The launcher page runs no installer on this platform: the install and
     // the uninstall run here, with or without the page.
     return uninstall ? Uninstall() : Install();

@@ -506,6 +506,9 @@ TEST_F(MainClientContentTest, ASecondClientEndsWhileTheFirstRunsAndAStartAfterIt
     const RunResult second = Run(Args({}));
     EXPECT_EQ(second.code, 1) << second.err;
     EXPECT_EQ(second.out, "Vl2: another copy of the client is running: this one ends\n");
+    // An uninstall asked for meanwhile is refused, and fails.
+    const RunResult uninstall = Run(Args({"-uninstallSilent"}));
+    EXPECT_EQ(uninstall.code, 1) << uninstall.out << uninstall.err;
     EXPECT_NE(ReadFile(firstOut).find("checking the program"), std::string::npos);
 
     first.Kill();

@@ -94,14 +94,19 @@ TEST(MainInstall, TheClientInstallsIntoTheFolderGivenAndUninstallsItself) {
         << InTestRead(user.Root() + "/stdout");
 
     // The installed copy ends on its own once its launch is over; until it
-    // has, another copy only says so and ends, as a player's uninstall run
-    // meanwhile would, and is run again.
+    // has, an uninstall only says so and fails, uninstalling nothing, as a
+    // player's uninstall run meanwhile would, and is run again.
     const std::string out = user.Root() + "/stdout";
     EXPECT_TRUE(TestWaitUntil(
         [&] {
             InTestWrite(out, "");
-            EXPECT_EQ(user.RunChild("RunsProgramAsUser", {program, "-uninstallSilent"}), 0) << InTestRead(out);
-            return InTestRead(out).find("another copy of the client is running") == std::string::npos;
+            const int code = user.RunChild("RunsProgramAsUser", {program, "-uninstallSilent"});
+            const bool refused = InTestRead(out).find("another copy of the client is running") != std::string::npos;
+            EXPECT_EQ(code, refused ? 1 : 0) << InTestRead(out);
+            if (refused) {
+                EXPECT_TRUE(fs::exists(program));
+            }
+            return !refused;
         },
         60000))
         << InTestRead(out);
