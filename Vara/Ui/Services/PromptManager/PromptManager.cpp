@@ -117,6 +117,11 @@ void CPromptManager::RequestPvpNotice() {
     Request(PROMPT_NOTICE);
 }
 
+void CPromptManager::RequestMissionTravel() {
+    if (!m_services.requestTravel || !m_services.requestTravel())
+        LogPrintfA(LOG_ERROR, "prompts: no mission travel to take");
+}
+
 // One reason per display, by preference; reason 1 is the dialog manager's.
 void CPromptManager::ShowNotice() {
     // It stays set until the mission moves it on to the map notice.

@@ -100,6 +100,8 @@ struct PromptServices {
     void (*userAction)(uint32_t kind, const PromptUserRef& user) = nullptr;
     // Notice reason 1 asks the dialog manager for its slot.
     void (*openNoticeDialog)() = nullptr;
+    // The player takes the mission context's pending travel.
+    bool (*requestTravel)() = nullptr;
 };
 
 class CPromptManager {
@@ -121,6 +123,9 @@ public:
     void RequestAction9() { Request(PROMPT_ACTION_9); }
     void RequestUserAction10(const PromptUserRef& user) { RequestForUser(PROMPT_USER_JOIN, user); }
     void RequestPvpNotice();
+    // The travel button's second button, confirmed: the mission context's
+    // travel request goes at once.
+    void RequestMissionTravel();
 
     // The mission context's notice (its flag word), the character client's
     // reasons (its value), the notice moved on, a character change.

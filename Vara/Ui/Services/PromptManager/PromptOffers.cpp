@@ -91,6 +91,7 @@ void PromptOffersFillServices(PromptServices* services) {
     services->sendNoticeAnswer = [](uint32_t value) { (void)MissionCliAnswerRedirect(static_cast<uint8_t>(value)); };
     services->acceptNotice = [] { (void)MissionCliAcceptRedirect(); };
     services->answerNotice = [](uint32_t withActive) { MissionCliClearRedirects(withActive != 0); };
+    services->requestTravel = [] { return MissionCliRequestTravel(1); };
 }
 
 bool PromptOffersStart() {
