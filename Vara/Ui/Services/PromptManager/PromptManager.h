@@ -102,6 +102,10 @@ struct PromptServices {
     void (*openNoticeDialog)() = nullptr;
     // The player takes the mission context's pending travel.
     bool (*requestTravel)() = nullptr;
+    // Kind 8 outside a roster: true when the current instance belongs to a
+    // guild team that does not hold the user (whom the portal knows), with
+    // the team's coded name in *team.
+    bool (*guildTeamLacksUser)(const PromptUserRef& user, TArray<char16_t>* team) = nullptr;
 };
 
 class CPromptManager {
@@ -140,6 +144,7 @@ public:
 private:
     void Request(uint32_t kind);
     void RequestForUser(uint32_t kind, const PromptUserRef& user);
+    void RequestGuildTeam();
     bool Pending(uint32_t kind) const;
     void Display(uint32_t kind, uint32_t titleText, uint32_t bodyText, TextCoded detail);
     void ShowNotice();
