@@ -179,7 +179,11 @@ bool CWorldMapPlane::TakePages(Coord2i c, GrTexture** textures, Rect2f* rects, G
     for (const Overlay& o : m_overlays) {
         if (!o.applied)
             continue;
-        const Coord2u page{uint32_t(std::floor(float(c.x) * o.scale)), uint32_t(std::floor(float(r) * o.scale))};
+        const float px = std::floor(float(c.x) * o.scale), py = std::floor(float(r) * o.scale);
+        // A page past what a page coordinate can say lies nowhere.
+        if (!(px >= 0.0f && px < 4e9f && py >= 0.0f && py < 4e9f))
+            continue;
+        const Coord2u page{uint32_t(px), uint32_t(py)};
         if (!o.image->HasPage(o.imageLevel, page))
             continue;
         if (!o.image->RequestPage(o.imageLevel, page))
