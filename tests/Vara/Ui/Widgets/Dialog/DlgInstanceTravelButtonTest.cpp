@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/Platform/Common/Log.h"
@@ -21,8 +22,10 @@
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceClosing.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceTravelButton.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "tests/Support/TestRandom.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
 namespace DlgInstanceTravelButtonTestFile {
@@ -426,6 +429,50 @@ TEST_F(DlgTravelSecondTest, ItsTooltipNamesTheTargetAndFollowsThePreparation) {
     EXPECT_GE(barRect.x1 - barRect.x0, DLG_TRAVEL_TIP_MIN_WIDTH);
     EXPECT_FLOAT_EQ(note.y0 - barRect.y1, DLG_TRAVEL_TIP_GAP);
     FrameDestroy(tip);
+}
+
+// A hero held in place (its state flag 0x20) travels nowhere: the second
+// button only says so; free again, it asks.
+class DlgTravelLockedTest : public CharCliLocalOn<UiCtlTest> {
+protected:
+    void SetUp() override {
+        TestRandomStartup();
+        CharCliLocalOn<UiCtlTest>::SetUp();
+        // The character client's own property context takes the texts and
+        // the mission.
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
+        m_savedMission = std::exchange(m_prop->slots[PROP_SLOT_MISSION_CLIENT], &m_missionObject);
+        m_missionObject.SetTravelTarget(77);
+        s_reports.clear();
+        DlgInstanceTravelSetReport([](const char* what) { s_reports.push_back(what); });
+        m_hero = JoinLocalPlayer(1, 40);
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_widget);
+        DlgInstanceTravelSetReport(nullptr);
+        m_prop->slots[PROP_SLOT_MISSION_CLIENT] = m_savedMission;
+        CharCliLocalOn<UiCtlTest>::TearDown();
+    }
+    inline static std::vector<std::string> s_reports;
+    MissionClient::CContext m_missionObject;
+    void* m_savedMission = nullptr;
+    CharClient::CCharacter* m_hero = nullptr;
+    uint32_t m_widget = 0;
+};
+
+TEST_F(DlgTravelLockedTest, AHeldHeroIsToldAndNotAsked) {
+    ASSERT_NE(m_hero, nullptr);
+    m_widget = FrameCreate(m_parent, 0x10, 19, DlgInstanceTravelButtonProc, nullptr);
+    const uint32_t second = FrameGetChild(m_widget, DLG_TRAVEL_CHILD_SECOND);
+    ASSERT_TRUE(second && FrameIsShown(second));
+    m_hero->SetState20(true);
+    FrameNotify(second, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(FrameGetChild(m_widget, DLG_TRAVEL_CHILD_SECOND_CONFIRM), 0u);
+    m_hero->SetState20(false);
+    FrameNotify(second, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_NE(FrameGetChild(m_widget, DLG_TRAVEL_CHILD_SECOND_CONFIRM), 0u);
+    EXPECT_EQ(s_reports, (std::vector<std::string>{"shows travel", "travel locked", "asks travel"}));
 }
 
 }  // namespace DlgInstanceTravelButtonTestFile
