@@ -2309,6 +2309,7 @@ void MainGameplayInstall() {
         Ui::PromptLeaveFillServices(&prompts);
         prompts.pvpQueuedWithoutOffer = PvpRosterWithoutMatch;
         Ui::PromptOffersFillServices(&prompts);
+        Ui::PromptGuildTeamFillServices(&prompts);
         prompts.userAction = PartyUserAction;
         Ui::PromptManagerGet()->SetServices(prompts);
         (void)Ui::PromptOffersStart();

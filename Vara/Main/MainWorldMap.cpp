@@ -253,6 +253,17 @@ public:
     WmmContext* GetModel() override { return WorldMapModelGet(); }
     // A map is revealed once one of its sectors is discovered; the map the
     // player stands on always is.
+    // The interior the map layout says the player is in.
+    bool GetInterior(Coord2i* key, uint32_t* state) override {
+        const MapLayoutClient::CContext* layout = MapLayoutClientContext();
+        if (!layout || !layout->HasInterior())
+            return false;
+        uint32_t words[2];
+        layout->GetInteriorKey(words);
+        *key = Coord2i{int32_t(words[0]), int32_t(words[1])};
+        *state = layout->GetInteriorState();
+        return true;
+    }
     bool GetRevealedMaps(int32_t floorId, TBitArray* out) override {
         Ui::WorldMapManagers::CWorldMapDataManager* data = Ui::WorldMapManagers::WorldMapDataManagerGet();
         const Ui::WorldMapManagers::WorldMapDataContinent* continent = data->GetContinent();

@@ -17,6 +17,7 @@
 #include "Core/Basics/MathTypes.h"
 #include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
+#include "Services/Guild/GuildTeam.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Instance/InsCliEntrance.h"
 #include "Vara/World/Instance/InsCliGuildHall.h"
@@ -239,6 +240,11 @@ public:
     // The custom instance manager's state (the infinite dungeon's; 2 when
     // there is none).
     uint32_t GetCustomInstanceState() const { return GetInfiniteDungeonA(); }
+    // The guild team the current instance belongs to, null when none. No
+    // message of the game server names it yet, so it stays none until one
+    // does.
+    const GuildTeamId* GetGuildTeamId() const { return GuildTeamIdIsValid(m_guildTeam) ? &m_guildTeam : nullptr; }
+    void SetGuildTeamId(const GuildTeamId& team) { m_guildTeam = team; }
     bool HasGadgetDecoration(uint32_t sourceId) const;
     bool HasPropDecoration(uint32_t sourceId) const;
     bool IsInfiniteDungeonHubMap() const;
@@ -296,6 +302,7 @@ public:
     void OnPartyChanged() { InsUpdatePartyJoinable(); }
 
 private:
+    GuildTeamId m_guildTeam{};
     void InsUpdatePartyJoinable();
     void InsTrackGuild(const Guid& guild);
     void InsUntrackGuild(const Guid& guild);

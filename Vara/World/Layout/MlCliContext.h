@@ -163,6 +163,19 @@ public:
     TextCoded GetMapName(const void* mapDef) const;
     TextCoded GetLayoutMapName(const void* layoutMap) const;
 
+    // ---- The interior the player is in ----
+    // Its key (two words, all bits set: none) and its state word (bit 4
+    // dims the world map around it, bit 7 gives it the interior look). No
+    // message of the game server names an interior yet: none until one does.
+    static constexpr uint32_t INTERIOR_NONE = ~0u;
+    void SetInterior(const uint32_t (&key)[2], uint32_t state) {
+        m_interiorKey[0] = key[0], m_interiorKey[1] = key[1];
+        m_interiorState = state;
+    }
+    void GetInteriorKey(uint32_t (&key)[2]) const { key[0] = m_interiorKey[0], key[1] = m_interiorKey[1]; }
+    uint32_t GetInteriorState() const { return m_interiorState; }
+    bool HasInterior() const { return m_interiorKey[0] != INTERIOR_NONE || m_interiorKey[1] != INTERIOR_NONE; }
+
     void AddNotify(IContextNotify* notify) { m_notifier.Add(notify); }
     void RemoveNotify(IContextNotify* notify) { m_notifier.Remove(notify); }
     bool IsRegistered(const IContextNotify* notify) const { return m_notifier.IsRegistered(notify); }
@@ -190,6 +203,8 @@ private:
     int32_t m_floor = FLOOR_NONE;
     int32_t m_floorOverride = FLOOR_NONE;
     uint32_t m_floorFlags = 0;
+    uint32_t m_interiorKey[2] = {INTERIOR_NONE, INTERIOR_NONE};
+    uint32_t m_interiorState = 0;
     CCache m_cache;
     CNavigationGraph m_navigation;
     TWorldListeners<IContextNotify> m_notifier;

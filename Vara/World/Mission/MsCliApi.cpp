@@ -128,6 +128,14 @@ uint32_t MissionCliGetDeadline799() {
     return context ? context->GetDeadline799() : 0;
 }
 bool MissionCliHasDeadline799() { return MissionCliGetDeadline799() != 0; }
+uint32_t MissionCliGetTravelTarget() {
+    const CContext* context = MissionClientContext();
+    return context ? context->GetTravelTarget() : 0;
+}
+float MissionCliGetTravelProgress() {
+    const CContext* context = MissionClientContext();
+    return context ? context->GetTravelProgress() : 0;
+}
 uint16_t MissionCliGetValue805() {
     const CContext* context = MissionClientContext();
     return context ? context->GetValue805() : 0;

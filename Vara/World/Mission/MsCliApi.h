@@ -43,6 +43,9 @@ bool MissionCliMapIdBit31();
 bool MissionCliMapIdBit30();
 int64_t MissionCliGetServerTimeOffset();
 uint32_t MissionCliGetDeadline799();
+// The map of the pending mission travel, 0 when none; its progress (0 to 1).
+uint32_t MissionCliGetTravelTarget();
+float MissionCliGetTravelProgress();
 bool MissionCliHasDeadline799();
 uint16_t MissionCliGetValue805();
 void MissionCliGetValues811(uint32_t (&values)[2]);

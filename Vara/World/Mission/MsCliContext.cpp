@@ -42,6 +42,27 @@ void CContext::Reset() {
     m_queueDuration = 0;
     m_queuedMapId = 0;
     m_queuedMapBits = 0;
+    SetTravelTarget(0);
+}
+
+void CContext::SetTravelTarget(uint32_t mapId) {
+    if (mapId == m_travelTarget)
+        return;
+    const bool had = m_travelTarget != 0;
+    m_travelTarget = mapId;
+    m_travelProgress = 0;
+    if (had)
+        m_notifier.Notify(&IMissionClientNotify::OnTravelTargetCleared);
+    if (mapId)
+        m_notifier.Notify(&IMissionClientNotify::OnTravelTargetSet);
+}
+
+void CContext::SetTravelProgress(float progress) {
+    // Without a target there is nothing to prepare; NaN counts as nothing done.
+    if (!m_travelTarget)
+        return;
+    m_travelProgress = progress >= 0 ? std::min(progress, 1.0f) : 0.0f;
+    m_notifier.Notify(&IMissionClientNotify::OnTravelProgress, m_travelProgress);
 }
 
 void CContext::ClearValues() {

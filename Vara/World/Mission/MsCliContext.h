@@ -46,6 +46,11 @@ public:
     virtual void OnMessage799(bool on, uint32_t delay, uint32_t a, uint32_t b) { (void)on, (void)delay, (void)a, (void)b; }
     virtual void OnMessage826() {}
     virtual void OnMessage827() {}
+    // The pending mission travel (GetTravelTarget): gone, its preparation's
+    // progress (0 to 1), set.
+    virtual void OnTravelTargetCleared() {}
+    virtual void OnTravelProgress(float progress) { (void)progress; }
+    virtual void OnTravelTargetSet() {}
     virtual void OnContextDestroyed() {}
 
 protected:
@@ -136,6 +141,14 @@ public:
     const uint32_t (&GetValues785() const)[4] { return m_values785; }
     void SetDeadline799(bool on, uint32_t delaySeconds, uint32_t a, uint32_t b);
     uint32_t GetDeadline799() const { return m_deadline799; }
+    // The mission travel the server holds ready for the player: its target
+    // map (0: none) and how far its preparation got. No message of the game
+    // server carries it yet, so it stays 0 until one does; the setters tell
+    // the listeners of a change.
+    void SetTravelTarget(uint32_t mapId);
+    uint32_t GetTravelTarget() const { return m_travelTarget; }
+    void SetTravelProgress(float progress);
+    float GetTravelProgress() const { return m_travelProgress; }
     void SetValue805(uint16_t value) { m_value805 = value; }
     uint16_t GetValue805() const { return m_value805; }
     void SetValues811(uint32_t a, uint32_t b);
@@ -238,6 +251,8 @@ private:
     char16_t m_text16[TEXT16_CHARS + 1] = {};
     uint32_t m_playerFlags = 0;
     uint32_t m_playerId = 0;
+    uint32_t m_travelTarget = 0;
+    float m_travelProgress = 0;
     int64_t m_serverTimeOffset = 0;
     uint32_t m_words813[3] = {};
     float m_scale = 1.0f;

@@ -7,6 +7,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Services/Msg/MsgConn.h"
 #include "Vara/Net/NetCli.h"
+#include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 
@@ -114,6 +115,12 @@ bool MissionCliSendAcceptRedirect() { return SendEmpty(299); }
 bool MissionCliAnswerRedirect(uint8_t value) {
     MissionCliClearRedirects(true);
     return MissionCliSend(MsMsgCliByte{295, value});
+}
+
+bool MissionCliRequestTravel(uint8_t flag) {
+    if (!MissionCliGetTravelTarget())
+        return false;
+    return MissionCliSend(MsMsgCliByte{295, flag});
 }
 
 bool MissionCliQueueSend297(uint8_t answer) {

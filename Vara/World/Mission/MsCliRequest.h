@@ -32,6 +32,9 @@ bool MissionCliSend302(uint16_t value);
 // The answer to a pending redirect (295): 0 or 1 to 255; both redirect
 // records are cleared.
 bool MissionCliAnswerRedirect(uint8_t value);
+// The player takes the pending mission travel (295 with the flag byte);
+// false, sending nothing, while there is none.
+bool MissionCliRequestTravel(uint8_t flag);
 // 299: the player takes the pending redirect (MissionCliAcceptRedirect
 // sends it with the records' move).
 bool MissionCliSendAcceptRedirect();

@@ -2,7 +2,8 @@
 // on and off the 512 grid, pages present or missing, loading or loaded,
 // images ready or not, views anywhere (non-finite, huge, inverted), frame
 // times of any sign, areas marked dirty and chunk limits of any size, the
-// plane active or not. Nothing may reach an assertion; every chunk lies
+// plane active or not, interior overlays of any page bounds and scale
+// added, removed and cleared, and interior modes. Nothing may reach an assertion; every chunk lies
 // inside the grid with an opacity in [0, 1], and the wanted range inside
 // the chunk counts.
 //
@@ -45,6 +46,26 @@ public:
     void Release() override { delete this; }
 };
 
+// An interior's image: the pages the input bounds, of any order or size.
+class CFuzzOverlay final : public IWmPlaneImage {
+public:
+    CFuzzOverlay(Coord2u first, Coord2u last) : m_first(first), m_last(last) {}
+    bool IsReady() override { return s_table.ready; }
+    bool HasPage(uint32_t, Coord2u page) override {
+        return page.x >= m_first.x && page.x <= m_last.x && page.y >= m_first.y && page.y <= m_last.y;
+    }
+    bool RequestPage(uint32_t, Coord2u) override { return true; }
+    GrTexture* GetPage(uint32_t, Coord2u) override { return reinterpret_cast<GrTexture*>(uintptr_t(0x40)); }
+    bool GetPageBounds(uint32_t, Coord2u* first, Coord2u* last) override {
+        *first = m_first, *last = m_last;
+        return true;
+    }
+    void Release() override { delete this; }
+
+private:
+    Coord2u m_first, m_last;
+};
+
 IWmPlaneImage* Open(uint32_t fileId) { return fileId == 2 ? nullptr : new CFuzzImage; }
 
 ViewRect ReadRect(CFuzzReader& in) { return {in.Float(), in.Float(), in.Float(), in.Float()}; }
@@ -78,8 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plane.SetChunkLimit(in.Byte());
     ViewRect view{0, 0, 0, 0};
     TArray<WmChunkDraw> draws;
+    uint32_t lastOverlay = 0;
     for (unsigned steps = 0; in.More() && steps < 200; ++steps) {
-        switch (in.Byte() % 6) {
+        switch (in.Byte() % 9) {
         case 0: view = ReadRect(in); break;
         case 1: {
             const float seconds = in.Float();
@@ -90,6 +112,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 3: plane.MarkDirty(ReadRect(in)); break;
         case 4: s_table.ready = !s_table.ready; break;
         case 5: coverage.SetCovered(in.Byte() % 4, {int32_t(in.Byte()), int32_t(in.Byte())}, in.Byte() & 1); break;
+        case 6: {
+            const Coord2u first{in.Word(), in.Word()}, last{in.Word(), in.Word()};
+            const float scale = in.Float();
+            lastOverlay = plane.AddOverlay(new CFuzzOverlay(first, last), in.Byte(), scale);
+            break;
+        }
+        case 7:
+            if (in.Byte() & 1)
+                plane.ClearOverlays();
+            else
+                plane.RemoveOverlay(lastOverlay - (in.Byte() & 3));
+            break;
+        case 8: plane.SetInteriorMode(in.Byte()); break;
         }
         const Coord2i count = plane.GetChunkCount();
         const int32_t* range = plane.GetWantedRange();

@@ -1823,7 +1823,8 @@ TEST(MainPlayScenesTest, InTheDelvaneHubTheHudButtonTogglesTheDialogAndTheServer
 }
 
 // On a map with flag 11 (the played map made a Delvane's) the HUD's travel
-// button shows; the default road's public map has nothing to leave.
+// button shows, without its second button; the default road's public map
+// has nothing to leave.
 TEST(MainPlayScenesTest, OnAnInstanceMapTheTravelButtonShowsAndOnThePublicMapItDoesNot) {
     const CTestTempFolder folder;
     const std::string tour = folder.Path() + "/tour.txt";
@@ -1850,6 +1851,9 @@ TEST(MainPlayScenesTest, OnAnInstanceMapTheTravelButtonShowsAndOnThePublicMapItD
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The mission context holds no travel (no message carries one): the
+    // exit button stands alone.
+    EXPECT_EQ(out.find("Vl2: the travel button shows travel"), std::string::npos) << out;
     EXPECT_EQ(DefaultRoadOutput().find("Vl2: the travel button"), std::string::npos);
 }
 

@@ -60,7 +60,40 @@ private:
     std::map<std::pair<uint32_t, uint32_t>, GrTexture*> m_pages;
 };
 
-IWmPlaneImage* OpenSolid(uint32_t fileId) { return new CSolidImage(fileId); }
+// An interior's image: one red page, level 0's page (16, 16) counted from
+// the top, the chunk up and left of the view's corner below.
+constexpr uint32_t INTERIOR_FILE = 889000;
+class CInteriorImage final : public IWmPlaneImage {
+public:
+    ~CInteriorImage() {
+        if (m_page)
+            m_page->Release();
+    }
+    bool IsReady() override { return true; }
+    bool HasPage(uint32_t, Coord2u page) override { return page.x == 16 && page.y == 16; }
+    bool RequestPage(uint32_t, Coord2u) override { return true; }
+    GrTexture* GetPage(uint32_t level, Coord2u page) override {
+        if (!HasPage(level, page))
+            return nullptr;
+        if (!m_page)
+            m_page = GrBuildColorTextureDefault(0xFFD04038);
+        return m_page;
+    }
+    bool GetPageBounds(uint32_t, Coord2u* first, Coord2u* last) override {
+        *first = *last = Coord2u{16, 16};
+        return true;
+    }
+    void Release() override { delete this; }
+
+private:
+    GrTexture* m_page = nullptr;
+};
+
+IWmPlaneImage* OpenSolid(uint32_t fileId) {
+    if (fileId == INTERIOR_FILE)
+        return new CInteriorImage;
+    return new CSolidImage(fileId);
+}
 
 // The generated continent's three maps on two floors with images; the
 // player on the coast (map 10), which with the Fens (12) is revealed.
@@ -79,6 +112,8 @@ public:
             for (uint32_t level = 0; level < 4; ++level)
                 floors[f].zoom[level * 2] = {ImageId(f + 1, level), FLOOR_SIDE >> level, FLOOR_SIDE >> level};
         }
+        floors[0].interiors = interiors;
+        floors[0].interiorCount = 1;
         continent = {2, floors};
     }
     const WorldMapDataContinent* GetContinent() override { return &continent; }
@@ -90,6 +125,10 @@ public:
         out->Set(1);
         return true;
     }
+    bool GetInterior(Coord2i* key, uint32_t* state) override {
+        *key = {3, 4}, *state = interiorState;
+        return inside;
+    }
     bool HasPlayer() override { return true; }
     bool IsKeyDown(uint32_t) override { return false; }
     bool PanelsAllowed() override { return false; }
@@ -97,6 +136,9 @@ public:
     int32_t GetPlayerFloor() override { return playerFloor; }
 
     int32_t playerFloor = WM_FLOOR_NONE;
+    bool inside = false;
+    uint32_t interiorState = 0;
+    const Ui::WorldMapManagers::WorldMapDataInterior interiors[1] = {{INTERIOR_FILE, 0, 3, 4, 0, 10}};
     WorldMapData maps[3]{};
     WorldMapDataFloor floors[2]{};
     WorldMapDataContinent continent{};
@@ -152,6 +194,22 @@ TEST_F(GlUiWorldMapFloorGolden, LevelZerosChunksMeetInACheckerOnAChunkCorner) {
     EXPECT_EQ(Manager()->GetRenderer().GetActivePlane(), 0u);
     GlUiGeneratedArt::Settle();
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-world-map-floor-level0"));
+}
+
+// Inside an interior of the coast whose state dims the map: its red page
+// lies over the chunk up and left of the corner, undimmed, while the
+// checker around it shows at half brightness.
+TEST_F(GlUiWorldMapFloorGolden, AnInteriorLiesOverItsChunkWithTheMapDimmedAroundIt) {
+    if (!m_started)
+        GTEST_SKIP();
+    ASSERT_NE(Manager(), nullptr);
+    m_env.inside = true, m_env.interiorState = 0x10;
+    Manager()->FocusContinent({8704, 8704}, 4);
+    Frames(40);
+    ASSERT_NE(Manager()->GetRenderer().GetInterior().GetShown(), nullptr);
+    EXPECT_GT(Manager()->GetRenderer().GetPlane(0).GetDim(), 0.99f);
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-world-map-floor-interior"));
 }
 
 TEST_F(GlUiWorldMapFloorGolden, LevelTwosChunksFarOutOverTheThreeMaps) {

@@ -16,6 +16,8 @@ CPromptManager s_prompts;
 constexpr uint32_t TEXT_PVP_TITLE = 313728;
 constexpr uint32_t TEXT_PVP_BODY = 313718;
 constexpr uint32_t TEXT_QUEUE_BODY = 313714;
+// The guild-team prompt's body: the coded text of its one parameter.
+constexpr uint32_t TEXT_GUILD_TEAM_BODY = 0;
 constexpr uint32_t TEXT_PVP_NOTICE_TITLE = 503596;
 constexpr uint32_t TEXT_PVP_NOTICE_BODY = 496261;
 
@@ -108,13 +110,46 @@ void CPromptManager::Request(uint32_t kind) {
 void CPromptManager::RequestForUser(uint32_t kind, const PromptUserRef& user) {
     m_user = user;
     m_user.name[sizeof m_user.name / sizeof *m_user.name - 1] = 0;
+    if (kind == PROMPT_GUILD_TEAM) {
+        RequestGuildTeam();
+        return;
+    }
     Request(kind);
+}
+
+// Kind 8 asks in a roster without a match as the other user prompts do, and
+// also about a user the instance's guild team does not hold, naming it.
+void CPromptManager::RequestGuildTeam() {
+    const bool free = (m_kind == PROMPT_IDLE || m_kind == PROMPT_GUILD_TEAM) && m_display;
+    TArray<char16_t> team;
+    const bool outsider = m_services.guildTeamLacksUser && m_services.guildTeamLacksUser(m_user, &team);
+    if (free && Pending(PROMPT_GUILD_TEAM)) {
+        m_kind = PROMPT_GUILD_TEAM;
+        Display(PROMPT_GUILD_TEAM, USER_TITLES[PROMPT_GUILD_TEAM - PROMPT_USER_6], TEXT_QUEUE_BODY, TextCoded{});
+        return;
+    }
+    if (free && outsider && team.Count()) {
+        m_kind = PROMPT_GUILD_TEAM;
+        const TextCoded name{team.Data()};
+        TArray<char16_t> title, body;
+        TextSetBufferStr(&title, USER_TITLES[PROMPT_GUILD_TEAM - PROMPT_USER_6]);
+        TextSetBufferStrWithParams(&body, TEXT_GUILD_TEAM_BODY, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, name)});
+        m_display(PromptDisplayRecord{PROMPT_GUILD_TEAM, USER_TITLES[PROMPT_GUILD_TEAM - PROMPT_USER_6],
+                                      TEXT_GUILD_TEAM_BODY, title.Data(), body.Data(), name});
+        return;
+    }
+    Answer(PROMPT_GUILD_TEAM, true);
 }
 
 void CPromptManager::RequestPvpNotice() {
     if (PromptAsk(m_services.pvpQueuedWithoutOffer))
         m_noticeReasons |= PROMPT_NOTICE_PVP;
     Request(PROMPT_NOTICE);
+}
+
+void CPromptManager::RequestMissionTravel() {
+    if (!m_services.requestTravel || !m_services.requestTravel())
+        LogPrintfA(LOG_ERROR, "prompts: no mission travel to take");
 }
 
 // One reason per display, by preference; reason 1 is the dialog manager's.

@@ -100,6 +100,12 @@ struct PromptServices {
     void (*userAction)(uint32_t kind, const PromptUserRef& user) = nullptr;
     // Notice reason 1 asks the dialog manager for its slot.
     void (*openNoticeDialog)() = nullptr;
+    // The player takes the mission context's pending travel.
+    bool (*requestTravel)() = nullptr;
+    // Kind 8 outside a roster: true when the current instance belongs to a
+    // guild team that does not hold the user (whom the portal knows), with
+    // the team's coded name in *team.
+    bool (*guildTeamLacksUser)(const PromptUserRef& user, TArray<char16_t>* team) = nullptr;
 };
 
 class CPromptManager {
@@ -121,6 +127,9 @@ public:
     void RequestAction9() { Request(PROMPT_ACTION_9); }
     void RequestUserAction10(const PromptUserRef& user) { RequestForUser(PROMPT_USER_JOIN, user); }
     void RequestPvpNotice();
+    // The travel button's second button, confirmed: the mission context's
+    // travel request goes at once.
+    void RequestMissionTravel();
 
     // The mission context's notice (its flag word), the character client's
     // reasons (its value), the notice moved on, a character change.
@@ -135,6 +144,7 @@ public:
 private:
     void Request(uint32_t kind);
     void RequestForUser(uint32_t kind, const PromptUserRef& user);
+    void RequestGuildTeam();
     bool Pending(uint32_t kind) const;
     void Display(uint32_t kind, uint32_t titleText, uint32_t bodyText, TextCoded detail);
     void ShowNotice();

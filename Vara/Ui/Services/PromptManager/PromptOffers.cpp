@@ -6,6 +6,10 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/GldGuild.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliContext.h"
@@ -91,6 +95,22 @@ void PromptOffersFillServices(PromptServices* services) {
     services->sendNoticeAnswer = [](uint32_t value) { (void)MissionCliAnswerRedirect(static_cast<uint8_t>(value)); };
     services->acceptNotice = [] { (void)MissionCliAcceptRedirect(); };
     services->answerNotice = [](uint32_t withActive) { MissionCliClearRedirects(withActive != 0); };
+    services->requestTravel = [] { return MissionCliRequestTravel(1); };
+}
+
+void PromptGuildTeamFillServices(PromptServices* services) {
+    services->guildTeamLacksUser = [](const PromptUserRef& user, TArray<char16_t>* name) {
+        const InstanceClient::CContext* instance = InstanceClientContext();
+        const GuildTeamId* id = instance ? instance->GetGuildTeamId() : nullptr;
+        const GuildClient::CContext* guilds = GuildClientContext();
+        const GuildClient::CGuild* guild = id && guilds ? guilds->FindGuild(id->guild) : nullptr;
+        const GuildClient::CTeam* team = guild ? guild->GetTeams().FindTeam(id->teamNumber) : nullptr;
+        const PortalClient::CContext* portal = PortalClientContextGet();
+        if (!team || !user.HasUserId() || !portal || !portal->FindUser(user.id) || team->FindMember(user.id))
+            return false;
+        team->GetDisplayName(name);
+        return true;
+    };
 }
 
 bool PromptOffersStart() {

@@ -18,6 +18,10 @@ void PromptOffersFillServices(PromptServices* services);
 // seconds left to take the match) and the PvP game of the current map (a
 // game of a type announced); the others stay.
 void PromptLeaveFillServices(PromptServices* services);
+// Fills the guild-team service of kind 8 from the instance context (its
+// guild team), the guild context (the team's members) and the portal (the
+// user's record); the others stay.
+void PromptGuildTeamFillServices(PromptServices* services);
 // The listener joins the mission client (false when it could not: no
 // mission client, or started already); stopping takes it off.
 bool PromptOffersStart();

@@ -48,6 +48,17 @@ struct WorldMapData {
     uint32_t mapId;
 };
 
+// An interior of a floor: the paged image drawn over the most detailed
+// level while the player is inside it, the key the game names it by (x, y)
+// with the map it belongs to, and the image level its pages are read at.
+struct WorldMapDataInterior {
+    uint32_t fileId;
+    uint32_t word;
+    int32_t x, y;
+    uint32_t imageLevel;
+    uint32_t mapId;
+};
+
 struct WorldMapDataFloor {
     MapLayoutRect clampedView;  // x0, y0, x1, y1: the viewable part
     uint32_t width, height;
@@ -57,6 +68,9 @@ struct WorldMapDataFloor {
     WorldMapImage zoom[8];
     WorldMapImage coverage[2];
     uint32_t floorId;
+    // The floor layout names no interiors yet: none until it does.
+    const WorldMapDataInterior* interiors = nullptr;
+    uint32_t interiorCount = 0;
 };
 
 struct WorldMapDataContinent {

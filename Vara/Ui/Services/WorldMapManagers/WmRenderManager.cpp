@@ -764,7 +764,22 @@ void CWmRenderManager::AdvanceRenderer(float seconds) {
     m_revealed.ClearAll();
     if (m_source->GetRevealedMaps(m_renderer.GetFloor(), &m_revealed))
         m_renderer.SetRevealedMaps(m_revealed);
+    SyncInterior();
     m_renderer.Advance(seconds, m_bounds.GetCurrentBounds(), m_bounds.GetTargetBounds(), m_bounds.GetCurrentLevel());
+}
+
+// The interior the player is in lies over the map, dimmed around it as its
+// state asks; leaving it (or entering another) takes it away.
+void CWmRenderManager::SyncInterior() {
+    Coord2i key{0, 0};
+    uint32_t state = 0;
+    const bool inside = m_source->GetInterior(&key, &state);
+    const Ui::WorldMapManagers::WorldMapDataInterior* shown = m_renderer.GetInterior().GetShown();
+    if (shown && inside && shown->x == key.x && shown->y == key.y)
+        return;
+    m_renderer.HideInterior();
+    if (inside)
+        m_renderer.ShowInterior(key, ((state >> 4) & 1) + 2 * ((state >> 7) & 1), m_source->GetCurrentMapId());
 }
 
 const WorldMapDataFloor* CWmRenderManager::DrawnFloor() {
@@ -779,6 +794,9 @@ unsigned CWmRenderManager::DrawChunks(uint32_t frameId, const Rect2f& rect, floa
     m_chunkDraws.Clear();
     m_renderer.GetDraws(&m_chunkDraws);
     unsigned quads = 0;
+    const float level = m_bounds.GetCurrentLevel();
+    const float reach = level <= 1.0f ? 1.0f : 1.0f - (level - 1.0f) * 0.5f;
+    const float dimFactor = (1.0f - m_renderer.GetPlane(0).GetDim() * reach) * 0.5f + 0.5f;
     for (const Ui::WorldMap::WmChunkDraw& chunk : m_chunkDraws) {
         const uint32_t alpha = uint32_t(std::clamp(chunk.opacity, 0.0f, 1.0f) * 255.0f);
         if (!chunk.texture || !alpha)
@@ -802,9 +820,25 @@ unsigned CWmRenderManager::DrawChunks(uint32_t frameId, const Rect2f& rect, floa
         if (turn != 0.0f)
             params.SetRotationAbout(turn, turnCentre);
         params.SetTextureRects(chunk.textureRect);
+        // Around an interior the map dims, less so as it zooms out.
+        const uint32_t grey = uint32_t(std::clamp(dimFactor, 0.0f, 1.0f) * 255.0f);
+        params.SetColor((alpha << 24) | (grey << 16) | (grey << 8) | grey);
         FrameAddContentModel(frameId, params);
         material->Release();
         ++quads;
+        // The interior's page over the chunk, undimmed.
+        if (chunk.overlayTexture) {
+            if (GrMaterial* overlay =
+                    GrMaterialCreateFromTexture(chunk.overlayTexture, CHUNK_IMAGE_VARIANT, CTL_SOLID_MATERIAL_FLAGS, 0)) {
+                params.SetMaterial(overlay, Coord2f{float(Ui::WorldMap::CHUNK_TEXTURE_RESOLUTION),
+                                                    float(Ui::WorldMap::CHUNK_TEXTURE_RESOLUTION)});
+                params.SetColor((alpha << 24) | 0xFFFFFF);
+                params.SetTextureRects(Rect2f{0, 0, 1, 1});
+                FrameAddContentModel(frameId, params);
+                overlay->Release();
+                ++quads;
+            }
+        }
     }
     return quads;
 }

@@ -74,6 +74,12 @@ public:
         (void)floorId, (void)out;
         return false;
     }
+    // The interior the player is in: its key (x, y) and state word; false
+    // when in none.
+    virtual bool GetInterior(Coord2i* key, uint32_t* state) {
+        (void)key, (void)state;
+        return false;
+    }
 
 protected:
     ~IWmRenderSource() = default;
@@ -326,6 +332,7 @@ private:
     uint32_t EdgeFlags(const WmmModel* model) const;
     uint32_t NextLayer(int32_t type, uint32_t first, uint32_t term, uint32_t step);
     void NotifyFloor(int32_t before, int32_t after);
+    void SyncInterior();
     void MakeItemFrame(Object& object);
     bool OwnsIcon(const IWmmRenderable* item) const;
     void PlaceItemFrames();

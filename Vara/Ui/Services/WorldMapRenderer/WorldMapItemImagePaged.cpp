@@ -35,6 +35,20 @@ public:
     GrTexture* GetPage(uint32_t level, Coord2u page) override {
         return HasPage(level, page) ? m_image->GetPageTexture(level, page) : nullptr;
     }
+    bool GetPageBounds(uint32_t level, Coord2u* first, Coord2u* last) override {
+        if (level >= m_image->GetLayerCount())
+            return false;
+        TArray<Coord2u> pages;
+        m_image->CollectLayerPages(level, &pages);
+        for (unsigned i = 0; i < pages.Count(); ++i) {
+            const Coord2u p = pages[i];
+            if (!i)
+                *first = *last = p;
+            first->x = std::min(first->x, p.x), first->y = std::min(first->y, p.y);
+            last->x = std::max(last->x, p.x), last->y = std::max(last->y, p.y);
+        }
+        return pages.Count() != 0;
+    }
     void Release() override {
         m_image->Release();
         delete this;
@@ -155,11 +169,29 @@ void CWorldMapPlane::SetCovered(Coord2i c, bool covered) {
         m_coverage->SetCovered(uint32_t(m_level), c, covered);
 }
 
-bool CWorldMapPlane::TakePages(Coord2i c, GrTexture** textures, Rect2f* rects) {
+bool CWorldMapPlane::TakePages(Coord2i c, GrTexture** textures, Rect2f* rects, GrTexture** overlay) {
     const int32_t r = m_count.y - c.y - 1;
     bool ready = true;
     for (uint32_t i = 0; i < LAYERS_MAX; ++i)
         textures[i] = nullptr, rects[i] = {0, 0, 1, 1};
+    // The first applied overlay with a page here lies over the chunk.
+    *overlay = nullptr;
+    for (const Overlay& o : m_overlays) {
+        if (!o.applied)
+            continue;
+        const float px = std::floor(float(c.x) * o.scale), py = std::floor(float(r) * o.scale);
+        // A page past what a page coordinate can say lies nowhere.
+        if (!(px >= 0.0f && px < 4e9f && py >= 0.0f && py < 4e9f))
+            continue;
+        const Coord2u page{uint32_t(px), uint32_t(py)};
+        if (!o.image->HasPage(o.imageLevel, page))
+            continue;
+        if (!o.image->RequestPage(o.imageLevel, page))
+            ready = false;
+        else
+            *overlay = o.image->GetPage(o.imageLevel, page);
+        break;
+    }
     for (uint32_t i = 0; i < m_layerCount; ++i) {
         const Layer& layer = m_layers[i];
         const Coord2u page{uint32_t(std::floor(layer.scale.x * float(c.x))),
@@ -194,6 +226,14 @@ void CWorldMapPlane::Advance(float seconds, const ViewRect& current, const ViewR
             return;
         }
     m_rebuild = false;
+    WorldMapSpring(&m_dim, &m_dimVelocity, m_dimTarget, FADE_SMOOTHING, seconds);
+    // Overlays whose images came in remake the chunks under them.
+    for (Overlay& overlay : m_overlays)
+        if (!overlay.applied && overlay.image->IsReady()) {
+            overlay.applied = true;
+            overlay.area = OverlayArea(overlay);
+            MarkDirty(overlay.area);
+        }
     int32_t range[4];
     ChunkRange(target, range);
     const bool changed = !std::equal(range, range + 4, m_range);
@@ -234,8 +274,10 @@ void CWorldMapPlane::AdvanceChunks(float seconds, bool active, const ViewRect& c
         if (chunk.crossFading) {
             GrTexture* textures[LAYERS_MAX];
             Rect2f rects[LAYERS_MAX];
-            if (!chunk.crossTexture && !chunk.crossReady && TakePages(c, textures, rects)) {
+            GrTexture* overlay = nullptr;
+            if (!chunk.crossTexture && !chunk.crossReady && TakePages(c, textures, rects, &overlay)) {
                 chunk.crossReady = true;
+                chunk.crossOverlay = overlay;
                 chunk.crossTexture = textures[0], chunk.crossTextureRect = rects[0];
                 chunk.crossSecond = textures[1], chunk.crossSecondRect = rects[1];
             }
@@ -246,6 +288,7 @@ void CWorldMapPlane::AdvanceChunks(float seconds, bool active, const ViewRect& c
                     chunk.textureRect = chunk.crossTextureRect;
                     chunk.second = chunk.crossSecond;
                     chunk.secondRect = chunk.crossSecondRect;
+                    chunk.overlay = chunk.crossOverlay;
                     chunk.crossReady = false;
                     chunk.crossFading = false;
                     chunk.crossTexture = nullptr;
@@ -256,7 +299,9 @@ void CWorldMapPlane::AdvanceChunks(float seconds, bool active, const ViewRect& c
         case CHUNK_LOADING: {
             GrTexture* textures[LAYERS_MAX];
             Rect2f rects[LAYERS_MAX];
-            if (TakePages(c, textures, rects)) {
+            GrTexture* overlay = nullptr;
+            if (TakePages(c, textures, rects, &overlay)) {
+                chunk.overlay = overlay;
                 chunk.texture = textures[0], chunk.textureRect = rects[0];
                 chunk.second = textures[1], chunk.secondRect = rects[1];
                 chunk.state = CHUNK_FADING_IN;
@@ -319,6 +364,63 @@ void CWorldMapPlane::MarkDirty(const ViewRect& rect) {
         r = 0;
 }
 
+namespace {
+uint32_t s_overlayIds = 0;
+}  // namespace
+
+uint32_t CWorldMapPlane::AddOverlay(IWmPlaneImage* image, uint32_t imageLevel, float scale) {
+    if (!image)
+        return 0;
+    if (!(scale > 0.0f) || !std::isfinite(scale)) {
+        LogPrintfA(LOG_ERROR, "world map: an overlay of scale %g refused", double(scale));
+        image->Release();
+        return 0;
+    }
+    if (++s_overlayIds == 0)
+        ++s_overlayIds;
+    m_overlays.Add(Overlay{s_overlayIds, image, imageLevel, scale, false, ViewRect{0, 0, 0, 0}});
+    return s_overlayIds;
+}
+
+void CWorldMapPlane::RemoveOverlay(uint32_t id) {
+    for (unsigned i = 0; i < m_overlays.Count(); ++i) {
+        if (m_overlays[i].id != id)
+            continue;
+        if (m_overlays[i].applied)
+            MarkDirty(m_overlays[i].area);
+        m_overlays[i].image->Release();
+        m_overlays.RemoveAt(i);
+        return;
+    }
+}
+
+void CWorldMapPlane::ClearOverlays() {
+    while (m_overlays.Count())
+        RemoveOverlay(m_overlays[m_overlays.Count() - 1].id);
+}
+
+ViewRect CWorldMapPlane::GetOverlayArea(uint32_t id) const {
+    for (const Overlay& overlay : m_overlays)
+        if (overlay.id == id)
+            return overlay.area;
+    return ViewRect{0, 0, 0, 0};
+}
+
+ViewRect CWorldMapPlane::OverlayArea(const Overlay& overlay) const {
+    Coord2u first{0, 0}, last{0, 0};
+    if (!overlay.image->GetPageBounds(overlay.imageLevel, &first, &last))
+        return ViewRect{0, 0, 0, 0};
+    // Pages count rows from the image's top; the plane's y runs upward.
+    const float w = m_chunkSize.x, h = m_chunkSize.y, height = float(m_count.y) * h;
+    return ViewRect{float(first.x) * w / overlay.scale, height - float(last.y + 1) * h / overlay.scale,
+                    float(last.x + 1) * w / overlay.scale, height - float(first.y) * h / overlay.scale};
+}
+
+void CWorldMapPlane::SetInteriorMode(uint32_t mode) {
+    m_dimTarget = (mode & 1) ? 1.0f : 0.0f;
+    m_interiorFlag = (mode & 2) != 0;
+}
+
 bool CWorldMapPlane::IsBusy() const {
     if (m_rebuild)
         return true;
@@ -355,10 +457,11 @@ void CWorldMapPlane::GetDraws(TArray<WmChunkDraw>* out) const {
         const ViewRect rect{float(c.x) * m_chunkSize.x, float(c.y) * m_chunkSize.y, float(c.x + 1) * m_chunkSize.x,
                             float(c.y + 1) * m_chunkSize.y};
         const float opacity = chunk.state == CHUNK_SHOWN ? 1.0f : std::clamp(chunk.opacity, 0.0f, 1.0f);
-        out->Add({c, rect, chunk.texture, chunk.textureRect, opacity, chunk.second, chunk.secondRect});
+        out->Add({c, rect, chunk.texture, chunk.textureRect, opacity, chunk.second, chunk.secondRect, chunk.overlay});
         if (chunk.crossFading && chunk.crossReady)
             out->Add({c, rect, chunk.crossTexture, chunk.crossTextureRect,
-                      opacity * std::clamp(chunk.crossValue, 0.0f, 1.0f), chunk.crossSecond, chunk.crossSecondRect});
+                      opacity * std::clamp(chunk.crossValue, 0.0f, 1.0f), chunk.crossSecond, chunk.crossSecondRect,
+                      chunk.crossOverlay});
     }
     // Row by row, so that a frame's draws do not depend on the table's order.
     std::stable_sort(out->begin() + first, out->end(), [](const WmChunkDraw& a, const WmChunkDraw& b) {

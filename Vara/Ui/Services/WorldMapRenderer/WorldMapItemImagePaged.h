@@ -40,6 +40,12 @@ public:
     // The page's texture, no new reference (null while not loaded).
     virtual GrTexture* GetPage(uint32_t imageLevel, Coord2u page) = 0;
     virtual void Release() = 0;
+    // The first and last page the layer holds, per axis; false for a layer
+    // without pages (or an image that cannot tell).
+    virtual bool GetPageBounds(uint32_t imageLevel, Coord2u* first, Coord2u* last) {
+        (void)imageLevel, (void)first, (void)last;
+        return false;
+    }
 
 protected:
     ~IWmPlaneImage() = default;
@@ -71,6 +77,8 @@ struct WmChunkDraw {
     float opacity;
     GrTexture* secondTexture = nullptr;
     Rect2f secondRect{0, 0, 1, 1};
+    // An interior's page over the chunk (null: none).
+    GrTexture* overlayTexture = nullptr;
 };
 
 class CWorldMapPlane {
@@ -84,7 +92,10 @@ public:
 
     // level: 0 to 3, or -1 for the base plane (no coverage).
     CWorldMapPlane(int32_t level, WorldMapCoverage* coverage) : m_level(level), m_coverage(coverage) {}
-    ~CWorldMapPlane() { ClearLayers(); }
+    ~CWorldMapPlane() {
+        ClearLayers();
+        ClearOverlays();
+    }
     CWorldMapPlane(const CWorldMapPlane&) = delete;
     CWorldMapPlane& operator=(const CWorldMapPlane&) = delete;
 
@@ -96,6 +107,23 @@ public:
     void Advance(float seconds, const ViewRect& current, const ViewRect& target, bool active);
     // The chunks made that touch the rectangle are made again.
     void MarkDirty(const ViewRect& rect);
+
+    // Interior images over the plane: an overlay is kept (its image owned)
+    // and applied once its image is ready, remaking exactly the chunks
+    // under its pages; removing one remakes them again. The page of a
+    // chunk is the overlay's page at the chunk's column and row (rows from
+    // the top), its level scaled by the given scale. Ids are shared by all
+    // planes and start at 1.
+    uint32_t AddOverlay(IWmPlaneImage* image, uint32_t imageLevel, float scale);
+    void RemoveOverlay(uint32_t id);
+    void ClearOverlays();
+    unsigned GetOverlayCount() const { return m_overlays.Count(); }
+    // The floor area an overlay covers (empty before its image is ready).
+    ViewRect GetOverlayArea(uint32_t id) const;
+    // Bit 0: dim the plane towards the interior; bit 1: the interior look.
+    void SetInteriorMode(uint32_t mode);
+    float GetDim() const { return m_dim; }
+    bool GetInteriorFlag() const { return m_interiorFlag; }
     bool IsBusy() const;
     // The chunks shown now (fading ones included), row by row.
     void GetDraws(TArray<WmChunkDraw>* out) const;
@@ -130,6 +158,7 @@ private:
         Rect2f textureRect{0, 0, 1, 1};
         GrTexture* second = nullptr;
         Rect2f secondRect{0, 0, 1, 1};
+        GrTexture* overlay = nullptr;
         // A remade chunk's pages cross-fade over the old (value 0 to 1).
         bool crossFading = false;
         bool crossReady = false;  // the new pages are loaded
@@ -138,6 +167,7 @@ private:
         Rect2f crossTextureRect{0, 0, 1, 1};
         GrTexture* crossSecond = nullptr;
         Rect2f crossSecondRect{0, 0, 1, 1};
+        GrTexture* crossOverlay = nullptr;
     };
     static uint64_t Key(Coord2i c) { return (uint64_t(uint32_t(c.x)) << 32) | uint32_t(c.y); }
     static Coord2i Unkey(uint64_t k) { return {int32_t(uint32_t(k >> 32)), int32_t(uint32_t(k))}; }
@@ -145,7 +175,16 @@ private:
     bool InRange(Coord2i c) const;
     // Whether the chunk's pages are loaded (asked for when not); each
     // layer's texture and part of its page then.
-    bool TakePages(Coord2i c, GrTexture** textures, Rect2f* rects);
+    bool TakePages(Coord2i c, GrTexture** textures, Rect2f* rects, GrTexture** overlay);
+    struct Overlay {
+        uint32_t id;
+        IWmPlaneImage* image;
+        uint32_t imageLevel;
+        float scale;
+        bool applied;
+        ViewRect area;
+    };
+    ViewRect OverlayArea(const Overlay& overlay) const;
     void AdvanceChunks(float seconds, bool active, const ViewRect& current);
     void SetCovered(Coord2i c, bool covered);
 
@@ -161,6 +200,9 @@ private:
     uint32_t m_chunkLimit = CHUNK_LIMIT_DEFAULT;
     bool m_rebuild = false;
     unsigned m_builds = 0;
+    TArray<Overlay> m_overlays;
+    float m_dim = 0, m_dimTarget = 0, m_dimVelocity = 0;
+    bool m_interiorFlag = false;
 };
 
 // The critically damped spring of the map's fades (no snapping).

@@ -70,6 +70,7 @@ void CWorldMapRenderer::LoadFloor(int32_t floorId) {
                 m_planes[level].SetImages(descs, second.fileId ? 2 : 1, size, m_open);
         }
     }
+    m_interior.Assign(floor.interiors, floor.interiorCount);
     // One polygon a map: its continent rectangle in floor space.
     m_polygons.Clear();
     for (uint32_t m = 0; m < floor.mapCount; ++m) {
@@ -87,6 +88,81 @@ void CWorldMapRenderer::LoadFloor(int32_t floorId) {
         ViewRect changed;
         m_lastFills = m_mask.Update(size, m_polygons.Data(), m_polygons.Count(), m_revealed, nullptr, &changed);
     }
+}
+
+void CWorldMapInterior::Assign(const Ui::WorldMapManagers::WorldMapDataInterior* list, unsigned count) {
+    // The shown one is kept by its key across the copy.
+    const Ui::WorldMapManagers::WorldMapDataInterior* shown = GetShown();
+    const Ui::WorldMapManagers::WorldMapDataInterior kept = shown ? *shown : Ui::WorldMapManagers::WorldMapDataInterior{};
+    const bool hadShown = shown != nullptr;
+    TArray<Ui::WorldMapManagers::WorldMapDataInterior> copy;
+    for (unsigned i = 0; list && i < count; ++i)
+        copy.Add(list[i]);
+    if (hadShown) {
+        m_shown = copy.Count();
+        copy.Add(kept);
+    } else {
+        m_shown = ~0u;
+    }
+    m_list = std::move(copy);
+}
+
+bool CWorldMapInterior::Show(Coord2i key, uint32_t mapId) {
+    unsigned found = ~0u;
+    for (unsigned i = 0; i < m_list.Count() && found == ~0u; ++i)
+        if (m_list[i].x == key.x && m_list[i].y == key.y && m_list[i].mapId == mapId)
+            found = i;
+    if (found == ~0u)
+        return false;
+    if (const auto* shown = GetShown(); shown && shown->x == key.x && shown->y == key.y)
+        return false;
+    if (!m_list[found].fileId) {
+        LogPrintfA(LOG_ERROR, "world map: interior (%d, %d) of map %u has no image", key.x, key.y, mapId);
+        return false;
+    }
+    IWmPlaneImage* image = m_open ? m_open(m_list[found].fileId) : nullptr;
+    if (!image) {
+        LogPrintfA(LOG_ERROR, "world map: interior image %u cannot be opened", m_list[found].fileId);
+        return false;
+    }
+    Hide();
+    m_overlay = m_provider->AddOverlay(image, m_list[found].imageLevel);
+    m_shown = found;
+    return true;
+}
+
+bool CWorldMapInterior::Hide() {
+    if (!GetShown())
+        return false;
+    m_provider->RemoveOverlay(m_overlay);
+    m_overlay = 0;
+    m_shown = ~0u;
+    return true;
+}
+
+void CWorldMapInterior::Clear() {
+    Hide();
+    m_list.Clear();
+}
+
+bool CWorldMapRenderer::ShowInterior(Coord2i key, uint32_t mode, uint32_t mapId) {
+    if (!m_interior.Show(key, mapId))
+        return false;
+    SetInteriorMode(mode);
+    return true;
+}
+
+bool CWorldMapRenderer::HideInterior() {
+    if (!m_interior.Hide())
+        return false;
+    SetInteriorMode(0);
+    return true;
+}
+
+void CWorldMapRenderer::SetInteriorMode(uint32_t mode) {
+    m_base.SetInteriorMode(mode);
+    for (CWorldMapPlane& plane : m_planes)
+        plane.SetInteriorMode(mode);
 }
 
 void CWorldMapRenderer::SetFloor(int32_t floorId, bool immediate) {

@@ -29,7 +29,46 @@
 
 namespace Ui::WorldMap {
 
-class CWorldMapRenderer {
+// What shows and takes away an interior's image: the renderer's most
+// detailed plane.
+class IWmOverlayProvider {
+public:
+    virtual uint32_t AddOverlay(IWmPlaneImage* image, uint32_t imageLevel) = 0;
+    virtual void RemoveOverlay(uint32_t id) = 0;
+    virtual void ClearOverlays() = 0;
+
+protected:
+    ~IWmOverlayProvider() = default;
+};
+
+// A floor's interiors, one shown at a time.
+class CWorldMapInterior {
+public:
+    CWorldMapInterior(IWmOverlayProvider* provider, WmPlaneImageOpener open) : m_provider(provider), m_open(open) {}
+    // The floor's list, copied; what is shown stays shown.
+    void Assign(const Ui::WorldMapManagers::WorldMapDataInterior* list, unsigned count);
+    // Shows the interior of that key on that map: false when there is none,
+    // it is shown already, or its image cannot be opened (what was shown
+    // then stays).
+    bool Show(Coord2i key, uint32_t mapId);
+    // False when nothing was shown.
+    bool Hide();
+    void Clear();
+    // The record shown, or null.
+    const Ui::WorldMapManagers::WorldMapDataInterior* GetShown() const {
+        return m_shown < m_list.Count() ? &m_list[m_shown] : nullptr;
+    }
+    uint32_t GetOverlayId() const { return m_overlay; }
+
+private:
+    IWmOverlayProvider* m_provider;
+    WmPlaneImageOpener m_open;
+    TArray<Ui::WorldMapManagers::WorldMapDataInterior> m_list;
+    unsigned m_shown = ~0u;
+    uint32_t m_overlay = 0;
+};
+
+class CWorldMapRenderer : private IWmOverlayProvider {
 public:
     static constexpr uint32_t PLANE_MASK_ALL = 0xF;
     static constexpr uint32_t BASE_CHUNK = 512;
@@ -93,7 +132,21 @@ public:
     // A floor rectangle (y upward) in continent units (y downward).
     ViewRect FloorToContinent(const ViewRect& rect) const;
 
+    // The interior of that key on that map over the most detailed level,
+    // every plane taking the mode (bit 0 dims, bit 1 the interior look);
+    // false when it is not shown (none such, or shown already).
+    bool ShowInterior(Coord2i key, uint32_t mode, uint32_t mapId);
+    // False when none was shown; the planes take mode 0 again.
+    bool HideInterior();
+    const CWorldMapInterior& GetInterior() const { return m_interior; }
+
 private:
+    uint32_t AddOverlay(IWmPlaneImage* image, uint32_t imageLevel) override {
+        return m_planes[0].AddOverlay(image, imageLevel, 1.0f);
+    }
+    void RemoveOverlay(uint32_t id) override { m_planes[0].RemoveOverlay(id); }
+    void ClearOverlays() override { m_planes[0].ClearOverlays(); }
+    void SetInteriorMode(uint32_t mode);
     void LoadFloor(int32_t floorId);
     ViewRect ContinentToFloor(const ViewRect& rect) const;
 
@@ -117,6 +170,7 @@ private:
     // still scrolls smoothly).
     double m_cloudSeconds = 0;
     uint32_t m_activePlane = 0;
+    CWorldMapInterior m_interior{this, m_open};
 };
 
 }  // namespace Ui::WorldMap

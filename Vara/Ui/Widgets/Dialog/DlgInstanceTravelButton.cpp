@@ -14,13 +14,19 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextFormat.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Const/ConstTime.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
 #include "Vara/Ui/Controls/CtlDialogMessageBox.h"
+#include "Vara/Ui/Controls/CtlProgress.h"
 #include "Vara/Ui/Controls/CtlPrompt.h"
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
+#include "Vara/Ui/Services/PromptManager/PromptManager.h"
+#include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceClosing.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -37,6 +43,7 @@ constexpr uint32_t TIMER_TICK = 0;
 constexpr float TICK_SECONDS = 1.0f;
 constexpr uint32_t PROMPT_YES = 0, PROMPT_NO = 1;
 constexpr uint32_t MESSAGE_BOX_STYLES = 0x8000;
+constexpr uint32_t SECOND_ATTENTION_STYLES = 0x4400;
 
 DlgTravelSources s_sources;
 void (*s_report)(const char*) = nullptr;
@@ -134,6 +141,75 @@ public:
     }
 };
 
+// ---- the second button's tooltip ----
+
+class CTravelProgressTip final : public CCtlController, private MissionClient::IMissionClientNotify {
+public:
+    void OnCreate(void* param) override {
+        DlgTravelProgressParam travel{MissionCliGetTravelTarget(), MissionCliGetTravelProgress()};
+        if (param)
+            travel = *static_cast<const DlgTravelProgressParam*>(param);
+        TArray<char16_t> name, text;
+        // A target the content has no name for goes without its name.
+        if (const uint32_t nameText = travel.targetMapId ? DlgInstanceMapNameText(travel.targetMapId) : 0) {
+            TextSetBufferStr(&name, nameText);
+            TextSetBufferStrWithParams(&text, DLG_TRAVEL_TEXT_TIP_TARGET,
+                                       {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{name.Data()})});
+        } else {
+            TextSetBufferStr(&text, DLG_TRAVEL_TEXT_TIP_TARGET);
+        }
+        FrameCreate(m_frameId, 0, DLG_TRAVEL_TIP_CHILD_TARGET, CtlTextProc, text.Data());
+        const uint32_t bar = FrameCreate(m_frameId, 0, DLG_TRAVEL_TIP_CHILD_BAR, CtlProgressProc, nullptr);
+        FrameSetMouseInput(bar, 0);
+        CtlProgressColors colors;
+        CtlProgressStyleInit(&colors);
+        colors.mainFill = DLG_TRAVEL_TIP_BAR_COLOR;
+        CtlProgressSetColors(bar, colors);
+        CtlProgressSetRatio(bar, travel.progress);
+        TextSetBufferStr(&text, DLG_TRAVEL_TEXT_TIP_NOTE);
+        const uint32_t note = FrameCreate(m_frameId, 0, DLG_TRAVEL_TIP_CHILD_NOTE, CtlTextProc, text.Data());
+        CtlTextSetColor(note, DLG_TRAVEL_TIP_NOTE_COLOR);
+        m_mission = MissionCliAddNotify(this);
+    }
+    void OnDestroy() override {
+        if (m_mission)
+            MissionCliRemoveNotify(this);
+    }
+    void OnMeasure(FrameMeasureRecord* record) override {
+        const Coord2f limit{record->maxWidth, record->maxHeight};
+        const Coord2f target = Size(DLG_TRAVEL_TIP_CHILD_TARGET, limit), note = Size(DLG_TRAVEL_TIP_CHILD_NOTE, limit);
+        *record->nativeSize = Coord2f{std::max({DLG_TRAVEL_TIP_MIN_WIDTH, target.x, note.x}),
+                                      target.y + DLG_TRAVEL_TIP_BAR_HEIGHT + note.y + DLG_TRAVEL_TIP_GAP};
+    }
+    void OnArrange(FrameArrangeRecord* record) override {
+        const Coord2f limit{record->width, record->height};
+        const Coord2f target = Size(DLG_TRAVEL_TIP_CHILD_TARGET, limit), note = Size(DLG_TRAVEL_TIP_CHILD_NOTE, limit);
+        float y = 0;
+        if (const uint32_t child = FrameGetChild(m_frameId, DLG_TRAVEL_TIP_CHILD_TARGET))
+            FrameSetPosSize(child, Coord2f{0, y}, target);
+        y += target.y;
+        const float barWidth = std::min(std::max(target.x, DLG_TRAVEL_TIP_MIN_WIDTH), record->width);
+        if (const uint32_t bar = FrameGetChild(m_frameId, DLG_TRAVEL_TIP_CHILD_BAR))
+            FrameSetPosSize(bar, Coord2f{0, y}, Coord2f{barWidth, DLG_TRAVEL_TIP_BAR_HEIGHT});
+        y += DLG_TRAVEL_TIP_BAR_HEIGHT + DLG_TRAVEL_TIP_GAP;
+        if (const uint32_t child = FrameGetChild(m_frameId, DLG_TRAVEL_TIP_CHILD_NOTE))
+            FrameSetPosSize(child, Coord2f{0, y}, note);
+    }
+
+private:
+    Coord2f Size(uint32_t childCode, Coord2f limit) const {
+        const uint32_t child = FrameGetChild(m_frameId, childCode);
+        return child ? FrameMeasure(child, limit) : Coord2f{0, 0};
+    }
+    void OnTravelProgress(float progress) override {
+        if (const uint32_t bar = FrameGetChild(m_frameId, DLG_TRAVEL_TIP_CHILD_BAR))
+            CtlProgressSetRatio(bar, progress);
+    }
+    void OnContextDestroyed() override { m_mission = false; }
+
+    bool m_mission = false;
+};
+
 // ---- the button ----
 
 class CTravelButton final : public CCtlController,
@@ -152,6 +228,11 @@ public:
         // Hidden until the map gives it something to leave.
         FrameShow(exit, false);
         CtlBtnIconSetToolTipFrameProc(exit, DlgInstanceTravelTipProc);
+        const uint32_t second = FrameCreate(m_frameId, 0, DLG_TRAVEL_CHILD_SECOND, CtlBtnIconProc, &icons);
+        FrameSetMouseInput(second, 0x11F);
+        FrameShow(second, false);
+        CtlBtnIconSetToolTipFrameProc(second, DlgTravelProgressTipProc);
+        m_secondWanted = MissionCliGetTravelTarget() != 0;
         if (Ui::AcController* anim = Ui::AnimControllerGet()) {
             anim->Register(this);
             m_anim = true;
@@ -187,20 +268,31 @@ public:
         Ui::AnchorPointSetFlags(DLG_TRAVEL_ANCHOR_POINT, 0);
     }
     void OnMeasure(FrameMeasureRecord* record) override {
-        const uint32_t exit = Exit();
-        const bool shown = exit && FrameIsShown(exit);
-        const float w = shown ? DLG_TRAVEL_BUTTON_SIZE : 0, h = shown ? DLG_TRAVEL_BUTTON_SIZE : 0;
+        const int shown = IsShown(Exit()) + IsShown(Second());
+        const float w = shown * DLG_TRAVEL_BUTTON_SIZE, h = shown ? DLG_TRAVEL_BUTTON_SIZE : 0;
         *record->nativeSize = Coord2f{std::clamp(w, 1.0f, std::max(1.0f, record->maxWidth)),
                                       std::clamp(h, 1.0f, std::max(1.0f, record->maxHeight))};
     }
     void OnArrange(FrameArrangeRecord* record) override {
         const Rect2f& r = record->content;
+        const float y = (r.y0 + r.y1 - DLG_TRAVEL_BUTTON_SIZE) / 2;
+        float right = r.x1;
         if (const uint32_t exit = Exit()) {
-            const float y = (r.y0 + r.y1 - DLG_TRAVEL_BUTTON_SIZE) / 2;
-            FrameSetPosSize(exit, Coord2f{r.x1 - DLG_TRAVEL_BUTTON_SIZE, y},
+            FrameSetPosSize(exit, Coord2f{right - DLG_TRAVEL_BUTTON_SIZE, y},
                             Coord2f{DLG_TRAVEL_BUTTON_SIZE, DLG_TRAVEL_BUTTON_SIZE});
+            if (FrameIsShown(exit))
+                right -= DLG_TRAVEL_BUTTON_SIZE;
         }
-        if (const uint32_t prompt = FrameGetChild(m_frameId, DLG_TRAVEL_CHILD_CONFIRM)) {
+        if (const uint32_t second = Second()) {
+            FrameSetPosSize(second, Coord2f{right - DLG_TRAVEL_BUTTON_SIZE, y},
+                            Coord2f{DLG_TRAVEL_BUTTON_SIZE, DLG_TRAVEL_BUTTON_SIZE});
+            Ui::AttentionAnimationSetPos(m_frameId, DLG_TRAVEL_CHILD_SECOND_ATTENTION,
+                                     Coord2f{right - DLG_TRAVEL_BUTTON_SIZE / 2, y + DLG_TRAVEL_BUTTON_SIZE / 2});
+        }
+        for (const uint32_t code : {DLG_TRAVEL_CHILD_CONFIRM, DLG_TRAVEL_CHILD_SECOND_CONFIRM}) {
+            const uint32_t prompt = FrameGetChild(m_frameId, code);
+            if (!prompt)
+                continue;
             // The question stands over the middle of the screen.
             const Rect2f screen = FrameGetRect(FrameGetRootId());
             const Rect2f own = FrameGetRect(m_frameId);
@@ -229,10 +321,11 @@ public:
 
 private:
     uint32_t Exit() const { return FrameGetChild(m_frameId, DLG_TRAVEL_CHILD_EXIT); }
+    uint32_t Second() const { return FrameGetChild(m_frameId, DLG_TRAVEL_CHILD_SECOND); }
+    static bool IsShown(uint32_t frameId) { return frameId && FrameIsShown(frameId); }
 
     void PublishAnchor() {
-        const uint32_t exit = Exit();
-        const bool usable = exit && FrameIsShown(exit) && FrameIsShown(m_frameId);
+        const bool usable = (IsShown(Exit()) || IsShown(Second())) && FrameIsShown(m_frameId);
         if (usable) {
             const Rect2f r = FrameGetRect(m_frameId);
             Ui::AnchorPointSetFromFrame(m_frameId, DLG_TRAVEL_ANCHOR_POINT,
@@ -273,9 +366,25 @@ private:
                 Report(enabled ? "enabled" : "disabled");
             }
         }
+        bool moved = false;
         if (FrameIsShown(exit) != show) {
             FrameShow(exit, show);
             Report(show ? "shows" : "hides");
+            moved = true;
+        }
+        // The second button follows the mission's travel, with its
+        // attention ring while shown.
+        if (const uint32_t second = Second(); second && FrameIsShown(second) != m_secondWanted) {
+            FrameShow(second, m_secondWanted);
+            Report(m_secondWanted ? "shows travel" : "hides travel");
+            moved = true;
+        }
+        const uint32_t ring = FrameGetChild(m_frameId, DLG_TRAVEL_CHILD_SECOND_ATTENTION);
+        if (m_secondWanted && !IsShown(ring))
+            Ui::AttentionAnimationCreate(m_frameId, DLG_TRAVEL_CHILD_SECOND_ATTENTION, SECOND_ATTENTION_STYLES, 1);
+        else if (!m_secondWanted && ring)
+            FrameDestroy(ring);
+        if (moved) {
             FrameInvalidateMeasure(m_frameId);
             // The scene places its right-hand column by this size.
             if (const uint32_t parent = FrameGetParent(m_frameId))
@@ -294,6 +403,9 @@ private:
         if (record->childCode == DLG_TRAVEL_CHILD_EXIT && record->notifyId == CTL_BTN_NOTIFY_CLICKED) {
             record->handled = 1;
             OnExitClicked();
+        } else if (record->childCode == DLG_TRAVEL_CHILD_SECOND && record->notifyId == CTL_BTN_NOTIFY_CLICKED) {
+            record->handled = 1;
+            OnSecondClicked();
         } else if (record->childCode == DLG_TRAVEL_CHILD_CONFIRM && record->notifyId == CTL_MESSAGE_BOX_NOTIFY_OK) {
             // The countdown's box: leave now, while there is still a
             // countdown to cut short.
@@ -349,6 +461,32 @@ private:
         FrameInvalidateArrange(m_frameId);
     }
 
+    void OnSecondClicked() {
+        // A character held in place travels nowhere: chat says so.
+        const CharClient::CContext* characters = CharClientContext();
+        const CharClient::CCharacter* own = characters ? characters->GetControlledCharacter() : nullptr;
+        if (own && (own->GetFlags() & CharClient::CCharacter::FLAG_STATE_20)) {
+            TArray<char16_t> line;
+            if (ChatClient::CContext* chat = ChatClientContext())
+                chat->AddMessage(DLG_TRAVEL_CHAT_CHANNEL, DLG_TRAVEL_CHAT_DISPLAY,
+                                 TextCoded{Coded(&line, DLG_TRAVEL_TEXT_TRAVEL_LOCKED)}, nullptr, Guid{}, -1, 0);
+            Report("travel locked");
+            return;
+        }
+        if (FrameGetChild(m_frameId, DLG_TRAVEL_CHILD_SECOND_CONFIRM))
+            return;
+        CtlPrompt* prompt = CtlPromptCreate(m_frameId, DLG_TRAVEL_CHILD_SECOND_CONFIRM, this);
+        if (!prompt)
+            return;
+        TArray<char16_t> buffer;
+        prompt->SetTitle(Coded(&buffer, DLG_TRAVEL_TEXT_TRAVEL_TITLE));
+        prompt->SetText(Coded(&buffer, DLG_TRAVEL_TEXT_TRAVEL_MESSAGE));
+        prompt->AddButtonEx(Coded(&buffer, DLG_TRAVEL_TEXT_TRAVEL_YES), PROMPT_YES, true, 0x400);
+        prompt->AddButtonEx(Coded(&buffer, DLG_TRAVEL_TEXT_TRAVEL_NO), PROMPT_NO, true, 0x200);
+        Report("asks travel");
+        FrameInvalidateArrange(m_frameId);
+    }
+
     static void AddYesNo(CtlPrompt* prompt) {
         TArray<char16_t> buffer;
         prompt->AddButtonEx(Coded(&buffer, DLG_TRAVEL_TEXT_YES), PROMPT_YES, true, 0x400);
@@ -356,6 +494,13 @@ private:
     }
 
     void OnPromptButton(uint32_t promptChildCode, uint32_t buttonId) override {
+        if (promptChildCode == DLG_TRAVEL_CHILD_SECOND_CONFIRM && buttonId == PROMPT_YES) {
+            Report("travels");
+            Ui::PromptManagerGet()->RequestMissionTravel();
+            m_secondWanted = false;
+            Refresh();
+            return;
+        }
         if (promptChildCode != DLG_TRAVEL_CHILD_CONFIRM || buttonId != PROMPT_YES)
             return;
         if (Flag11Map())
@@ -372,6 +517,16 @@ private:
     // The instance's countdown out of it began or ended.
     void OnMessage799(bool, uint32_t, uint32_t, uint32_t) override { Refresh(); }
     void OnContextDestroyed() override { m_mission = false; }
+    // The mission's travel: gone, its progress (the tooltip follows it
+    // itself), set.
+    void OnTravelTargetCleared() override {
+        m_secondWanted = false;
+        Refresh();
+    }
+    void OnTravelTargetSet() override {
+        m_secondWanted = true;
+        Refresh();
+    }
     // The custom instance's state.
     void OnValueA(uint8_t) override { Refresh(); }
     // The PvP game: whether the player may leave, or the game itself, changed.
@@ -382,6 +537,7 @@ private:
     uint32_t m_tint = 0xFFFFFFFF;
     bool m_anim = false, m_mission = false, m_instance = false, m_pvp = false;
     bool m_noMapLogged = false;
+    bool m_secondWanted = false;
 };
 
 }  // namespace DlgInstanceTravelFile
@@ -419,4 +575,8 @@ void DlgInstanceTravelButtonProc(const FrameMsgHeader* hdr, void* in, void* out)
 
 void DlgInstanceTravelTipProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<DlgInstanceTravelFile::CTravelTip>::Proc(hdr, in, out);
+}
+
+void DlgTravelProgressTipProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<DlgInstanceTravelFile::CTravelProgressTip>::Proc(hdr, in, out);
 }

@@ -21,6 +21,13 @@
 // Without a map to return to (no last public map and no configured default
 // map) the button hides itself and logs once.
 //
+// Beside it, to its left, a second button shows while the mission context
+// holds a travel ready for the player (its travel target): hovered, it
+// names the target map and shows how far the travel's preparation got;
+// clicked, a prompt (child 5) asks, and its Yes has the prompt manager
+// take the travel (295). While the character is held in place it only
+// says so in chat.
+//
 // It follows the instance (its custom state), the mission (the countdown),
 // the PvP game and the animation controller; until the session names the
 // map it also looks once a second. It fades with the HUD's hidable-frame
@@ -34,8 +41,24 @@
 
 enum : uint32_t {
     DLG_TRAVEL_CHILD_EXIT = 1,
+    DLG_TRAVEL_CHILD_SECOND_ATTENTION = 2,
+    DLG_TRAVEL_CHILD_SECOND = 3,
     DLG_TRAVEL_CHILD_CONFIRM = 4,
+    DLG_TRAVEL_CHILD_SECOND_CONFIRM = 5,
 };
+// The progress tip's children.
+enum : uint32_t {
+    DLG_TRAVEL_TIP_CHILD_TARGET = 0,
+    DLG_TRAVEL_TIP_CHILD_BAR = 1,
+    DLG_TRAVEL_TIP_CHILD_NOTE = 2,
+};
+constexpr float DLG_TRAVEL_TIP_MIN_WIDTH = 176;
+constexpr float DLG_TRAVEL_TIP_BAR_HEIGHT = 10;
+constexpr float DLG_TRAVEL_TIP_GAP = 5;
+constexpr uint32_t DLG_TRAVEL_TIP_BAR_COLOR = 0xFFEECB4B;
+constexpr uint32_t DLG_TRAVEL_TIP_NOTE_COLOR = 0xFFE9D48D;
+// The chat line of a held character: the local channel's display kind.
+constexpr uint32_t DLG_TRAVEL_CHAT_CHANNEL = 24, DLG_TRAVEL_CHAT_DISPLAY = 8;
 constexpr float DLG_TRAVEL_BUTTON_SIZE = 32;
 constexpr uint32_t DLG_TRAVEL_ANCHOR_POINT = 35;
 constexpr uint32_t DLG_TRAVEL_HIDABLE_GROUP = 3;
@@ -54,6 +77,13 @@ enum : uint32_t {
     DLG_TRAVEL_TEXT_MODE_MESSAGE = 123527,
     DLG_TRAVEL_TEXT_YES = 48707,
     DLG_TRAVEL_TEXT_NO = 49022,
+    DLG_TRAVEL_TEXT_TRAVEL_TITLE = 512320,
+    DLG_TRAVEL_TEXT_TRAVEL_MESSAGE = 439143,
+    DLG_TRAVEL_TEXT_TRAVEL_YES = 47921,
+    DLG_TRAVEL_TEXT_TRAVEL_NO = 49370,
+    DLG_TRAVEL_TEXT_TRAVEL_LOCKED = 46395,
+    DLG_TRAVEL_TEXT_TIP_TARGET = 472268,
+    DLG_TRAVEL_TEXT_TIP_NOTE = 417164,
 };
 
 // What the button reads and asks; empty entries read the mission, instance
@@ -89,3 +119,12 @@ void DlgInstanceTravelTipText(TArray<char16_t>* out);
 void DlgInstanceTravelButtonProc(const FrameMsgHeader* hdr, void* in, void* out);
 // The exit button's tooltip content: one text, renewed once a second.
 void DlgInstanceTravelTipProc(const FrameMsgHeader* hdr, void* in, void* out);
+// The second button's tooltip content: the target map's name, the
+// preparation's bar (following the mission context) and a note. Create
+// param: a DlgTravelProgressParam*, or null for the mission context's
+// travel as it stands.
+struct DlgTravelProgressParam {
+    uint32_t targetMapId;
+    float progress;
+};
+void DlgTravelProgressTipProc(const FrameMsgHeader* hdr, void* in, void* out);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 
 namespace {
@@ -172,6 +173,40 @@ TEST_F(PromptManagerTest, AUserPromptWithoutItsUserIsRefused) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{"show 10 48486/313714"}));
     prompts.Answer(Ui::PROMPT_USER_JOIN, true);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"user action 10"}));
+}
+
+// Kind 8: the roster's question comes first; outside a roster the guild
+// team's names the team; neither, or another question open, acts at once.
+TEST_F(PromptManagerTest, KindEightAsksTheRostersQuestionFirstThenTheGuildTeams) {
+    static bool s_outsider;
+    s_outsider = true;
+    Ui::PromptServices services = m_services;
+    services.guildTeamLacksUser = [](const Ui::PromptUserRef&, TArray<char16_t>* team) {
+        if (s_outsider)
+            TextSetBufferStr(team, 4242);
+        return s_outsider;
+    };
+    prompts.SetServices(services);
+    prompts.SetDisplay(&RecordPrompt);
+    Ui::PromptUserRef user;
+    user.id.data1 = 9;
+    g_pvpQueued = true;
+    prompts.RequestGuildTeamAction8(user);
+    g_pvpQueued = false;
+    prompts.RequestGuildTeamAction8(user);  // the open kind asks again, now as the team's
+    TArray<char16_t> team;
+    TextSetBufferStr(&team, 4242);
+    EXPECT_EQ(g_lastDetail, std::u16string(team.Data())) << "it names the team";
+    prompts.Answer(Ui::PROMPT_GUILD_TEAM, false);
+    s_outsider = false;
+    prompts.RequestGuildTeamAction8(user);
+    prompts.RequestUserAction6(user);
+    g_pvpQueued = true;
+    prompts.RequestUserAction6(user);
+    s_outsider = true;
+    prompts.RequestGuildTeamAction8(user);  // another kind is open
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"show 8 48289/313714", "show 8 48289/0", "user action 8",
+                                                 "user action 6", "show 6 49288/313714", "user action 8"}));
 }
 
 // The leave check: the service switched off never asks; a match not over

@@ -30,13 +30,26 @@ class CFakeImage final : public IWmPlaneImage {
 public:
     explicit CFakeImage(uint32_t file) : m_file(file) {}
     bool IsReady() override { return ready; }
-    bool HasPage(uint32_t, Coord2u page) override { return !missing.count({page.x, page.y}); }
+    bool HasPage(uint32_t, Coord2u page) override {
+        if (bounded && (page.x < first.x || page.y < first.y || page.x > last.x || page.y > last.y))
+            return false;
+        return !missing.count({page.x, page.y});
+    }
+    bool GetPageBounds(uint32_t, Coord2u* from, Coord2u* to) override {
+        if (!bounded)
+            return false;
+        *from = first, *to = last;
+        return true;
+    }
     bool RequestPage(uint32_t, Coord2u page) override { return !asked.insert({page.x, page.y}).second; }
     GrTexture* GetPage(uint32_t, Coord2u page) override { return FakeTexture(m_file, page); }
     void Release() override { delete this; }
 
     bool ready = true;
     std::set<std::pair<uint32_t, uint32_t>> missing, asked;
+    // An image of only these pages (an interior's).
+    bool bounded = false;
+    Coord2u first{0, 0}, last{0, 0};
 
 private:
     uint32_t m_file;
@@ -212,6 +225,49 @@ TEST(WorldMapPlane, MarkingAnAreaDirtyRemakesExactlyTheChunksItTouchesAndCrossFa
     EXPECT_EQ(f.plane.GetBuildCount(), built + 17);
 }
 
+TEST(WorldMapPlane, AnInteriorRemakesExactlyTheChunksUnderItsPagesOnceItsImageIsReady) {
+    PlaneFixture f(0);
+    const ViewRect view{600, 600, 1400, 1400};  // wants all 16
+    Frames(f.plane, 2.0f, view, true);
+    const unsigned built = f.plane.GetBuildCount();
+    // Page (1, 1) counted from the top: chunk (1, 2) of the plane.
+    auto* interior = new CFakeImage(77);
+    interior->bounded = true, interior->first = interior->last = {1, 1};
+    interior->ready = false;
+    const uint32_t id = f.plane.AddOverlay(interior, 0, 1.0f);
+    ASSERT_NE(id, 0u);
+    Frames(f.plane, 0.2f, view, true);
+    EXPECT_EQ(f.plane.GetBuildCount(), built) << "not before its image is ready";
+    interior->ready = true;
+    f.plane.Advance(FRAME, view, view, true);
+    EXPECT_EQ(f.plane.GetBuildCount(), built + 1);
+    const ViewRect area = f.plane.GetOverlayArea(id);
+    EXPECT_EQ((std::vector<float>{area.x0, area.y0, area.x1, area.y1}), (std::vector<float>{512, 1024, 1024, 1536}));
+    Frames(f.plane, 2.0f, view, true);
+    auto overlays = [&] {
+        std::vector<std::pair<int32_t, int32_t>> under;
+        TArray<WmChunkDraw> draws;
+        f.plane.GetDraws(&draws);
+        for (const WmChunkDraw& d : draws)
+            if (d.overlayTexture) {
+                EXPECT_EQ(d.overlayTexture, FakeTexture(77, {1, 1}));
+                under.push_back({d.chunk.x, d.chunk.y});
+            }
+        return under;
+    };
+    EXPECT_EQ(overlays(), (std::vector<std::pair<int32_t, int32_t>>{{1, 2}}));
+    // Taken away: the same chunk is made again, without it.
+    f.plane.RemoveOverlay(id);
+    EXPECT_EQ(f.plane.GetOverlayCount(), 0u);
+    f.plane.Advance(FRAME, view, view, true);
+    EXPECT_EQ(f.plane.GetBuildCount(), built + 2);
+    Frames(f.plane, 2.0f, view, true);
+    EXPECT_TRUE(overlays().empty());
+    // A scale of no size is refused (and its image released).
+    EXPECT_EQ(f.plane.AddOverlay(new CFakeImage(78), 0, 0.0f), 0u);
+    EXPECT_EQ(f.plane.GetOverlayCount(), 0u);
+}
+
 TEST(WorldMapPlane, APlaneWaitsForItsImagesToBeReady) {
     PlaneFixture f(0);
     s_opened[1]->ready = false;
@@ -383,6 +439,13 @@ public:
             out->Set(1);
         return reveal;
     }
+    bool GetInterior(Coord2i* at, uint32_t* word) override {
+        *at = key, *word = state;
+        return inside;
+    }
+    bool inside = false;
+    Coord2i key{0, 0};
+    uint32_t state = 0;
     FloorsFixture data;
     Ui::WorldMapManagers::WorldMapDataContinent continent{2, data.floors};
     bool reveal = true;
@@ -417,6 +480,48 @@ TEST(WorldMapRenderer, TheRenderManagersFloorStepFadesAndItsSourceRevealsTheMaps
     manager.SetHost(Ui::WorldMapManagers::CWmRenderManager::HOST_KIND_COMPASS, {32, 32});
     manager.Advance(FRAME);
     EXPECT_EQ(renderer.GetCloudOpacity(), 0u);
+}
+
+// The interior the map layout names: shown over the most detailed level of
+// its map with the planes dimmed by its state, replaced by another, taken
+// away on leaving; one of another map, or one whose image cannot be
+// opened, is not shown.
+TEST(WorldMapRenderer, TheInteriorTheSourceNamesLiesOverTheMapUntilThePlayerLeavesIt) {
+    CFloorsSource source;
+    const Ui::WorldMapManagers::WorldMapDataInterior interiors[] = {
+        {900, 0, 3, 4, 0, 11}, {901, 0, 5, 6, 0, 11}, {902, 0, 3, 4, 0, 12}, {0xBAD, 0, 7, 7, 0, 11}};
+    source.data.floors[0].interiors = interiors;
+    source.data.floors[0].interiorCount = 4;
+    Ui::WorldMapManagers::CWmRenderManager manager(&source, OpenFake);
+    manager.Init({1500, 500}, 0.0f, {400, 300});
+    const CWorldMapRenderer& renderer = manager.GetRenderer();
+    EXPECT_EQ(renderer.GetInterior().GetShown(), nullptr) << "outside: none";
+
+    struct Case {
+        const char* what;
+        bool inside;
+        Coord2i key;
+        uint32_t state;
+        uint32_t file;  // 0: none shown
+        bool dimmed, look;
+    } cases[] = {
+        {"inside (3, 4), dimmed", true, {3, 4}, 0x10, 900, true, false},
+        {"another interior, the interior look", true, {5, 6}, 0x80, 901, false, true},
+        {"a key of no interior of this map", true, {9, 9}, 0x10, 0, false, false},
+        {"an image that cannot be opened", true, {7, 7}, 0x90, 0, false, false},
+        {"back in (3, 4), both", true, {3, 4}, 0x90, 900, true, true},
+        {"left", false, {3, 4}, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        source.inside = c.inside, source.key = c.key, source.state = c.state;
+        for (int i = 0; i < 30; ++i)
+            manager.Advance(FRAME);
+        const auto* shown = renderer.GetInterior().GetShown();
+        EXPECT_EQ(shown ? shown->fileId : 0u, c.file) << c.what;
+        EXPECT_EQ(renderer.GetPlane(0).GetOverlayCount(), c.file ? 1u : 0u) << c.what;
+        EXPECT_EQ(renderer.GetPlane(2).GetDim() > 0.9f, c.dimmed) << c.what;
+        EXPECT_EQ(renderer.GetPlane(2).GetInteriorFlag(), c.look) << c.what;
+    }
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Frame/WldStartup.h"
+#include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliRequest.h"
@@ -106,6 +108,42 @@ TEST_F(MsCliRequestTest, TakingAPreparedRedirectSends299AndAnsweringOneSends295)
         EXPECT_EQ(context->Join().activeRedirect.present, 0u);
     });
     EXPECT_EQ(sent, (std::vector<std::string>{"299", "295 3"}));
+}
+
+struct CTravelRecorder final : MissionClient::IMissionClientNotify {
+    std::vector<std::string> seen;
+    void OnTravelTargetCleared() override { seen.push_back("cleared"); }
+    void OnTravelProgress(float progress) override { seen.push_back("progress " + std::to_string(progress)); }
+    void OnTravelTargetSet() override { seen.push_back("set"); }
+};
+
+TEST_F(MsCliRequestTest, TheMissionTravelIsTakenWith295OnlyWhileThereIsOne) {
+    CContext* context = MissionClientContext();
+    CTravelRecorder recorder;
+    ASSERT_TRUE(context->AddNotify(&recorder));
+    const std::vector<std::string> sent = Sent([&] {
+        context->SetPlayerFlags(context->GetPlayerFlags() | CContext::PLAYER_FLAG_CONNECTED);
+        EXPECT_FALSE(MissionCliRequestTravel(1)) << "no travel pending";
+        context->SetTravelProgress(0.5f);  // nothing to prepare: no progress
+        context->SetTravelTarget(15);
+        context->SetTravelTarget(15);  // the same target tells nobody again
+        context->SetTravelProgress(0.25f);
+        context->SetTravelProgress(std::numeric_limits<float>::quiet_NaN());
+        context->SetTravelProgress(7.0f);
+        EXPECT_EQ(MissionCliGetTravelTarget(), 15u);
+        EXPECT_FLOAT_EQ(MissionCliGetTravelProgress(), 1.0f);
+        // Another target replaces the first: cleared, then set, progress anew.
+        context->SetTravelTarget(16);
+        EXPECT_FLOAT_EQ(MissionCliGetTravelProgress(), 0.0f);
+        EXPECT_TRUE(MissionCliRequestTravel(1));
+        // A new session drops it.
+        context->Reset();
+        EXPECT_EQ(MissionCliGetTravelTarget(), 0u);
+    });
+    context->RemoveNotify(&recorder);
+    EXPECT_EQ(sent, (std::vector<std::string>{"295 1"}));
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"set", "progress 0.250000", "progress 0.000000",
+                                                       "progress 1.000000", "cleared", "set", "cleared"}));
 }
 
 TEST_F(MsCliRequestTest, CharacterCreationAndUserRequestsCarryTheirFields) {

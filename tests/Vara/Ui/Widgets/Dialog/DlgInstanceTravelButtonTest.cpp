@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/Platform/Common/Log.h"
@@ -15,10 +16,16 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Controls/CtlProgress.h"
 #include "Vara/Ui/Controls/CtlPrompt.h"
+#include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceClosing.h"
 #include "Vara/Ui/Widgets/Dialog/DlgInstanceTravelButton.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/World/Mission/MsCliContext.h"
+#include "tests/Support/TestRandom.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
 namespace DlgInstanceTravelButtonTestFile {
@@ -310,6 +317,162 @@ TEST_F(DlgTravelTest, TheButtonFadesWithHidableGroupThreeOnly) {
     EXPECT_FLOAT_EQ(FrameGetOpacity(m_widget), 0.0f) << "group 3";
     anim->SetHidableFrame(Ui::UI_HIDABLE_FRAMES, false, false);
     EXPECT_FLOAT_EQ(FrameGetOpacity(m_widget), 1.0f) << "all groups";
+}
+
+// The second button against a real mission context, whose travel target no
+// server message sets yet: the test sets it.
+class DlgTravelSecondTest : public DlgTravelTest {
+protected:
+    void SetUp() override {
+        // The attention ring starts at a random phase.
+        TestRandomStartup();
+        DlgTravelTest::SetUp();
+        if (!MissionClientContext())
+            SwapSlot(PROP_SLOT_MISSION_CLIENT, &m_missionObject);
+        m_mission = MissionClientContext();
+        m_mission->SetTravelTarget(0);
+        s_travels = 0;
+        Ui::PromptServices services;
+        services.requestTravel = [] { return ++s_travels, true; };
+        Ui::PromptManagerGet()->SetServices(services);
+        g.flag11 = true, g.mapKnown = true;
+    }
+    void TearDown() override {
+        m_mission->SetTravelTarget(0);
+        Ui::PromptManagerGet()->SetServices(Ui::PromptServices{});
+        DlgTravelTest::TearDown();
+    }
+    uint32_t Second() const { return FrameGetChild(m_widget, DLG_TRAVEL_CHILD_SECOND); }
+    bool SecondShown() const { return Second() && FrameIsShown(Second()); }
+    bool Ring() const { return FrameGetChild(m_widget, DLG_TRAVEL_CHILD_SECOND_ATTENTION) != 0; }
+    uint32_t TravelPrompt() const { return FrameGetChild(m_widget, DLG_TRAVEL_CHILD_SECOND_CONFIRM); }
+    float Width() { return FrameMeasure(m_widget, Coord2f{500, 500}).x; }
+    inline static int s_travels = 0;
+    MissionClient::CContext m_missionObject;
+    MissionClient::CContext* m_mission = nullptr;
+};
+
+TEST_F(DlgTravelSecondTest, TheSecondButtonShowsWhileTheMissionHoldsATravelLeftOfTheExit) {
+    // No travel: the exit button alone.
+    Make();
+    ASSERT_TRUE(Shown());
+    EXPECT_FALSE(SecondShown());
+    EXPECT_FALSE(Ring());
+    EXPECT_FLOAT_EQ(Width(), DLG_TRAVEL_BUTTON_SIZE);
+
+    m_mission->SetTravelTarget(77);
+    EXPECT_TRUE(SecondShown());
+    EXPECT_TRUE(Ring()) << "its attention ring";
+    EXPECT_FLOAT_EQ(Width(), 2 * DLG_TRAVEL_BUTTON_SIZE);
+    FrameSetPosSize(m_widget, Coord2f{500, 500}, Coord2f{64, 32});
+    Step(0.01f);
+    EXPECT_LT(FrameGetRect(Second()).x1, FrameGetRect(Exit()).x1) << "left of the exit button";
+    EXPECT_FLOAT_EQ(FrameGetRect(Second()).x1, FrameGetRect(Exit()).x0);
+
+    m_mission->SetTravelTarget(0);
+    EXPECT_FALSE(SecondShown());
+    EXPECT_FALSE(Ring());
+    EXPECT_FLOAT_EQ(Width(), DLG_TRAVEL_BUTTON_SIZE);
+    FrameDestroy(m_widget);
+
+    // A travel held before the HUD came up shows at once, on a map with
+    // nothing to leave too.
+    g.flag11 = false;
+    m_mission->SetTravelTarget(78);
+    Make();
+    EXPECT_FALSE(Shown());
+    EXPECT_TRUE(SecondShown());
+    EXPECT_FLOAT_EQ(Width(), DLG_TRAVEL_BUTTON_SIZE);
+}
+
+TEST_F(DlgTravelSecondTest, ItsPromptAsksOnceAndOnlyYesTakesTheTravel) {
+    m_mission->SetTravelTarget(77);
+    Make();
+    FrameNotify(Second(), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    const uint32_t prompt = TravelPrompt();
+    ASSERT_NE(prompt, 0u);
+    FrameNotify(Second(), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(TravelPrompt(), prompt) << "no second question";
+    auto press = [&](uint32_t id) {
+        auto* asked = static_cast<CtlPrompt*>(FrameGetInstance(TravelPrompt()));
+        ASSERT_NE(asked, nullptr);
+        FrameNotify(asked->GetButtonFrame(id), CTL_TEXT_BTN_NOTIFY_CLICKED, 0, nullptr);
+    };
+    press(1);
+    Step(0.01f);
+    EXPECT_EQ(s_travels, 0);
+    EXPECT_TRUE(SecondShown());
+    if (TravelPrompt())
+        FrameDestroy(TravelPrompt());
+    FrameNotify(Second(), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    press(0);
+    EXPECT_EQ(s_travels, 1);
+    EXPECT_FALSE(SecondShown()) << "taken: the button goes";
+    EXPECT_TRUE(g.sent.empty()) << "the exit's requests stay unsent";
+}
+
+TEST_F(DlgTravelSecondTest, ItsTooltipNamesTheTargetAndFollowsThePreparation) {
+    m_mission->SetTravelTarget(77);
+    m_mission->SetTravelProgress(0.25f);
+    const uint32_t tip = FrameCreate(m_parent, 0, 7, DlgTravelProgressTipProc, nullptr);
+    const uint32_t bar = FrameGetChild(tip, DLG_TRAVEL_TIP_CHILD_BAR);
+    ASSERT_NE(bar, 0u);
+    EXPECT_FLOAT_EQ(CtlProgressGetRatio(bar), 0.25f);
+    m_mission->SetTravelProgress(0.75f);
+    EXPECT_FLOAT_EQ(CtlProgressGetRatio(bar), 0.75f);
+    const Coord2f size = FrameMeasure(tip, Coord2f{1000, 1000});
+    EXPECT_GE(size.x, DLG_TRAVEL_TIP_MIN_WIDTH);
+    FrameSetPosSize(tip, Coord2f{0, 0}, size);
+    Step(0.01f);
+    const Rect2f barRect = FrameGetRect(bar), note = FrameGetRect(FrameGetChild(tip, DLG_TRAVEL_TIP_CHILD_NOTE));
+    EXPECT_FLOAT_EQ(barRect.y1 - barRect.y0, DLG_TRAVEL_TIP_BAR_HEIGHT);
+    EXPECT_GE(barRect.x1 - barRect.x0, DLG_TRAVEL_TIP_MIN_WIDTH);
+    EXPECT_FLOAT_EQ(note.y0 - barRect.y1, DLG_TRAVEL_TIP_GAP);
+    FrameDestroy(tip);
+}
+
+// A hero held in place (its state flag 0x20) travels nowhere: the second
+// button only says so; free again, it asks.
+class DlgTravelLockedTest : public CharCliLocalOn<UiCtlTest> {
+protected:
+    void SetUp() override {
+        TestRandomStartup();
+        CharCliLocalOn<UiCtlTest>::SetUp();
+        // The character client's own property context takes the texts and
+        // the mission.
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
+        m_savedMission = std::exchange(m_prop->slots[PROP_SLOT_MISSION_CLIENT], &m_missionObject);
+        m_missionObject.SetTravelTarget(77);
+        s_reports.clear();
+        DlgInstanceTravelSetReport([](const char* what) { s_reports.push_back(what); });
+        m_hero = JoinLocalPlayer(1, 40);
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_widget);
+        DlgInstanceTravelSetReport(nullptr);
+        m_prop->slots[PROP_SLOT_MISSION_CLIENT] = m_savedMission;
+        CharCliLocalOn<UiCtlTest>::TearDown();
+    }
+    inline static std::vector<std::string> s_reports;
+    MissionClient::CContext m_missionObject;
+    void* m_savedMission = nullptr;
+    CharClient::CCharacter* m_hero = nullptr;
+    uint32_t m_widget = 0;
+};
+
+TEST_F(DlgTravelLockedTest, AHeldHeroIsToldAndNotAsked) {
+    ASSERT_NE(m_hero, nullptr);
+    m_widget = FrameCreate(m_parent, 0x10, 19, DlgInstanceTravelButtonProc, nullptr);
+    const uint32_t second = FrameGetChild(m_widget, DLG_TRAVEL_CHILD_SECOND);
+    ASSERT_TRUE(second && FrameIsShown(second));
+    m_hero->SetState20(true);
+    FrameNotify(second, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(FrameGetChild(m_widget, DLG_TRAVEL_CHILD_SECOND_CONFIRM), 0u);
+    m_hero->SetState20(false);
+    FrameNotify(second, CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_NE(FrameGetChild(m_widget, DLG_TRAVEL_CHILD_SECOND_CONFIRM), 0u);
+    EXPECT_EQ(s_reports, (std::vector<std::string>{"shows travel", "travel locked", "asks travel"}));
 }
 
 }  // namespace DlgInstanceTravelButtonTestFile

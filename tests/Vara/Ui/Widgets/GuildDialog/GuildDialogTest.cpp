@@ -23,6 +23,8 @@
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildMotd.h"
 #include "Vara/Ui/Widgets/GuildDialog/GuildDialog.h"
+#include "Vara/Ui/Services/PromptManager/PromptOffers.h"
+#include "Vara/World/Instance/InsCliContext.h"
 #include "tests/Vara/Guild/GldTestSupport.h"
 #include "tests/Vara/Ui/Widgets/Dialog/DlgSceneTestSupport.h"
 
@@ -521,6 +523,50 @@ protected:
     gldtest::CContentTable m_content;
     PortalClient::CContext* m_portal = nullptr;
 };
+
+// A user prompt of kind 8 outside a roster asks about a user whom the
+// current instance's guild team does not hold, naming the team; a member,
+// a user the portal does not know, or an instance of no guild team goes
+// at once. The instance's guild team is set here: no message names it yet.
+TEST_F(GuildTeamsTest, AKindEightRequestAsksAboutAUserTheInstancesGuildTeamDoesNotHold) {
+    ASSERT_NE(GuildWithTeams("AAAAIA=="), nullptr);
+    InstanceClient::CContext instance;
+    SwapSlot(PROP_SLOT_INSTANCE_CLIENT, &instance);
+    static std::vector<std::string> s_seen;
+    s_seen.clear();
+    Ui::PromptServices services;
+    Ui::PromptGuildTeamFillServices(&services);
+    services.userAction = [](uint32_t kind, const Ui::PromptUserRef&) { s_seen.push_back("action " + std::to_string(kind)); };
+    Ui::CPromptManager prompts;
+    prompts.SetServices(services);
+    prompts.SetDisplay([](const Ui::PromptDisplayRecord& r) {
+        s_seen.push_back("show " + std::to_string(r.kind) + " " + std::to_string(r.titleText) + "/" +
+                         std::to_string(r.bodyText) + (r.detail.IsEmpty() ? "" : " named"));
+    });
+    Ui::PromptUserRef member, stranger;
+    member.id = gldtest::IdOf(gldtest::CLIENT_USER);
+    stranger.id = gldtest::IdOf(0x7E);
+    struct Case {
+        const char* what;
+        uint32_t team;
+        const Ui::PromptUserRef* user;
+        const char* seen;
+    } cases[] = {
+        {"an instance of no guild team", 0, &member, "action 8"},
+        {"a member of the instance's team 3", 3, &member, "action 8"},
+        {"not in team 5", 5, &member, "show 8 48289/0 named"},
+        {"a user the portal does not know", 5, &stranger, "action 8"},
+    };
+    for (const Case& c : cases) {
+        s_seen.clear();
+        instance.SetGuildTeamId(GuildTeamId{gldtest::IdOf(gldtest::GUILD), c.team});
+        prompts.RequestGuildTeamAction8(*c.user);
+        EXPECT_EQ(s_seen, std::vector<std::string>{c.seen}) << c.what;
+        if (prompts.GetCurrentKind() != Ui::PROMPT_IDLE)
+            prompts.Answer(Ui::PROMPT_GUILD_TEAM, false);
+    }
+    RestoreSlot(PROP_SLOT_INSTANCE_CLIENT);
+}
 
 // The page lists the teams with their type and members, the player's own
 // team in white; the create form sends 214 with the name and the chosen
