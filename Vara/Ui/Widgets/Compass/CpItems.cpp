@@ -3,14 +3,17 @@
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
 
 #include <cmath>
+#include <utility>
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Core/Platform/Common/Log.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Common/TaskRegionIcon/TaskRegionIcon.h"
@@ -19,13 +22,17 @@
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Gadget/GdCliGadget.h"
 #include "Vara/World/Marker/MkrCliMarker.h"
+#include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Poi/PoiCliContext.h"
+#include "Vara/World/Sector/SctCliContext.h"
+#include "Vara/World/Wvw/WvwConst.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmContext.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmResource.h"
 #include "Vara/WorldMapModel/WmmTracked.h"
+#include "Vara/WorldMapModel/WmmWvwObjective.h"
 
 namespace Ui::Compass {
 
@@ -40,6 +47,7 @@ ICpItemEnv* s_itemEnv = nullptr;
 ICpItemEnv& ItemEnv() { return s_itemEnv ? *s_itemEnv : s_defaultItemEnv; }
 
 bool s_loggedBadItem = false;
+bool s_loggedNoObjectiveInfo = false;
 
 void AddItemIcon(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t file, Coord2f dims,
              float rotation) {
@@ -88,6 +96,23 @@ TextCoded ICpItemEnv::GetGadgetName(uint32_t agentId) {
     return gadget ? gadget->GetNameText() : TextCoded();
 }
 
+TextCoded ICpItemEnv::GetWvwSectorName(const void* objectiveDef, uint32_t wvwMap) {
+    const void* mapDef = WvwConstGetMapDef(wvwMap);
+    const void* sector = objectiveDef && mapDef ? WvwConstGetObjectiveSector(objectiveDef, mapDef) : nullptr;
+    const SectorClient::CContext* sectors = SectorClientContext();
+    return sector && sectors ? sectors->GetSectorName(sector) : TextCoded();
+}
+
+void ICpItemEnv::LinkWvwObjective(const void* objectiveDef, uint32_t wvwMap, bool send) {
+    const void* mapDef = WvwConstGetMapDef(wvwMap);
+    if (send)
+        UiChatLinkSendObjective(objectiveDef, mapDef);
+    else
+        UiChatLinkInsertObjective(objectiveDef, mapDef);
+}
+
+bool ICpItemEnv::IsOnWvwHub() { return MissionIsCurrentMapWvwHub(); }
+
 // ---- the factory ----
 
 FrameProc CCpItemFactory::GetItemProc(const WmmModel* model) {
@@ -101,6 +126,7 @@ FrameProc CCpItemFactory::GetItemProc(const WmmModel* model) {
     case WORLD_MAP_MODEL_TYPE_RES_SHRINE: return CpResShrineProc;
     case WORLD_MAP_MODEL_TYPE_RESOURCE_NODE: return CpResourceNodeProc;
     case WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER: return CpPartyMemberProc;
+    case WORLD_MAP_MODEL_TYPE_WVW_OBJECTIVE: return CpWvwObjectiveProc;
     default: return nullptr;
     }
 }
@@ -529,6 +555,62 @@ uint32_t CpMemberTooltipCreate(uint32_t parentId, uint32_t childCode, const WmmT
     return CtlTooltipCreateLines(parentId, childCode,
                                  CtlTooltipLines{title.words, here.IsEmpty() ? nullptr : here.words,
                                                  CP_MEMBER_NAME_FONT, CP_MEMBER_HERE_FONT, CP_MEMBER_TIP_GAP});
+}
+
+// ---- WvW objectives ----
+
+void CpWvwObjectiveProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CCpWvwObjective>::Proc(hdr, in, out);
+}
+
+void CCpWvwObjective::OnCreate(void* createParam) { Take(createParam, WORLD_MAP_MODEL_TYPE_WVW_OBJECTIVE); }
+
+void CCpWvwObjective::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    CCpItem::OnFrameMsg(msgId, in, out);
+    const auto* mouse = static_cast<const FrameMouseRecord*>(in);
+    switch (msgId) {
+    case FRAME_MSG_MOUSE_OVER: Hover(CtlMsgUnsigned(in) != 0 && m_active); break;
+    case FRAME_MSG_MOUSE_DOWN: m_pressed = mouse && mouse->button == 0 && m_active; break;
+    case FRAME_MSG_MOUSE_UP:
+        // A press that left the objective (a drag) is no click.
+        if (mouse && mouse->button == 0 && std::exchange(m_pressed, false) && mouse->over && m_active)
+            Click(mouse->extra);
+        break;
+    default: break;
+    }
+}
+
+void CCpWvwObjective::Hover(bool on) {
+    if (const uint32_t old = FrameGetChild(m_frameId, CP_WVW_CHILD_TOOLTIP))
+        FrameDestroy(old);
+    if (!on || !m_model)
+        return;
+    const WmmWvwObjectiveRef& objective = static_cast<const WmmWvwObjective*>(m_model)->GetObjective();
+    const TextCoded sector = ItemEnv().GetWvwSectorName(objective.objectiveDef, objective.wvwMap);
+    if (!sector.IsEmpty())
+        CtlTooltipCreateText(m_frameId, CP_WVW_CHILD_TOOLTIP, CtlTooltipText{sector.words, 0});
+}
+
+bool CCpWvwObjective::Click(uint32_t kind) {
+    if (!m_model)
+        return false;
+    const WmmWvwObjectiveRef& objective = static_cast<const WmmWvwObjective*>(m_model)->GetObjective();
+    bool opened = false;
+    if (kind == CP_WVW_CLICK_LINK || kind == CP_WVW_CLICK_SEND) {
+        ItemEnv().LinkWvwObjective(objective.objectiveDef, objective.wvwMap, kind == CP_WVW_CLICK_SEND);
+    } else if (!ItemEnv().IsWvwRestricted() && !ItemEnv().IsOnWvwHub()) {
+        CDialogManager* dialogs = DialogManagerGet();
+        opened = dialogs && dialogs->Open(CP_WVW_INFO_SLOT, ScnDialogArgs{.a = reinterpret_cast<uintptr_t>(objective.objectiveDef),
+                                                                       .b = objective.wvwMap});
+        if (!opened && !s_loggedNoObjectiveInfo) {
+            s_loggedNoObjectiveInfo = true;
+            LogPrintfA(LOG_ERROR, "compass: no dialog shows the information of a WvW objective");
+        }
+    }
+    // The world map goes away with the click.
+    uint32_t hide = 0;
+    FrameBroadcastMsg(CP_MSG_WORLD_MAP, &hide, nullptr);
+    return opened;
 }
 
 }  // namespace Ui::Compass
