@@ -105,6 +105,14 @@ public:
     virtual bool IsWvwRestricted() { return false; }
     // The current map is the WvW hub; by default the mission context's.
     virtual bool IsOnWvwHub();
+    // The PvP match is shown to the player as its observer; by default the
+    // PvP game context's.
+    virtual bool IsObservingMatch();
+    // The camera record the player watches from (null: none); by default
+    // the PvP game context's.
+    virtual const void* GetObservedCamera();
+    // Asks to watch from the camera; false when nothing went out.
+    virtual bool ObserveCamera(const void* cameraDef);
 
 protected:
     ~ICpItemEnv() = default;
@@ -130,12 +138,14 @@ void CpResShrineProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpResourceNodeProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpPartyMemberProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpWvwObjectiveProc(const FrameMsgHeader* hdr, void* in, void* out);
+void CpCameraProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 // The compass's choice: the local player, other players' characters,
 // markers, pings, shrines, resource nodes, the tracked party and guild
-// members and the WvW objectives get a frame; markers, pings and members draw their own icons. An
-// item whose create
-// parameter does not name a model of its kind stays inert (logged once).
+// members, the WvW objectives and the cameras of an observed match get a
+// frame; markers, pings and members draw their own icons. An item whose
+// create parameter does not name a model of its kind stays inert (logged
+// once).
 class CCpItemFactory final : public WorldMapManagers::IWmItemFactory {
 public:
     FrameProc GetItemProc(const WmmModel* model) override;
@@ -373,6 +383,28 @@ protected:
 private:
     void Hover(bool on);
     bool m_pressed = false;
+};
+
+// A camera of the observed PvP match (the map draws its icon).
+// While the player observes the match it takes the pointer: over it, the
+// camera shows highlighted; a left press asks to watch from it and hides
+// the world map. The camera watched from draws the view cone (not while
+// the view turns).
+constexpr uint32_t CP_CAMERA_MOUSE_MASK = 0x101;
+
+class CCpCamera final : public CCpItem {
+public:
+    static constexpr FrameProc FRAME_PROC = CpCameraProc;
+    void OnCreate(void* createParam) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    bool IsObserved() const;
+    bool IsConeShown() const;
+    // Asks to watch from the camera: false when nothing went out.
+    bool Click();
+
+protected:
+    void DrawContent(void* in) override;
+    uint32_t ActiveMouseMask() const override;
 };
 
 }  // namespace Ui::Compass

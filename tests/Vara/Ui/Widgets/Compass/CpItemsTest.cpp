@@ -5,8 +5,8 @@
 // icons the frames draw instead of the manager, a fully faded ping, and the
 // player's view cone that a turning compass leaves out, the commander
 // menu that another player's commander's tag opens, the tracked party
-// members' icons and tooltips, and the WvW objectives' tooltips, links and
-// information requests.
+// members' icons and tooltips, the WvW objectives' tooltips, links and
+// information requests, and the cameras of an observed match.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +33,7 @@
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
+#include "Vara/WorldMapModel/WmmHighlight.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmResource.h"
@@ -218,6 +219,16 @@ public:
     }
     bool IsWvwRestricted() override { return wvwRestricted; }
     bool IsOnWvwHub() override { return onWvwHub; }
+    bool IsObservingMatch() override { return observing; }
+    const void* GetObservedCamera() override { return observedCamera; }
+    bool ObserveCamera(const void* cameraDef) override {
+        observeAsked.push_back(cameraDef);
+        return true;
+    }
+
+    bool observing = false;
+    const void* observedCamera = nullptr;
+    std::vector<const void*> observeAsked;
 
     struct Link {
         const void* objectiveDef;
@@ -666,6 +677,61 @@ TEST_F(CpItemsTest, ThePlayersViewConeIsLeftOutWhileTheCompassTurns) {
     EXPECT_FALSE(player->IsConeShown());
     FrameRender();
     EXPECT_EQ(Count(Drawn(frame), CP_VIEW_CONE_ART), 0u);
+}
+
+// A camera of the observed match: it takes the pointer only while
+// the player observes, shows highlighted under the pointer, asks to watch
+// from it on a left press (hiding the world map), and the one watched from
+// draws the view cone, not while the compass turns.
+TEST_F(CpItemsTest, ACameraTakesThePointerWhileObservingAndTheWatchedOneDrawsTheCone) {
+    const int record = 0, other = 0;
+    game.matchView = game.matchDisplayed = true;
+    game.cameras = {{&record, {80, 0}}, {&other, {-80, 0}}};
+    m_env.observing = true;
+    m_env.model->Start();
+    CCompass* compass = Open();
+    ASSERT_EQ(m_env.model->GetTable(WORLD_MAP_MODEL_TYPE_CAMERA).Count(), 2u);
+    auto* model = static_cast<WmmCamera*>(m_env.model->GetTable(WORLD_MAP_MODEL_TYPE_CAMERA)[0]);
+    ASSERT_EQ(model->GetRecord(), &record);
+    CCpCamera* camera = Item<CCpCamera>(model);
+    ASSERT_TRUE(camera && camera->IsActive());
+    const uint32_t frame = compass->GetManager()->GetItemFrame(model);
+    EXPECT_EQ(FrameGetMouseInput(frame), CP_CAMERA_MOUSE_MASK);
+    FrameRender();
+    EXPECT_EQ(Count(Drawn(frame), CP_VIEW_CONE_ART), 0u) << "not watched from";
+
+    const Rect2f r = FrameGetScreenRect(frame);
+    const Coord2f at{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    MoveTo(at.x, at.y);
+    Update();
+    EXPECT_TRUE(model->IsSelected());
+    Click(at.x, at.y);
+    Update();
+    EXPECT_EQ(m_env.observeAsked, std::vector<const void*>{&record});
+    MoveTo(100, 600);
+    Update();
+    EXPECT_FALSE(model->IsSelected());
+
+    m_env.observedCamera = &record;
+    Run(0.1f);
+    FrameRender();
+    EXPECT_TRUE(camera->IsConeShown());
+    EXPECT_EQ(Count(Drawn(frame), CP_VIEW_CONE_ART), 1u);
+    auto* otherModel = static_cast<WmmCamera*>(m_env.model->GetTable(WORLD_MAP_MODEL_TYPE_CAMERA)[1]);
+    EXPECT_FALSE(Item<CCpCamera>(otherModel)->IsConeShown());
+    CompassManager()->SetRotate(1);
+    Run(0.5f);
+    EXPECT_FALSE(camera->IsConeShown());
+    CompassManager()->SetRotate(0);
+
+    // No longer observing: the camera lets the pointer go.
+    m_env.observing = false;
+    Run(0.1f);
+    EXPECT_EQ(FrameGetMouseInput(frame), 0u);
+    m_env.observeAsked.clear();
+    Click(at.x, at.y);
+    Update();
+    EXPECT_TRUE(m_env.observeAsked.empty());
 }
 
 // A task's marker shows the task region icon filling with the task's
