@@ -345,14 +345,8 @@ public:
         const Content::CContext* content = ContentContext();
         uint32_t cursor = 0;
         while (const void* camera = content ? content->GetNext(PVP_CONTENT_TYPE_CAMERA, &cursor) : nullptr) {
-            if (CharClient::ProgressContentU32(camera, PVP_CAMERA_POSITION_KIND) != PVP_CAMERA_AT_POINT)
-                continue;
-            float at[2];
-            for (unsigned i = 0; i < 2; ++i) {
-                const uint32_t bits = CharClient::ProgressContentU32(camera, PVP_CAMERA_POSITION + 4 * i);
-                std::memcpy(&at[i], &bits, sizeof bits);
-            }
-            if (std::isfinite(at[0]) && std::isfinite(at[1]))
+            float at[3];
+            if (PvpCameraGetPoint(camera, at) && std::isfinite(at[0]) && std::isfinite(at[1]))
                 out->Add({camera, {at[0], at[1]}});
         }
     }

@@ -672,13 +672,9 @@ const void* CContext::FindNearestCamera() const {
     float nearestSq = SPECTATE_RANGE * SPECTATE_RANGE;
     uint32_t cursor = 0;
     while (const void* camera = content->GetNext(PVP_CONTENT_TYPE_CAMERA, &cursor)) {
-        if (CharClient::ProgressContentU32(camera, PVP_CAMERA_POSITION_KIND) != PVP_CAMERA_AT_POINT)
-            continue;
         float at[3];
-        for (unsigned i = 0; i < 3; ++i) {
-            const uint32_t bits = CharClient::ProgressContentU32(camera, PVP_CAMERA_POSITION + 4 * i);
-            std::memcpy(&at[i], &bits, sizeof bits);
-        }
+        if (!PvpCameraGetPoint(camera, at))
+            continue;
         const float distanceSq = DistanceSq(at, from);
         // The first of equals in content order.
         if (distanceSq <= nearestSq && (!nearest || distanceSq < nearestSq) && s_spectatorView->HasLineOfSight(view, at)) {
