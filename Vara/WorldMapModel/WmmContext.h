@@ -133,6 +133,9 @@ public:
     void OnControlledCharacterChanged(uint32_t previousAgentId);
     void OnFloorChanged();
     void OnMatchStateChanged(bool state);
+    // The match began or stopped being observed: the old camera items go,
+    // the match's come while it is.
+    void RebuildCameras() { AddCameras(); }
     // The instance changed: the old boundary goes, the new one (three points
     // or more) comes.
     void RebuildInstanceBoundary();

@@ -41,6 +41,8 @@
 #include "Vara/World/Claimable/ClmCliContext.h"
 #include "Vara/World/Wvw/WvwCliContext.h"
 #include "Vara/World/Wvw/WvwConst.h"
+#include "Vara/World/Pvp/PvpCliTeam.h"
+#include "Vara/World/Pvp/PvpConst.h"
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Layout/MlCache.h"
 #include "Vara/World/Layout/MlConst.h"
@@ -331,6 +333,23 @@ public:
     }
 
     bool IsWvwMap() override { return MissionIsCurrentMapWvw(); }
+
+    // ---- The PvP match the player observes ----
+    bool IsMatchView() override {
+        const PvpVaraClient::CContext* pvp = PvpVaraClientContext();
+        return pvp && pvp->IsMatchView();
+    }
+    bool IsMatchDisplayed() override { return IsMatchView(); }
+    // The content's cameras that stand at a point of the map.
+    void GetCameraPoints(TArray<WmmCameraPoint>* out) override {
+        const Content::CContext* content = ContentContext();
+        uint32_t cursor = 0;
+        while (const void* camera = content ? content->GetNext(PVP_CONTENT_TYPE_CAMERA, &cursor) : nullptr) {
+            float at[3];
+            if (PvpCameraGetPoint(camera, at) && std::isfinite(at[0]) && std::isfinite(at[1]))
+                out->Add({camera, {at[0], at[1]}});
+        }
+    }
 
     int32_t GetCurrentFloor() override {
         const MapLayoutClient::CContext* layout = MapLayoutClientContext();
@@ -635,6 +654,13 @@ public:
         MapLayoutClient::CContext* layout = MapLayoutClientContext();
         ListenWvw(on);
         ListenMembers(on);
+        if (PvpVaraClient::CContext* pvp = PvpVaraClientContext(); pvp && on != m_pvpHeard) {
+            if (on)
+                pvp->AddNotify(&m_pvpListener);
+            else
+                pvp->RemoveNotify(&m_pvpListener);
+            m_pvpHeard = on;
+        }
         SectorClient::CContext* sectors = SectorClientContext();
         if (sectors && on && !m_sectorsHeard)
             sectors->AddListener(&m_sectorListener);
@@ -1010,6 +1036,15 @@ private:
                 link->m_model->RebuildInstanceBoundary();
         }
     };
+    // The match shown to its observer or no longer: its cameras come or go.
+    struct CPvpListener final : PvpVaraClient::IContextNotify {
+        CWmmGameLink* link;
+        explicit CPvpListener(CWmmGameLink* owner) : link(owner) {}
+        void OnMatchViewChanged(bool) override {
+            if (link->m_model)
+                link->m_model->RebuildCameras();
+        }
+    };
     // The portal's news of the party's, the squad's and the guild's members,
     // and of the player's guild: the tracked players follow them.
     struct CMemberListener final : PortalClient::IContextNotify,
@@ -1054,6 +1089,8 @@ private:
     uint32_t m_nextTrackedKey = 1;
     CInstanceListener m_instanceListener{this};
     bool m_instanceHeard = false;
+    CPvpListener m_pvpListener{this};
+    bool m_pvpHeard = false;
     bool m_sectorsHeard = false;
     uint32_t m_markerResets = 0;
     WvwClient::CContext* m_wvw = nullptr;

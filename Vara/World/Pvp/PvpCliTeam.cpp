@@ -361,6 +361,8 @@ void CContext::Detach() {
     m_gameDef = nullptr;
     m_displayValue = 0;
     m_displayKind = 0;
+    m_observedCamera = nullptr;
+    SetMatchView(false);
     m_notifier.Notify(&PvpVaraClient::IContextNotify::OnConfigChanged);
     Reset();
     if (m_attached)
@@ -554,10 +556,25 @@ bool CContext::SendRequest254() {
 
 bool CContext::SelectCamera(const void* cameraDef) {
     ASSERTMSG(cameraDef, "cameraDef");
-    return cameraDef && PvpSendId(256, PvpContentUid(cameraDef));
+    if (!cameraDef || !PvpSendId(256, PvpContentUid(cameraDef)))
+        return false;
+    m_observedCamera = cameraDef;
+    return true;
 }
 
-bool CContext::SpectatePlayer(const CharClient::CPlayer* player) { return SendPlayerId(258, player); }
+bool CContext::SpectatePlayer(const CharClient::CPlayer* player) {
+    if (!SendPlayerId(258, player))
+        return false;
+    m_observedCamera = nullptr;
+    return true;
+}
+
+void CContext::SetMatchView(bool on) {
+    if (on == m_matchView)
+        return;
+    m_matchView = on;
+    m_notifier.Notify(&PvpVaraClient::IContextNotify::OnMatchViewChanged, on);
+}
 
 bool CContext::SpectateRandomPlayer() {
     TArray<const CharClient::CPlayer*> candidates;
@@ -655,13 +672,9 @@ const void* CContext::FindNearestCamera() const {
     float nearestSq = SPECTATE_RANGE * SPECTATE_RANGE;
     uint32_t cursor = 0;
     while (const void* camera = content->GetNext(PVP_CONTENT_TYPE_CAMERA, &cursor)) {
-        if (CharClient::ProgressContentU32(camera, PVP_CAMERA_POSITION_KIND) != PVP_CAMERA_AT_POINT)
-            continue;
         float at[3];
-        for (unsigned i = 0; i < 3; ++i) {
-            const uint32_t bits = CharClient::ProgressContentU32(camera, PVP_CAMERA_POSITION + 4 * i);
-            std::memcpy(&at[i], &bits, sizeof bits);
-        }
+        if (!PvpCameraGetPoint(camera, at))
+            continue;
         const float distanceSq = DistanceSq(at, from);
         // The first of equals in content order.
         if (distanceSq <= nearestSq && (!nearest || distanceSq < nearestSq) && s_spectatorView->HasLineOfSight(view, at)) {

@@ -77,6 +77,8 @@ public:
     virtual void OnContextDestroying() {}
     // The game's play area was set or cleared.
     virtual void OnVaraChanged() {}
+    // The match began or stopped being shown to the player as its observer.
+    virtual void OnMatchViewChanged(bool on) { (void)on; }
 
 protected:
     ~IContextNotify() = default;
@@ -227,8 +229,16 @@ public:
     void SetClientFlag0() { m_clientFlags |= CLIENT_FLAG_0; }
     bool SendByte252(uint8_t value);
     bool SendByte253(uint8_t value);
+    // Watching from a camera: the camera sent is the observed one until a
+    // player is watched or the game is left.
     bool SelectCamera(const void* cameraDef);
     bool SpectatePlayer(const CharClient::CPlayer* player);
+    const void* GetObservedCamera() const { return m_observedCamera; }
+    // Whether the match is shown to the player as its observer (its camera
+    // points then stand on the maps). No message of the game says so: off
+    // until its owner turns it on, and off again when the game is left.
+    bool IsMatchView() const { return m_matchView; }
+    void SetMatchView(bool on);
     bool SpectateRandomPlayer();
     // The spectator keys' choices: the nearest camera in sight (within
     // SPECTATE_RANGE of the view), and the player off the neutral team in
@@ -347,6 +357,8 @@ private:
     TArray<uint8_t> m_playAreaBytes;
     PvpPlayArea m_playArea = {};
     bool m_hasPlayArea = false;
+    bool m_matchView = false;
+    const void* m_observedCamera = nullptr;
 };
 
 // The seed of a team's look: the hash of the configuration word and the

@@ -1,5 +1,7 @@
 #include "Vara/World/Pvp/PvpConst.h"
 
+#include <cstring>
+
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
@@ -67,6 +69,16 @@ const void* Fixed(const Guid& guid, uint32_t contentType) {
 }
 
 }  // namespace
+
+bool PvpCameraGetPoint(const void* camera, float (&at)[3]) {
+    if (!camera || CharClient::ProgressContentU32(camera, PVP_CAMERA_POSITION_KIND) != PVP_CAMERA_AT_POINT)
+        return false;
+    for (unsigned i = 0; i < 3; ++i) {
+        const uint32_t bits = CharClient::ProgressContentU32(camera, PVP_CAMERA_POSITION + 4 * i);
+        std::memcpy(&at[i], &bits, sizeof bits);
+    }
+    return true;
+}
 
 const void* PvpGetFixedRecord(bool flag) {
     return Fixed(flag ? PVP_GUID_FIXED_A : PVP_GUID_FIXED_B, PVP_CONTENT_TYPE_PROGRESS);

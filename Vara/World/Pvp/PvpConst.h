@@ -108,6 +108,9 @@ constexpr uint32_t PVP_CAMERA_POSITION_KIND = 36;  // u32
 constexpr uint32_t PVP_CAMERA_POSITION = 40;       // 3 floats
 constexpr uint32_t PVP_CAMERA_BYTES = 52;
 constexpr uint32_t PVP_CAMERA_AT_POINT = 2;
+// The point of a camera placed at one (x, y, z); false for a camera placed
+// otherwise.
+bool PvpCameraGetPoint(const void* camera, float (&at)[3]);
 
 const void* PvpGetFixedRecord(bool flag);
 const void* PvpGetSpecialRecord();

@@ -7,7 +7,12 @@
 // south drawn by its item frame.
 // gl-ui-compass-tasks: three task regions around the hero, their icons
 // filled to their tasks' progress (none, half) and the complete icon.
+// gl-ui-compass-objective: a WvW objective east of the hero in its owner's
+// colour, its sector's name as the tooltip of the pointer over it.
+// gl-ui-compass-cameras: an observer's compass (no hero) with two cameras
+// of the match; the one watched from (east) carries the view cone.
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,12 +21,16 @@
 
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Engine/Event/Evt.h"
+#include "Engine/Frame/FrameInt.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/WorldMapModel/WmmContext.h"
+#include "Vara/WorldMapModel/WmmHighlight.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
+#include "Vara/WorldMapModel/WmmWvwObjective.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
 
@@ -70,6 +79,11 @@ public:
         return false;
     }
     std::vector<std::pair<const void*, int32_t>> taskProgress;
+    TextCoded GetWvwSectorName(const void*, uint32_t) override { return TextEncodeStr(SECTOR_TEXT); }
+    bool IsObservingMatch() override { return true; }
+    const void* GetObservedCamera() override { return observed; }
+    static constexpr uint32_t SECTOR_TEXT = 7001;
+    const void* observed = nullptr;
 
     WorldMapData map{};
     WorldMapDataFloor floor{};
@@ -114,8 +128,31 @@ protected:
         PropContextDestroy(m_client);
     }
 
+    // The compass at level 2, north up, after two seconds of frames.
+    TestImage Render() {
+        TimeSetOverride(StillClockMs, nullptr);
+        m_env.model->Start();
+        CompassManager()->SetZoom(2);
+        CompassManager()->SetRotate(0);
+        m_compass = FrameCreate(FrameGetRootId(), 0, 11, CompassProc, nullptr);
+        FrameSetPosSize(m_compass, {130, 50}, {220, 220});
+        for (int i = 0; i < 40; ++i)
+            FrameUpdate(0.05f, 0, 0);
+        m_env.model->Advance(0.0f);
+        if (m_before)
+            m_before();
+        GlUiGeneratedArt::Settle();
+        TestImage frame = GlUiRenderFrame();
+        CompassManager()->SetZoom(1);
+        return frame;
+    }
+    uint32_t ItemFrame(const WmmModel* model) {
+        return static_cast<CCompass*>(FrameGetInstance(m_compass))->GetManager()->GetItemFrame(model);
+    }
+
     CGoldenEnv m_env;
     wmmtest::FakeGame m_game;
+    std::function<void()> m_before;
     uint32_t m_compass = 0;
 
 private:
@@ -228,6 +265,40 @@ TEST_F(GlUiCompassItemsGolden, TaskRegionsFillWithTheirTasksProgress) {
     const TestImage frame = GlUiRenderFrame();
     CompassManager()->SetZoom(1);
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-compass-tasks"));
+}
+
+TEST_F(GlUiCompassItemsGolden, AWvwObjectiveInItsOwnersColourNamesItsSector) {
+    m_strings.Set(0, CGoldenEnv::SECTOR_TEXT, u"Overlook Keep");
+    m_game.controlled = 1;
+    m_game.facing = {0.0f, 1.0f};
+    m_game.characters[1] = {{0, 0, 0}, {0, true, 0}, true};
+    const int keep = 0;
+    m_game.wvw = true;
+    m_game.objectives = {{&keep, 2}};
+    m_game.objectivePosition = {9020, 8960};
+    m_game.ownerColor = 0x3366CCu;
+    m_game.typeIcon = 197911;
+    m_before = [&] {
+        const uint32_t frame = ItemFrame(m_env.model->FindWvwObjective(&keep, 2));
+        ASSERT_TRUE(frame);
+        const Rect2f r = FrameGetScreenRect(frame);
+        const Coord2f screen = FrameGetScreenSize();
+        FrameMouseEvent e{20, 0, (r.x0 + r.x1) / 2 / screen.x, (r.y0 + r.y1) / 2 / screen.y, 0, 0};
+        FrameDispatchInput(EVENT_MOUSE_MOVE, &e, sizeof e);
+        for (int i = 0; i < 10; ++i)
+            FrameUpdate(0.05f, 0, 0);
+        ASSERT_TRUE(FrameGetChild(frame, CP_WVW_CHILD_TOOLTIP));
+    };
+    EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-compass-objective"));
+}
+
+TEST_F(GlUiCompassItemsGolden, TheCameraWatchedFromCarriesTheViewCone) {
+    const int east = 0, west = 0;
+    m_game.matchView = m_game.matchDisplayed = true;
+    m_game.cameras = {{&east, {240, 0}}, {&west, {-240, 80}}};
+    m_env.observed = &east;
+    m_env.heading = 1.5707964f;  // south on the continent
+    EXPECT_TRUE(GlUiMatchesGolden(Render(), "gl-ui-compass-cameras"));
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
 
 #include <cmath>
+#include <utility>
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Core/Platform/Common/Log.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Common/TaskRegionIcon/TaskRegionIcon.h"
@@ -19,13 +22,19 @@
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Gadget/GdCliGadget.h"
 #include "Vara/World/Marker/MkrCliMarker.h"
+#include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Poi/PoiCliContext.h"
+#include "Vara/World/Pvp/PvpCliTeam.h"
+#include "Vara/World/Sector/SctCliContext.h"
+#include "Vara/World/Wvw/WvwConst.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmContext.h"
+#include "Vara/WorldMapModel/WmmHighlight.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmResource.h"
 #include "Vara/WorldMapModel/WmmTracked.h"
+#include "Vara/WorldMapModel/WmmWvwObjective.h"
 
 namespace Ui::Compass {
 
@@ -40,6 +49,7 @@ ICpItemEnv* s_itemEnv = nullptr;
 ICpItemEnv& ItemEnv() { return s_itemEnv ? *s_itemEnv : s_defaultItemEnv; }
 
 bool s_loggedBadItem = false;
+bool s_loggedNoObjectiveInfo = false;
 
 void AddItemIcon(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t file, Coord2f dims,
              float rotation) {
@@ -57,6 +67,24 @@ void AddItemIcon(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t 
 }
 
 const Rect2f& ItemContentRect(void* in) { return static_cast<const FrameContentRecord*>(in)->rect; }
+
+// A view cone is left out while the compass or the map turns.
+bool ConeFits(const WorldMapManagers::CWmRenderManager* manager) {
+    return !CompassManager()->IsCompassRotating() && manager->GetDrawnRotation() == 0.0f;
+}
+
+// The cone centred on the item, turned to the camera's heading (the art
+// points north), within the map it is drawn over.
+void DrawViewCone(uint32_t frameId, void* in) {
+    const Rect2f& r = ItemContentRect(in);
+    const Coord2f c{(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f};
+    const float h = CP_VIEW_CONE_SIZE * 0.5f;
+    // The heading counts on the continent (y southward), the frame's y
+    // grows upward and the art points up.
+    const float angle = -ItemEnv().GetCameraHeading() - 1.5707964f;
+    AddItemIcon(frameId, ITEM_CONE_LAYER, {c.x - h, c.y - h, c.x + h, c.y + h}, 0xFFFFFFFF, CP_VIEW_CONE_ART,
+                {CP_VIEW_CONE_SIZE, CP_VIEW_CONE_SIZE}, angle);
+}
 
 }  // namespace
 
@@ -88,6 +116,38 @@ TextCoded ICpItemEnv::GetGadgetName(uint32_t agentId) {
     return gadget ? gadget->GetNameText() : TextCoded();
 }
 
+TextCoded ICpItemEnv::GetWvwSectorName(const void* objectiveDef, uint32_t wvwMap) {
+    const void* mapDef = WvwConstGetMapDef(wvwMap);
+    const void* sector = objectiveDef && mapDef ? WvwConstGetObjectiveSector(objectiveDef, mapDef) : nullptr;
+    const SectorClient::CContext* sectors = SectorClientContext();
+    return sector && sectors ? sectors->GetSectorName(sector) : TextCoded();
+}
+
+void ICpItemEnv::LinkWvwObjective(const void* objectiveDef, uint32_t wvwMap, bool send) {
+    const void* mapDef = WvwConstGetMapDef(wvwMap);
+    if (send)
+        UiChatLinkSendObjective(objectiveDef, mapDef);
+    else
+        UiChatLinkInsertObjective(objectiveDef, mapDef);
+}
+
+bool ICpItemEnv::IsOnWvwHub() { return MissionIsCurrentMapWvwHub(); }
+
+bool ICpItemEnv::IsObservingMatch() {
+    const PvpVaraClient::CContext* pvp = PvpVaraClientContext();
+    return pvp && pvp->IsMatchView();
+}
+
+const void* ICpItemEnv::GetObservedCamera() {
+    const PvpVaraClient::CContext* pvp = PvpVaraClientContext();
+    return pvp ? pvp->GetObservedCamera() : nullptr;
+}
+
+bool ICpItemEnv::ObserveCamera(const void* cameraDef) {
+    PvpVaraClient::CContext* pvp = PvpVaraClientContext();
+    return pvp && cameraDef && pvp->SelectCamera(cameraDef);
+}
+
 // ---- the factory ----
 
 FrameProc CCpItemFactory::GetItemProc(const WmmModel* model) {
@@ -101,6 +161,8 @@ FrameProc CCpItemFactory::GetItemProc(const WmmModel* model) {
     case WORLD_MAP_MODEL_TYPE_RES_SHRINE: return CpResShrineProc;
     case WORLD_MAP_MODEL_TYPE_RESOURCE_NODE: return CpResourceNodeProc;
     case WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER: return CpPartyMemberProc;
+    case WORLD_MAP_MODEL_TYPE_WVW_OBJECTIVE: return CpWvwObjectiveProc;
+    case WORLD_MAP_MODEL_TYPE_CAMERA: return CpCameraProc;
     default: return nullptr;
     }
 }
@@ -309,23 +371,11 @@ void CpPlayerProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance
 
 void CCpPlayer::OnCreate(void* createParam) { Take(createParam, WORLD_MAP_MODEL_TYPE_AGENT); }
 
-bool CCpPlayer::IsConeShown() const {
-    return m_active && m_model && !CompassManager()->IsCompassRotating() && m_renderManager->GetDrawnRotation() == 0.0f;
-}
+bool CCpPlayer::IsConeShown() const { return m_active && m_model && ConeFits(m_renderManager); }
 
 void CCpPlayer::DrawContent(void* in) {
-    if (!IsConeShown())
-        return;
-    // The cone centred on the item, turned to the camera's heading
-    // (the art points north), within the map it is drawn over.
-    const Rect2f& r = ItemContentRect(in);
-    const Coord2f c{(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f};
-    const float h = CP_VIEW_CONE_SIZE * 0.5f;
-    // The heading counts on the continent (y southward), the frame's y
-    // grows upward and the art points up.
-    const float angle = -ItemEnv().GetCameraHeading() - 1.5707964f;
-    AddItemIcon(m_frameId, ITEM_CONE_LAYER, {c.x - h, c.y - h, c.x + h, c.y + h}, 0xFFFFFFFF, CP_VIEW_CONE_ART,
-            {CP_VIEW_CONE_SIZE, CP_VIEW_CONE_SIZE}, angle);
+    if (IsConeShown())
+        DrawViewCone(m_frameId, in);
 }
 
 // ---- other players ----
@@ -529,6 +579,113 @@ uint32_t CpMemberTooltipCreate(uint32_t parentId, uint32_t childCode, const WmmT
     return CtlTooltipCreateLines(parentId, childCode,
                                  CtlTooltipLines{title.words, here.IsEmpty() ? nullptr : here.words,
                                                  CP_MEMBER_NAME_FONT, CP_MEMBER_HERE_FONT, CP_MEMBER_TIP_GAP});
+}
+
+// ---- WvW objectives ----
+
+void CpWvwObjectiveProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CCpWvwObjective>::Proc(hdr, in, out);
+}
+
+void CCpWvwObjective::OnCreate(void* createParam) { Take(createParam, WORLD_MAP_MODEL_TYPE_WVW_OBJECTIVE); }
+
+void CCpWvwObjective::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    CCpItem::OnFrameMsg(msgId, in, out);
+    const auto* mouse = static_cast<const FrameMouseRecord*>(in);
+    switch (msgId) {
+    case FRAME_MSG_MOUSE_OVER: Hover(CtlMsgUnsigned(in) != 0 && m_active); break;
+    case FRAME_MSG_MOUSE_DOWN: m_pressed = mouse && mouse->button == 0 && m_active; break;
+    case FRAME_MSG_MOUSE_UP:
+        // A press that left the objective (a drag) is no click.
+        if (mouse && mouse->button == 0 && std::exchange(m_pressed, false) && mouse->over && m_active)
+            Click(mouse->extra);
+        break;
+    default: break;
+    }
+}
+
+void CCpWvwObjective::Hover(bool on) {
+    if (const uint32_t old = FrameGetChild(m_frameId, CP_WVW_CHILD_TOOLTIP))
+        FrameDestroy(old);
+    if (!on || !m_model)
+        return;
+    const WmmWvwObjectiveRef& objective = static_cast<const WmmWvwObjective*>(m_model)->GetObjective();
+    const TextCoded sector = ItemEnv().GetWvwSectorName(objective.objectiveDef, objective.wvwMap);
+    if (!sector.IsEmpty())
+        CtlTooltipCreateText(m_frameId, CP_WVW_CHILD_TOOLTIP, CtlTooltipText{sector.words, 0});
+}
+
+bool CCpWvwObjective::Click(uint32_t kind) {
+    if (!m_model)
+        return false;
+    const WmmWvwObjectiveRef& objective = static_cast<const WmmWvwObjective*>(m_model)->GetObjective();
+    bool opened = false;
+    if (kind == CP_WVW_CLICK_LINK || kind == CP_WVW_CLICK_SEND) {
+        ItemEnv().LinkWvwObjective(objective.objectiveDef, objective.wvwMap, kind == CP_WVW_CLICK_SEND);
+    } else if (!ItemEnv().IsWvwRestricted() && !ItemEnv().IsOnWvwHub()) {
+        CDialogManager* dialogs = DialogManagerGet();
+        opened = dialogs && dialogs->Open(CP_WVW_INFO_SLOT, ScnDialogArgs{.a = reinterpret_cast<uintptr_t>(objective.objectiveDef),
+                                                                       .b = objective.wvwMap});
+        if (!opened && !s_loggedNoObjectiveInfo) {
+            s_loggedNoObjectiveInfo = true;
+            LogPrintfA(LOG_ERROR, "compass: no dialog shows the information of a WvW objective");
+        }
+    }
+    // The world map goes away with the click.
+    uint32_t hide = 0;
+    FrameBroadcastMsg(CP_MSG_WORLD_MAP, &hide, nullptr);
+    return opened;
+}
+
+// ---- the observed match's cameras ----
+
+void CpCameraProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCpCamera>::Proc(hdr, in, out); }
+
+void CCpCamera::OnCreate(void* createParam) { Take(createParam, WORLD_MAP_MODEL_TYPE_CAMERA); }
+
+uint32_t CCpCamera::ActiveMouseMask() const { return ItemEnv().IsObservingMatch() ? CP_CAMERA_MOUSE_MASK : 0; }
+
+bool CCpCamera::IsObserved() const {
+    const void* record = m_model ? static_cast<const WmmCamera*>(m_model)->GetRecord() : nullptr;
+    return record && record == ItemEnv().GetObservedCamera();
+}
+
+bool CCpCamera::IsConeShown() const { return m_active && IsObserved() && ConeFits(m_renderManager); }
+
+void CCpCamera::DrawContent(void* in) {
+    if (IsConeShown())
+        DrawViewCone(m_frameId, in);
+}
+
+void CCpCamera::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    CCpItem::OnFrameMsg(msgId, in, out);
+    const auto* mouse = static_cast<const FrameMouseRecord*>(in);
+    switch (msgId) {
+    case FRAME_MSG_UPDATE:
+        // The match began or stopped being observed.
+        if (m_active && FrameGetMouseInput(m_frameId) != ActiveMouseMask())
+            FrameSetMouseInput(m_frameId, ActiveMouseMask());
+        break;
+    case FRAME_MSG_MOUSE_OVER:
+        if (m_model)
+            static_cast<WmmCamera*>(m_model)->SetSelected(CtlMsgUnsigned(in) != 0 && m_active);
+        break;
+    case FRAME_MSG_MOUSE_DOWN:
+        if (mouse && mouse->button == 0 && m_active && ActiveMouseMask())
+            Click();
+        break;
+    default: break;
+    }
+}
+
+bool CCpCamera::Click() {
+    if (!m_model)
+        return false;
+    const bool asked = ItemEnv().ObserveCamera(static_cast<const WmmCamera*>(m_model)->GetRecord());
+    // The world map goes away with the click.
+    uint32_t hide = 0;
+    FrameBroadcastMsg(CP_MSG_WORLD_MAP, &hide, nullptr);
+    return asked;
 }
 
 }  // namespace Ui::Compass

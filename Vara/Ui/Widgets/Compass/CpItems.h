@@ -25,6 +25,7 @@ class WmmMarker;
 class WmmPing;
 class WmmResShrine;
 class WmmTrackedPlayer;
+class WmmWvwObjective;
 
 namespace Ui::Compass {
 
@@ -93,6 +94,25 @@ public:
         (void)marker, (void)progress;
         return false;
     }
+    // The name of the sector the objective's placement on that WvW map
+    // lies in (empty: none); by default the sector context's.
+    virtual TextCoded GetWvwSectorName(const void* objectiveDef, uint32_t wvwMap);
+    // The objective's chat link with its map: into the chat's input line,
+    // or sent to the chat's active target (send); by default the chat's.
+    virtual void LinkWvwObjective(const void* objectiveDef, uint32_t wvwMap, bool send);
+    // The player may not look into WvW objectives now; no context knows
+    // such a state yet: never by default.
+    virtual bool IsWvwRestricted() { return false; }
+    // The current map is the WvW hub; by default the mission context's.
+    virtual bool IsOnWvwHub();
+    // The PvP match is shown to the player as its observer; by default the
+    // PvP game context's.
+    virtual bool IsObservingMatch();
+    // The camera record the player watches from (null: none); by default
+    // the PvP game context's.
+    virtual const void* GetObservedCamera();
+    // Asks to watch from the camera; false when nothing went out.
+    virtual bool ObserveCamera(const void* cameraDef);
 
 protected:
     ~ICpItemEnv() = default;
@@ -117,12 +137,15 @@ void CpAgentProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpResShrineProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpResourceNodeProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpPartyMemberProc(const FrameMsgHeader* hdr, void* in, void* out);
+void CpWvwObjectiveProc(const FrameMsgHeader* hdr, void* in, void* out);
+void CpCameraProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 // The compass's choice: the local player, other players' characters,
-// markers, pings, shrines, resource nodes and the tracked party and guild
-// members get a frame; markers, pings and members draw their own icons. An
-// item whose create
-// parameter does not name a model of its kind stays inert (logged once).
+// markers, pings, shrines, resource nodes, the tracked party and guild
+// members, the WvW objectives and the cameras of an observed match get a
+// frame; markers, pings and members draw their own icons. An item whose
+// create parameter does not name a model of its kind stays inert (logged
+// once).
 class CCpItemFactory final : public WorldMapManagers::IWmItemFactory {
 public:
     FrameProc GetItemProc(const WmmModel* model) override;
@@ -330,6 +353,58 @@ private:
     ICpItemEnv* m_watchEnv = nullptr;
     unsigned m_squadRedraws = 0;
     uint32_t m_toldArt = 0;
+};
+
+// A WvW objective (the map draws its icon). The pointer over it shows the
+// name of the sector it stands in as a tooltip (the item's child) until it
+// leaves. A left click (pressed and released on it) with Ctrl puts the
+// objective's chat link into the chat's input line, with Shift sends it;
+// a plain one asks the dialog manager for the objective's information
+// (slot 109, the objective and its WvW map), unless the player may not or
+// stands on the WvW hub. Every click hides the world map.
+constexpr uint32_t CP_WVW_CHILD_TOOLTIP = 3;
+constexpr uint32_t CP_WVW_MOUSE_MASK = 0x101;
+constexpr uint32_t CP_WVW_CLICK_LINK = 2, CP_WVW_CLICK_SEND = 4;
+constexpr uint32_t CP_WVW_INFO_SLOT = 109;
+constexpr uint32_t CP_MSG_WORLD_MAP = 0x1000001B;
+
+class CCpWvwObjective final : public CCpItem {
+public:
+    static constexpr FrameProc FRAME_PROC = CpWvwObjectiveProc;
+    void OnCreate(void* createParam) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    // A left click of that kind (the modifiers of the release): true when
+    // the information was asked for and opened.
+    bool Click(uint32_t kind);
+
+protected:
+    uint32_t ActiveMouseMask() const override { return CP_WVW_MOUSE_MASK; }
+
+private:
+    void Hover(bool on);
+    bool m_pressed = false;
+};
+
+// A camera of the observed PvP match (the map draws its icon).
+// While the player observes the match it takes the pointer: over it, the
+// camera shows highlighted; a left press asks to watch from it and hides
+// the world map. The camera watched from draws the view cone (not while
+// the view turns).
+constexpr uint32_t CP_CAMERA_MOUSE_MASK = 0x101;
+
+class CCpCamera final : public CCpItem {
+public:
+    static constexpr FrameProc FRAME_PROC = CpCameraProc;
+    void OnCreate(void* createParam) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    bool IsObserved() const;
+    bool IsConeShown() const;
+    // Asks to watch from the camera: false when nothing went out.
+    bool Click();
+
+protected:
+    void DrawContent(void* in) override;
+    uint32_t ActiveMouseMask() const override;
 };
 
 }  // namespace Ui::Compass

@@ -396,6 +396,29 @@ TEST_F(PvpTest, OnlyPlayersOffTheNeutralTeamWithAPlayerRecordCanBeSpectated) {
     EXPECT_EQ(std::u16string(Pvp()->GetPlayer(1)->GetName()), u"Someone");
 }
 
+// The match shown to its observer: off until turned on, told once per
+// change, off again when the game is left; a camera whose request did not
+// go out is not the one watched from.
+TEST_F(PvpTest, TheMatchViewIsToldOnChangesAndEndsWithTheGameAndAnUnsentCameraIsNotWatched) {
+    struct : PvpVaraClient::IContextNotify {
+        void OnMatchViewChanged(bool on) override { told.push_back(on); }
+        std::vector<bool> told;
+    } listener;
+    Pvp()->AddNotify(&listener);
+    EXPECT_FALSE(Pvp()->IsMatchView());
+    Pvp()->SetMatchView(true);
+    Pvp()->SetMatchView(true);
+    EXPECT_TRUE(Pvp()->IsMatchView());
+    const void* camera = PvpContentRecord(PVP_CONTENT_TYPE_CAMERA, CAMERA);
+    ASSERT_TRUE(camera);
+    EXPECT_FALSE(Pvp()->SelectCamera(camera));  // no game connection
+    EXPECT_EQ(Pvp()->GetObservedCamera(), nullptr);
+    Pvp()->Detach();
+    EXPECT_FALSE(Pvp()->IsMatchView());
+    EXPECT_EQ(listener.told, (std::vector<bool>{true, false}));
+    Pvp()->RemoveNotify(&listener);
+}
+
 // ---- The controlled character ----
 
 class PvpCharacterTest : public PvpTest {

@@ -4,8 +4,9 @@
 // items get a frame, a frame switched off as its item leaves the view, the
 // icons the frames draw instead of the manager, a fully faded ping, and the
 // player's view cone that a turning compass leaves out, the commander
-// menu that another player's commander's tag opens, and the tracked party
-// members' icons and tooltips.
+// menu that another player's commander's tag opens, the tracked party
+// members' icons and tooltips, the WvW objectives' tooltips, links and
+// information requests, and the cameras of an observed match.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
@@ -30,11 +33,14 @@
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
+#include "Vara/WorldMapModel/WmmHighlight.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmResource.h"
 #include "Vara/WorldMapModel/WmmTracked.h"
+#include "Vara/WorldMapModel/WmmWvwObjective.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
 
@@ -204,6 +210,35 @@ public:
         const auto found = taskProgress.find(marker);
         return found != taskProgress.end() && (*progress = found->second, true);
     }
+    TextCoded GetWvwSectorName(const void* objectiveDef, uint32_t wvwMap) override {
+        const auto found = sectorNames.find({objectiveDef, wvwMap});
+        return found == sectorNames.end() ? TextCoded() : TextEncodeStr(found->second);
+    }
+    void LinkWvwObjective(const void* objectiveDef, uint32_t wvwMap, bool send) override {
+        links.push_back({objectiveDef, wvwMap, send});
+    }
+    bool IsWvwRestricted() override { return wvwRestricted; }
+    bool IsOnWvwHub() override { return onWvwHub; }
+    bool IsObservingMatch() override { return observing; }
+    const void* GetObservedCamera() override { return observedCamera; }
+    bool ObserveCamera(const void* cameraDef) override {
+        observeAsked.push_back(cameraDef);
+        return true;
+    }
+
+    bool observing = false;
+    const void* observedCamera = nullptr;
+    std::vector<const void*> observeAsked;
+
+    struct Link {
+        const void* objectiveDef;
+        uint32_t wvwMap;
+        bool send;
+        bool operator==(const Link&) const = default;
+    };
+    std::map<std::pair<const void*, uint32_t>, uint32_t> sectorNames;  // objective and map: name text
+    std::vector<Link> links;
+    bool wvwRestricted = false, onWvwHub = false;
 
     const void* poiDef = nullptr;
     std::vector<const void*> travels;
@@ -644,6 +679,61 @@ TEST_F(CpItemsTest, ThePlayersViewConeIsLeftOutWhileTheCompassTurns) {
     EXPECT_EQ(Count(Drawn(frame), CP_VIEW_CONE_ART), 0u);
 }
 
+// A camera of the observed match: it takes the pointer only while
+// the player observes, shows highlighted under the pointer, asks to watch
+// from it on a left press (hiding the world map), and the one watched from
+// draws the view cone, not while the compass turns.
+TEST_F(CpItemsTest, ACameraTakesThePointerWhileObservingAndTheWatchedOneDrawsTheCone) {
+    const int record = 0, other = 0;
+    game.matchView = game.matchDisplayed = true;
+    game.cameras = {{&record, {80, 0}}, {&other, {-80, 0}}};
+    m_env.observing = true;
+    m_env.model->Start();
+    CCompass* compass = Open();
+    ASSERT_EQ(m_env.model->GetTable(WORLD_MAP_MODEL_TYPE_CAMERA).Count(), 2u);
+    auto* model = static_cast<WmmCamera*>(m_env.model->GetTable(WORLD_MAP_MODEL_TYPE_CAMERA)[0]);
+    ASSERT_EQ(model->GetRecord(), &record);
+    CCpCamera* camera = Item<CCpCamera>(model);
+    ASSERT_TRUE(camera && camera->IsActive());
+    const uint32_t frame = compass->GetManager()->GetItemFrame(model);
+    EXPECT_EQ(FrameGetMouseInput(frame), CP_CAMERA_MOUSE_MASK);
+    FrameRender();
+    EXPECT_EQ(Count(Drawn(frame), CP_VIEW_CONE_ART), 0u) << "not watched from";
+
+    const Rect2f r = FrameGetScreenRect(frame);
+    const Coord2f at{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    MoveTo(at.x, at.y);
+    Update();
+    EXPECT_TRUE(model->IsSelected());
+    Click(at.x, at.y);
+    Update();
+    EXPECT_EQ(m_env.observeAsked, std::vector<const void*>{&record});
+    MoveTo(100, 600);
+    Update();
+    EXPECT_FALSE(model->IsSelected());
+
+    m_env.observedCamera = &record;
+    Run(0.1f);
+    FrameRender();
+    EXPECT_TRUE(camera->IsConeShown());
+    EXPECT_EQ(Count(Drawn(frame), CP_VIEW_CONE_ART), 1u);
+    auto* otherModel = static_cast<WmmCamera*>(m_env.model->GetTable(WORLD_MAP_MODEL_TYPE_CAMERA)[1]);
+    EXPECT_FALSE(Item<CCpCamera>(otherModel)->IsConeShown());
+    CompassManager()->SetRotate(1);
+    Run(0.5f);
+    EXPECT_FALSE(camera->IsConeShown());
+    CompassManager()->SetRotate(0);
+
+    // No longer observing: the camera lets the pointer go.
+    m_env.observing = false;
+    Run(0.1f);
+    EXPECT_EQ(FrameGetMouseInput(frame), 0u);
+    m_env.observeAsked.clear();
+    Click(at.x, at.y);
+    Update();
+    EXPECT_TRUE(m_env.observeAsked.empty());
+}
+
 // A task's marker shows the task region icon filling with the task's
 // progress (its own icon file left aside, or none at all), the complete
 // icon at 100; any other marker its icon.
@@ -844,6 +934,105 @@ TEST_F(CpItemsTest, CommanderTagsFollowThePlayersSquadAndTheOwnCommandersTagsLig
 // An item frame without its item (a server-announced item its factory
 // could not read) stays inert: switched on it neither redraws nor takes
 // input, and the miss is logged once.
+// A WvW objective: its sector's name under the pointer; Ctrl and Shift
+// clicks link it into chat, a plain click asks the dialog manager for its
+// information (the objective and its map) unless the player may not or
+// stands on the hub, a drag off it is no click, and every click hides the
+// world map. With no dialog to show it the click is said once.
+TEST_F(CpItemsTest, AWvwObjectiveNamesItsSectorLinksItselfAndAsksForItsInformation) {
+    struct : IScnDialogCommand {
+        bool Open(uint32_t slot, const ScnDialogArgs& args) override {
+            asked.push_back({slot, args.a, args.b});
+            return opens;
+        }
+        void CloseDialog(uint32_t) override {}
+        void ShowDialog(uint32_t, bool) override {}
+        void DestroyDialog(uint32_t) override {}
+        std::vector<std::tuple<uint32_t, uint64_t, uint64_t>> asked;
+        bool opens = true;
+    } dialogs;
+    Ui::DialogManagerGet()->SetCommand(&dialogs);
+    const uint32_t hides = FrameCreate(m_parent, 0, 95, [](const FrameMsgHeader* hdr, void* in, void*) {
+        if (hdr->msgId == CP_MSG_WORLD_MAP && in && *static_cast<const uint32_t*>(in) == 0)
+            ++*static_cast<unsigned*>(FrameGetUserData(hdr->frameId));
+    }, nullptr);
+    unsigned hidden = 0;
+    FrameSetUserData(hides, &hidden);
+    FrameSubscribeMsg(hides, CP_MSG_WORLD_MAP);
+
+    const int keep = 0;
+    constexpr uint32_t MAP = 2, SECTOR_TEXT = 7001;
+    m_strings.Set(0, SECTOR_TEXT, u"Overlook");
+    m_env.sectorNames[{&keep, MAP}] = SECTOR_TEXT;
+    game.wvw = true;
+    game.objectives = {{&keep, MAP}};
+    game.objectivePosition = {8980, 8960};
+    m_env.model->Start();
+    CCompass* compass = Open();
+    const WmmModel* model = m_env.model->FindWvwObjective(&keep, MAP);
+    ASSERT_TRUE(model);
+    auto* objective = Item<CCpWvwObjective>(model);
+    ASSERT_TRUE(objective && objective->IsActive());
+    const uint32_t frame = compass->GetManager()->GetItemFrame(model);
+    EXPECT_EQ(FrameGetMouseInput(frame), CP_WVW_MOUSE_MASK);
+    const Rect2f r = FrameGetScreenRect(frame);
+    const Coord2f at{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+
+    MoveTo(at.x, at.y);
+    Update();
+    const uint32_t tip = FrameGetChild(frame, CP_WVW_CHILD_TOOLTIP);
+    ASSERT_TRUE(tip);
+    MoveTo(100, 600);
+    Update();
+    EXPECT_EQ(FrameGetChild(frame, CP_WVW_CHILD_TOOLTIP), 0u);
+    // A placement that names no sector: no tooltip.
+    m_env.sectorNames.clear();
+    MoveTo(at.x, at.y);
+    Update();
+    EXPECT_EQ(FrameGetChild(frame, CP_WVW_CHILD_TOOLTIP), 0u);
+    MoveTo(100, 600);
+    Update();
+
+    const auto click = [&](uint32_t modifiers, Coord2f release) {
+        FrameMouseEvent down{0, 0, at.x / 1024.0f, at.y / 768.0f, 1, modifiers};
+        FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof down);
+        FrameMouseEvent up{0, 0, release.x / 1024.0f, release.y / 768.0f, 0, modifiers};
+        FrameDispatchInput(EVENT_MOUSE_UP, &up, sizeof up);
+        Update();
+    };
+    const std::tuple<uint32_t, uint64_t, uint64_t> info{CP_WVW_INFO_SLOT, reinterpret_cast<uintptr_t>(&keep), MAP};
+    click(CP_WVW_CLICK_LINK, at);
+    click(CP_WVW_CLICK_SEND, at);
+    EXPECT_EQ(m_env.links, (std::vector<CModelEnv::Link>{{&keep, MAP, false}, {&keep, MAP, true}}));
+    EXPECT_TRUE(dialogs.asked.empty());
+    click(0, at);
+    EXPECT_EQ(dialogs.asked, decltype(dialogs.asked){info});
+    EXPECT_EQ(hidden, 3u);
+    dialogs.asked.clear();
+    click(0, {100, 600});
+    EXPECT_TRUE(dialogs.asked.empty()) << "a drag off the objective";
+    m_env.wvwRestricted = true;
+    click(0, at);
+    m_env.wvwRestricted = false, m_env.onWvwHub = true;
+    click(0, at);
+    EXPECT_TRUE(dialogs.asked.empty());
+    EXPECT_EQ(hidden, 5u);
+    m_env.onWvwHub = false;
+
+    // No dialog registered for it: nothing opens, one line says so.
+    dialogs.opens = false;
+    CLogCapture log;
+    EXPECT_FALSE(objective->Click(0));
+    EXPECT_FALSE(objective->Click(0));
+    EXPECT_EQ(dialogs.asked.size(), 2u);
+    const std::vector<std::string> lines = CLogCapture::Take();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("WvW objective") != std::string::npos; }),
+              1);
+    Ui::DialogManagerGet()->SetCommand(nullptr);
+    FrameDestroy(hides);
+}
+
 TEST_F(CpItemsTest, AnItemFrameWithoutItsItemStaysInert) {
     const unsigned failures = DataCheckGetFailures();
     Ui::WorldMapManagers::WmItemCreateParam wrong{nullptr, nullptr};
