@@ -154,6 +154,8 @@ TEST(GsChooseAutomatic, TiersOfTheHardwareMoveEveryOption) {
     } cases[] = {
         {"top", {4096, 5, 10, 2, 100, 8192, false}, {2, 2, 2, 2, 2, 3, 3, 0, 0, 1, 3, 3}, 0x0176},
         {"middle", {768, 20, 30, 1, 50, 8192, false}, {1, 1, 0, 2, 1, 3, 3, 0, 1, 1, 2, 2}, 0x0164},
+        // A software rasteriser on a busy machine: its first rank past 30.
+        {"lower middle", {4096, 38, 14, 2, 100, 8192, false}, {2, 2, 2, 1, 1, 2, 2, 0, 0, 0, 3, 3}, 0x0054},
         {"bottom", {128, 500, 100, 0, 5, 2048, false}, {0, 0, 0, 0, 0, 1, 1, 1, 2, 0, 1, 1}, 0},
         {"small memory", {4096, 5, 10, 2, 100, 2048, false}, {2, 2, 2, 2, 2, 3, 3, 0, 0, 1, 3, 2}, 0x0176},
         {"slow disk", {4096, 5, 10, 2, 9, 8192, false}, {2, 2, 2, 2, 2, 3, 3, 0, 0, 1, 3, 3}, 0x0166},
