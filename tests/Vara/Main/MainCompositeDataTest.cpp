@@ -312,6 +312,27 @@ TEST_F(MainCompositeLook, TheUnderlayersCoverWhatTheOutfitLeavesBare) {
     composite->Release();
 }
 
+// A look that names variants of its face and hair the data does not have
+// (the server's record may) wears the parts' first variants and says so:
+// the head is never left bare. A variant the data has is worn as named.
+TEST_F(MainCompositeLook, AHeadPartsVariantTheDataLacksShowsThePartsFirst) {
+    CompositeAppearance appearance;
+    appearance.race = ConstCharModelToken(3, 0);
+    appearance.faceIndex = 1, appearance.faceNumber = 3;
+    appearance.hairIndex = 2, appearance.hairNumber = 3;
+    appearance.bodySkinNumber = 3;
+    CLogCapture log;
+    CompositePlayer* composite = CompositeCreate(appearance, 0, Token64());
+    ASSERT_NE(composite, nullptr);
+    Token64 slots[COMPOSITE_COMPONENT_TYPES];
+    composite->GetComponentTokens(slots);
+    EXPECT_EQ(slots[5], Token64("faceb"));
+    EXPECT_EQ(slots[6], Token64("hairc"));
+    EXPECT_EQ(slots[0], Token64("skinbc").WithNumber(3)) << "the body skins have every number";
+    EXPECT_FALSE(CLogCapture::Take().empty());
+    composite->Release();
+}
+
 // The hero assembled on the model runtime from what the build serves: the
 // content server's composite data, source textures and pieces, and
 // vl2-mapgen's skeletons. The round ears come with the travelling pack,
