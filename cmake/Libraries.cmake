@@ -701,6 +701,7 @@ target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpKennel.cpp tools/UiDump/Ui
 # files as the content server makes them (the composite data generator and
 # the character art's, with the world material writer compiled in).
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpAppearance.cpp tools/UiDump/UiDumpAppearanceScene.cpp
+               tools/DataGen/DataGenStarter.cpp
                tools/ContentServer/ContentSetComposite.cpp tools/DataGen/DataGenComposite.cpp
                Vara/Main/MainWorldMaterial.cpp)
 target_sources(vl2-ui-dump PRIVATE tools/UiDump/UiDumpTooltips.cpp tools/UiDump/UiDumpTooltipsScene.cpp)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 constexpr uint32_t CHAR_RACES = 5;
+constexpr uint32_t CHAR_SEX_FEMALE = 1;
 constexpr uint32_t CHAR_SEX_NONE = 2;
 constexpr uint32_t CHAR_SEXES = 3;
 constexpr uint32_t CHAR_PROFESSION_MONSTER = 10;

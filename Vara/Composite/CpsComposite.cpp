@@ -4,6 +4,7 @@
 #include "Vara/Composite/CpsComposite.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/GrTex.h"
@@ -180,8 +181,18 @@ void CompositePlayer::Initialise(const Colors& colors) {
 
 CompositePlayer::HeadTokens CompositePlayer::HeadFromAppearance(const CompositeAppearance& a) const {
     const PackCompositeRaceDataV18 race = *CompositeGetRaceData(a.race);
-    const auto pick = [](const uint64_t* list, uint32_t count, unsigned index, unsigned number) {
-        return count ? Token64(list[index % count]).WithNumber(number) : Token64();
+    // The number comes from the character's record: a variant the data does
+    // not have shows the part's first rather than leaving the head bare.
+    const auto pick = [&a](const uint64_t* list, uint32_t count, unsigned index, unsigned number) {
+        if (!count)
+            return Token64();
+        const Token64 part(list[index % count]);
+        const Token64 numbered = part.WithNumber(number);
+        if (number && !CompositeFindComponent(false, a.race, numbered)) {
+            LogPrintfA(LOG_ERROR, "composite: no variant %u of a head part; its first is shown", number);
+            return part;
+        }
+        return numbered;
     };
     HeadTokens head;
     head.face = pick(race.faces, race.faceCount, a.faceIndex, a.faceNumber);

@@ -7,7 +7,9 @@
 //   components  the four body skins (numbers 0 to 15), faces, hair styles, beards, ears, the chest's
 //               "chesta" (chest armour, type 9) dyed in two channels, also under the starter chest's
 //               "starterchest", and the starter set's leg and foot armour "starterlegs" (type 12) and
-//               "starterfeet" (type 8), each worn over the body skin it hides; all paint from blit
+//               "starterfeet" (type 8), each worn over the body skin it hides, the default
+//               underlayers "underupper" (type 9, the chest's cloth on the chest skin's mesh) and
+//               "underlower" (type 12, the legs' leather); all paint from blit
 //               rect set 0
 //   atlas       set 0 "Body": 1024 x 1024, region r (0 to 15) the 256 x 256 cell r of a
 //               4 x 4 grid, region 16 a 16 x 16 corner
@@ -36,6 +38,7 @@
 #include "Vara/Composite/Data/CpsWrite.h"
 #include "Vara/Emblem/EmContext.h"
 #include "Vara/Main/MainCharArt.h"
+#include "Vara/World/Item/ItemConst.h"
 
 namespace {
 
@@ -323,6 +326,14 @@ void Build(CCompositeDataBuilder& builder) {
                              GEN_KINDS[GEN_KIND_LEGS_ARMOR].type);
                 AddComponent(builder, image, Token64("starterfeet").Bits(), GEN_KIND_FEET_ARMOR,
                              GEN_KINDS[GEN_KIND_FEET_ARMOR].type);
+                // The default underlayers where no armour covers: a top of
+                // the chest's cloth and breeches of the legs' leather, both
+                // close on the body skins' meshes, in their default dyes.
+                AddComponent(builder, image, Token64(ConstItem::UNDERLAYER_UPPER_PIECE).Bits(), GEN_KIND_CHEST,
+                             ConstItem::UNDERLAYER_UPPER_TYPE)
+                    .meshBase = MeshOf(0);
+                AddComponent(builder, image, Token64(ConstItem::UNDERLAYER_LOWER_PIECE).Bits(), GEN_KIND_LEGS_ARMOR,
+                             ConstItem::UNDERLAYER_LOWER_TYPE);
             }
             PackCompositeSkinPatternV18 pattern = {};
             pattern.chest = pattern.face = GEN_PATTERN_ID;

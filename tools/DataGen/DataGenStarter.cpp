@@ -10,6 +10,8 @@
 //   armour dyes  "Vl2.Common.Color.Dye Crimson", "... Moss", "... Cobalt", "... Ochre" (data ids
 //                31 to 34): the colours an armour item's dye channels name, all four in the
 //                dye set "Vl2.Common.Color.Dye Palette" (the creation's dye palette, by guid)
+//   underlayers  "Vl2.Common.Color.Underlayer N" (N 1-4): the default underlayers' four
+//                colours, by the item constants' guids
 
 #include "Core/Basics/Str.h"
 #include "Core/Basics/StrGuid.h"
@@ -20,6 +22,7 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Vara/World/Item/ItemConst.h"
 #include "tools/DataGen/DataGen.h"
 #include "tools/DataGen/DataGenStarter.h"
 
@@ -105,6 +108,19 @@ void AddArmorDyes(CContentPackBuilder* pack) {
     unsigned count = 0;
     for (const Dye& dye : DYES)
         offsets[count++] = pack->RecordOffset(pack->AddDyeColor(0, nullptr, dye.name, dye.shown, dye.shift, 1, dye.dataId));
+    // The underlayers' default colours, by guid: an unbleached linen on the
+    // first channel, the others as they are.
+    constexpr uint8_t UNDERLAYER_SHIFTS[4][5] = {
+        {150, 120, 30, 60, 150}, {128, 128, 0, 128, 128}, {128, 128, 0, 128, 128}, {128, 128, 0, 128, 128}};
+    constexpr uint8_t UNDERLAYER_SHOWN[4][3] = {{214, 204, 184}, {180, 170, 150}, {180, 170, 150}, {180, 170, 150}};
+    for (uint32_t slot = 0; slot < ConstItem::COLOR_SLOTS; ++slot) {
+        Guid underlayer;
+        GuidFromStr(ConstItem::UNDERLAYER_COLOR_GUIDS[slot], &underlayer);
+        char16_t name[64];
+        StrPrintf(name, 64, u"Vl2.Common.Color.Underlayer %u", slot + 1);
+        // Material 0: the same shift for every material a channel names.
+        pack->AddDyeColor(0, &underlayer, name, UNDERLAYER_SHOWN[slot], UNDERLAYER_SHIFTS[slot], 0);
+    }
     // The creation's dye palette offers them all.
     pack->SetStandardTypeInfo(CONTENT_TYPE_DYE_SET);
     Guid guid;

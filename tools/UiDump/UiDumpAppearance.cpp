@@ -7,7 +7,10 @@
 
 #include "tools/UiDump/UiDumpAppearance.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,18 +20,24 @@
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentWrite.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/World/Item/ItCliContext.h"
 #include "Vara/Ui/Widgets/ChangeAppearance/AppearanceDialogs.h"
 #include "Vara/Ui/Widgets/ChangeAppearance/CaPaperDoll.h"
 #include "Vara/Ui/Widgets/ChangeAppearance/NameChangeDialog.h"
 #include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
+#include "tests/Vara/Content/ContentTestArchive.h"
 #include "tools/UiDump/UiDumpAppearanceScene.h"
 #include "tools/UiDump/UiDumpShared.h"
 
 using namespace uidump;
 
 namespace {
+
+constexpr uint32_t APPEARANCE_PACK_FILE = 7000;
 
 void PrintTexts(uint32_t frameId) {
     if (FrameHasClass(frameId, CtlTextProc)) {
@@ -111,11 +120,28 @@ void PrintState(const UiAppearanceScene& scene) {
 
 void UiDumpAppearanceRun() {
     TextStartup();
+    ContentStartup();
+    char folder[] = "/tmp/vl2-ui-dump-appearance-XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::printf("no folder for the content\n");
+        return;
+    }
+    // The client's contexts, the items' with them: the ticket lies in the bags.
     CLocalCharClient client;
-    if (!client.Start()) {
+    if (!client.Start(true)) {
         std::printf("the local game connection did not start\n");
         return;
     }
+    // The hero's bags hold their items in the item context.
+    ItemCliInstallForInventory();
+    CTestContentArchive archive;
+    CContentPackBuilder pack(0);
+    const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    (void)pack.AddBytes(8);  // a slot at offset 0 reads as none
+    UiAppearanceSceneFillContent(&pack, global);
+    if (!archive.Open(std::string(folder) + "/Appearance.dat") || !archive.Write(APPEARANCE_PACK_FILE, pack) ||
+        !CTestContentArchive::Load(APPEARANCE_PACK_FILE))
+        std::printf("the appearance pages' content did not load\n");
     unsigned count = 0;
     const UiAppearanceText* entries = UiAppearanceSceneTexts(&count);
     static std::vector<TextEntry> table;
@@ -162,5 +188,9 @@ void UiDumpAppearanceRun() {
     GrTex2dShutdown();
     CTexAssets::Uninstall();
     UiAppearanceSceneInstall(false);
+    ContentReleaseCommon();
     client.Stop();
+    archive.Close();
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
 }

@@ -37,11 +37,13 @@
 #include "Vara/Ui/Widgets/ChangeAppearance/NameChangeDialog.h"
 #include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
 #include "Vara/Ui/Widgets/NameCreator/NameCreator.h"
+#include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Item/ItCliItem.h"
 #include "tests/Peers/MsgPeer.h"
 #include "tests/Peers/VaraGameProfessions.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tools/ContentServer/ContentSet.h"
+#include "tools/DataGen/DataGen.h"
 #include "tools/MapGen/MapGenCharArt.h"
 
 using namespace Content;
@@ -51,6 +53,8 @@ namespace UiAppearanceSceneFile {
 constexpr uint32_t SCENE_PROFESSION = 1;
 constexpr uint32_t APPEARANCE_DIALOG_CODE = 61, APPEARANCE_WIDGET_CODE = 62;
 constexpr uint32_t SCENE_KIT_ITEM = 5041, SCENE_NAME_ITEM = 5040;
+// The random-appearance ticket the server puts in the hero's bags (slot 0).
+constexpr uint32_t SCENE_TICKET_ITEM = 5042;
 constexpr Coord2f SCENE_CHANGE_SIZE{964, 700}, SCENE_RANDOM_SIZE{510, 670}, SCENE_NAME_SIZE{675, 314},
                   SCENE_EDITOR_SIZE{720, 700}, SCENE_DOLL_SIZE{420, 600};
 
@@ -312,7 +316,7 @@ const char* UiAppearanceStateCaption(UiAppearanceState state) {
         "the hair styles scrolled half a column",
         "the paper doll alone, full length",
         "the paper doll close up",
-        "the random-appearance dialog opened by kind, no ticket in the bags: the doll, Roll off, Store offered",
+        "the random-appearance ticket used from the bags: the doll, one ticket left, Roll on, Store hidden",
         "the name-change contract used: Rowan typed, the server says it is free, Rename enabled",
     };
     return state < UI_APPEARANCE_STATES ? CAPTIONS[state] : "";
@@ -327,8 +331,21 @@ uint32_t UiAppearanceSceneHeroAgent() { return GamePlayPeerProfessionCharacter(S
 
 std::string UiAppearanceSceneMessages() {
     const GamePeerProfessionCharacter& hero = GamePlayPeerProfessionCharacter(SCENE_PROFESSION);
+    // The look, then the hero's bags with one random-appearance ticket, as
+    // the game server sends them.
     return GamePlayPeerProfessionMessages(hero, true, 0) +
-           MsgPeerWriter(149).Packed(hero.agentId).Raw(SceneLook()).Bytes();
+           MsgPeerWriter(149).Packed(hero.agentId).Raw(SceneLook()).Bytes() +
+           MsgPeerWriter(208).Packed(hero.agentId).Bytes() + MsgPeerWriter(209).Packed(hero.agentId).Bytes() +
+           MsgPeerWriter(721).Packed(SCENE_TICKET_ITEM).Packed(CONTENT_SET_ITEM_RANDOM_APPEARANCE).Byte(0).Packed(1)
+               .Byte(0).Bytes() +
+           MsgPeerWriter(202).Packed(hero.agentId).Packed(SCENE_TICKET_ITEM).Byte(1).Packed(0).Bytes();
+}
+
+void UiAppearanceSceneFillContent(CContentPackBuilder* pack, uint32_t global) {
+    // The kits' items, and the starter set with the dye colours the figures
+    // are dressed in (their underlayers' among them).
+    ContentSetFillItems(pack, global);
+    DataGenFillStarterSet(pack);
 }
 
 void UiAppearanceSceneInstall(bool on) {
@@ -412,8 +429,11 @@ UiAppearanceScene UiAppearanceSceneBuild(UiAppearanceState state, CharClient::CC
         break;
     }
     case UI_APPEARANCE_RANDOM: {
-        // Opened by kind: the tool's bags hold no ticket the dialog can count.
-        scene.frame = OpenDialog(RandomAppearanceDialogProc, RandomAppearanceDialogPageOp, 0, APPEARANCE_KIND_RANDOM,
+        // The ticket in the hero's bags used, as the inventory uses it.
+        const ItemClient::CContext* items = ItemClient::ItemClientContext();
+        ItemClient::CItem* ticket = items ? items->GetItem(SCENE_TICKET_ITEM) : nullptr;
+        scene.frame = OpenDialog(RandomAppearanceDialogProc, RandomAppearanceDialogPageOp,
+                                 static_cast<uint64_t>(reinterpret_cast<uintptr_t>(ticket)), APPEARANCE_KIND_RANDOM,
                                  size, SCENE_RANDOM_SIZE);
         scene.doll = FrameGetChild(CtlDialogGetPageFrame(scene.frame), RANDOM_APPEARANCE_CHILD_DOLL);
         break;
@@ -454,6 +474,9 @@ namespace UiAppearanceSceneFile {
 
 bool s_characters = false;
 bool s_postProcess = false;
+// Whether the figures started the job threads (the content's archive may
+// have started them first).
+bool s_jobs = false;
 
 // Whether every doll button shown under the frame has drawn its look and
 // every paper doll's composite has loaded.
@@ -498,10 +521,13 @@ bool UiAppearanceSceneCharactersStart(UiAppearanceServe serve) {
             return false;
         serve(file.baseId, file.bytes);
     }
-    JmSetupData jobs;
-    JmGetDefaultSetup(&jobs);
-    jobs.jobThreads = 2;
-    JmStartup(&jobs);
+    s_jobs = JmGetThreadCount() == 0;
+    if (s_jobs) {
+        JmSetupData jobs;
+        JmGetDefaultSetup(&jobs);
+        jobs.jobThreads = 2;
+        JmStartup(&jobs);
+    }
     ModelSceneInstall();
     // The model effects carry the looks' material constants.
     ModelFxInstall();
@@ -528,7 +554,9 @@ void UiAppearanceSceneCharactersStop() {
     ModelShutdown();
     ModelFxUninstall();
     ModelSceneUninstall();
-    JmShutdown();
+    if (s_jobs)
+        JmShutdown();
+    s_jobs = false;
     CompositeDataUnload();
 }
 

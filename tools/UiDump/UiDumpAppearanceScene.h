@@ -46,6 +46,10 @@ const char* UiAppearanceStateCaption(UiAppearanceState state);
 void UiAppearanceSceneAgents();
 uint32_t UiAppearanceSceneHeroAgent();
 std::string UiAppearanceSceneMessages();
+// The content the pages read (the kits' items, the figures' dye colours),
+// for the caller to load as the game's content before the messages come.
+class CContentPackBuilder;
+void UiAppearanceSceneFillContent(CContentPackBuilder* pack, uint32_t global);
 // The scene's configuration, dye data and palette installed for the editor
 // (and taken away again), the dialogs' senders with them (what they would
 // send is recorded, not sent).

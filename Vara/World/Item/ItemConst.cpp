@@ -7,7 +7,10 @@
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Text/TextApi.h"
+#include "Core/Basics/StrGuid.h"
 #include "Services/File3/FileId.h"
+#include "Vara/Char/CharConst.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
@@ -651,4 +654,24 @@ uint32_t ItemConstGetPresetDyes(const void* preset, uint32_t index, CharColorShi
         set |= 1u << slot;
     }
     return set;
+}
+
+// ---- Underlayers ----
+
+bool ItemConstGetDefaultUnderlayers(uint32_t race, uint32_t sex, ItemConstUnderlayers* out) {
+    *out = ItemConstUnderlayers{};
+    // Both come from the server's character record.
+    DATA_CHECK(race < CHAR_RACES && sex < 2, false, "ItemConstGetDefaultUnderlayers: race %u sex %u", race, sex);
+    out->upper = Token64(UNDERLAYER_UPPER_PIECE);
+    out->lower = Token64(UNDERLAYER_LOWER_PIECE);
+    const Content::CContext* content = ContentContext();
+    for (uint32_t slot = 0; slot < COLOR_SLOTS; ++slot) {
+        Guid guid;
+        GuidFromStr(UNDERLAYER_COLOR_GUIDS[slot], &guid);
+        const void* colorDef = content ? content->FindByGuid(guid) : nullptr;
+        if (DATA_CHECK_OK(colorDef && Word(colorDef, ContentSchema::RECORD_TYPE) == Content::CONTENT_TYPE_DYE_COLOR,
+                          "ItemConstGetDefaultUnderlayers: colorDef %s", UNDERLAYER_COLOR_GUIDS[slot]))
+            out->colors[slot] = colorDef;
+    }
+    return true;
 }

@@ -14,6 +14,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Text/TextFormat.h"
+#include "Services/Token/Token.h"
 #include "Vara/Char/CharCreation.h"
 
 namespace ConstItem {
@@ -86,7 +87,32 @@ constexpr uint32_t PRESET_ENTRY_COUNT = 40;  // u32
 constexpr uint32_t PRESET_ENTRY_COLORS = 4;
 constexpr uint32_t PRESET_ENTRY_BYTES = 16;
 
+// The default underlayers: the composite pieces a character wears where no
+// armour covers it (the upper one on the chest, the lower one on the legs),
+// and the four dye colour records, by guid, they are coloured in. Every
+// race and sex wears the same pieces; the generated content holds their
+// composite data and the colour records.
+constexpr const char* UNDERLAYER_UPPER_PIECE = "underupper";
+constexpr const char* UNDERLAYER_LOWER_PIECE = "underlower";
+constexpr const char* UNDERLAYER_COLOR_GUIDS[COLOR_SLOTS] = {
+    "6F3A1C52-90B4-4E1D-A7C2-1B8E5D40F3A1", "6F3A1C52-90B4-4E1D-A7C2-1B8E5D40F3A2",
+    "6F3A1C52-90B4-4E1D-A7C2-1B8E5D40F3A3", "6F3A1C52-90B4-4E1D-A7C2-1B8E5D40F3A4"};
+// The composite types the underlayers fill: the chest's and the legs'.
+constexpr uint32_t UNDERLAYER_UPPER_TYPE = 9;
+constexpr uint32_t UNDERLAYER_LOWER_TYPE = 12;
+
 }  // namespace ConstItem
+
+// A race and sex's default underlayers: their pieces and their four
+// colour records (null where the content has no colour of the guid).
+struct ItemConstUnderlayers {
+    Token64 upper, lower;
+    const void* colors[ConstItem::COLOR_SLOTS] = {};
+};
+// False (logged) for a race outside 0-4 or a sex outside 0-1; a guid the
+// content has no dye colour for leaves that channel null with a data-check
+// line.
+bool ItemConstGetDefaultUnderlayers(uint32_t race, uint32_t sex, ItemConstUnderlayers* out);
 
 // The fields of an item definition (or of a skin, laid out alike) that
 // the rules read; kind fields apply to the kinds named beside them.

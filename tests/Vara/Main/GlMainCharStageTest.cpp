@@ -323,8 +323,9 @@ TEST_F(GlMainCharStage, HeroStandsOnTheSelectScreensStageInTheLookOfItsSummary) 
 // The golden, 160 x 120: the stage of gl-char-stage.png, and on it Hero as
 // the select screen builds him from the login server's entry: his
 // composited character facing the camera in its idle, painted from the
-// composite data's parts (grey skin and dark hair, a blue shirt, brown
-// trousers and dark boots).
+// composite data's parts (grey skin and dark hair, a blue shirt, dark
+// boots and, his outfit naming no leg armour, the lighter breeches of the
+// lower underlayer).
 TEST_F(GlMainCharStage, HeroStandsOnTheSelectScreensStageAsHisCompositedCharacter) {
     ASSERT_TRUE(ServeGameFiles());
     const CharListEntry entry = HeroEntry();
@@ -850,7 +851,7 @@ TEST_F(GlMainCharStage, ACompositeChangedWhileItsModelLoadsPaintsAgainAndBecomes
 // the target's size (CoverTarget: a target larger than it is refused, the
 // draws then go elsewhere and the target reads back zeros). The golden:
 // Hero facing the camera from the head to the knees, a blue shirt over
-// brown trousers, on the clear (the figure's alpha is 0: the cell makes it
+// the lower underlayer's lighter breeches, on the clear (the figure's alpha is 0: the cell makes it
 // opaque).
 TEST_F(GlMainCharStage, HerosSelectPortraitIsDrawnIntoItsCellsTarget) {
     const Coord2u size{CHAR_SELECT_ITEM_PORTRAIT_SIZE, CHAR_SELECT_ITEM_PORTRAIT_SIZE};

@@ -25,6 +25,9 @@
 #include "Vara/Emblem/EmContext.h"
 #include "Vara/Main/MainCharArt.h"
 #include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectModel.h"
+#include "Vara/World/Item/ItemConst.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
 #include "tests/Vara/Composite/CpsTestSettle.h"
 #include "tests/Support/TestImage.h"
@@ -239,6 +242,95 @@ TEST_F(MainCompositeLook, TheHeroPaintsSkinClothesAndHairInItsAppearancesColours
     EXPECT_LT(Distance(Mean(other, 9, MAIN_CHAR_BEARD_CELL_SPLIT), Mean(other, 10)), 12) << "the beard follows";
     for (unsigned cell : {12u, 13u, 15u})
         EXPECT_LT(Distance(Mean(other, cell), Mean(look, cell)), 6) << "clothes in cell " << cell;
+}
+
+// The select screens dress a summary's outfit and put the default
+// underlayers where it leaves the body bare, over the build's composite
+// data: on a female character without a chest piece the upper one, on any
+// character without leg armour the lower one; a covering piece keeps its
+// place. An outfit of nothing (equipment hidden) is both underlayers on a
+// female character and the lower one on a male.
+class CStarterSkins final : public ICharSelectDressSource {
+public:
+    bool FindSkin(uint32_t skinId, CharSelectSkin* out) override {
+        if (skinId != CHEST && skinId != LEGS)
+            return false;
+        *out = CharSelectSkin{};
+        out->hasArmor = true;
+        out->piece = Token64(skinId == CHEST ? "starterchest" : "starterlegs");
+        return true;
+    }
+    bool FindDye(uint16_t, uint32_t, CompositeColor*) override { return false; }
+    unsigned ChannelMode(unsigned, Token64, Token64) override { return 0; }
+    static constexpr uint32_t CHEST = 1, LEGS = 2;
+};
+
+TEST_F(MainCompositeLook, TheUnderlayersCoverWhatTheOutfitLeavesBare) {
+    const Token64 upper(ConstItem::UNDERLAYER_UPPER_PIECE), lower(ConstItem::UNDERLAYER_LOWER_PIECE);
+    const Token64 chest("starterchest"), legs("starterlegs"), none;
+    constexpr uint32_t CHEST = CStarterSkins::CHEST, LEGS = CStarterSkins::LEGS, BARE = 0xFFFFFFFF;
+    struct Case {
+        uint32_t sex, skins[2];
+        Token64 slot9, slot12;
+    };
+    const Case cases[] = {
+        {0, {CHEST, LEGS}, chest, legs}, {1, {CHEST, LEGS}, chest, legs}, {0, {CHEST, BARE}, chest, lower},
+        {1, {CHEST, BARE}, chest, lower}, {0, {BARE, LEGS}, none, legs},  {1, {BARE, LEGS}, upper, legs},
+        {0, {BARE, BARE}, none, lower},   {1, {BARE, BARE}, upper, lower},
+    };
+    CStarterSkins source;
+    // The colour records are the content's, which this test does not load.
+    CLogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sex " << c.sex << ", skins " << c.skins[0] << " " << c.skins[1]);
+        CharSummaryFields fields{};
+        fields.level = 1;
+        fields.profession = 1;
+        fields.appearance[CHAR_APPEARANCE_RACE] = 2;
+        fields.appearance[CHAR_APPEARANCE_SEX] = static_cast<uint8_t>(c.sex);
+        for (uint32_t e = 0; e < CHAR_SUMMARY_EQUIPMENT; ++e)
+            fields.skinIds[e] = e < 2 ? c.skins[e] : BARE;
+        CharSelectSummary summary;
+        CharSummaryWrite(fields, &summary);
+        CompositeAppearance appearance;
+        appearance.race = ConstCharModelToken(2, c.sex);
+        CompositePlayer* composite = CompositeCreate(appearance, 0, Token64());
+        ASSERT_NE(composite, nullptr);
+        CharSelectApplyEquipment(composite, summary, &source);
+        Token64 slots[COMPOSITE_COMPONENT_TYPES];
+        composite->GetComponentTokens(slots);
+        EXPECT_EQ(slots[ConstItem::UNDERLAYER_UPPER_TYPE], c.slot9);
+        EXPECT_EQ(slots[ConstItem::UNDERLAYER_LOWER_TYPE], c.slot12);
+        composite->Release();
+    }
+    // Outside the race and sex tables nothing is put on.
+    CompositeAppearance appearance;
+    appearance.race = ConstCharModelToken(2, 0);
+    CompositePlayer* composite = CompositeCreate(appearance, 0, Token64());
+    ASSERT_NE(composite, nullptr);
+    EXPECT_EQ(CharAppearanceWearUnderlayers(composite, 7, 0, false, false, nullptr), 0u);
+    composite->Release();
+}
+
+// A look that names variants of its face and hair the data does not have
+// (the server's record may) wears the parts' first variants and says so:
+// the head is never left bare. A variant the data has is worn as named.
+TEST_F(MainCompositeLook, AHeadPartsVariantTheDataLacksShowsThePartsFirst) {
+    CompositeAppearance appearance;
+    appearance.race = ConstCharModelToken(3, 0);
+    appearance.faceIndex = 1, appearance.faceNumber = 3;
+    appearance.hairIndex = 2, appearance.hairNumber = 3;
+    appearance.bodySkinNumber = 3;
+    CLogCapture log;
+    CompositePlayer* composite = CompositeCreate(appearance, 0, Token64());
+    ASSERT_NE(composite, nullptr);
+    Token64 slots[COMPOSITE_COMPONENT_TYPES];
+    composite->GetComponentTokens(slots);
+    EXPECT_EQ(slots[5], Token64("faceb"));
+    EXPECT_EQ(slots[6], Token64("hairc"));
+    EXPECT_EQ(slots[0], Token64("skinbc").WithNumber(3)) << "the body skins have every number";
+    EXPECT_FALSE(CLogCapture::Take().empty());
+    composite->Release();
 }
 
 // The hero assembled on the model runtime from what the build serves: the

@@ -4,7 +4,9 @@
 // a channel (VL_UPDATE_GOLDENS=1 writes them again): the change dialog at
 // Body, Head and Hair, creation's editor in dye mode, the hair dolls
 // scrolled half a column, the paper doll full length and close up, the
-// random-appearance dialog and the name-change dialog with a free name.
+// random-appearance dialog with the ticket from the hero's bags (one left,
+// Roll on) and the name-change dialog with a free name. The pages read the
+// game's item records and dye colours, loaded as the game's content.
 // The doll buttons and the paper doll show the game's composited
 // characters, lit as their art was made.
 
@@ -13,7 +15,12 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Text/Text.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Content/ContentWrite.h"
+#include "Vara/World/Item/ItCliContext.h"
+#include "Vara/World/Item/ItCliMsg.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Content/ContentTestArchive.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 #include "tools/UiDump/UiDumpAppearanceScene.h"
 
@@ -24,9 +31,28 @@ protected:
     static constexpr uint32_t PAGE_WIDTH = 1024, PAGE_HEIGHT = 768;
     Coord2u DeviceSize() const override { return Coord2u{PAGE_WIDTH, PAGE_HEIGHT}; }
     void SetUp() override {
+        ContentTestStartup();
+        static const bool started = (ItemCliContextStartup(), true);
+        (void)started;
         CharCliLocalOn<GlUiArtGoldenTest>::SetUp();
         if (!m_started)
             return;
+        // The item messages join the character client's on the channel
+        // (the ticket lies in the hero's bags), before the connection opens.
+        m_conn.reset();
+        MsgChannelUnregister(MSG_PROTOCOL_GAME, 0);
+        CharCliMsgStartup();
+        ItemCliMsgStartup();
+        m_conn = std::make_unique<CMsgLocalConn>(MSG_PROTOCOL_GAME);
+        ASSERT_TRUE(m_conn->Setup().IsSuccess());
+        ItemCliInstallForInventory();
+        ASSERT_TRUE(m_content.Open(m_root + "/Appearance.dat"));
+        CContentPackBuilder pack(0);
+        const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        (void)pack.AddBytes(8);
+        UiAppearanceSceneFillContent(&pack, global);
+        ASSERT_TRUE(m_content.Write(PACK_FILE, pack));
+        ASSERT_TRUE(CTestContentArchive::Load(PACK_FILE));
         TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
         TextSetSource(&m_strings.Source());
         unsigned count = 0;
@@ -56,7 +82,11 @@ protected:
         }
         UiAppearanceSceneInstall(false);
         CharCliLocalOn<GlUiArtGoldenTest>::TearDown();
+        ContentReleaseCommon();
+        m_content.Close();
     }
+    static constexpr uint32_t PACK_FILE = 7000;
+    CTestContentArchive m_content;
     TestImage Show(UiAppearanceState state) {
         UiAppearanceSceneDestroy(&m_scene);
         FrameUpdate(0, 0, 0);

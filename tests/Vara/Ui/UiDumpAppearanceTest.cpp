@@ -2,7 +2,8 @@
 // text has it; the lines that carry what the pages show are checked on
 // their own too, so that a golden taken again cannot quietly accept an
 // editor on the wrong group, a doll without the server's look, a dye mode
-// without its garments or a name check that never enabled Rename.
+// without its garments, a random dialog without the ticket in the bags or
+// a name check that never enabled Rename.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(UiDumpAppearance, PrintsTheGoldenTextForEveryState) {
                                      "  option 0: colours 6, title 48628, selected 2",
                                      "==== look-dolls-scrolled:", "dolls 9 in 2 x 2, selected 5, scroll 0.50",
                                      "==== look-paper-doll:", "==== look-close-up:", "doll: built, close up",
-                                     "==== look-random:",
+                                     "==== look-random:", "text 76: \"1 left\"",
                                      "==== look-name-change:", "name check: state 1, rename enabled"}),
               "")
         << out;

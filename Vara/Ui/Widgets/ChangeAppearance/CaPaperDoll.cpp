@@ -189,13 +189,15 @@ void CaPaperDoll::ReleaseModel() {
 
 // The character's armour, in its own dyes: what is equipped in the armour
 // indexes' equipment slots (the helm only while it is shown). Armour the
-// content names no composite armour for adds nothing.
+// content names no composite armour for adds nothing. Where no chest or
+// leg piece shows, the default underlayers cover the figure.
 void CaPaperDoll::Dress() {
     if (!m_composite)
         return;
     for (const Token64& worn : m_worn)
         m_composite->RemoveComponent(worn);
     m_worn.Clear();
+    bool shown[CA_PAPER_DOLL_ARMOR_INDEXES] = {};
     CharClient::CInventory* inventory = m_character && m_showEquipment ? m_character->GetInventory() : nullptr;
     if (inventory)
         for (uint32_t index = 0; index < CA_PAPER_DOLL_ARMOR_INDEXES; ++index) {
@@ -209,7 +211,11 @@ void CaPaperDoll::Dress() {
             AgentView::AvCharContent()->GetItemDyes(item, colors.channel);
             m_composite->SetComponent(def->compositePiece, colors);
             m_worn.Add(def->compositePiece);
+            shown[index] = true;
         }
+    CharAppearanceWearUnderlayers(m_composite, m_appearance[CHAR_APPEARANCE_INDEX_RACE],
+                                  m_appearance[CHAR_APPEARANCE_INDEX_SEX], shown[CA_PAPER_DOLL_ARMOR_CHEST],
+                                  shown[CA_PAPER_DOLL_ARMOR_LEGS], &m_worn);
     m_dirty = true;
 }
 

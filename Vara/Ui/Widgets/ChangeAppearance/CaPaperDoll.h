@@ -39,6 +39,8 @@ constexpr Coord2u CA_PAPER_DOLL_TARGET_SIZE{450, 350};
 constexpr uint32_t CA_PAPER_DOLL_ARMOR_INDEXES = 7;
 constexpr uint32_t CA_PAPER_DOLL_ARMOR_SLOT[CA_PAPER_DOLL_ARMOR_INDEXES] = {1, 2, 3, 4, 5, 6, 7};
 constexpr uint32_t CA_PAPER_DOLL_ARMOR_HELM = 4;
+// The chest and the legs: where neither shows, the underlayers do.
+constexpr uint32_t CA_PAPER_DOLL_ARMOR_CHEST = 1, CA_PAPER_DOLL_ARMOR_LEGS = 5;
 
 struct CaDollVec3 {
     float x = 0, y = 0, z = 0;

@@ -224,6 +224,15 @@ void CharAppearanceClearDoll(GrTexture* target);
 // The animation a doll's figure plays while it stands.
 constexpr const char* CHAR_APPEARANCE_DOLL_IDLE = "idle";
 
+// Puts the race and sex's default underlayers on the composite where
+// nothing covers the figure: the upper one on a female character whose
+// chest is uncovered, the lower one on any character whose legs are; each
+// channel in its default colour for the piece's material. Adds the pieces
+// put on to worn (may be null) and returns how many. A race or sex
+// outside the tables puts on nothing.
+unsigned CharAppearanceWearUnderlayers(CompositePlayer* composite, uint32_t race, uint32_t sex, bool chestCovered,
+                                       bool legsCovered, TArray<Token64>* worn);
+
 // What a doll is drawn with: a render scene its model joins, a camera on
 // that scene, the portrait light rig, the target it renders into (when a
 // device exists) and the picture read back from the target. Owned by the

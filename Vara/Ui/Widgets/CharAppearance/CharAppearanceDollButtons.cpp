@@ -35,6 +35,7 @@
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
+#include "Vara/World/Item/ItemConst.h"
 
 namespace {
 
@@ -404,6 +405,36 @@ void CCharAppearanceDollButton::Place(IModel* model) {
     model->PlayAnimation(0, idle);
 }
 
+unsigned CharAppearanceWearUnderlayers(CompositePlayer* composite, uint32_t race, uint32_t sex, bool chestCovered,
+                                       bool legsCovered, TArray<Token64>* worn) {
+    ItemConstUnderlayers underlayers;
+    if (!composite || !ItemConstGetDefaultUnderlayers(race, sex, &underlayers))
+        return 0;
+    unsigned count = 0;
+    const auto wear = [&](Token64 piece) {
+        CompositeChannelColors colors;
+        for (unsigned c = 0; c < ConstItem::COLOR_SLOTS; ++c) {
+            // The composite's channel mode picks the dye's material: 0-2
+            // are materials 1-3; any other keeps the first.
+            const unsigned mode = CompositeGetChannelMode(c, composite->GetRaceToken(), piece);
+            if (const void* colorDef = underlayers.colors[c]) {
+                const CharColorShift shift = DyeColorGetMaterialShift(colorDef, mode <= 2 ? mode + 1 : 1);
+                colors.channel[c] = CompositeColor{shift.brightness, shift.contrast, shift.hue, shift.saturation,
+                                                   shift.lightness};
+            }
+        }
+        composite->SetComponent(piece, colors);
+        if (worn)
+            worn->Add(piece);
+        ++count;
+    };
+    if (sex == CHAR_SEX_FEMALE && !chestCovered)
+        wear(underlayers.upper);
+    if (!legsCovered)
+        wear(underlayers.lower);
+    return count;
+}
+
 void CCharAppearanceDollButton::BuildModel() {
     CompositeAppearance appearance;
     ConstCharModelToComposite(m_desc, &appearance);
@@ -414,6 +445,9 @@ void CCharAppearanceDollButton::BuildModel() {
     m_composite = CompositeCreate(appearance, CA_DOLL_COMPOSITE_FLAGS, Token64());
     if (!m_composite)
         return;
+    // The doll stands in its plain outfit: the underlayers only.
+    CharAppearanceWearUnderlayers(m_composite, m_appearance[CHAR_APPEARANCE_INDEX_RACE],
+                                  m_appearance[CHAR_APPEARANCE_INDEX_SEX], false, false, nullptr);
     ++m_modelsMade;
     if (IModel* model = m_composite->GetModel()) {
         Place(model);

@@ -13,6 +13,7 @@
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
+#include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
 #include "Vara/World/Item/ItemConst.h"
 
 namespace {
@@ -131,6 +132,11 @@ void CharSelectApplyEquipment(CompositePlayer* composite, const CharSelectSummar
     for (unsigned i = 0; i < count; ++i)
         if (pieces[i].piece.IsValid())
             composite->SetComponent(pieces[i].piece, pieces[i].colors);
+    // Where the outfit leaves the chest or the legs bare, the underlayers.
+    Token64 slots[COMPOSITE_COMPONENT_TYPES];
+    composite->GetComponentTokens(slots);
+    CharAppearanceWearUnderlayers(composite, summary.Race(), summary.Sex(), slots[ConstItem::UNDERLAYER_UPPER_TYPE].IsValid(),
+                                  slots[ConstItem::UNDERLAYER_LOWER_TYPE].IsValid(), nullptr);
 }
 
 CompositePlayer* CharSelectCreateModel(void* scene, const CharListEntry& entry, bool defaultStart,

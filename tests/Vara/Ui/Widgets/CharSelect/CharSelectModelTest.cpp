@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Char/CharCreation.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectModel.h"
+#include "Vara/World/Item/ItemConst.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
 #include "tools/DataGen/DataGen.h"
@@ -210,6 +212,34 @@ TEST_F(CharSelectContentSourceTest, SkinsAndDyesAreFoundByTheirIds) {
     ASSERT_TRUE(source->FindDye(DATAGEN_DYE_COBALT, 1, &colour));
     EXPECT_NE(colour.hue, COMPOSITE_COLOR_NEUTRAL.hue);
     EXPECT_FALSE(source->FindDye(99, 1, &colour));
+}
+
+// The default underlayers' colours are the content's records by their
+// guids (the generated starter content holds all four); a race or sex
+// outside the tables has none, and says so.
+TEST_F(CharSelectContentSourceTest, TheUnderlayersColoursAreFoundByTheirGuids) {
+    CContentPackBuilder pack{0};
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    DataGenFillStarterSet(&pack);
+    WritePacks({&pack});
+    ASSERT_TRUE(Load());
+    for (uint32_t race = 0; race < 5; ++race)
+        for (uint32_t sex = 0; sex < 2; ++sex) {
+            ItemConstUnderlayers found;
+            ASSERT_TRUE(ItemConstGetDefaultUnderlayers(race, sex, &found)) << race << "/" << sex;
+            EXPECT_EQ(found.upper, Token64(ConstItem::UNDERLAYER_UPPER_PIECE));
+            EXPECT_EQ(found.lower, Token64(ConstItem::UNDERLAYER_LOWER_PIECE));
+            for (const void* color : found.colors)
+                EXPECT_NE(color, nullptr);
+            // The first channel's linen, for any material a channel names.
+            EXPECT_NE(DyeColorGetMaterialShift(found.colors[0], 2).hue, 0.0f);
+        }
+    CLogCapture log;
+    ItemConstUnderlayers none;
+    EXPECT_FALSE(ItemConstGetDefaultUnderlayers(5, 0, &none));
+    EXPECT_FALSE(ItemConstGetDefaultUnderlayers(0, 2, &none));
+    EXPECT_FALSE(none.upper.IsValid());
+    EXPECT_FALSE(CLogCapture::Take().empty());
 }
 
 // An entry whose summary does not decode builds no character.
