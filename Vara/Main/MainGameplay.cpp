@@ -2384,6 +2384,9 @@ void MainGameplayInstall() {
         ScnDialogKindSetPanel(Ui::HINTS_DIALOG_SLOT, ScnDialogPanel{Ui::HintsDialogProc});
         // The daily achievements (dialog 12), which the tray's dailies button toggles.
         ScnDialogKindSetPanel(Ui::DAILY_ACHIEVEMENT_DIALOG_SLOT, ScnDialogPanel{Ui::DailyAchievementDialogProc});
+        Ui::DlAchievementsSetTabListener([](uint32_t tab, uint32_t rows) {
+            ConsoleLine(CONSOLE_OUT, "Vl2: the daily achievements list %u on tab %u", rows, tab);
+        });
         // The in-game web view (dialog 2): an address panel over a page.
         ScnDialogKindSetPanel(WB_DIALOG_SLOT, ScnDialogPanel{WbDialogProc});
         // The guild window (dialog 25: the tray's guild button, the guild
@@ -2422,6 +2425,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(Ui::MAIL_DIALOG_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::HINTS_DIALOG_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::DAILY_ACHIEVEMENT_DIALOG_SLOT, ScnDialogPanel{});
+        Ui::DlAchievementsSetTabListener(nullptr);
         ScnDialogKindSetPanel(Ui::GUILD_DIALOG_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::GUILD_BANK_DIALOG_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::GUILD_DONATION_DIALOG_SLOT, ScnDialogPanel{});

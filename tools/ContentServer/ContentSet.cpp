@@ -526,6 +526,7 @@ constexpr SetText SET_TEXTS[] = {
     {49177, u"%num1% %str1%"},
     {49779, u", "},
     {48963, u"minute[s]"},
+    {48222, u"hour[s]"},
     {47546, u"second[s]"},
     {47578, u"min"},
     {47687, u"sec"},

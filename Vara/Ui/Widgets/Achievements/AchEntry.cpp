@@ -11,7 +11,6 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/ContentSchema.h"
-#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/AchievementManager/AchManager.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/Leaderboard/LbInt.h"
@@ -26,7 +25,7 @@ namespace {
 
 constexpr uint32_t AE_TEXT_STYLES = 0x30;
 constexpr uint32_t AE_STYLE_HIDDEN_KIND = 512;
-constexpr uint32_t AE_ART_BACKGROUND = 0x306D9;
+constexpr uint32_t AE_COLOR_BACKGROUND = 0xB0182028;
 constexpr float AE_ICON = 64, AE_PAD = 8, AE_LINE = 22;
 constexpr int32_t AE_FONT_NAME = 18, AE_FONT_TEXT = 6, AE_FONT_COMPLETED = 14;
 constexpr uint32_t AE_COLOR_IN_PROGRESS = 0xFFE8C060, AE_COLOR_COMPLETED = 0xFF9CE07A, AE_COLOR_TEXT = 0xFFE0E0E0;
@@ -81,9 +80,7 @@ uint32_t CAchEntry::Id() const { return ProgressContentU32(m_achievementDef, Con
 void CAchEntry::OnCreate(void* createParam) {
     m_achievementDef = createParam;
     DATA_CHECK_VOID(m_achievementDef, "achievement entry: m_achievementDef");
-    if (CharClient::CContext* context = CharClientContext())
-        if (CharClient::CPlayer* player = context->GetControlledPlayer())
-            (m_achMgr = &player->GetAchievementMgr())->AddNotify(this);
+    m_achMgr.Attach(this);
     const uint32_t name = MakeText(m_frameId, ACH_ENTRY_CHILD_NAME, AE_FONT_NAME, 0xFFFFFFFF);
     if (const char16_t* text = LbRecordName(m_achievementDef))
         CtlTextSetRawText(name, text);
@@ -102,9 +99,8 @@ void CAchEntry::OnCreate(void* createParam) {
         FrameSetMouseInput(icon->m_frameId, 0);
     }
     if (SimpleImage* strip = CtlInstanceCreateChild<SimpleImage>(m_frameId, 48, ACH_ENTRY_CHILD_BACKGROUND, nullptr)) {
-        const CtlArtName art = CtlArtFileName(AE_ART_BACKGROUND);
-        strip->SetImageWhole(art.chars, Coord2f{ACH_ENTRY_WIDTH, ACH_ENTRY_HEIGHT});
         strip->SetFill();
+        strip->SetColor(AE_COLOR_BACKGROUND);
         FrameSetDepth(strip->m_frameId, 0);
         FrameSetMouseInput(strip->m_frameId, 0);
     }
@@ -113,20 +109,19 @@ void CAchEntry::OnCreate(void* createParam) {
 }
 
 void CAchEntry::OnDestroy() {
-    if (m_achMgr)
-        m_achMgr->RemoveNotify(this);
-    m_achMgr = nullptr;
+    m_achMgr.Detach();
 }
 
 void CAchEntry::Refresh() {
     if (!m_achievementDef)
         return;
-    DATA_CHECK_VOID(m_achMgr, "achievement entry: achievementMgr");
+    const CharClient::CAchievementMgr* achMgr = m_achMgr.Get();
+    DATA_CHECK_VOID(achMgr, "achievement entry: achievementMgr");
     CharClient::AchievementStats stats;
-    m_achMgr->GetStats(m_achievementDef, &stats);
+    achMgr->GetStats(m_achievementDef, &stats);
     DATA_CHECK_VOID(stats.m_tierTotal, "achievement %u: stats.m_tierTotal", Id());
     AchEntryInputs in;
-    in.locked = m_achMgr->IsLocked(m_achievementDef);
+    in.locked = achMgr->IsLocked(m_achievementDef);
     in.hiddenKind = FrameTestStyles(m_frameId, AE_STYLE_HIDDEN_KIND) != 0;
     in.tierTotal = stats.m_tierTotal;
     in.tiersDone = stats.tiersDone;

@@ -14,6 +14,7 @@
 
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Ui/Widgets/DailyLogin/DlAchievements.h"
 
 namespace Ui {
 
@@ -76,7 +77,7 @@ private:
     void OnTierChanged(uint32_t id, uint32_t extra) override;
     uint32_t Id() const;
 
-    CharClient::CAchievementMgr* m_achMgr = nullptr;
+    DlAchievementMgrHold m_achMgr;
     const void* m_achievementDef = nullptr;
     uint32_t m_state = 0;
 };

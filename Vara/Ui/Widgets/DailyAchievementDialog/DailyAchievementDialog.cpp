@@ -9,7 +9,7 @@
 namespace Ui {
 
 namespace {
-constexpr uint32_t DAD_CORNER_ICON = 5;
+constexpr uint32_t DAD_CORNER_ICON = 5, DAD_BACKGROUND = 18;
 constexpr int32_t DAD_TITLE_ICON = 145;
 constexpr float DAD_MARGIN = 5;
 // The view's depth; nothing sets another.
@@ -33,6 +33,8 @@ void DailyAchievementDialog::OnCreate(void*) {
     const bool inDialog = dialog && FrameHasClass(dialog, CtlDialogProc);
     if (inDialog) {
         CtlDialogSetCornerIcon(dialog, DAD_CORNER_ICON);
+        // The game dialogs' backdrop under the view.
+        CtlDialogSetBackgroundBase(dialog, DAD_BACKGROUND);
         CtlDialogSetTitle(dialog, TextEncodeStr(DAILY_ACHIEVEMENT_TEXT_TITLE), DAD_TITLE_ICON);
         CtlDialogSetContentMargins(dialog, Rect2f{DAD_MARGIN, DAD_MARGIN, DAD_MARGIN, DAD_MARGIN});
     }

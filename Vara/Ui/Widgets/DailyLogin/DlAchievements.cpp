@@ -41,6 +41,8 @@ constexpr uint32_t DL_TAB_STYLES = 0x30 | CTL_BTN_STYLE_RADIO;
 // The entry's achievement and whether it is listed under the filter.
 const void* EntryAchievement(const void* entry) { return ProgressContentSlot(entry, AS::ENTRY_ACHIEVEMENT, AS::RECORD_BYTES); }
 
+void (*s_tabListener)(uint32_t tab, uint32_t rows) = nullptr;
+
 bool Listed(const CharClient::CAchievementMgr& achMgr, const void* category, const void* entry, const void* featured,
             uint32_t filter) {
     const void* achievement = EntryAchievement(entry);
@@ -59,6 +61,8 @@ bool Listed(const CharClient::CAchievementMgr& achMgr, const void* category, con
 
 }  // namespace
 
+void DlAchievementsSetTabListener(void (*listener)(uint32_t tab, uint32_t rows)) { s_tabListener = listener; }
+
 const void* DlDailyCategory() {
     Guid guid{};
     GuidFromStr(AS::DAILY_CATEGORY_GUID, &guid);
@@ -73,6 +77,35 @@ CharClient::CAchievementMgr* DlAchievementMgr() {
     CharClient::CContext* context = CharClientContext();
     CharClient::CPlayer* player = context ? context->GetControlledPlayer() : nullptr;
     return player ? &player->GetAchievementMgr() : nullptr;
+}
+
+void DlAchievementMgrHold::Attach(CharClient::IAchievementMgrNotify* listener) {
+    Detach();
+    CharClient::CContext* context = CharClientContext();
+    m_player = context ? context->GetControlledPlayer() : nullptr;
+    if (!m_player)
+        return;
+    m_listener = listener;
+    m_player->AddNotify(this);
+    m_player->GetAchievementMgr().AddNotify(listener);
+}
+
+void DlAchievementMgrHold::Detach() {
+    if (!m_player)
+        return;
+    m_player->GetAchievementMgr().RemoveNotify(m_listener);
+    m_player->RemoveNotify(this);
+    m_player = nullptr;
+    m_listener = nullptr;
+}
+
+CharClient::CAchievementMgr* DlAchievementMgrHold::Get() const {
+    return m_player ? &m_player->GetAchievementMgr() : nullptr;
+}
+
+void DlAchievementMgrHold::OnPlayerDeleted(CharClient::CPlayer* player) {
+    if (player == m_player)
+        Detach();
 }
 
 bool DlDailyRotation(const CharClient::CAchievementMgr& achMgr, const void* category, CAchievementRotation* rotation) {
@@ -223,8 +256,7 @@ DlTabStrip* DlAchievements::GetTabs() const {
 }
 
 void DlAchievements::OnCreate(void*) {
-    if ((m_achMgr = DlAchievementMgr()))
-        m_achMgr->AddNotify(this);
+    m_achMgr.Attach(this);
     if (CharClient::CContext* context = CharClientContext())
         if ((m_character = context->GetControlledCharacter()))
             m_character->AddNotify(this);
@@ -268,11 +300,9 @@ void DlAchievements::OnCreate(void*) {
 }
 
 void DlAchievements::OnDestroy() {
-    if (m_achMgr)
-        m_achMgr->RemoveNotify(this);
+    m_achMgr.Detach();
     if (m_character)
         m_character->RemoveNotify(this);
-    m_achMgr = nullptr;
     m_character = nullptr;
 }
 
@@ -325,17 +355,21 @@ void DlAchievements::HideButtons() {
 
 void DlAchievements::SelectTab(uint32_t tab) {
     m_filter = DlTabFilter(tab);
-    if (DlAchievementList* list = GetList())
+    DlAchievementList* list = GetList();
+    if (list)
         list->SetFilter(m_filter);
     FrameInvalidateArrange(m_frameId);
+    if (s_tabListener)
+        s_tabListener(tab, list ? list->GetCount() : 0);
 }
 
 void DlAchievements::UpdateTimer() {
     SimpleTime* timer = static_cast<SimpleTime*>(FrameGetInstance(FrameGetChild(m_frameId, DL_ACH_CHILD_TIMER)));
     if (!timer)
         return;
-    DATA_CHECK_VOID(m_achMgr, "daily achievements: achMgr");
-    timer->StartCountDown(m_achMgr->GetFirstResetRemaining());
+    const CharClient::CAchievementMgr* achMgr = m_achMgr.Get();
+    DATA_CHECK_VOID(achMgr, "daily achievements: achMgr");
+    timer->StartCountDown(achMgr->GetFirstResetRemaining());
 }
 
 // A row whose achievement is now done leaves the list as well: the test is
@@ -355,8 +389,10 @@ void DlAchievements::OnRotationChanged() {
 }
 
 void DlAchievements::OnCharacterDestroyed(CharClient::CCharacter* character) {
-    if (character == m_character)
-        m_character = nullptr;
+    if (character != m_character)
+        return;
+    m_character->RemoveNotify(this);
+    m_character = nullptr;
 }
 
 void DlAchievements::OnDied(CharClient::CCharacter* character, uint32_t) {

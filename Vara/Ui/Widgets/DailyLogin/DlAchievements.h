@@ -17,6 +17,7 @@
 #include "Vara/Char/CharAchievement.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 
 namespace Ui {
 
@@ -24,6 +25,23 @@ namespace Ui {
 const void* DlDailyCategory();
 // The local player's achievement manager, or null.
 CharClient::CAchievementMgr* DlAchievementMgr();
+// A listener's registration with the controlled player's achievement
+// manager, given up when the player goes (the manager goes with it).
+class DlAchievementMgrHold final : private CharClient::IPlayerNotify {
+public:
+    DlAchievementMgrHold() = default;
+    DlAchievementMgrHold(const DlAchievementMgrHold&) = delete;
+    DlAchievementMgrHold& operator=(const DlAchievementMgrHold&) = delete;
+    ~DlAchievementMgrHold() { Detach(); }
+    void Attach(CharClient::IAchievementMgrNotify* listener);
+    void Detach();
+    CharClient::CAchievementMgr* Get() const;
+
+private:
+    void OnPlayerDeleted(CharClient::CPlayer* player) override;
+    CharClient::CPlayer* m_player = nullptr;
+    CharClient::IAchievementMgrNotify* m_listener = nullptr;
+};
 // Fills the rotation with today's sets of a rotating category; false (the
 // list is empty) for a category of another kind or without entries.
 bool DlDailyRotation(const CharClient::CAchievementMgr& achMgr, const void* category, CAchievementRotation* rotation);
@@ -39,6 +57,9 @@ uint32_t DlOpeningTab(bool hasMap, bool nonDefaultMode, bool wvw);
 // left out; an entry of access mask 0 is on every tab.
 void DlListedAchievements(const CharClient::CAchievementMgr& achMgr, const void* category, uint32_t filter,
                           TArray<const void*>* out);
+
+// Told the rows the list shows each time a tab is chosen (null: none told).
+void DlAchievementsSetTabListener(void (*listener)(uint32_t tab, uint32_t rows));
 
 enum DlAchievementsChild : uint32_t {
     DL_ACH_CHILD_HEADER = 0,
@@ -134,7 +155,7 @@ private:
     void Changed(uint32_t id);
     IDlAchievementsNotify* Owner() const { return static_cast<IDlAchievementsNotify*>(m_notifyTarget); }
 
-    CharClient::CAchievementMgr* m_achMgr = nullptr;
+    DlAchievementMgrHold m_achMgr;
     CharClient::CCharacter* m_character = nullptr;
     uint32_t m_filter = 0;
 };

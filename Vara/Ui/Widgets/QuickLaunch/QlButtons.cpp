@@ -639,17 +639,12 @@ void CQlButtonDailies::OnCreate(void*) {
     MakeIcon({QlArt(QL_CHILD_DAILIES), QL_TEXT_DAILIES, -1}, 48, 0);
     MakeBadge(1, 1);
     Tooltip(FrameIsEnabled(m_frameId));
-    if ((m_achMgr = DlAchievementMgr()))
-        m_achMgr->AddNotify(this);
+    m_achMgr.Attach(this);
     FindMeta();
     UpdateCount();
 }
 
-void CQlButtonDailies::OnDestroy() {
-    if (m_achMgr)
-        m_achMgr->RemoveNotify(this);
-    m_achMgr = nullptr;
-}
+void CQlButtonDailies::OnDestroy() { m_achMgr.Detach(); }
 
 void CQlButtonDailies::Tooltip(bool enabled) {
     TextCoded tip = TextEncodeStr(QL_TEXT_DAILIES);
@@ -667,7 +662,8 @@ void CQlButtonDailies::OnEnable(bool enabled) {
 // Bad content or a missing manager is logged and leaves the badge as it was.
 void CQlButtonDailies::FindMeta() {
     m_associatedMetaAchievementDataId = 0;
-    DATA_CHECK_VOID(m_achMgr, "dailies button: achMgr");
+    const CharClient::CAchievementMgr* achMgr = m_achMgr.Get();
+    DATA_CHECK_VOID(achMgr, "dailies button: achMgr");
     const void* category = DlDailyCategory();
     if (!category)
         return;
@@ -675,13 +671,14 @@ void CQlButtonDailies::FindMeta() {
                         CharAchieveSchema::CATEGORY_KIND_ROTATING,
                     "dailies button: categoryRotation");
     CAchievementRotation rotation;
-    if (DlDailyRotation(*m_achMgr, category, &rotation))
+    if (DlDailyRotation(*achMgr, category, &rotation))
         if (const void* meta = rotation.GetMetaAchievement())
             m_associatedMetaAchievementDataId = CharClient::ProgressContentU32(meta, ContentSchema::RECORD_DATA_ID);
 }
 
 void CQlButtonDailies::UpdateCount() {
-    if (!m_associatedMetaAchievementDataId || !m_achMgr)
+    const CharClient::CAchievementMgr* achMgr = m_achMgr.Get();
+    if (!m_associatedMetaAchievementDataId || !achMgr)
         return;  // no daily meta achievement today: nothing to count
     const void* meta = ContentContext()->FindByDataId(Content::CONTENT_TYPE_ACHIEVEMENT, m_associatedMetaAchievementDataId);
     DATA_CHECK_VOID(meta, "dailies button: achDef %u", m_associatedMetaAchievementDataId);
@@ -691,7 +688,7 @@ void CQlButtonDailies::UpdateCount() {
                              : nullptr;
     DATA_CHECK_VOID(last, "dailies button: achievement %u: tiers", m_associatedMetaAchievementDataId);
     const QlDailiesCount count = QlDailiesDecide(
-        CharClient::ProgressContentU32(last, CharAchieveSchema::TIER_THRESHOLD), m_achMgr->GetCurrentProgress(meta));
+        CharClient::ProgressContentU32(last, CharAchieveSchema::TIER_THRESHOLD), achMgr->GetCurrentProgress(meta));
     if (const uint32_t badge = GetBadge()) {
         if (count.shown)
             if (auto* icon = static_cast<AlertIcon*>(FrameGetInstance(badge)))

@@ -33,6 +33,7 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/World/Hint/HintContext.h"
+#include "Vara/Ui/Widgets/DailyLogin/DlAchievements.h"
 
 namespace Ui {
 
@@ -355,7 +356,7 @@ private:
     void OnTierChanged(uint32_t id, uint32_t extra) override;
     void OnRotationChanged() override;
 
-    CharClient::CAchievementMgr* m_achMgr = nullptr;
+    DlAchievementMgrHold m_achMgr;
     uint32_t m_associatedMetaAchievementDataId = 0;
 };
 
