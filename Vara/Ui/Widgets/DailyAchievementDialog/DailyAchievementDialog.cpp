@@ -2,6 +2,8 @@
 
 #include "Vara/Ui/Widgets/DailyAchievementDialog/DailyAchievementDialog.h"
 
+#include <algorithm>
+
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
@@ -54,6 +56,14 @@ void DailyAchievementDialog::OnDestroy() {
         if (CDialogManager* dialogs = DialogManagerGet())
             dialogs->ReleaseDialog(DAILY_ACHIEVEMENT_DIALOG_ID);
     m_held = false;
+}
+
+void DailyAchievementDialog::OnMeasure(FrameMeasureRecord* record) {
+    CtlInstanceBase::OnMeasure(record);
+    // The list is empty until the view picks its tab: the dialog opens at
+    // the size its rows will need.
+    record->nativeSize->x = std::max(record->nativeSize->x, DAILY_ACHIEVEMENT_MIN_WIDTH);
+    record->nativeSize->y = std::max(record->nativeSize->y, DAILY_ACHIEVEMENT_MIN_HEIGHT);
 }
 
 void DailyAchievementDialog::BuildLayout(CtlWidgetLayout* layout) {

@@ -19,6 +19,7 @@ constexpr uint32_t DAILY_ACHIEVEMENT_DIALOG_SLOT = 31;
 constexpr uint32_t DAILY_ACHIEVEMENT_LAYOUT_SLOT = 2;
 constexpr uint32_t DAILY_ACHIEVEMENT_TEXT_TITLE = 333817;
 constexpr uint32_t DAILY_ACHIEVEMENT_CHILD_VIEW = 0;
+constexpr float DAILY_ACHIEVEMENT_MIN_WIDTH = 540, DAILY_ACHIEVEMENT_MIN_HEIGHT = 560;
 
 void DailyAchievementDialogProc(const FrameMsgHeader* hdr, void* in, void* out);
 
@@ -30,6 +31,8 @@ public:
     void OnCreate(void* createParam) override;
     void OnDestroy() override;
     void BuildLayout(CtlWidgetLayout* layout) override;
+    // The layout's size, at least room for the tabs and four rows.
+    void OnMeasure(FrameMeasureRecord* record) override;
 
 private:
     bool m_held = false;
