@@ -66,3 +66,15 @@ uint32_t CAchievementRotation::GetStandardIndex() const {
 }
 
 uint32_t CAchievementRotation::GetSpecialEventValue() const { return Field(m_setSpecialEvent, SET_VALUE); }
+
+namespace {
+// A slot field of the standard set: the record it names, or null.
+const void* SetSlot(const void* set, uint32_t offset) {
+    const uint32_t at = Field(set, offset);
+    return at ? ContentArenaRange(at, 4) : nullptr;
+}
+}  // namespace
+
+const void* CAchievementRotation::GetMetaAchievement() const { return SetSlot(m_setStandard, SET_META); }
+
+const void* CAchievementRotation::GetFeaturedEntry() const { return SetSlot(m_setStandard, SET_FEATURED); }

@@ -7,7 +7,9 @@
 // standard sets as a list (slot, count) at the list fields, the special
 // event record at ROTATION_SPECIAL_EVENT and the kind (0 daily, 1 monthly)
 // at ROTATION_KIND; a special event holds its sets as a list; a set holds
-// its achievement entries as a list, then its index and a further value.
+// its achievement entries as a list, then its index, a further value, the
+// meta achievement its day counts towards (its last tier: how many of the
+// set's achievements make the day) and the featured entry (shown apart).
 
 #include <cstdint>
 
@@ -18,6 +20,9 @@ constexpr uint32_t ROTATION_SPECIAL_EVENT = ContentSchema::LIST_COUNT + 4;
 constexpr uint32_t ROTATION_KIND = ContentSchema::LIST_COUNT + 8;
 constexpr uint32_t SET_INDEX = ContentSchema::LIST_COUNT + 4;
 constexpr uint32_t SET_VALUE = ContentSchema::LIST_COUNT + 8;
+constexpr uint32_t SET_META = ContentSchema::LIST_COUNT + 12;      // slot: achievement (0: none)
+constexpr uint32_t SET_FEATURED = ContentSchema::LIST_COUNT + 16;  // slot: entry (0: none)
+constexpr uint32_t SET_BYTES = ContentSchema::LIST_COUNT + 20;
 }  // namespace CharAchievementSchema
 
 class CAchievementRotation {
@@ -31,6 +36,9 @@ public:
     const void* GetEntry(uint32_t index) const;
     uint32_t GetStandardIndex() const;
     uint32_t GetSpecialEventValue() const;
+    // The standard set's meta achievement and featured entry; null for none.
+    const void* GetMetaAchievement() const;
+    const void* GetFeaturedEntry() const;
 
 private:
     const void* m_setStandard = nullptr;

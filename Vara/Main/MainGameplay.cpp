@@ -169,9 +169,11 @@
 #include "Vara/Ui/Widgets/QuickLaunch/QlInventoryAnnouncement.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/Ui/Widgets/Hud/HudPartyHost.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlPartySquadPanel.h"
 #include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
 #include "Vara/Ui/Widgets/Hint/HintTray.h"
+#include "Vara/Ui/Widgets/DailyAchievementDialog/DailyAchievementDialog.h"
 #include "Vara/Ui/Widgets/HintsDialog/HintsDialog.h"
 #include "Vara/Ui/Widgets/WebBrowser/WbView.h"
 #include "Vara/Ui/Widgets/InteractButton/InteractButton.h"
@@ -250,6 +252,7 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == Ui::KEN_DIALOG_ID              ? "the kennel"
                : dialogId == Ui::KEN_RENAME_DIALOG_ID       ? "the pet rename dialog"
                : dialogId == Ui::KEN_UNLOCKED_DIALOG_ID     ? "the companion notice"
+               : dialogId == Ui::DAILY_ACHIEVEMENT_DIALOG_ID ? "the daily achievements"
                : dialogId == Ui::GUILD_DIALOG_ID            ? "the guild window"
                : dialogId == Ui::GUILD_BANK_DIALOG_ID       ? "the guild vault"
                : dialogId == Ui::GUILD_DONATION_DIALOG_ID   ? "the guild's donation dialog"
@@ -913,6 +916,13 @@ public:
         GameplaySetPanel(GP_CHILD_INVENTORY_ANNOUNCEMENT, Ui::QlInventoryAnnouncementProc);
         // The quick-launch tray's row of buttons that open the main windows.
         GameplaySetPanel(GP_CHILD_HUD2, Ui::HudTrayHostProc);
+        // The dailies button says what its badge counts.
+        Ui::QlDailiesSetCountListener([](uint32_t count, bool shown) {
+            if (shown)
+                ConsoleLine(CONSOLE_OUT, "Vl2: the dailies button counts %u daily achievements to go", count);
+            else
+                ConsoleLine(CONSOLE_OUT, "Vl2: the dailies button shows no count");
+        });
         // The hint context's current hint, beside what it explains.
         GameplaySetPanel(GP_CHILD_HINTS, Ui::HintTrayProc);
         // The party button and its popup (invite, join, leave, the squad).
@@ -1017,6 +1027,7 @@ public:
         GameplaySetPanel(GP_CHILD_HINTS, nullptr);
         GameplaySetPanel(GP_CHILD_PARTY, nullptr);
         Ui::QlSquadSetListingSource(nullptr);
+        Ui::QlDailiesSetCountListener(nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BUFF_BAR, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BREAK_BAR, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_PROFESSION_BAR, nullptr);
@@ -2372,6 +2383,11 @@ void MainGameplayInstall() {
         ScnDialogKindSetPanel(Ui::MAIL_DIALOG_SLOT, ScnDialogPanel{Ui::MailDialogProc, Ui::MailDialogPageOp});
         // The hints dialog (31), which the tray's hints button toggles.
         ScnDialogKindSetPanel(Ui::HINTS_DIALOG_SLOT, ScnDialogPanel{Ui::HintsDialogProc});
+        // The daily achievements (dialog 12), which the tray's dailies button toggles.
+        ScnDialogKindSetPanel(Ui::DAILY_ACHIEVEMENT_DIALOG_SLOT, ScnDialogPanel{Ui::DailyAchievementDialogProc});
+        Ui::DlAchievementsSetTabListener([](uint32_t tab, uint32_t rows) {
+            ConsoleLine(CONSOLE_OUT, "Vl2: the daily achievements list %u on tab %u", rows, tab);
+        });
         // The in-game web view (dialog 2): an address panel over a page.
         ScnDialogKindSetPanel(WB_DIALOG_SLOT, ScnDialogPanel{WbDialogProc});
         // The guild window (dialog 25: the tray's guild button, the guild
@@ -2409,6 +2425,8 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::MAIL_DIALOG_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::HINTS_DIALOG_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(Ui::DAILY_ACHIEVEMENT_DIALOG_SLOT, ScnDialogPanel{});
+        Ui::DlAchievementsSetTabListener(nullptr);
         ScnDialogKindSetPanel(Ui::GUILD_DIALOG_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::GUILD_BANK_DIALOG_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(Ui::GUILD_DONATION_DIALOG_SLOT, ScnDialogPanel{});

@@ -1359,6 +1359,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(GamePlayPeerAccountBonuses());
                     Say("the account's achievement points and rewards sent");
                     session.Send(GamePlayPeerAchievementRewards());
+                    Say("today's daily achievements sent");
+                    session.Send(GamePlayPeerDailyAchievements());
                     if (m_options.playerFlag) {
                         Say("the player's flag 0 sent");
                         session.Send(MsgPeerWriter(325).Byte(1).Bytes());

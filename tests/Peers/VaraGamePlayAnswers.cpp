@@ -345,6 +345,17 @@ std::string GamePlayPeerAchievementRewards() {
                .Bytes();
 }
 
+std::string GamePlayPeerDailyAchievements() {
+    const auto count = [](uint32_t progressId, uint32_t value) {
+        return MsgPeerWriter(372).Packed(progressId).Byte(1).Packed(value).Bytes();
+    };
+    return MsgPeerWriter(99).Packed(1).Word(0).Byte(0).Packed(GAME_PEER_DAILY_RESET_SECONDS).Packed(7 * 86400)
+               .Packed(0).Byte(80).Byte(80).Bytes() +
+           count(CONTENT_SET_PROGRESS_DAILY_FIRST, 4) + count(CONTENT_SET_PROGRESS_DAILY_FIRST + 1, 2) +
+           count(CONTENT_SET_PROGRESS_DAILY_META, GAME_PEER_DAILY_META_DONE) +
+           MsgPeerWriter(98).Packed(CONTENT_SET_ACHIEVEMENT_DAILY_META).Bytes();
+}
+
 std::string GamePlayPeerLetter() {
     return MsgPeerWriter(746).Packed(GAME_PEER_PARCEL).Packed(GAME_PEER_PARCEL_ITEM).Packed(GAME_PEER_ITEM_DEF).Packed(0)
                .Word(1).Bytes() +

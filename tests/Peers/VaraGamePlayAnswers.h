@@ -149,6 +149,13 @@ std::string GamePlayPeerAccountBonuses();
 constexpr uint32_t GAME_PEER_ACHIEVEMENT_POINTS[3] = {300, 100, 20};
 constexpr uint32_t GAME_PEER_REWARD_GRANTED_TOKEN = 0, GAME_PEER_REWARD_UNLOCKED_TOKEN = 2;
 std::string GamePlayPeerAchievementRewards();
+// Today's daily achievements (the first day of the daily category's
+// rotation, key 0, the daily reset five hours away): one of the three the
+// day's meta achievement asks for done, so the dailies button counts 2;
+// progress on the gatherer (4 of 10) and the wolf hunter (2 of 5). 99, 372
+// on each progress record, then 98 for the meta achievement.
+constexpr uint32_t GAME_PEER_DAILY_META_DONE = 1, GAME_PEER_DAILY_RESET_SECONDS = 5 * 3600;
+std::string GamePlayPeerDailyAchievements();
 // A letter in the player's mailbox: parcel 1 from Ilsa, "A gift", with a
 // Wolf Pelt (item 5101) and 25 coins (746, 747, 749).
 constexpr uint32_t GAME_PEER_PARCEL = 1, GAME_PEER_PARCEL_ITEM = 5101;

@@ -245,6 +245,14 @@ constexpr uint32_t CONTENT_SET_PORTRAIT_REX = 0x71C10, CONTENT_SET_PORTRAIT_FANG
 // The item-set achievement whose tier the game peer completes ("Harbour
 // Collection", one tier).
 constexpr uint32_t CONTENT_SET_ACHIEVEMENT_HARBOUR = 1;
+// The daily achievement category and its two days of achievements (data
+// ids from the first, eight apart; their progress records alike), the
+// days' meta achievements made by CONTENT_SET_DAILY_META_NEED of them.
+constexpr uint32_t CONTENT_SET_CATEGORY_DAILY = 1;
+constexpr uint32_t CONTENT_SET_ACHIEVEMENT_DAILY_FIRST = 20, CONTENT_SET_ACHIEVEMENT_DAILY_META = 40;
+constexpr uint32_t CONTENT_SET_PROGRESS_DAILY_FIRST = 9420, CONTENT_SET_PROGRESS_DAILY_META = 9440;
+constexpr uint32_t CONTENT_SET_DAILY_ENTRIES = 5, CONTENT_SET_DAILY_META_NEED = 3;
+void ContentSetFillDailyAchievements(CContentPackBuilder* pack, uint32_t global);
 // The gull race's leaderboard (definition 2, a personal board): two boards
 // ("Fastest" with a mastery reward and an item tier, "This Week" with an
 // item tier), two columns (time and laps), the reward definition whose

@@ -363,6 +363,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillMapLayers(pack, global);
     FillCompanions(pack, global);
     FillAchievements(pack, global);
+    ContentSetFillDailyAchievements(pack, global);
     ContentSetFillAdventureLeaderboard(pack, global);
     FillUnlocks(pack, global);
     FillLives(pack, global);

@@ -1,13 +1,17 @@
 // The game content's items (ContentSet.h): the trophy the game server
 // gives the player and its recipe, the megaphone, and a chest that opens
-// in a window with its key; the gull race's leaderboard and its rewards.
+// in a window with its key; the gull race's leaderboard and its rewards;
+// the daily achievement category.
 
 #include <bit>
 #include <cstring>
 #include <utility>
 
+#include "Core/Basics/StrGuid.h"
 #include "Services/File3/FileId.h"
+#include "Vara/Char/CharAchievement.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliReward.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Content/ContentSchema.h"
@@ -311,4 +315,95 @@ void ContentSetFillAdventureLeaderboard(CContentPackBuilder* pack, uint32_t glob
     }
     pack->SetLocalSlot(def + LEADERBOARD_DEF_ENTRIES, boards);
     pack->SetU32(def + LEADERBOARD_DEF_ENTRY_COUNT, 2);
+}
+
+// The daily achievement category (rotating, its GUID the one the dailies
+// button and the daily achievements look for): one daily rotation of two
+// sets, each a day of five achievements offered for every kind of play (0),
+// the open world (1), PvP (2) or WvW (4), one of them featured, and a meta
+// achievement made by three of them (the game peer reports one done).
+// Their icon is the harbour card's art (tools/MapGen/MapGenUiArt.h).
+constexpr uint32_t CONTENT_SET_DAILY_ICON = 197010;
+void ContentSetFillDailyAchievements(CContentPackBuilder* pack, uint32_t global) {
+    using namespace ContentSchema;
+    namespace AS = CharAchieveSchema;
+    namespace RS = CharAchievementSchema;
+    namespace PS = CharProgressSchema;
+    pack->SetStandardTypeInfo(AS::CONTENT_TYPE_CATEGORY);
+    const auto progress = [&](uint32_t id, uint32_t target) {
+        const uint32_t record = pack->RecordOffset(
+            pack->AddStandardRecord(PS::CONTENT_TYPE_PROGRESS, global, nullptr, 0, id, nullptr, nullptr, PS::RECORD_BYTES));
+        pack->SetU32(record + PS::DATA_TYPE, Content::PROGRESS_DATA_TYPE_COUNTER);
+        pack->SetU32(record + PS::LIFETIMES, 1u << 8);
+        const uint32_t bytes = pack->AddBytes(PS::TARGET_BYTES);
+        pack->SetU32(bytes + PS::TARGET_VALUE, target);
+        pack->SetLocalSlot(record + PS::TARGET, bytes);
+        return record;
+    };
+    const auto achievement = [&](uint32_t id, const char16_t* name, uint32_t target, uint32_t points) {
+        const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
+            Content::CONTENT_TYPE_ACHIEVEMENT, global, nullptr, 0, id, name, nullptr, AS::RECORD_BYTES));
+        const uint32_t tiers = pack->AddBytes(AS::TIER_BYTES);
+        pack->SetU32(tiers + AS::TIER_THRESHOLD, target);
+        pack->SetU32(tiers + AS::TIER_COUNT_VALUE, 1);
+        pack->SetU32(tiers + AS::TIER_POINTS, points);
+        pack->SetLocalSlot(record + AS::TIERS, tiers);
+        pack->SetU32(record + AS::TIER_COUNT, 1);
+        pack->SetLocalSlot(record + AS::PROGRESS, progress(CONTENT_SET_PROGRESS_DAILY_FIRST + id - CONTENT_SET_ACHIEVEMENT_DAILY_FIRST, target));
+        ContentSetIconSlot(pack, record + AS::ICON, CONTENT_SET_DAILY_ICON);
+        return record;
+    };
+    struct Daily {
+        const char16_t* name;
+        uint32_t target, points, access;
+    };
+    constexpr Daily DAYS[2][CONTENT_SET_DAILY_ENTRIES] = {
+        {{u"Daily Gatherer", 10, 10, 0},
+         {u"Daily Wolf Hunter", 5, 10, 1},
+         {u"Daily Arena Victor", 2, 10, 2},
+         {u"Daily Keep Defender", 3, 10, 4},
+         {u"Daily Explorer", 1, 10, 1}},
+        {{u"Daily Fisher", 8, 10, 0},
+         {u"Daily Harbour Runner", 4, 10, 1},
+         {u"Daily Duelist", 3, 10, 2},
+         {u"Daily Siege Breaker", 2, 10, 4},
+         {u"Daily Cartographer", 1, 10, 1}},
+    };
+    const uint32_t setSlots = pack->AddBytes(2 * 4);
+    for (uint32_t day = 0; day < 2; ++day) {
+        const uint32_t entrySlots = pack->AddBytes(CONTENT_SET_DAILY_ENTRIES * 4);
+        uint32_t entries[CONTENT_SET_DAILY_ENTRIES] = {};
+        for (uint32_t i = 0; i < CONTENT_SET_DAILY_ENTRIES; ++i) {
+            const Daily& daily = DAYS[day][i];
+            entries[i] = pack->AddBytes(AS::ENTRY_BYTES);
+            pack->SetLocalSlot(entries[i] + AS::ENTRY_ACHIEVEMENT,
+                               achievement(CONTENT_SET_ACHIEVEMENT_DAILY_FIRST + day * 8 + i, daily.name, daily.target,
+                                           daily.points));
+            pack->SetU32(entries[i] + AS::ENTRY_LEVEL_MAX, 80);
+            pack->SetU32(entries[i] + AS::ENTRY_ACCESS, daily.access);
+            pack->SetLocalSlot(entrySlots + 4 * i, entries[i]);
+        }
+        const uint32_t set = pack->AddBytes(RS::SET_BYTES);
+        pack->SetLocalSlot(set + LIST_SLOT, entrySlots);
+        pack->SetU32(set + LIST_COUNT, CONTENT_SET_DAILY_ENTRIES);
+        pack->SetU32(set + RS::SET_INDEX, day);
+        pack->SetLocalSlot(set + RS::SET_META,
+                           achievement(CONTENT_SET_ACHIEVEMENT_DAILY_META + day, day ? u"Daily Completionist II" : u"Daily Completionist",
+                                       CONTENT_SET_DAILY_META_NEED, 10));
+        // The first day's last entry is featured: shown apart, never listed.
+        pack->SetLocalSlot(set + RS::SET_FEATURED, entries[CONTENT_SET_DAILY_ENTRIES - 1]);
+        pack->SetLocalSlot(setSlots + 4 * day, set);
+    }
+    const uint32_t rotation = pack->AddBytes(RS::ROTATION_KIND + 4);
+    pack->SetLocalSlot(rotation + LIST_SLOT, setSlots);
+    pack->SetU32(rotation + LIST_COUNT, 2);
+    pack->SetU32(rotation + RS::ROTATION_KIND, 0);
+    Guid guid{};
+    GuidFromStr(AS::DAILY_CATEGORY_GUID, &guid);
+    const uint32_t category = pack->RecordOffset(pack->AddStandardRecord(
+        AS::CONTENT_TYPE_CATEGORY, global, &guid, 0, CONTENT_SET_CATEGORY_DAILY, u"Daily", nullptr, AS::CATEGORY_BYTES));
+    pack->SetU32(category + AS::CATEGORY_KIND, AS::CATEGORY_KIND_ROTATING);
+    pack->SetLocalSlot(category + AS::CATEGORY_ROTATION, rotation);
+    // Its group lists it with the achievement pages' categories.
+    pack->SetLocalSlot(category + AS::CATEGORY_GROUP, pack->AddBytes(AS::GROUP_BYTES));
 }

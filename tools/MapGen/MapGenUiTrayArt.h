@@ -123,6 +123,11 @@ inline void MapGenUiTrayPieces(std::vector<MapGenUiPiece>* pieces) {
     pieces->push_back({FIRST + 19, 64, 64, L::TRAY_PARTY_SOLO});
     pieces->push_back({FIRST + 20, 64, 64, L::TRAY_PARTY_PARTY});
     pieces->push_back({FIRST + 21, 64, 64, L::TRAY_PARTY_SQUAD});
+    // The daily achievements' header and footer strips and their close
+    // button (Vara/Ui/Widgets/DailyLogin/DlAchievements.cpp).
+    pieces->push_back({FIRST + 22, 256, 32, L::TRAY_BACKDROP});
+    pieces->push_back({FIRST + 23, 256, 32, L::TRAY_BACKDROP});
+    pieces->push_back({FIRST + 24, 32, 32, L::CHECK_OFF});
     // The popup notice's icons (Vara/Ui/Widgets/PopupNotice/PopupNotice.h).
     pieces->push_back({MapGenUiPacked(0x010302BA), 64, 64, L::NOTICE_PLAIN});
     pieces->push_back({MapGenUiPacked(0x010302BB), 64, 64, L::NOTICE_MARKED});

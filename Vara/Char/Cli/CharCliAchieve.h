@@ -66,11 +66,14 @@ constexpr uint32_t REWARD_LIST_BYTES = REWARD_LIST_COINS + 4;
 constexpr uint32_t REWARD_BONUS_KIND = 0;   // u32
 constexpr uint32_t REWARD_BONUS_VALUE = 4;  // f32
 constexpr uint32_t REWARD_BONUS_BYTES = 8;
-// A rotation entry: the achievement's slot, then its level window.
+// A rotation entry: the achievement's slot, then its level window and the
+// kinds of play it is offered for (bit 0 the open world, 1 PvP, 2 WvW, 3
+// the rotation's extra group; 0: every kind).
 constexpr uint32_t ENTRY_ACHIEVEMENT = 0;
 constexpr uint32_t ENTRY_LEVEL_MIN = 4;
 constexpr uint32_t ENTRY_LEVEL_MAX = 8;
-constexpr uint32_t ENTRY_BYTES = 12;
+constexpr uint32_t ENTRY_ACCESS = 12;
+constexpr uint32_t ENTRY_BYTES = 16;
 // An achievement category (content type 1): its flag word (bit 1 asks
 // whether its achievements were touched, bit 2 keeps it out of its group's
 // list), its group (a record whose flag word follows the header: bit 0 keeps
@@ -93,6 +96,9 @@ constexpr uint32_t CATEGORY_PERMANENT = CATEGORY_TYPE + 4;               // slot
 constexpr uint32_t CATEGORY_REWARD = CATEGORY_PERMANENT + 4;             // slot: a rotating category's reward achievement
 constexpr uint32_t CATEGORY_ICON = CATEGORY_REWARD + 4;                  // slot: text, the icon's file (0: none)
 constexpr uint32_t CATEGORY_BYTES = CATEGORY_ICON + 4;
+// The daily achievement category: a rotating category whose days each name
+// the meta achievement the day's achievements count towards.
+constexpr char16_t DAILY_CATEGORY_GUID[] = u"20508E27-B20A-40FF-9FE0-422B49813595";
 constexpr uint32_t CATEGORY_KIND_PLAIN = 0;
 constexpr uint32_t CATEGORY_KIND_ROTATING = 1;
 constexpr uint32_t CATEGORY_TYPE_PERMANENT = 1;
@@ -199,6 +205,9 @@ public:
     // second rotation key and answers the standard set's index; kind k from
     // 2: k - 1 without asking.
     uint32_t GetRotationIndex(const void* rotation, CAchievementRotation* rotationObject) const;
+    // The rotation's current entries of a rotating category; false when it
+    // has none.
+    bool RotationOf(const void* category, CAchievementRotation* rotation) const;
 
     // ---- Over the character context's achievement lookups ----
     // The category that lists the achievement; with fallback, the first
@@ -263,9 +272,6 @@ private:
     // negative value, logged): the tiers' own points count then.
     bool GlobalPoints(uint32_t* points) const;
     bool IsVipListed(const void* achievement) const;
-    // The rotation's current entries of a rotating category; false when it
-    // has none.
-    bool RotationOf(const void* category, CAchievementRotation* rotation) const;
     void BuildItemSetIndex() const;
     struct ItemSetKey {
         uint32_t contentType;

@@ -1179,6 +1179,30 @@ TEST(MainPlayScenesTest, TheRewardProgressTrayHoldsTheUnlockAndEventCardsTexts) 
     EXPECT_EQ(transcript, golden.str()) << tree;
 }
 
+// The game peer reports one of the three daily achievements today's meta
+// achievement asks for: the tray's dailies button counts the two to go; the
+// tour's click on it opens the daily achievements on the open world's tab
+// (the gatherer and the wolf hunter: the explorer is the day's featured
+// entry), its PvP tab lists the gatherer (every tab's) and the arena
+// victor, and a second click closes it.
+TEST(MainPlayScenesTest, TheDailiesButtonCountsTodaysAchievementsAndOpensThemByTab) {
+    const std::string& out = DefaultRoadOutput();
+    ASSERT_NE(out.find("\nexit 0"), std::string::npos) << out;
+    const size_t counted = out.find("Vl2: the dailies button counts 2 daily achievements to go\n");
+    EXPECT_NE(counted, std::string::npos) << out;
+    size_t at = counted;
+    for (const char* line : {"Vl2: the daily achievements opens\n", "Vl2: the daily achievements list 2 on tab 0\n",
+                             "Vl2: the daily achievements list 2 on tab 1\n", "Vl2: the daily achievements closes\n"}) {
+        at = out.find(line, at == std::string::npos ? 0 : at);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << out;
+    }
+    const size_t pvp = out.find("Vl2: the daily achievements list 2 on tab 1\n");
+    ASSERT_NE(pvp, std::string::npos) << out;
+    size_t tree = pvp;
+    const std::string rows = MainTestDumpSubtree(out, &tree, " text=\"Daily Arena Victor\"", 1);
+    EXPECT_FALSE(rows.empty()) << "the PvP tab's arena victor row\n" << out;
+}
+
 // The generated environment grades its frames through a colour look-up
 // image: the client reads it from the archive once, as the environment's
 // effects first name it, and keeps it.

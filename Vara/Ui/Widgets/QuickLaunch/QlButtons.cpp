@@ -7,10 +7,13 @@
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Text/TextApi.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Basics/StrGuid.h"
 #include "Vara/Char/CharConstRules.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentValue.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Ui/Controls/CtlArt.h"
@@ -20,6 +23,7 @@
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Widgets/Common/AlertIcon/AlertIcon.h"
 #include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
+#include "Vara/Ui/Widgets/DailyLogin/DlAchievements.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Account/AcctContext.h"
@@ -619,11 +623,28 @@ void CQlButtonGuild::OnCreate(void*) {
 
 // ---- dailies ----
 
+namespace {
+void (*s_dailiesListener)(uint32_t count, bool shown) = nullptr;
+}  // namespace
+
+void QlDailiesSetCountListener(void (*listener)(uint32_t count, bool shown)) { s_dailiesListener = listener; }
+
+QlDailiesCount QlDailiesDecide(uint32_t need, uint32_t progress) {
+    if (progress >= need)
+        return {};
+    return {true, need - progress};
+}
+
 void CQlButtonDailies::OnCreate(void*) {
     MakeIcon({QlArt(QL_CHILD_DAILIES), QL_TEXT_DAILIES, -1}, 48, 0);
     MakeBadge(1, 1);
     Tooltip(FrameIsEnabled(m_frameId));
+    m_achMgr.Attach(this);
+    FindMeta();
+    UpdateCount();
 }
+
+void CQlButtonDailies::OnDestroy() { m_achMgr.Detach(); }
 
 void CQlButtonDailies::Tooltip(bool enabled) {
     TextCoded tip = TextEncodeStr(QL_TEXT_DAILIES);
@@ -636,6 +657,61 @@ void CQlButtonDailies::Tooltip(bool enabled) {
 void CQlButtonDailies::OnEnable(bool enabled) {
     CQlButton::OnEnable(enabled);
     Tooltip(enabled);
+}
+
+// Bad content or a missing manager is logged and leaves the badge as it was.
+void CQlButtonDailies::FindMeta() {
+    m_associatedMetaAchievementDataId = 0;
+    const CharClient::CAchievementMgr* achMgr = m_achMgr.Get();
+    DATA_CHECK_VOID(achMgr, "dailies button: achMgr");
+    const void* category = DlDailyCategory();
+    if (!category)
+        return;
+    DATA_CHECK_VOID(CharClient::ProgressContentU32(category, CharAchieveSchema::CATEGORY_KIND) ==
+                        CharAchieveSchema::CATEGORY_KIND_ROTATING,
+                    "dailies button: categoryRotation");
+    CAchievementRotation rotation;
+    if (DlDailyRotation(*achMgr, category, &rotation))
+        if (const void* meta = rotation.GetMetaAchievement())
+            m_associatedMetaAchievementDataId = CharClient::ProgressContentU32(meta, ContentSchema::RECORD_DATA_ID);
+}
+
+void CQlButtonDailies::UpdateCount() {
+    const CharClient::CAchievementMgr* achMgr = m_achMgr.Get();
+    if (!m_associatedMetaAchievementDataId || !achMgr)
+        return;  // no daily meta achievement today: nothing to count
+    const void* meta = ContentContext()->FindByDataId(Content::CONTENT_TYPE_ACHIEVEMENT, m_associatedMetaAchievementDataId);
+    DATA_CHECK_VOID(meta, "dailies button: achDef %u", m_associatedMetaAchievementDataId);
+    const uint32_t tiers = CharClient::ProgressContentU32(meta, CharAchieveSchema::TIER_COUNT);
+    const void* last = tiers ? CharClient::ProgressContentElement(meta, CharAchieveSchema::TIERS, tiers - 1,
+                                                                    CharAchieveSchema::TIER_BYTES)
+                             : nullptr;
+    DATA_CHECK_VOID(last, "dailies button: achievement %u: tiers", m_associatedMetaAchievementDataId);
+    const QlDailiesCount count = QlDailiesDecide(
+        CharClient::ProgressContentU32(last, CharAchieveSchema::TIER_THRESHOLD), achMgr->GetCurrentProgress(meta));
+    if (const uint32_t badge = GetBadge()) {
+        if (count.shown)
+            if (auto* icon = static_cast<AlertIcon*>(FrameGetInstance(badge)))
+                icon->SetCount(count.count);
+        ShowBadge(count.shown);
+    }
+    if (s_dailiesListener)
+        s_dailiesListener(count.count, count.shown);
+}
+
+void CQlButtonDailies::OnAchievementEvent(uint32_t id) {
+    if (id && id == m_associatedMetaAchievementDataId)
+        UpdateCount();
+}
+
+void CQlButtonDailies::OnTierChanged(uint32_t id, uint32_t) {
+    if (id && id == m_associatedMetaAchievementDataId)
+        UpdateCount();
+}
+
+void CQlButtonDailies::OnRotationChanged() {
+    FindMeta();
+    UpdateCount();
 }
 
 // ---- WvW ----

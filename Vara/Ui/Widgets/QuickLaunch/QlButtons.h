@@ -12,6 +12,8 @@
 //              (never with account setting 37), with the extra tooltip lines;
 //   hints      a burst when a hint arrives, stopped by opening the hints;
 //   hero       the hero window opens on its first page;
+//   dailies    the daily achievements still needed for today's meta
+//              achievement;
 //   WvW        loses its key binding and takes the disabled art while
 //              disabled; holds the pending WvW map it is handed.
 // The game menu's button also takes key code 9 outside the gameplay view.
@@ -22,6 +24,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
@@ -30,6 +33,7 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/World/Hint/HintContext.h"
+#include "Vara/Ui/Widgets/DailyLogin/DlAchievements.h"
 
 namespace Ui {
 
@@ -323,15 +327,37 @@ public:
     void OnCreate(void*) override;
 };
 
-class CQlButtonDailies final : public CQlButton {
+// The dailies button's badge: how many of today's daily achievements are
+// still needed for the day's meta achievement (its last tier's threshold
+// less its progress); none once the day is made.
+struct QlDailiesCount {
+    bool shown = false;
+    uint32_t count = 0;
+};
+QlDailiesCount QlDailiesDecide(uint32_t need, uint32_t progress);
+// Told each count the badge takes (null: none told).
+void QlDailiesSetCountListener(void (*listener)(uint32_t count, bool shown));
+
+class CQlButtonDailies final : public CQlButton, private CharClient::IAchievementMgrNotify {
 public:
     static constexpr FrameProc FRAME_PROC = QlButtonDailiesProc;
     CQlButtonDailies() : CQlButton(QL_DIALOG_DAILIES, 0) {}
     void OnCreate(void*) override;
+    void OnDestroy() override;
+    // Today's meta achievement of the daily category's rotation (0: none).
+    void FindMeta();
+    void UpdateCount();
+    uint32_t GetMetaAchievement() const { return m_associatedMetaAchievementDataId; }
 
 private:
     void OnEnable(bool enabled) override;
     void Tooltip(bool enabled);
+    void OnAchievementEvent(uint32_t id) override;
+    void OnTierChanged(uint32_t id, uint32_t extra) override;
+    void OnRotationChanged() override;
+
+    DlAchievementMgrHold m_achMgr;
+    uint32_t m_associatedMetaAchievementDataId = 0;
 };
 
 class CQlButtonWvw final : public CQlButton {
