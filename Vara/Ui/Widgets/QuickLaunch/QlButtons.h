@@ -12,6 +12,8 @@
 //              (never with account setting 37), with the extra tooltip lines;
 //   hints      a burst when a hint arrives, stopped by opening the hints;
 //   hero       the hero window opens on its first page;
+//   guild      what waits in the player's guild, a burst when a guild
+//              effect lands on the character (QlButtonGuild.h);
 //   WvW        loses its key binding and takes the disabled art while
 //              disabled; holds the pending WvW map it is handed.
 // The game menu's button also takes key code 9 outside the gameplay view.
@@ -316,13 +318,6 @@ private:
     bool m_specializationHinted = false;
 };
 
-class CQlButtonGuild final : public CQlButton {
-public:
-    static constexpr FrameProc FRAME_PROC = QlButtonGuildProc;
-    CQlButtonGuild() : CQlButton(QL_DIALOG_GUILD, 53) {}
-    void OnCreate(void*) override;
-};
-
 class CQlButtonDailies final : public CQlButton {
 public:
     static constexpr FrameProc FRAME_PROC = QlButtonDailiesProc;
@@ -342,6 +337,7 @@ public:
     uint32_t GetPendingMapId() const { return m_pendingMap; }
     void OnCreate(void*) override;
     void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
 private:
     void OnEnable(bool enabled) override;
