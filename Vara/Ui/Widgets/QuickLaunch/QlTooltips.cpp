@@ -152,8 +152,8 @@ void CQlWvwTooltip::Set(const QlWvwTooltipParam& param) {
     FrameInvalidateMeasure(m_frameId);
 }
 
-void CQlWvwTooltip::OnFrameMsg(uint32_t msgId, void* in, void*) {
-    if (msgId == QL_WVW_TOOLTIP_MSG_SET && in)
+void CQlWvwTooltip::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
+    if (hdr->msgId == QL_WVW_TOOLTIP_MSG_SET && in)
         Set(*static_cast<const QlWvwTooltipParam*>(in));
 }
 

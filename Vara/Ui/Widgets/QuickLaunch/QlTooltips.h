@@ -71,7 +71,7 @@ public:
     void Set(const QlWvwTooltipParam& param);
     uint32_t GetPendingMap() const { return m_pendingMap; }
     void OnCreate(void*) override;
-    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
 
 private:
     uint32_t m_pendingMap = 0;
