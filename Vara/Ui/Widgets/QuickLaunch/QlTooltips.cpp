@@ -105,7 +105,8 @@ void CQlEffectTooltip::OnArrange(FrameArrangeRecord* record) {
         Rect2f beside = top;
         FrameMarginsInset(FRAME_MARGINS_PLACE_LEFT, &beside, FrameGetNativeSizeOrZero(title).x + QL_TOOLTIP_GAP);
         FrameSetMargins(note, QL_TOOLTIP_PLACE, &beside, nullptr);
-        rest.y0 = std::max(rest.y0, beside.y0);
+        // The lines go below the lower of the two (the top edge is y1).
+        rest.y1 = std::min(rest.y1, beside.y1);
     }
     if (m_count)
         FrameMarginsInset(FRAME_MARGINS_PLACE_TOP, &rest, QL_TOOLTIP_GAP);

@@ -16,6 +16,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Widgets/Common/AlertIcon/AlertIcon.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtonGuild.h"
@@ -113,22 +114,7 @@ protected:
         GuildClient::GldSetRequestSender(nullptr);
         DlgSceneTest::TearDown();
     }
-    static void Apply(void* user, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes,
-                      uint32_t count) {
-        TArray<uint8_t> payload;
-        PlEventMakePayload(arg, argBytes, bytes, count, &payload);
-        static_cast<PortalClient::CContext*>(user)->OnPortalNetEvent(kind, payload.Data(), payload.Count());
-    }
-    void Group(unsigned group, const std::string& body) {
-        std::string xml = "<Event><GroupId>" + IdText(group) + "</GroupId><GroupName>G</GroupName>"
-                                "<Type>vl2:Guild</Type>" + body + "</Event>";
-        XParser parser(1 << 16, 1 << 16);
-        TArray<uint8_t> buffer;
-        CTempHeap heap(1 << 16);
-        const IXmlNode* root = parser.Parse(xml.data());
-        ASSERT_TRUE(root);
-        PlEventPackGroup(root, &buffer, &heap, 0, &Apply, m_portal);
-    }
+    void Group(unsigned group, const std::string& body) { gldtest::GuildGroupEvent(m_portal, group, body); }
     CQlButtonGuild* Make() {
         m_button = FrameCreate(m_parent, 0, QL_CHILD_GUILD, QlButtonGuildProc, nullptr);
         FrameSetPosSize(m_button, Coord2f{10, 10}, Coord2f{QL_BUTTON_SIZE, QL_BUTTON_SIZE});
@@ -255,6 +241,22 @@ TEST_F(QlGuildTest, TheTooltipsListTheirKindsEffectsBelowTheTitle) {
     const uint32_t title = FrameGetChild(tip->m_frameId, 0);
     const Coord2f alone = FrameMeasure(tip->m_frameId, Coord2f{350, 1000});
     EXPECT_FLOAT_EQ(alone.y, FrameMeasure(title, Coord2f{350, 1000}).y) << "no gap";
+    EXPECT_TRUE(Leads(title, QL_TEXT_GUILD)) << "no key: the window's name alone";
+    FrameDestroyIfValid(tooltip);
+    // With a key for the binding the title names it.
+    m_strings.Set(0, QL_TEXT_TOOLTIP_KEY, u"%str1% (%str2%)");
+    m_strings.Set(0, 71, u"G");
+    CtlUiSetKeyNameHook([](int32_t binding, TArray<char16_t>* name) {
+        if (binding != QL_BIND_GUILD)
+            return false;
+        TextSetBufferStr(name, 71);
+        return true;
+    });
+    tooltip = CtlTooltipCreate(m_parent, 40, CtlTooltipContent{0, QlGuildTooltipProc, nullptr});
+    tip = static_cast<CQlGuildTooltip*>(FrameGetInstance(CtlTooltipGetContentFrame(tooltip)));
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(Decoded(FrameGetChild(tip->m_frameId, 0)), "Guild (G)");
+    CtlUiSetKeyNameHook(nullptr);
     FrameDestroyIfValid(tooltip);
 
     AddBuff(2, BuffSkill(CombatClient::CMBT_BUFF_CATEGORY_GUILD, TEXT_GATHERING));
@@ -305,3 +307,4 @@ TEST_F(QlGuildTest, TheTooltipsListTheirKindsEffectsBelowTheTitle) {
 }
 
 }  // namespace QlGuildTests
+
