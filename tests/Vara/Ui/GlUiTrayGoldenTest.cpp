@@ -160,7 +160,7 @@ TEST_F(GlUiGuildTooltipGolden, TheTitleAndTheGuildsEffectsBelowIt) {
     AddBuff(2, CombatClient::CMBT_BUFF_CATEGORY_WVW, 700003);
     AddBuff(3, CombatClient::CMBT_BUFF_CATEGORY_GUILD, 700002);
     m_tooltip = CtlTooltipCreate(FrameGetRootId(), 30, CtlTooltipContent{0, QlGuildTooltipProc, nullptr});
-    FrameSetPosSize(m_tooltip, Coord2f{40, 120}, Coord2f{330, 90});
+    FrameSetPos(m_tooltip, Coord2f{40, 120});
     for (int i = 0; i < 3; ++i)
         FrameUpdate(0.5f, 0, 0);
     GlUiGeneratedArt::Settle();
