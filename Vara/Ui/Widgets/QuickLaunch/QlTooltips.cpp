@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameText.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharConstRules.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -21,6 +22,18 @@ namespace {
 
 constexpr uint32_t QL_TOOLTIP_TITLE = 0, QL_TOOLTIP_NOTE = 1;
 constexpr uint32_t QL_TOOLTIP_PLACE = 0x114;  // top left; the rest below it
+// The tooltips' text look: one line each, in the tooltip font.
+constexpr uint32_t QL_TOOLTIP_TEXT_FLAGS = FRAME_TEXT_SINGLE_LINE;
+constexpr int32_t QL_TOOLTIP_TEXT_FONT = 22;
+
+uint32_t QlTooltipText(uint32_t parent, uint32_t child, const char16_t* coded, int32_t font = QL_TOOLTIP_TEXT_FONT) {
+    const uint32_t text = FrameCreate(parent, QL_TOOLTIP_LINE_STYLE, child, CtlDialogTextProc, const_cast<char16_t*>(coded));
+    if (text) {
+        CtlTextSetDrawFlags(text, QL_TOOLTIP_TEXT_FLAGS);
+        CtlTextSetFont(text, font);
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -57,7 +70,7 @@ void CQlEffectTooltip::MakeTitle(uint32_t textId, int32_t binding) {
     else
         TextSetBufferStr(&text, textId);
     FrameDestroyIfValid(FrameGetChild(m_frameId, QL_TOOLTIP_TITLE));
-    FrameCreate(m_frameId, QL_TOOLTIP_LINE_STYLE, QL_TOOLTIP_TITLE, CtlDialogTextProc, text.begin());
+    QlTooltipText(m_frameId, QL_TOOLTIP_TITLE, text.begin());
 }
 
 void CQlEffectTooltip::MakeLines(uint32_t category) {
@@ -70,7 +83,7 @@ void CQlEffectTooltip::MakeLines(uint32_t category) {
         TArray<char16_t> text;
         const TextCoded coded = ContentTextEncode(descriptions[i]);
         text.Append(coded.words, StrLen(coded.words) + 1);
-        FrameCreate(m_frameId, QL_TOOLTIP_LINE_STYLE, m_firstLine + i, CtlDialogTextProc, text.begin());
+        QlTooltipText(m_frameId, m_firstLine + i, text.begin());
     }
     FrameInvalidateMeasure(m_frameId);
 }
@@ -123,8 +136,12 @@ void CQlEffectTooltip::OnFrameMsg(uint32_t msgId, void* in, void*) {
     // parent) takes the size of the whole text.
     FrameInvalidateMeasure(m_frameId);
     const uint32_t host = FrameGetParent(m_frameId);
-    if (const uint32_t window = host ? FrameGetParent(host) : 0)
-        FrameResize(window, FrameMeasure(window, FrameGetScreenSize()));
+    const uint32_t window = host ? FrameGetParent(host) : 0;
+    if (!window)
+        return;
+    FrameInvalidateMeasure(host);
+    FrameInvalidateMeasure(window);
+    FrameResize(window, FrameMeasure(window, FrameGetScreenSize()));
 }
 
 // ---- guild ----
@@ -157,9 +174,7 @@ void CQlWvwTooltip::Set(const QlWvwTooltipParam& param) {
     FrameDestroyIfValid(FrameGetChild(m_frameId, QL_TOOLTIP_NOTE));
     m_pendingMap = 0;
     if (!param.disabled && param.pendingMap) {
-        const uint32_t note = FrameCreate(m_frameId, QL_TOOLTIP_LINE_STYLE, QL_TOOLTIP_NOTE, CtlDialogTextProc,
-                                          const_cast<char16_t*>(TextEncodeStr(QL_TEXT_WVW_PENDING_MAP).words));
-        CtlTextSetFont(note, QL_TOOLTIP_PENDING_FONT);
+        QlTooltipText(m_frameId, QL_TOOLTIP_NOTE, TextEncodeStr(QL_TEXT_WVW_PENDING_MAP).words, QL_TOOLTIP_PENDING_FONT);
         m_pendingMap = param.pendingMap;
     }
     FrameInvalidateMeasure(m_frameId);
