@@ -63,6 +63,11 @@ PortalClient::CGroup* CGuild::GetGroup() const {
     return portal ? portal->FindGroup(m_groupId) : nullptr;
 }
 
+unsigned CGuild::GetPendingCount() const {
+    const PortalClient::CGroup* group = GetGroup();
+    return group ? group->PendingCount() : 0;
+}
+
 const char16_t* CGuild::GetName() const {
     if (const PortalClient::CGroup* group = GetGroup(); group && group->GetName() && *group->GetName())
         return group->GetName();

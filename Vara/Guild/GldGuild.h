@@ -96,6 +96,11 @@ public:
 
     // ---- Reads ----
     PortalClient::CGroup* GetGroup() const override;
+    // What waits in the guild: the members of its group whose role waits
+    // for an answer (applicants and invitees); 0 without the group.
+    unsigned GetPendingCount() const;
+    // The group's members changed (one joined, left, or took another role).
+    void OnMembersChanged() { Notify(&IGuildNotify::OnMembersChanged); }
     const char16_t* GetName() const;  // the portal's name, else the cached one; "" without
     const char16_t* GetTag() const { return m_tag.Str(); }
     // Coded text 49787 with the name quoted, or with the tag, in the buffer.

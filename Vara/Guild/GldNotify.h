@@ -63,6 +63,9 @@ struct IGuildNotify {
     virtual void OnQueueItemUpdated(CGuild* guild, const QueuedUpgrade* item) { (void)guild, (void)item; }
     virtual void OnQueueOrderChanged(CGuild* guild) { (void)guild; }
     virtual void OnGuildDestroying(CGuild* guild) { (void)guild; }
+    // A member of the guild's group joined, left or took another role: the
+    // guild's pending count may have changed.
+    virtual void OnMembersChanged(CGuild* guild) { (void)guild; }
     // A progress value changed (never to 0), or reached its record's target.
     virtual void OnProgressChanged(CGuild* guild, const ProgressDef* def, int64_t oldValue, int64_t newValue) {
         (void)guild, (void)def, (void)oldValue, (void)newValue;

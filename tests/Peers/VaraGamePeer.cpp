@@ -61,6 +61,9 @@ constexpr uint32_t GAME_PEER_UPDRAFT_BUFF = 9010, GAME_PEER_UPDRAFT_MS = 6000, G
 // Fury's buff id on the hero and how long it lasts untaken (the tour takes
 // it off well before).
 constexpr uint32_t GAME_PEER_FURY_BUFF = 9011, GAME_PEER_FURY_MS = 120000;
+// The guild's gathering boost on the hero (a guild effect): its buff id and
+// an hour, longer than any tour.
+constexpr uint32_t GAME_PEER_GUILD_BUFF = 9020, GAME_PEER_GUILD_BUFF_MS = 3600000;
 // The client's commands of the timed movement state: enter (its byte: 2 =
 // the client entered it, 1 = its sub-mode), leave.
 constexpr uint8_t CMD_TIMED_STATE = 4, CMD_LEAVE_TIMED_STATE = 17;
@@ -1353,6 +1356,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     }
                     Say("the hero's guild sent");
                     session.Send(GamePlayPeerPlayerGuild(1));
+                    Say("the guild's gathering boost on the hero (536)");
+                    session.Send(GamePlayPeerBuff(HERO_AGENT, HERO_AGENT, CONTENT_SET_SKILL_GUILD_GATHERING,
+                                                  GAME_PEER_GUILD_BUFF, GAME_PEER_GUILD_BUFF_MS));
                     // The account's bonuses, which the inventory shows, and
                     // its achievement points, granted and unlocked rewards.
                     Say("the hero's account bonuses sent");

@@ -338,6 +338,11 @@ constexpr SetText SET_TEXTS[] = {
     {47946, u"The name is too long."},
     {47404, u"%num1% more characters may be used."},
     {47588, u"Latin letters"},
+    // An icon button's tooltip, with the key of its binding when it has one.
+    {46378, u"%str1%"},
+    {47635, u"%str1% (%str2%)"},
+    // What waits beside the WvW button's tooltip title.
+    {18822, u"A map awaits you"},
     // The quick-launch tray's buttons' tooltips.
     {49181, u"Game menu"},
     {47883, u"Trading post"},

@@ -173,6 +173,12 @@ constexpr uint32_t CONTENT_SET_SKILL_BURNING = 9, CONTENT_SET_SKILL_POISON = 10,
 // each second), and that statistic's name and line in the language pack.
 constexpr float CONTENT_SET_BLEEDING_TICK_DAMAGE = 22.0f;
 constexpr uint32_t CONTENT_SET_BLEEDING_EVAL_TYPE = 53, CONTENT_SET_TEXT_BLEEDING_DAMAGE = 171560;
+// The guild's effect on its members (buff category 5: the guild button's
+// tooltip lists it and its applying flashes the button) and a
+// world-versus-world effect (category 14, the WvW button's tooltip), each
+// with a description text; the game peer puts the guild's on the hero.
+constexpr uint32_t CONTENT_SET_SKILL_GUILD_GATHERING = 21, CONTENT_SET_SKILL_WVW_PRESENCE = 22;
+constexpr uint32_t CONTENT_SET_TEXT_GUILD_GATHERING = 640913, CONTENT_SET_TEXT_WVW_PRESENCE = 640914;
 // The guardian's three smite buffs, found by their Guids (their records
 // carry no buff block: the game peer never applies them).
 constexpr uint32_t CONTENT_SET_SKILL_SMITE_FIRST = 15;

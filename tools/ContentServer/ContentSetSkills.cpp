@@ -293,6 +293,10 @@ const ContentSetText* ContentSetSkillTexts(unsigned* count) {
         {CONTENT_SET_TEXT_SKILL_FLARE, u"Flare"},
         {CONTENT_SET_TEXT_SKILL_FLARE_TEXT, u"Set the ground ablaze."},
         {CONTENT_SET_TEXT_SKILL_BLEEDING, u"Bleeding"},
+        // What the guild's and the WvW effect do, which their buttons'
+        // tooltips list.
+        {CONTENT_SET_TEXT_GUILD_GATHERING, u"Guild Gathering Boost: +10%% gathering speed"},
+        {CONTENT_SET_TEXT_WVW_PRESENCE, u"Presence of the Keep: +5%% experience in the Mists"},
         {CONTENT_SET_TEXT_SKILL_RICOCHET, u"Ricochet"},
         // A weapon skill's progress towards its unlock.
         {48689, u"%str1%: %num1%%%"},

@@ -14,13 +14,15 @@
 #include "tools/ContentServer/ContentSet.h"
 
 // The buffs: a skill record each, with its icon and its buff block
-// (category 0 a boon, 2 a condition; stacking 1 intensity, 0 duration).
+// (category 0 a boon, 2 a condition, 5 the guild's, 14 world versus world;
+// stacking 1 intensity, 0 duration) and, for some, a description.
 void ContentSetFillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* records) {
     using namespace ContentSchema;
     struct BuffSkill {
         uint32_t id;
         const char16_t* name;
         uint32_t icon, category, stacking;
+        uint32_t description = 0;  // text id, 0 none
     };
     static constexpr BuffSkill BUFFS[] = {
         {CONTENT_SET_SKILL_MIGHT, u"Might", CONTENT_SET_ICON_MIGHT, 0, 1},
@@ -34,6 +36,10 @@ void ContentSetFillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* 
         {CONTENT_SET_SKILL_VULNERABILITY, u"Vulnerability", CONTENT_SET_ICON_BLEEDING, 2, 1},
         {CONTENT_SET_SKILL_UPDRAFT, u"Updraft", CONTENT_SET_ICON_REGENERATION, 0, 0},
         {CONTENT_SET_SKILL_FURY, u"Fury", CONTENT_SET_ICON_MIGHT, 0, 0},
+        {CONTENT_SET_SKILL_GUILD_GATHERING, u"Guild Gathering Boost", CONTENT_SET_ICON_REGENERATION, 5, 0,
+         CONTENT_SET_TEXT_GUILD_GATHERING},
+        {CONTENT_SET_SKILL_WVW_PRESENCE, u"Presence of the Keep", CONTENT_SET_ICON_MIGHT, 14, 0,
+         CONTENT_SET_TEXT_WVW_PRESENCE},
     };
     for (const BuffSkill& buff : BUFFS) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
@@ -47,6 +53,12 @@ void ContentSetFillBuffSkills(CContentPackBuilder* pack, uint32_t ns, uint32_t* 
         pack->SetU32(block + CombatSchema::BUFF_CATEGORY, buff.category);
         pack->SetU32(block + CombatSchema::BUFF_STACKING, buff.stacking);
         pack->SetLocalSlot(record + SKILL_BUFF, block);
+        if (buff.description) {
+            const uint32_t entry = pack->AddBytes(CombatSchema::BUFF_DESCRIPTION_BYTES);
+            pack->SetU32(entry, buff.description);
+            pack->SetLocalSlot(block + CombatSchema::BUFF_DESCRIPTIONS, entry);
+            pack->SetU32(block + CombatSchema::BUFF_DESCRIPTION_COUNT, 1);
+        }
         if (buff.id == CONTENT_SET_SKILL_BLEEDING) {
             // Its damage a tick, which Bolt's description shows for its
             // three seconds.

@@ -377,6 +377,9 @@ void SendGuildInvitation(CPortalPeer& portal, const std::string& user) {
 // The two members of the player's own party.
 constexpr const char* LOGIN_SERVER_WREN_USER_ID = "11111111-2222-3333-5752-454E33313431";
 constexpr const char* LOGIN_SERVER_MOSS_USER_ID = "11111111-2222-3333-4D4F-535332373138";
+// Who waits for the answer of the player's guild: an applicant, an invitee.
+constexpr const char* LOGIN_SERVER_FENN_USER_ID = "11111111-2222-3333-4645-4E4E32343638";
+constexpr const char* LOGIN_SERVER_TAMSIN_USER_ID = "11111111-2222-3333-5441-4D5331333537";
 // Rowan's party, which invites the player on the player's "/rowan": Rowan
 // its admin, the player in the role given ("invited", then "member").
 constexpr const char* LOGIN_SERVER_ROWANS_PARTY = "vl2cn:party-rowan";
@@ -917,7 +920,9 @@ int main(int argc, char** argv) {
         // The player's guild: its ranks, the player its leader, its tag,
         // message of the day, 25 Timber in its collection of materials and a
         // running mission (type 2, slot 1, at target 10) and 3 of the day's
-        // raids, published now. Its team 3 (PvP, active, without a name of
+        // raids, published now. Two wait for the guild's answer: Fenn
+        // applied and Tamsin was invited, which the guild button counts.
+        // Its team 3 (PvP, active, without a name of
         // its own) has the player as its captain; the leader's rank may
         // run the guild's missions (permission 20), buy and boost upgrades
         // (25, 27), manage the teams (29) and use tech items (30).
@@ -930,7 +935,10 @@ int main(int argc, char** argv) {
                          "AAAQag==</permissions></AppData></Role><Role><Name>member</Name>"
                          "<Rank>2</Rank></Role></Roles></Rules><Members><User><UserId>" + user + "</UserId>"
                          "<UserName>Hero</UserName><UserRole>leader</UserRole><AppData><TeamRole scope='vl2cn.Team3'>"
-                         "Captain</TeamRole></AppData></User></Members><AppData>"
+                         "Captain</TeamRole></AppData></User><User><UserId>" + std::string(LOGIN_SERVER_FENN_USER_ID) +
+                         "</UserId><UserName>Fenn.2468</UserName><UserRole>applied</UserRole></User><User><UserId>" +
+                         LOGIN_SERVER_TAMSIN_USER_ID + "</UserId><UserName>Tamsin.1357</UserName><UserRole>invited"
+                         "</UserRole></User></Members><AppData>"
                          "<TeamType scope='vl2cn.Team3'>Pvp</TeamType><TeamState scope='vl2cn.Team3'>Active</TeamState>"
                          "<tag scope='vl2cn'>1;NW</tag><motd scope='vl2cn'>1;" + user + ";" +
                          GAME_PEER_GUILD_MOTD + "</motd><collection_item_300-4100 scope='vl2cn.65535'>v1,25,0,0,0,0"

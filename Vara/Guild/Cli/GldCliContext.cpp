@@ -330,8 +330,25 @@ void CContext::OnMemberAppDataRemoved(PortalClient::CGroup* group, PortalClient:
 void CContext::OnMemberLeft(PortalClient::CGroup* group, PortalClient::CUser* user, const char16_t* oldRole) {
     (void)oldRole;
     CGuild* guild = group && user ? FindGuild(group->GetGroupId()) : nullptr;
-    if (guild)
-        guild->GetTeams().OnUserLeftGroup(user->GetUserId());
+    if (!guild)
+        return;
+    guild->GetTeams().OnUserLeftGroup(user->GetUserId());
+    guild->OnMembersChanged();
+}
+
+void CContext::OnMemberJoined(PortalClient::CGroup* group, PortalClient::CUser*, const char16_t*) {
+    if (CGuild* guild = GuildOfGroupEvent(group, false))
+        guild->OnMembersChanged();
+}
+
+void CContext::OnMemberRoleChanged(PortalClient::CGroup* group, PortalClient::CUser*, const char16_t*) {
+    if (CGuild* guild = GuildOfGroupEvent(group, false))
+        guild->OnMembersChanged();
+}
+
+void CContext::OnMemberReinvited(PortalClient::CGroup* group, PortalClient::CUser*, const char16_t*) {
+    if (CGuild* guild = GuildOfGroupEvent(group, false))
+        guild->OnMembersChanged();
 }
 
 // ---- Guilds ----
@@ -841,6 +858,8 @@ void CContext::OnGroupUpdateEnd(PortalClient::CGroup* group) {
 }
 
 void CContext::OnMemberInvited(PortalClient::CGroup* group, PortalClient::CUser* user) {
+    if (CGuild* guild = GuildOfGroupEvent(group, false))
+        guild->OnMembersChanged();
     // Only the invitations of the player's own account are told.
     PortalClient::CContext* portal = PortalClientContextGet();
     if (!user || !portal || user != portal->GetClientUser())

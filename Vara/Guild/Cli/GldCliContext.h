@@ -227,6 +227,9 @@ public:
     void OnGroupUpdateEnd(PortalClient::CGroup* group) override;
     void OnMemberInvited(PortalClient::CGroup* group, PortalClient::CUser* user) override;
     void OnMemberLeft(PortalClient::CGroup* group, PortalClient::CUser* user, const char16_t* oldRole) override;
+    void OnMemberJoined(PortalClient::CGroup* group, PortalClient::CUser* user, const char16_t* oldRole) override;
+    void OnMemberRoleChanged(PortalClient::CGroup* group, PortalClient::CUser* user, const char16_t* oldRole) override;
+    void OnMemberReinvited(PortalClient::CGroup* group, PortalClient::CUser* user, const char16_t* oldRole) override;
     void OnGroupReset(PortalClient::CGroup* group, uint32_t mask) override;
     void OnRoleAdded(PortalClient::CGroup* group, CPlRole* role) override;
     void OnRoleRemoved(PortalClient::CGroup* group, CPlRole* role) override;

@@ -553,6 +553,9 @@ public:
     unsigned MemberCount() const { return m_members.Count(); }
     const MemberRecord& MemberAt(unsigned index) const { return m_members[index]; }
     int FindMember(const CUser* user) const;
+    // The members whose role here waits for an answer ("invited" or
+    // "applied").
+    unsigned PendingCount() const;
     unsigned RoleCount() const { return m_roles.Count(); }
     CPlRole* RoleAt(unsigned index) const { return m_roles[index]; }
     CPlRole* FindRole(const char16_t* name) const;

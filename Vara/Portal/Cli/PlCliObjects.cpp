@@ -235,6 +235,16 @@ CGroup::~CGroup() {
 
 int CGroup::FindMember(const CUser* user) const { return user->GroupMemberIndex(this); }
 
+unsigned CGroup::PendingCount() const {
+    unsigned pending = 0;
+    for (const MemberRecord& member : m_members) {
+        const char16_t* role = member.user ? member.user->GetGroupRole(this) : u"";
+        if (PortalConstIsPending(role, StrLen(role) + 1))
+            ++pending;
+    }
+    return pending;
+}
+
 // The watch names, per list value, the events referenced in it.
 void CGroup::GetWatchKey(PlWatchKey* out) const {
     out->id = m_groupId;

@@ -94,6 +94,15 @@ bool CmbtSkillGetBuff(const void* skillDef, BuffRecord* buff) {
     return true;
 }
 
+const uint32_t* CmbtSkillGetBuffDescription(const void* skillDef) {
+    const void* block = SkillBuffBlock(skillDef);
+    if (!block || WldContentListCount(block, CombatSchema::BUFF_DESCRIPTION_COUNT) == 0)
+        return nullptr;
+    const auto* entry = static_cast<const uint32_t*>(
+        WldContentListEntry(block, CombatSchema::BUFF_DESCRIPTIONS, 0, CombatSchema::BUFF_DESCRIPTION_BYTES));
+    return entry && CharClient::ProgressContentU32(entry, 0) != 0 ? entry : nullptr;
+}
+
 uint32_t CmbtSkillGetId(const void* skillDef) {
     return skillDef ? CharClient::ProgressContentU32(skillDef, ContentSchema::RECORD_DATA_ID) : 0;
 }

@@ -27,6 +27,10 @@ constexpr uint32_t CMBT_BUFF_FLAG_SELF_ONLY = 0x80;
 constexpr uint32_t CMBT_STATUS_KEY_NONE = 59;
 constexpr uint32_t CMBT_STATUS_KEY_SUPPRESSOR = 10;
 constexpr uint32_t CMBT_BUFF_CATEGORY_CONDITION = 2;
+// The guild's effects on its members, and the world-versus-world effects:
+// the buff bar leaves them to the guild and WvW buttons' tooltips.
+constexpr uint32_t CMBT_BUFF_CATEGORY_GUILD = 5;
+constexpr uint32_t CMBT_BUFF_CATEGORY_WVW = 14;
 // Attitudes toward the controlled character; 4: none reported yet.
 constexpr uint32_t CMBT_ATTITUDE_HOSTILE = 1;
 constexpr uint32_t CMBT_ATTITUDE_UNKNOWN = 4;
@@ -44,6 +48,9 @@ struct BuffRecord {
 // The buff block of a skill record (a content record of type 47), or false
 // when the skill names none.
 bool CmbtSkillGetBuff(const void* skillDef, BuffRecord* buff);
+// The text field of the buff block's first description entry, or null when
+// the skill names no buff or its buff has no description (text id 0).
+const uint32_t* CmbtSkillGetBuffDescription(const void* skillDef);
 // The skill record's id (its data id); 0 for none.
 uint32_t CmbtSkillGetId(const void* skillDef);
 // The buff block's modifiers, and one of them (false past the count).

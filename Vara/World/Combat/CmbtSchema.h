@@ -22,7 +22,12 @@ constexpr uint32_t BUFF_MODIFIER_COUNT = 20; // u32
 // The skills related to the buff that its tooltip previews (a related-skill
 // list, ContentSchema::RELATED_*; 0 none); bytes 28 to 31 are 0.
 constexpr uint32_t BUFF_RELATED_SKILLS = 24;  // slot
-constexpr uint32_t BUFF_BYTES = 32;
+// The buff's descriptions: entries of one u32 text id each; the first is
+// the text that says what the buff does.
+constexpr uint32_t BUFF_DESCRIPTIONS = 32;       // slot: description entries
+constexpr uint32_t BUFF_DESCRIPTION_COUNT = 36;  // u32
+constexpr uint32_t BUFF_DESCRIPTION_BYTES = 4;
+constexpr uint32_t BUFF_BYTES = 40;
 
 // A modifier entry, kept in the buff block's array.
 constexpr uint32_t MODIFIER_FORMULA = 0;  // u32 formula type (0 to 13)

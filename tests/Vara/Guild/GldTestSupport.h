@@ -183,6 +183,25 @@ inline void PortalHooksStartup() {
     PortalClientSetContextHooks(hooks);
 }
 
+// A guild group's event of the portal (the body's children after the id,
+// name and type), packed and applied to the model as the network carries it.
+inline void ApplyGroupEvent(void* user, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes,
+                            uint32_t count) {
+    TArray<uint8_t> payload;
+    PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+    static_cast<PortalClient::CContext*>(user)->OnPortalNetEvent(kind, payload.Data(), payload.Count());
+}
+inline void GuildGroupEvent(PortalClient::CContext* portal, unsigned group, const std::string& body) {
+    std::string xml = "<Event><GroupId>" + IdText(group) + "</GroupId><GroupName>Night Watch</GroupName>"
+                      "<Type>vl2:Guild</Type>" + body + "</Event>";
+    XParser parser(1 << 18, 1 << 18);
+    TArray<uint8_t> buffer;
+    CTempHeap heap(1 << 18);
+    const IXmlNode* root = parser.Parse(xml.data());
+    ASSERT_TRUE(root);
+    PlEventPackGroup(root, &buffer, &heap, 0, &ApplyGroupEvent, portal);
+}
+
 class GuildPortalTest
     : public TTestPropContext<&TestPlatformStartup, &chartest::AgentsStartup, &CharCliContextStartup,
                               &PortalModelStartup, &PortalHooksStartup, &PortalClientContextStartup,
@@ -212,23 +231,8 @@ protected:
         TTestPropContext::TearDown();
     }
 
-    static void Apply(void* user, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes,
-                      uint32_t count) {
-        TArray<uint8_t> payload;
-        PlEventMakePayload(arg, argBytes, bytes, count, &payload);
-        static_cast<PortalClient::CContext*>(user)->OnPortalNetEvent(kind, payload.Data(), payload.Count());
-    }
     // A group event of the portal (the body's children after the id, name and type).
-    void Group(const std::string& body, unsigned group = GUILD) {
-        std::string xml = "<Event><GroupId>" + IdText(group) + "</GroupId><GroupName>Night Watch</GroupName>"
-                          "<Type>vl2:Guild</Type>" + body + "</Event>";
-        XParser parser(1 << 18, 1 << 18);
-        TArray<uint8_t> buffer;
-        CTempHeap heap(1 << 18);
-        const IXmlNode* root = parser.Parse(xml.data());
-        ASSERT_TRUE(root);
-        PlEventPackGroup(root, &buffer, &heap, 0, &Apply, m_portal);
-    }
+    void Group(const std::string& body, unsigned group = GUILD) { GuildGroupEvent(m_portal, group, body); }
     // The guild with the client as its leader and three more ranks.
     void StandardGuild(const std::string& appData = "", const std::string& roleData = "") {
         Group("<NewBeginning/><Rules><Roles>"

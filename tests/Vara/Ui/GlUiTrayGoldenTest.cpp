@@ -4,9 +4,19 @@
 // the top, the eleven buttons of the gameplay view side by side at the
 // 0.3 opacity of a pointer that has not moved yet, the guild button disabled (the character
 // below its level) and the WvW button with its pending-map marker at full
-// opacity.
+// opacity. The guild button's tooltip: its title and, 5 below, the
+// descriptions of the guild's effects on the controlled character.
 
+#include "Core/Basics/Bytes.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlTooltips.h"
+#include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/World/Combat/CmbtCliContext.h"
+#include "Vara/World/Combat/CmbtSchema.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Widgets/Common/AlertIcon/AlertIcon.h"
 #include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
@@ -85,6 +95,80 @@ TEST_F(GlUiTrayGolden, AButtonsBadgeIsARedDiscWithItsCount) {
     EXPECT_GT(p[0], 180) << "red";
     EXPECT_LT(p[1], 40);
     EXPECT_LT(p[2], 40) << "not the missing art's magenta";
+}
+
+// The controlled character (a monster's key: no player to wait for) with
+// its buffs, the skill records in the content arena.
+class GlUiGuildTooltipGolden : public GlUiArtGoldenTest {
+protected:
+    void SetUp() override {
+        chartest::AgentsStartup();
+        static const bool started = (CharCliContextStartup(), CmbtCliContextStartup(), true);
+        (void)started;
+        GlUiArtGoldenTest::SetUp();
+        if (!m_started)
+            return;
+        chartest::AgentsStart();
+        ASSERT_TRUE(ContentArenaStartup());
+        m_characters = CharClientContext();
+        ASSERT_TRUE(m_characters);
+        CAgent* agent = chartest::CreateChar(40, 2u << 28);
+        ASSERT_TRUE(agent);
+        m_hero = m_characters->CharacterGet(40);
+        if (!m_hero)
+            m_hero = m_characters->CharacterCreate(agent);
+        ASSERT_TRUE(m_hero && (m_hero->IsFinalized() || m_hero->FinalizeCreate()));
+        m_characters->SetControlledCharacter(m_hero);
+    }
+    void StopArtUi() override {
+        FrameDestroyIfValid(m_tooltip);
+        FrameUpdate(0, 0, 0);
+        if (m_characters)
+            m_characters->SetControlledCharacter(nullptr);
+        chartest::RemoveAll();
+        chartest::Collect();
+        chartest::AgentsStop();
+    }
+    void AddBuff(uint32_t id, uint32_t category, uint32_t description) {
+        const auto put = [](uint32_t at, uint32_t value) { BytesStoreLe32(ContentArenaRange(at, 4), value); };
+        const uint32_t skill = ContentArenaAlloc(ContentSchema::SKILL_RECORD_BYTES);
+        const uint32_t block = ContentArenaAlloc(CombatSchema::BUFF_BYTES);
+        put(block + CombatSchema::BUFF_CATEGORY, category);
+        const uint32_t entry = ContentArenaAlloc(CombatSchema::BUFF_DESCRIPTION_BYTES);
+        put(entry, description);
+        put(block + CombatSchema::BUFF_DESCRIPTIONS, entry);
+        put(block + CombatSchema::BUFF_DESCRIPTION_COUNT, 1);
+        put(skill + CombatSchema::SKILL_BUFF, block);
+        const void* record = ContentArenaRange(skill, ContentSchema::SKILL_RECORD_BYTES);
+        CombatClient::BuffRecord buff;
+        ASSERT_TRUE(CombatClient::CmbtSkillGetBuff(record, &buff));
+        CombatClient::CombatGetBuffManager(m_hero->GetCombatant())->AddBuff(0, record, buff, id, 60000, 0, 1);
+    }
+    CharClient::CContext* m_characters = nullptr;
+    CharClient::CCharacter* m_hero = nullptr;
+    uint32_t m_tooltip = 0;
+};
+
+TEST_F(GlUiGuildTooltipGolden, TheTitleAndTheGuildsEffectsBelowIt) {
+    if (!m_started)
+        GTEST_SKIP();
+    m_strings.Set(0, QL_TEXT_GUILD, u"Guild");
+    m_strings.Set(0, 700001, u"Guild Gathering Boost: +10%% gathering speed");
+    m_strings.Set(0, 700002, u"Guild Karma Banner: +5%% karma");
+    m_strings.Set(0, 700003, u"Presence of the Keep");
+    AddBuff(1, CombatClient::CMBT_BUFF_CATEGORY_GUILD, 700001);
+    AddBuff(2, CombatClient::CMBT_BUFF_CATEGORY_WVW, 700003);
+    AddBuff(3, CombatClient::CMBT_BUFF_CATEGORY_GUILD, 700002);
+    m_tooltip = CtlTooltipCreate(FrameGetRootId(), 30, CtlTooltipContent{0, QlGuildTooltipProc, nullptr});
+    FrameSetPos(m_tooltip, Coord2f{40, 120});
+    for (int i = 0; i < 3; ++i)
+        FrameUpdate(0.5f, 0, 0);
+    GlUiGeneratedArt::Settle();
+    auto* tip = static_cast<CQlGuildTooltip*>(FrameGetInstance(CtlTooltipGetContentFrame(m_tooltip)));
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->GetLineCount(), 2u);
+    const TestImage frame = GlUiRenderFrame();
+    EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-guild-tooltip"));
 }
 
 }  // namespace

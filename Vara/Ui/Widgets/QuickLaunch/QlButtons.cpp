@@ -18,12 +18,14 @@
 #include "Vara/Net/NetCli.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Widgets/Common/AlertIcon/AlertIcon.h"
 #include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
 #include "Vara/Ui/Widgets/DailyLogin/DlAchievements.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlTooltips.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Account/AcctContext.h"
@@ -38,11 +40,10 @@ constexpr uint32_t QL_BADGE_STYLE = 272;
 constexpr uint32_t QL_TEXT_MENU = 49181, QL_TEXT_COMMERCE = 47883, QL_TEXT_COMMERCE_ITEM = 228028,
                    QL_TEXT_COMMERCE_COINS = 228029, QL_TEXT_CONTACTS = 271063, QL_TEXT_CONTACTS_LOW = 170195,
                    QL_TEXT_INVENTORY = 49244, QL_TEXT_MAIL = 46582, QL_TEXT_MAIL_FULL = 277193, QL_TEXT_PVP = 177640,
-                   QL_TEXT_HINTS = 312220, QL_TEXT_HERO = 47855, QL_TEXT_GUILD = 46688, QL_TEXT_DAILIES = 333817,
-                   QL_TEXT_WVW = 344953, QL_TEXT_NEEDS_LEVEL = 303077, QL_TEXT_COMMERCE_SECOND = 54724;
+                   QL_TEXT_HINTS = 312220, QL_TEXT_HERO = 47855, QL_TEXT_DAILIES = 333817, QL_TEXT_COMMERCE_SECOND = 54724;
 constexpr uint32_t QL_RESTRICTION_CONTACTS = 20;
-constexpr int32_t QL_BIND_COMMERCE = 49, QL_BIND_CONTACTS = 50, QL_BIND_GUILD = 51, QL_BIND_HERO = 52, QL_BIND_INVENTORY = 53,
-                  QL_BIND_MAIL = 56, QL_BIND_PVP = 59, QL_BIND_WVW = 61;
+constexpr int32_t QL_BIND_COMMERCE = 49, QL_BIND_CONTACTS = 50, QL_BIND_HERO = 52, QL_BIND_INVENTORY = 53,
+                  QL_BIND_MAIL = 56, QL_BIND_PVP = 59;
 constexpr uint32_t QL_MSG_SECOND_TOOLTIP = 100;
 
 uint32_t QlArt(uint32_t child) { return QL_ART_FIRST + child; }
@@ -613,14 +614,6 @@ void CQlButtonHero::Click() {
     dialogs->Toggle(QL_DIALOG_HERO);
 }
 
-// ---- guild ----
-
-void CQlButtonGuild::OnCreate(void*) {
-    MakeIcon({QlArt(QL_CHILD_GUILD), QL_TEXT_GUILD, QL_BIND_GUILD});
-    MakeBadge(3, 2);
-    AnchorPointSetFlags(m_anchor, 1);
-}
-
 // ---- dailies ----
 
 namespace {
@@ -717,15 +710,27 @@ void CQlButtonDailies::OnRotationChanged() {
 // ---- WvW ----
 
 void CQlButtonWvw::Look(bool enabled) {
-    MakeIcon(enabled ? QlButtonLook{QlArt(QL_CHILD_WVW), QL_TEXT_WVW, QL_BIND_WVW}
-                     : QlButtonLook{QL_ART_WVW_DISABLED, QL_TEXT_WVW, -1},
+    MakeIcon(enabled ? QlButtonLook{QlArt(QL_CHILD_WVW), 0, QL_BIND_WVW} : QlButtonLook{QL_ART_WVW_DISABLED, 0, -1},
              CTL_BTN_ICON_STYLE_NO_BINDING, 2);
-    if (!enabled) {
-        TextCoded tip = TextEncodeStr(QL_TEXT_WVW);
-        tip = TextAppendStrWithParams(tip, QL_TEXT_NEEDS_LEVEL,
-                                      {TextParam::Number(1, ConstCharLevelRestrictionLevel(QL_RESTRICTION_WVW))});
-        SetTooltip(tip.words);
+    m_tooltip = QL_TEXT_WVW;
+    // Its own tooltip: the WvW effects, and why it is disabled or which map
+    // waits; told once the icon has made it.
+    if (const uint32_t icon = GetIcon())
+        CtlBtnIconSetToolTipFrameProc(icon, QlWvwTooltipProc);
+}
+
+void CQlButtonWvw::OnFrameMsg(uint32_t msgId, void* in, void* out) {
+    if (msgId == FRAME_MSG_NOTIFY) {
+        const auto* record = static_cast<const FrameNotifyRecord*>(in);
+        if (record->notifyId == CTL_BTN_ICON_NOTIFY_TOOLTIP && record->childCode == m_iconChild) {
+            const uint32_t icon = GetIcon();
+            const QlWvwTooltipParam param{!icon || !FrameIsEnabled(icon), m_pendingMap};
+            if (const uint32_t content = CtlTooltipGetContentFrame(record->value))
+                FrameSendMsg(content, QL_WVW_TOOLTIP_MSG_SET, const_cast<QlWvwTooltipParam*>(&param), nullptr);
+            return;
+        }
     }
+    CQlButton::OnFrameMsg(msgId, in, out);
 }
 
 void CQlButtonWvw::OnCreate(void*) {
@@ -766,9 +771,6 @@ void QlButtonCommerceProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 void QlButtonContactsProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CQlButtonContacts>::Proc(hdr, in, out);
-}
-void QlButtonGuildProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    TCtlInstance<CQlButtonGuild>::Proc(hdr, in, out);
 }
 void QlButtonHeroProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CQlButtonHero>::Proc(hdr, in, out); }
 void QlButtonHintsProc(const FrameMsgHeader* hdr, void* in, void* out) {

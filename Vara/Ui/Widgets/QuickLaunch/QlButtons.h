@@ -12,6 +12,8 @@
 //              (never with account setting 37), with the extra tooltip lines;
 //   hints      a burst when a hint arrives, stopped by opening the hints;
 //   hero       the hero window opens on its first page;
+//   guild      what waits in the player's guild, a burst when a guild
+//              effect lands on the character (QlButtonGuild.h);
 //   dailies    the daily achievements still needed for today's meta
 //              achievement;
 //   WvW        loses its key binding and takes the disabled art while
@@ -320,13 +322,6 @@ private:
     bool m_specializationHinted = false;
 };
 
-class CQlButtonGuild final : public CQlButton {
-public:
-    static constexpr FrameProc FRAME_PROC = QlButtonGuildProc;
-    CQlButtonGuild() : CQlButton(QL_DIALOG_GUILD, 53) {}
-    void OnCreate(void*) override;
-};
-
 // The dailies button's badge: how many of today's daily achievements are
 // still needed for the day's meta achievement (its last tier's threshold
 // less its progress); none once the day is made.
@@ -368,6 +363,7 @@ public:
     uint32_t GetPendingMapId() const { return m_pendingMap; }
     void OnCreate(void*) override;
     void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
 private:
     void OnEnable(bool enabled) override;
