@@ -28,9 +28,23 @@ class IGpPart {
 public:
     virtual ~IGpPart() = default;
     virtual void Create(const GpFrameRanges& ranges) = 0;
-    virtual void Update(float /*elapsedSeconds*/) {}
+    // Every UI frame while Updates() holds. A part that keeps this one has
+    // no per-frame work: its first call marks it.
+    virtual void Update(float /*elapsedSeconds*/) { SetUpdates(false); }
     virtual void Notify(const GpPartNotice& /*notice*/) {}
     virtual void Destroy() {}
+
+    // False while the part has nothing to do each frame: the scene skips
+    // its update until the part sets it again.
+    bool Updates() const { return m_updates; }
+    // Where the scene's slot reads it.
+    const bool* UpdatesFlag() const { return &m_updates; }
+
+protected:
+    void SetUpdates(bool on) { m_updates = on; }
+
+private:
+    bool m_updates = true;
 };
 
 // The frame and ranges a part was lent, with the child-code and depth
