@@ -1013,8 +1013,11 @@ public:
             if (jump)
                 m_reticleAngle = target;
         }
-        const float step = std::isfinite(elapsed) && elapsed > 0 ? elapsed / 0.1f * (PI / 4) : 0.0f;
-        m_reticleAngle += std::min(std::max(target - m_reticleAngle, -step), step);
+        // At its target (most frames) the angle has no turn to make.
+        if (target != m_reticleAngle) {
+            const float step = std::isfinite(elapsed) && elapsed > 0 ? elapsed / 0.1f * (PI / 4) : 0.0f;
+            m_reticleAngle += std::min(std::max(target - m_reticleAngle, -step), step);
+        }
         // The image is touched only when it has something new to show.
         if (!changed && m_reticleAngle == angle)
             return;
