@@ -3,9 +3,9 @@
 // tournament, WvW, downed state, ground targeting, debug). The scene owns each
 // part for its whole life, lends it once its frame and half-open ranges of
 // child codes, depths and timer ids, calls its update every UI frame with the
-// elapsed seconds, hands it the scene's notifications and destroys it before
-// the scene frame goes. A part numbers its children and depths from 0 and
-// adds the first value of its range.
+// elapsed seconds while the part has work (Updates), hands it the scene's
+// notifications and destroys it before the scene frame goes. A part numbers
+// its children and depths from 0 and adds the first value of its range.
 
 #include <cstdint>
 
