@@ -58,8 +58,12 @@ PropContext* s_props = nullptr;
 RandomContext s_random{};
 
 void StartWorld() {
-    if (s_props)
+    // Benchmarks run before this one may have put their own context in
+    // place: the world's is set again on every run.
+    if (s_props) {
+        PropContextSet(s_props);
         return;
+    }
     s_props = PropContextCreate(0);
     PropContextSet(s_props);
     // The numbers' spread draws from the thread's state.

@@ -6,7 +6,7 @@
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 
 #include <algorithm>
-#include <bitset>
+#include <iterator>
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
@@ -148,9 +148,32 @@ constexpr ChildEntry CHILDREN[] = {
 // Window types the server opens, with their dialog ids.
 constexpr uint32_t WINDOW_DIALOGS[] = {1, DIALOG_NONE, 4, 6, 11, 17, 32, 21, 28, 61, 67, 69, 67, 6};
 
-// Skill-bar states the snapshot reads past the open dialogs.
-constexpr unsigned SNAPSHOT_BITS = 112;
-using Snapshot = std::bitset<SNAPSHOT_BITS>;
+// The action camera's blockers: 112 bits, 0-63 in the low word and 64-111
+// in the high one. Two plain words: the update builds and compares one every
+// frame.
+struct Snapshot {
+    static constexpr uint64_t HIGH_MASK = (uint64_t{1} << 48) - 1;
+    uint64_t low = 0, high = 0;
+
+    bool Test(unsigned bit) const { return ((bit < 64 ? low : high) >> (bit & 63)) & 1; }
+    void Set(unsigned bit, bool on) {
+        uint64_t& word = bit < 64 ? low : high;
+        const uint64_t mask = uint64_t{1} << (bit & 63);
+        word = on ? word | mask : word & ~mask;
+    }
+    bool Any() const { return low | high; }
+    bool operator==(const Snapshot&) const = default;
+    Snapshot operator&(const Snapshot& o) const { return {low & o.low, high & o.high}; }
+    Snapshot operator~() const { return {~low, ~high & HIGH_MASK}; }
+};
+
+// The parts' update order: the first group before the scene's own work,
+// the second after the action camera, ground targeting first.
+constexpr GpPartSlot EARLY_UPDATES[] = {GP_PART_AGENT_DEBUG, GP_PART_DEBUG_PROP, GP_PART_MOUSE, GP_PART_CURSOR};
+constexpr GpPartSlot LATE_UPDATES[] = {GP_PART_GROUND_TARGETING, GP_PART_ANNOUNCEMENT, GP_PART_CONVERSATION,
+                                       GP_PART_DOWNED, GP_PART_PROMPT, GP_PART_PVP, GP_PART_PVP_EXTERNAL,
+                                       GP_PART_REWARD, GP_PART_SKILLBAR, GP_PART_TOURNAMENT,
+                                       GP_PART_WORLD_TRIMMING, GP_PART_WVW};
 
 // A margins placement; the placed rectangle as {x, y, w, h}.
 struct Placed {
@@ -191,9 +214,9 @@ public:
     GpPart* Part(GpPartSlot slot) const { return m_parts[slot]; }
     template <class T>
     T* Own(GpPartSlot slot) const {
-        // Own parts are the only ones a maker-less slot holds; a registered
-        // maker may replace them with another class.
-        return GpPartGetMaker(slot) ? nullptr : static_cast<T*>(m_parts[slot]);
+        // Own parts are the only ones a slot without a maker at creation
+        // holds; a registered maker may replace them with another class.
+        return m_own[slot] ? static_cast<T*>(m_parts[slot]) : nullptr;
     }
 
     uint32_t m_flags = 0;
@@ -207,6 +230,11 @@ public:
     uint32_t m_reticleState = GP_RETICLE_NEUTRAL;
     float m_reticleAngle = 0;
     GpPart* m_parts[GP_PART_SLOTS] = {};
+    bool m_own[GP_PART_SLOTS] = {};
+    // The parts in their update order, the empty slots left out.
+    GpPart* m_early[std::size(EARLY_UPDATES)] = {};
+    GpPart* m_late[std::size(LATE_UPDATES)] = {};
+    uint32_t m_earlyCount = 0, m_lateCount = 0;
     ScnDialogManager m_dialogs;
     // The HUD blend follows the two animation controller values it reads
     // (the camera fade and character mode two).
@@ -224,6 +252,7 @@ public:
             FrameSubscribeMsg(m_frameId, msgId);
         for (unsigned slot = 0; slot < GP_PART_SLOTS; ++slot) {
             GpPartMaker maker = GpPartGetMaker(static_cast<GpPartSlot>(slot));
+            m_own[slot] = !maker;
             if (!maker)
                 maker = OWN_MAKERS[slot];
             m_parts[slot] = maker ? maker() : nullptr;
@@ -239,6 +268,12 @@ public:
                 if (GpWorldTrimming* trims = Own<GpWorldTrimming>(GP_PART_WORLD_TRIMMING))
                     trims->SetSwitches(true, true);
         }
+        for (GpPartSlot slot : EARLY_UPDATES)
+            if (m_parts[slot])
+                m_early[m_earlyCount++] = m_parts[slot];
+        for (GpPartSlot slot : LATE_UPDATES)
+            if (m_parts[slot])
+                m_late[m_lateCount++] = m_parts[slot];
         FrameSetExcludable(m_frameId, false);
         RegisterPadButtons();
         RegisterKeys();
@@ -895,36 +930,38 @@ public:
     }
 
     // ---- the action camera ----
-    Snapshot BuildBlockers() const {
+    // Inlined: a snapshot returned in registers and read back as one wide
+    // word stalls the update on the store.
+    [[gnu::always_inline]] Snapshot BuildBlockers() const {
         uint64_t open[2];
         Game().OpenDialogs(open);
         // Dialogs 35, 50, 57 and 58 never block.
         constexpr uint64_t NEVER_BLOCK = uint64_t{1} << 35 | uint64_t{1} << 50 | uint64_t{1} << 57 | uint64_t{1} << 58;
-        Snapshot bits = Snapshot(open[1] & 0xFFFFFFFFu) << 64 | Snapshot(open[0] & ~NEVER_BLOCK);
-        bits[94] = Game().ConversationActive();
-        bits[95] = false;
+        Snapshot bits{open[0] & ~NEVER_BLOCK, open[1] & 0xFFFFFFFFu};
+        bits.Set(94, Game().ConversationActive());
+        bits.Set(95, false);
         const GpPart* pvp = Part(GP_PART_PVP);
-        bits[96] = pvp && pvp->OnQuery(GP_QUERY_BLOCKS_ACTION_CAMERA) != 0;
-        bits[97] = Child(GP_CHILD_REWARD) != 0;
-        bits[98] = Child(GP_CHILD_ADVENTURE) != 0;
-        bits[99] = FrameGetModalCount() != 0;
-        bits[100] = (m_flags & GP_FLAG_CHAT_OPEN) != 0;
-        bits[101] = m_character && Game().CharacterState(m_character, 2);
-        bits[102] = (m_flags & GP_FLAG_ACTION_CAMERA_OFF) != 0;
-        bits[103] = (m_flags & GP_FLAG_CAPTURE_LOST) != 0;
+        bits.Set(96, pvp && pvp->OnQuery(GP_QUERY_BLOCKS_ACTION_CAMERA) != 0);
+        bits.Set(97, Child(GP_CHILD_REWARD) != 0);
+        bits.Set(98, Child(GP_CHILD_ADVENTURE) != 0);
+        bits.Set(99, FrameGetModalCount() != 0);
+        bits.Set(100, (m_flags & GP_FLAG_CHAT_OPEN) != 0);
+        bits.Set(101, m_character && Game().CharacterState(m_character, 2));
+        bits.Set(102, (m_flags & GP_FLAG_ACTION_CAMERA_OFF) != 0);
+        bits.Set(103, (m_flags & GP_FLAG_CAPTURE_LOST) != 0);
         return bits;
     }
 
     void ToggleActionCamera() {
         Snapshot now = BuildBlockers();
-        now[102] = false;
+        now.Set(102, false);
         if (m_flags & GP_FLAG_ACTION_ALLOWED) {
             if (now == m_saved)
                 m_flags |= GP_FLAG_ACTION_CAMERA_OFF;
             m_flags &= ~GP_FLAG_ACTION_ALLOWED;
             return;
         }
-        if (now[DIALOG_WORLD_MAP])
+        if (now.Test(DIALOG_WORLD_MAP))
             return;
         m_flags &= ~GP_FLAG_ACTION_CAMERA_OFF;
         m_saved = now;
@@ -936,10 +973,10 @@ public:
     void UpdateEligibility() {
         const Snapshot now = BuildBlockers();
         const Snapshot before = m_saved;
-        m_saved &= now;
+        m_saved = m_saved & now;
         if (m_flags & GP_FLAG_HOLD_FORCE)
             m_flags |= GP_FLAG_ACTION_ALLOWED;
-        else if ((now & ~before).any() || (m_flags & GP_FLAG_HOLD_SUPPRESS))
+        else if ((now & ~before).Any() || (m_flags & GP_FLAG_HOLD_SUPPRESS))
             m_flags &= ~GP_FLAG_ACTION_ALLOWED;
         else
             m_flags |= GP_FLAG_ACTION_ALLOWED;
@@ -976,8 +1013,11 @@ public:
             if (jump)
                 m_reticleAngle = target;
         }
-        const float step = std::isfinite(elapsed) && elapsed > 0 ? elapsed / 0.1f * (PI / 4) : 0.0f;
-        m_reticleAngle += std::min(std::max(target - m_reticleAngle, -step), step);
+        // At its target (most frames) the angle has no turn to make.
+        if (target != m_reticleAngle) {
+            const float step = std::isfinite(elapsed) && elapsed > 0 ? elapsed / 0.1f * (PI / 4) : 0.0f;
+            m_reticleAngle += std::min(std::max(target - m_reticleAngle, -step), step);
+        }
         // The image is touched only when it has something new to show.
         if (!changed && m_reticleAngle == angle)
             return;
@@ -1151,30 +1191,31 @@ public:
         if (Game().VaraMaster() != m_masterKeys)
             RegisterKeys();
         if (GpCursor* cursor = Own<GpCursor>(GP_PART_CURSOR)) {
+            // The range is asked only of an aim.
             const GpPart* targeting = Part(GP_PART_GROUND_TARGETING);
-            cursor->SetAim(targeting && targeting->OnQuery(GP_QUERY_AIMING),
-                           targeting && targeting->OnQuery(GP_QUERY_AIM_IN_RANGE));
+            const bool aiming = targeting && targeting->OnQuery(GP_QUERY_AIMING);
+            cursor->SetAim(aiming, aiming && targeting->OnQuery(GP_QUERY_AIM_IN_RANGE));
         }
-        for (GpPartSlot slot : {GP_PART_AGENT_DEBUG, GP_PART_DEBUG_PROP, GP_PART_MOUSE, GP_PART_CURSOR})
-            if (GpPart* part = Part(slot); part && part->Updates())
-                part->OnUpdate(elapsed);
+        UpdateParts(m_early, m_earlyCount, elapsed);
         Game().AdvanceServices(elapsed);
         FrameInvalidate(m_frameId);
         if (m_parcel && m_parcel->Finished())
             DeleteParcel();
         UpdateActionCamera(elapsed);
-        // The rest of the parts, ground targeting first.
-        for (GpPartSlot slot : {GP_PART_GROUND_TARGETING, GP_PART_ANNOUNCEMENT, GP_PART_CONVERSATION, GP_PART_DOWNED,
-                                GP_PART_PROMPT, GP_PART_PVP, GP_PART_PVP_EXTERNAL, GP_PART_REWARD, GP_PART_SKILLBAR,
-                                GP_PART_TOURNAMENT, GP_PART_WORLD_TRIMMING, GP_PART_WVW})
-            if (GpPart* part = Part(slot); part && part->Updates())
-                part->OnUpdate(elapsed);
+        UpdateParts(m_late, m_lateCount, elapsed);
         HideMapInfo();
         if (const uint32_t anchor = Child(GP_CHILD_MAP_INFO_ANCHOR)) {
             if (Game().MapAnchorHasContent())
                 FrameShow(anchor, true);
             FrameSetDepth(anchor, Child(GP_CHILD_WORLD_MAP) ? 300028 : 700042);
         }
+    }
+
+    // Parts without work this frame are skipped without a call.
+    static void UpdateParts(GpPart* const* parts, uint32_t count, float elapsed) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (parts[i]->Updates())
+                parts[i]->OnUpdate(elapsed);
     }
 
     void OnChildNotify(FrameNotifyRecord* record) {

@@ -147,6 +147,7 @@ void CGpAgentDebug::OnFlagChanged(uint32_t flag, bool value) {
         return;
     if (flag == Development::DEVELOPMENT_FLAG_AGENT_DEBUG_FLOATERS_ARE_SHOWN) {
         if (value) {
+            SetUpdates(true);
             m_sinceRefresh = 0;
             Refresh();
         } else {
@@ -158,8 +159,13 @@ void CGpAgentDebug::OnFlagChanged(uint32_t flag, bool value) {
 }
 
 void CGpAgentDebug::Update(float elapsed) {
-    if (!m_sceneFrameId || !FloatersShown())
+    if (!m_sceneFrameId || !FloatersShown()) {
+        // Idle while the floaters are hidden: the development context says
+        // when they are shown again.
+        if (!m_sceneFrameId || m_listening)
+            SetUpdates(false);
         return;
+    }
     Ui::AgentStatus::IAsEnv& env = AsEnv();
     // A new target or locked agent gets its floater at once; the others
     // are looked over once a second (in the player's focus only, never).

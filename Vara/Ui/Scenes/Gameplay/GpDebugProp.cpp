@@ -44,8 +44,11 @@ void CGpDebugProp::Release() {
 }
 
 void CGpDebugProp::Update(float) {
+    // Idle until the inspect binding is pressed.
     if (m_showModelInfo)
         Inspect();
+    else
+        SetUpdates(false);
 }
 
 void CGpDebugProp::Notify(const GpPartNotice& notice) {
@@ -54,6 +57,7 @@ void CGpDebugProp::Notify(const GpPartNotice& notice) {
         if (notice.a != GP_DEBUG_PROP_ACTION)
             return;
         m_showModelInfo = true;
+        SetUpdates(true);
         m_includeAll = m_env->KeyDown(GP_DEBUG_PROP_KEY_A) || m_env->KeyDown(GP_DEBUG_PROP_KEY_B);
         Inspect();
         return;

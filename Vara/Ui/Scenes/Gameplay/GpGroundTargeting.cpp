@@ -91,6 +91,7 @@ void CGpGroundTargeting::Begin(uint32_t slot, const GpGroundSkill* skill) {
     ASSERTMSG(!m_hasShape, "m_collisionShape == NULL");
     m_skill = skill;
     m_slot = slot;
+    SetUpdates(true);
     m_env->SetGroundTargetingActive(true);
     m_heading = m_headingOffset = 0;
     m_flags &= ~0x27F4u;
@@ -173,8 +174,11 @@ bool CGpGroundTargeting::ReachTest(const GpGroundCaster& caster, const Coord3f& 
 }
 
 void CGpGroundTargeting::Update(float) {
+    // Idle until an aim begins.
     if (m_skill)
         Step();
+    else
+        SetUpdates(false);
 }
 
 void CGpGroundTargeting::Step() {

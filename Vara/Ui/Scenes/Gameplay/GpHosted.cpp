@@ -39,6 +39,8 @@ public:
     void OnInitialize() override {
         m_part.Create(FrameRanges(SceneFrame(), Ranges()));
         m_created = true;
+        // The part says itself when it has work each frame.
+        FollowUpdates(m_part.UpdatesFlag());
     }
     void OnUpdate(float elapsed) override { m_part.Update(elapsed); }
     void OnNotify(const GpNotification& note) override {

@@ -113,15 +113,16 @@ public:
 
     // ---- hooks; the defaults do nothing and consume nothing ----
     virtual void OnInitialize() {}
-    // Per UI frame, with the elapsed seconds. A part that keeps this one
-    // does nothing each frame: its first call marks it, and the scene calls
-    // it no more (Updates).
+    // Per UI frame, with the elapsed seconds, while Updates() holds. A part
+    // that keeps this one does nothing each frame: its first call marks it,
+    // and the scene calls it no more.
     virtual void OnUpdate(float elapsed) {
         (void)elapsed;
-        m_noUpdates = true;
+        SetUpdates(false);
     }
-    // False once the part showed that it does nothing each frame.
-    bool Updates() const { return !m_noUpdates; }
+    // False while the part has nothing to do each frame: the scene then
+    // skips its update until the part sets it again.
+    bool Updates() const { return *m_updates; }
     // The scene is arranged: safe is the safe rectangle; remaining is the
     // scene's working rectangle of the bottom band, which a part may shrink.
     virtual void OnArrange(const Rect2f& safe, Rect2f* remaining) {
@@ -184,6 +185,11 @@ protected:
         ASSERTMSG(m_ranges.timerFirst + raw < m_ranges.timerTerm, "m_timerFirst + rawTimer < m_timerTerm");
         return m_ranges.timerFirst + raw;
     }
+    // A part whose per-frame work waits on its own state turns its update
+    // off while idle and on again when the state gives it work.
+    void SetUpdates(bool on) { m_ownUpdates = on; }
+    // A part that hosts another follows the hosted one's flag instead.
+    void FollowUpdates(const bool* flag) { m_updates = flag ? flag : &m_ownUpdates; }
     bool OwnsTimer(uint32_t timerId) const { return timerId >= m_ranges.timerFirst && timerId < m_ranges.timerTerm; }
     // The part's child at a raw code, or 0.
     uint32_t Child(uint32_t raw) const {
@@ -196,7 +202,8 @@ protected:
 private:
     GpPartNeeds m_needs;
     GpPartRanges m_ranges;
-    bool m_noUpdates = false;
+    bool m_ownUpdates = true;
+    const bool* m_updates = &m_ownUpdates;
 };
 
 // The scene's parts in member order; the scene initialises them in this

@@ -3,9 +3,9 @@
 // tournament, WvW, downed state, ground targeting, debug). The scene owns each
 // part for its whole life, lends it once its frame and half-open ranges of
 // child codes, depths and timer ids, calls its update every UI frame with the
-// elapsed seconds, hands it the scene's notifications and destroys it before
-// the scene frame goes. A part numbers its children and depths from 0 and
-// adds the first value of its range.
+// elapsed seconds while the part has work (Updates), hands it the scene's
+// notifications and destroys it before the scene frame goes. A part numbers
+// its children and depths from 0 and adds the first value of its range.
 
 #include <cstdint>
 
@@ -28,9 +28,23 @@ class IGpPart {
 public:
     virtual ~IGpPart() = default;
     virtual void Create(const GpFrameRanges& ranges) = 0;
-    virtual void Update(float /*elapsedSeconds*/) {}
+    // Every UI frame while Updates() holds. A part that keeps this one has
+    // no per-frame work: its first call marks it.
+    virtual void Update(float /*elapsedSeconds*/) { SetUpdates(false); }
     virtual void Notify(const GpPartNotice& /*notice*/) {}
     virtual void Destroy() {}
+
+    // False while the part has nothing to do each frame: the scene skips
+    // its update until the part sets it again.
+    bool Updates() const { return m_updates; }
+    // Where the scene's slot reads it.
+    const bool* UpdatesFlag() const { return &m_updates; }
+
+protected:
+    void SetUpdates(bool on) { m_updates = on; }
+
+private:
+    bool m_updates = true;
 };
 
 // The frame and ranges a part was lent, with the child-code and depth

@@ -208,6 +208,8 @@ void GpMouse::OnUpdate(float elapsed) {
     m_rotateHold = std::max(m_rotateHold - elapsed, 0.0f);
     if (m_clickPending && m_pressFrames < 2)
         ++m_pressFrames;
+    // Nothing left to count down: idle until a press or a motion.
+    SetUpdates(m_doubleClickWindow > 0 || m_rotateHold > 0 || (m_clickPending && m_pressFrames < 2));
 }
 
 bool GpMouse::OnTimer(uint32_t timerId) {
@@ -255,6 +257,7 @@ void GpMouse::Down(uint32_t button, Coord2f pos) {
         m_pressFrames = 0;
         m_clickPending = true;
     }
+    SetUpdates(true);
     FrameDestroyIfValid(Child(0));
 }
 
@@ -352,6 +355,7 @@ bool GpMouse::OnMouse(uint32_t msgId, void* in, void* out) {
             return false;
         game.RotateByMotion(record->x, record->y);
         m_rotateHold = 1.0f;
+        SetUpdates(true);
         return true;
     }
     case FRAME_MSG_MOUSE_WHEEL:
@@ -470,6 +474,7 @@ void GpRewardSetProc(FrameProc proc) { s_rewardProc = proc; }
 void GpReward::OnInitialize() {
     m_pending = 0;
     m_retry = -1;
+    SetUpdates(false);
     TryQuestReward();
 }
 
@@ -520,6 +525,7 @@ void GpReward::QuestStepFinished(uint32_t record, bool shows) {
         return;
     m_pending = record;
     m_retry = 0.5f;
+    SetUpdates(true);
 }
 
 void GpReward::RewardChanged(uint32_t rewardId, float value) {
@@ -537,8 +543,11 @@ void GpReward::DialogClosed(uint32_t dialogId) {
 }
 
 void GpReward::OnUpdate(float elapsed) {
-    if (m_retry < 0)
+    // Without a pending step to try there is nothing to count down.
+    if (m_retry < 0) {
+        SetUpdates(false);
         return;
+    }
     m_retry -= elapsed;
     if (m_retry > 0)
         return;
@@ -548,6 +557,7 @@ void GpReward::OnUpdate(float elapsed) {
         return;
     }
     m_retry = -1;
+    SetUpdates(false);
     TryPending();
 }
 

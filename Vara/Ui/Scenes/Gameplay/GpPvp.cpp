@@ -170,8 +170,11 @@ void CGpPvp::MatchEnd() {
 }
 
 void CGpPvp::Update(float elapsedSeconds) {
-    if (!m_pendingFinisher)
+    // Only a pending finisher counts down; an item use brings one.
+    if (!m_pendingFinisher) {
+        SetUpdates(false);
         return;
+    }
     m_finisherLeft -= elapsedSeconds;
     if (m_finisherLeft <= 0)
         m_pendingFinisher = 0;
@@ -264,6 +267,7 @@ void CGpPvp::Notify(const GpPartNotice& notice) {
             return;
         m_pendingFinisher = use->contentDef;
         m_finisherLeft = GP_PVP_FINISHER_SECONDS;
+        SetUpdates(true);
         return;
     }
     default:

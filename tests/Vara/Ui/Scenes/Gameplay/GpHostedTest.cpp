@@ -11,6 +11,7 @@
 #include "Vara/Ui/Scenes/Gameplay/GpAgentDebug.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
+#include "Vara/Ui/Scenes/Gameplay/GpPvp.h"
 #include "tests/Vara/Ui/Scenes/Gameplay/GameplayTestSupport.h"
 
 namespace {
@@ -280,4 +281,52 @@ TEST_F(GpHostedTest, AMissingEnvironmentLeavesItsSlotEmptyAndTheSceneTakesItsPar
     // The downed part let its character go and stopped its tint.
     EXPECT_TRUE(Logged("unwatch 7"));
     EXPECT_EQ(g_log.back(), "tint stop");
+}
+
+// A part with nothing to do is left out of the scene's frames; what gives it
+// work wakes it, and the scene's next frames do that work.
+TEST_F(GpHostedTest, IdlePartsSleepUntilTheirOwnStateGivesThemWork) {
+    MakeScene();
+    Step(0.016f);
+    for (GpPartSlot slot : {GP_PART_AGENT_DEBUG, GP_PART_DEBUG_PROP, GP_PART_DOWNED, GP_PART_GROUND_TARGETING,
+                            GP_PART_PVP, GP_PART_PVP_EXTERNAL, GP_PART_TOURNAMENT, GP_PART_WVW, GP_PART_MOUSE,
+                            GP_PART_REWARD})
+        EXPECT_FALSE(GameplaySceneGetPart(slot)->Updates()) << GpPartSlotName(slot);
+
+    // A finisher use counts down through the scene's frames and is dropped
+    // after its two seconds.
+    auto* pvp = static_cast<CGpPvp*>(GpHostedGet(GP_PART_PVP));
+    const GpPvpItemUse finisher{3, 10, 3, 40, 77};
+    const GpPartNotice used{GP_PVP_NOTICE_ITEM_USED, 0, 0, &finisher};
+    Parts(GP_NOTIFY_PART_NOTICE, GP_PART_PVP, 0, &used);
+    EXPECT_TRUE(GameplaySceneGetPart(GP_PART_PVP)->Updates());
+    Step(1.0f);
+    EXPECT_EQ(pvp->GetPendingFinisher(), 77u);
+    Step(1.5f);
+    EXPECT_EQ(pvp->GetPendingFinisher(), 0u);
+    Step(0.016f);
+    EXPECT_FALSE(GameplaySceneGetPart(GP_PART_PVP)->Updates());
+
+    // An aim wakes ground targeting: the frame after the caster went ends it.
+    const GpPart* ground = GameplaySceneGetPart(GP_PART_GROUND_TARGETING);
+    Parts(GP_NOTIFY_SKILL_PRESSED, 3, 900);
+    EXPECT_TRUE(ground->Updates());
+    m_ground.hasCaster = false;
+    Step(0.016f);
+    EXPECT_EQ(ground->OnQuery(GP_QUERY_AIMING), 0u);
+    m_ground.hasCaster = true;
+    Step(0.016f);
+    EXPECT_FALSE(ground->Updates());
+
+    // A press opens the mouse's double-click window, which runs down in
+    // the frames after it.
+    const auto* mouse = static_cast<const GpMouse*>(GameplaySceneGetPart(GP_PART_MOUSE));
+    SceneMouse(FRAME_MSG_MOUSE_DOWN, 0, 10, 10, 1);
+    SceneMouse(FRAME_MSG_MOUSE_UP, 0, 10, 10, 0);
+    EXPECT_TRUE(mouse->Updates());
+    Step(0.2f);
+    EXPECT_FLOAT_EQ(mouse->DoubleClickWindow(), 0.3f);
+    Step(0.4f);
+    EXPECT_FLOAT_EQ(mouse->DoubleClickWindow(), 0.0f);
+    EXPECT_FALSE(mouse->Updates());
 }
