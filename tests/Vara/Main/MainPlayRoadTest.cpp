@@ -3305,8 +3305,10 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
     ASSERT_TRUE(TestReadPng(select, &image));
     EXPECT_EQ(image.width, 1024);
     EXPECT_EQ(image.height, 768);
+    // As in the window's test, the hero's idle and the live busts may stand
+    // elsewhere in their loops on a busy machine.
     EXPECT_TRUE(TestMatchesGolden(image.Downscale(4), std::string(VL_MAIN_GOLDENS) + "/vl2-window-select.png", 3,
-                                  0.002, "/tmp/vl-vl2-char-select-seen.png"));
+                                  0.01, "/tmp/vl-vl2-char-select-seen.png"));
 }
 
 // On OpenGL the world's frame with a target frame over it: the tour

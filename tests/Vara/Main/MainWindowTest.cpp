@@ -314,7 +314,10 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
         const char* golden;
         double share;
     } goldens[] = {
-        {"/road-select.png", "/vl2-window-select.png", 0.002},
+        // The hero's idle and the cells' live busts move with the frames'
+        // times: on a busy machine the picture catches them elsewhere in
+        // their loops (up to 0.7% of the small picture at load 50).
+        {"/road-select.png", "/vl2-window-select.png", 0.01},
         // The load bar's fill eases toward its end by each frame's time:
         // how far it came in the frame the picture is taken of depends on
         // how long the frames took (up to 0.3% of the picture at load 50).
