@@ -5,6 +5,8 @@
 #include "tools/UiDump/UiDumpDelvanes.h"
 
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "Core/Common/Prop.h"
 #include "Engine/Controls/CtlText.h"
@@ -74,7 +76,11 @@ void UiDumpDelvanesRun() {
     PropContext* props = PropContextCreate(0);
     PropContextSet(props);
     static CTextTable texts;
-    texts.Publish(TEXTS, sizeof TEXTS / sizeof TEXTS[0]);
+    std::vector<TextEntry> entries(std::begin(TEXTS), std::end(TEXTS));
+    const UiDelvanesText* ladder = nullptr;
+    for (uint32_t i = 0, n = UiDelvanesTexts(&ladder); i < n; ++i)
+        entries.push_back(TextEntry{ladder[i].id, ladder[i].text});
+    texts.Publish(entries.data(), entries.size());
     for (uint32_t s = 0; s < UI_DELVANES_STATES; ++s) {
         const auto state = static_cast<UiDelvanesState>(s);
         UiDelvanesScene scene = UiDelvanesSceneBuild(state);
