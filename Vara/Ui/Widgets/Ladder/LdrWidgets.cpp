@@ -98,7 +98,12 @@ void LdrPip::Paint() {
         quad->SetColor(color);
 }
 
-void LdrPip::OnArrange(FrameArrangeRecord* record) { Fill(m_frameId, 0, *record); }
+void LdrPip::OnArrange(FrameArrangeRecord* record) {
+    // A narrow gap on each side keeps neighbouring pips apart.
+    const float gap = record->width > 6 ? std::min(2.0f, record->width / 8) : 0.0f;
+    if (const uint32_t quad = FrameGetChild(m_frameId, 0))
+        FrameSetPosSize(quad, Coord2f{gap, 0}, Coord2f{record->width - 2 * gap, record->height});
+}
 
 void LdrPip::OnMeasure(FrameMeasureRecord* record) {
     *record->nativeSize = Coord2f{PIP_W, m_state == 2 || m_state == 3 ? PIP_H / 2 : PIP_H};

@@ -137,8 +137,8 @@ void ResPR::OnArrange(FrameArrangeRecord* record) {
     const float w = record->width, h = record->height;
     if (const uint32_t image = FrameGetChild(m_frameId, RESPR_IMAGE))
         FrameSetPosSize(image, Coord2f{0, 0}, Coord2f{w, h});
-    // The names along the top (y grows upward), the emblem behind the bar
-    // under them, the rules in the bottom right.
+    // The names along the top (y grows upward), the bar under them with the
+    // division's emblem on its right, the rules at the bottom.
     const float top = h - 4;
     if (const uint32_t name = FrameGetChild(m_frameId, RESPR_SEASON_NAME))
         FrameSetPosSize(name, Coord2f{8, top - Pr::LINE}, Coord2f{w - 16, Pr::LINE});
@@ -148,12 +148,11 @@ void ResPR::OnArrange(FrameArrangeRecord* record) {
     const uint32_t rules = FrameGetChild(m_frameId, RESPR_RULES);
     const Coord2f r = rules ? FrameGetNativeSizeOrZero(rules) : Coord2f{0, 0};
     const float barH = std::max(0.0f, rest - r.y);
-    if (const uint32_t icon = FrameGetChild(m_frameId, RESPR_ICON)) {
-        const float side = std::min(barH, w / 3);
-        FrameSetPosSize(icon, Coord2f{(w - side) / 2, r.y}, Coord2f{side, side});
-    }
+    const float side = std::min(barH, w / 4);
+    if (const uint32_t icon = FrameGetChild(m_frameId, RESPR_ICON))
+        FrameSetPosSize(icon, Coord2f{w - side - 8, r.y}, Coord2f{side, side});
     if (const uint32_t bar = FrameGetChild(m_frameId, RESPR_BAR))
-        FrameSetPosSize(bar, Coord2f{4, r.y}, Coord2f{w - 8, barH});
+        FrameSetPosSize(bar, Coord2f{4, r.y}, Coord2f{std::max(0.0f, w - side - 20), barH});
     if (rules)
         FrameSetPosSize(rules, Coord2f{8, 0}, Coord2f{w - 16, r.y});
 }
