@@ -252,6 +252,8 @@ void LdrDivisionSegment::SetDivision(const LadderDivisionDef* division, const ui
             if (auto* tier = Child<LdrTier>(m_frameId, LDR_SEGMENT_TIERS))
                 tier->SetFill(0, false);
         FrameInvalidateArrange(m_frameId);
+        if (animate)
+            Done();
         return;
     }
     FrameKillTimer(m_frameId, TIMER_DONE);
@@ -294,7 +296,14 @@ void LdrDivisionSegment::OnFrameMsg(uint32_t msgId, void* in, void*) {
             FrameSetTimer(m_frameId, TIMER_STEP, LDR_STEP_SECONDS);
         else
             FrameSetTimer(m_frameId, TIMER_DONE, LDR_DONE_SECONDS);
+    } else if (id == TIMER_DONE) {
+        Done();
     }
+}
+
+void LdrDivisionSegment::Done() {
+    if (m_notifyTarget)
+        static_cast<ILdrSegmentNotify*>(m_notifyTarget)->OnSegmentDone(FrameGetChildCode(m_frameId));
 }
 
 void LdrDivisionSegment::OnMeasure(FrameMeasureRecord* record) {
@@ -367,12 +376,32 @@ SegmentArgs ArgsOf(const LadderProgress& position, const LadderDivisionDef* sele
 using namespace LadderFile;
 
 LdrDivisionSegment* LdrBar::Segment() const {
-    return m_segments ? Child<LdrDivisionSegment>(m_frameId, m_segments - 1) : nullptr;
+    const uint32_t frame = Newest();
+    return frame ? static_cast<LdrDivisionSegment*>(FrameGetInstance(frame)) : nullptr;
+}
+
+LdrDivisionSegment* LdrBar::Outgoing() const {
+    const uint32_t frame = Older();
+    return frame ? static_cast<LdrDivisionSegment*>(FrameGetInstance(frame)) : nullptr;
+}
+
+// A scroll position of its own makes the bar clip its sliding segments.
+void LdrBar::OnCreate(void*) { FrameSetScrollPos(m_frameId, Coord2f{0, 0}); }
+
+uint32_t LdrBar::NewSegment() {
+    const uint32_t styles = 0x30 | FrameTestStyles(m_frameId, LDR_STYLE_LARGE | LDR_STYLE_CENTRED);
+    CtlInstanceCreateChild<LdrDivisionSegment>(m_frameId, styles, m_segments++, static_cast<ILdrSegmentNotify*>(this));
+    return Newest();
+}
+
+void LdrBar::StopSlide() {
+    m_slide = 0;
+    m_sliding = m_backwards = false;
+    FrameDestroyIfValid(Older());
 }
 
 void LdrBar::SetPosition(const LadderProgress& position, const LadderDivisionDef* selected, bool animate) {
-    // A position of another ladder, or one past every division, shows
-    // nothing new.
+    // A position of another ladder shows nothing new.
     const bool valid = m_position.ladder != nullptr;
     ASSERTMSG(!valid || position.ladder == m_position.ladder,
               "!m_position.IsValid() || position.GetLadderDef() == m_position.GetLadderDef()");
@@ -381,33 +410,107 @@ void LdrBar::SetPosition(const LadderProgress& position, const LadderDivisionDef
     if (valid && LadderProgressEquals(position, m_position) && selected == m_selected)
         return;
     if (!valid) {
+        // The first position: shown at once at the start of its division,
+        // then counted up from there.
         LadderProgressInitPoints(&m_position, position.ladder, 0);
         if (animate)
             SetPosition(LadderProgressBefore(position, position.pointsInto), selected, false);
     }
+    StopSlide();
+    const LadderDivisionDef* oldShown = m_selected ? m_selected : LadderProgressGetDivision(m_position);
+    const SegmentArgs before = ArgsOf(m_position, m_selected);
+    const bool gaining = position.points >= m_position.points;
+    const LadderProgress old = m_position;
     m_selected = selected;
     m_position = position;
-    const LadderDivisionDef* shown = selected ? selected : LadderProgressGetDivision(position);
+    const LadderDivisionDef* current = LadderProgressGetDivision(position);
+    const LadderDivisionDef* shown = selected ? selected : current;
     if (!shown)
         return;
-    const SegmentArgs args = ArgsOf(position, selected);
-    if (!m_segments)
-        CtlInstanceCreateChild<LdrDivisionSegment>(
-            m_frameId, 0x30 | FrameTestStyles(m_frameId, LDR_STYLE_LARGE | LDR_STYLE_CENTRED), m_segments++, nullptr);
-    if (LdrDivisionSegment* segment = Segment())
-        segment->SetDivision(shown, LadderDivisionRecord(position.ladder, shown), args.points, args.base, args.repeats,
-                             animate, shown == LadderProgressGetDivision(position));
+    const LadderDef* ladder = position.ladder;
+    const SegmentArgs after = ArgsOf(position, selected);
+    if (!Newest())
+        NewSegment();
+    LdrDivisionSegment* newest = Segment();
+    if (!newest)
+        return;
+    if (!animate || !oldShown || (oldShown == shown && before.repeats == after.repeats) ||
+        !LadderProgressGetDivision(old)) {
+        newest->SetDivision(shown, LadderDivisionRecord(ladder, shown), after.points, after.base, after.repeats, animate,
+                            shown == current);
+        FrameInvalidateMeasure(m_frameId);
+        return;
+    }
+    // A change of division (or of round): the older segment counts to the
+    // end of its division, then the two slide.
+    m_backwards = !(gaining && LadderDivisionIndex(ladder, shown) >= LadderDivisionIndex(ladder, oldShown));
+    const LadderIndex* index = LadderGetIndex(ladder);
+    uint32_t outPoints = before.points, inPoints = after.points;
+    if (!selected) {
+        outPoints = m_backwards ? 0 : LadderIndexDivisionTotal(index, oldShown);
+        inPoints = m_backwards ? LadderIndexDivisionTotal(index, shown) : 0;
+    }
+    NewSegment();
+    if (LdrDivisionSegment* outgoing = Outgoing())
+        outgoing->SetDivision(oldShown, LadderDivisionRecord(ladder, oldShown), outPoints, before.base, before.repeats,
+                              true, oldShown == current);
+    if (LdrDivisionSegment* incoming = Segment())
+        incoming->SetDivision(shown, LadderDivisionRecord(ladder, shown), inPoints, after.base, after.repeats, false,
+                              shown == current);
     FrameInvalidateMeasure(m_frameId);
+    FrameInvalidateArrange(m_frameId);
+}
+
+void LdrBar::OnSegmentDone(uint32_t code) {
+    if (code + 1 == m_segments || m_sliding || !Older())
+        return;
+    m_slide = 0;
+    m_sliding = true;
+}
+
+void LdrBar::OnScrollDone() {
+    const LadderDivisionDef* shown = m_selected ? m_selected : LadderProgressGetDivision(m_position);
+    m_slide = 0;
+    m_sliding = false;
+    FrameDestroyIfValid(Older());
+    if (LdrDivisionSegment* segment = shown ? Segment() : nullptr) {
+        const SegmentArgs args = ArgsOf(m_position, m_selected);
+        segment->SetDivisionKeepCurrent(shown, LadderDivisionRecord(m_position.ladder, shown), args.points, args.base,
+                                        args.repeats, true);
+    }
+    FrameInvalidateArrange(m_frameId);
+}
+
+void LdrBar::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId != FRAME_MSG_UPDATE || !in || !m_sliding)
+        return;
+    m_slide = std::min(1.0f, m_slide + static_cast<const FrameUpdateRecord*>(in)->elapsed / SLIDE_SECONDS);
+    FrameInvalidateArrange(m_frameId);
+    if (m_slide >= 1.0f)
+        OnScrollDone();
 }
 
 void LdrBar::OnArrange(FrameArrangeRecord* record) {
-    if (const uint32_t segment = m_segments ? FrameGetChild(m_frameId, m_segments - 1) : 0)
-        FrameSetPosSize(segment, Coord2f{0, 0}, Coord2f{record->width, record->height});
+    // Forwards the outgoing segment leaves to the left and the incoming one
+    // comes in from the right; backwards the other way.
+    const float w = record->width, f = m_slide;
+    const uint32_t older = Older(), newest = Newest();
+    const float out = m_backwards ? f * w : -f * w;
+    const float in = m_backwards ? -(w - f * w) : w - f * w;
+    if (older)
+        FrameSetPosSize(older, Coord2f{out, 0}, Coord2f{w, record->height});
+    if (newest)
+        FrameSetPosSize(newest, Coord2f{older ? in : 0, 0}, Coord2f{w, record->height});
 }
 
 void LdrBar::OnMeasure(FrameMeasureRecord* record) {
-    const uint32_t segment = m_segments ? FrameGetChild(m_frameId, m_segments - 1) : 0;
-    *record->nativeSize = segment ? FrameGetNativeSizeOrZero(segment) : Coord2f{0, 0};
+    Coord2f size{0, 0};
+    for (uint32_t segment : {Older(), Newest()})
+        if (segment) {
+            const Coord2f n = FrameGetNativeSizeOrZero(segment);
+            size = Coord2f{std::max(size.x, n.x), std::max(size.y, n.y)};
+        }
+    *record->nativeSize = size;
 }
 
 // ---- the rule lines ----

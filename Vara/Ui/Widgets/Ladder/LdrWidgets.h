@@ -89,11 +89,25 @@ private:
     uint32_t m_color = 0;
 };
 
+// What a segment tells its owner: it reached its target and waited a
+// second.
+class ILdrSegmentNotify {
+public:
+    virtual void OnSegmentDone(uint32_t childCode) = 0;
+
+protected:
+    ~ILdrSegmentNotify() = default;
+};
+
 class LdrDivisionSegment : public CtlInstanceBase {
 public:
     static constexpr uint32_t TIMER_STEP = 0, TIMER_DONE = 1;
     virtual void SetDivision(const LadderDivisionDef* division, const uint8_t* display, uint32_t points, uint32_t base,
                              uint32_t repeats, bool animate, bool isCurrent);
+    virtual void SetDivisionKeepCurrent(const LadderDivisionDef* division, const uint8_t* display, uint32_t points,
+                                        uint32_t base, uint32_t repeats, bool animate) {
+        SetDivision(division, display, points, base, repeats, animate, m_current);
+    }
     void OnArrange(FrameArrangeRecord* record) override;
     void OnMeasure(FrameMeasureRecord* record) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
@@ -103,13 +117,18 @@ public:
 
 private:
     void FillTiers(uint32_t points, bool animate);
+    void Done();
     const LadderDivisionDef* m_division = nullptr;
     bool m_current = false;
     uint32_t m_target = 0, m_shown = 0;
 };
 
-class LdrBar : public CtlInstanceBase {
+// A change of division slides the finished division out and the next one
+// in over 0.5 s, once the outgoing one has counted to its end.
+class LdrBar : public CtlInstanceBase, private ILdrSegmentNotify {
 public:
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+    static constexpr float SLIDE_SECONDS = 0.5f;
     virtual void SetPosition(const LadderProgress& position, const LadderDivisionDef* selected, bool animate);
     virtual void SetPositionOwnDivision(const LadderProgress& position, bool animate) {
         SetPosition(position, nullptr, animate);
@@ -117,13 +136,28 @@ public:
     void OnArrange(FrameArrangeRecord* record) override;
     void OnMeasure(FrameMeasureRecord* record) override;
     const LadderProgress& GetPosition() const { return m_position; }
-    // The segment on show (null before the first position).
+    void OnCreate(void*) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    // The newest segment (null before the first position) and the one
+    // sliding out (null but during a change of division).
     LdrDivisionSegment* Segment() const;
+    LdrDivisionSegment* Outgoing() const;
+    bool IsSliding() const { return m_sliding; }
+    float GetSlide() const { return m_slide; }
 
 private:
+    void OnSegmentDone(uint32_t childCode) override;
+    void OnScrollDone();
+    void StopSlide();
+    uint32_t Newest() const { return m_segments ? FrameGetChild(m_frameId, m_segments - 1) : 0; }
+    uint32_t Older() const { return m_segments > 1 ? FrameGetChild(m_frameId, m_segments - 2) : 0; }
+    uint32_t NewSegment();
+
     LadderProgress m_position = {};
     const LadderDivisionDef* m_selected = nullptr;
     uint32_t m_segments = 0;
+    float m_slide = 0;
+    bool m_sliding = false, m_backwards = false;
 };
 
 class LdrDivisionRules : public CtlInstanceBase {

@@ -126,7 +126,7 @@ protected:
         std::vector<uint32_t> filled;
         LdrDivisionSegment* segment = Segment();
         for (uint32_t i = 0; segment && segment->GetDivision() && i < segment->GetDivision()->tierCount; ++i)
-            if (uint32_t tier = FrameGetChild(FrameGetChild(FrameGetChild(m_page, RESPR_BAR), 0), LDR_SEGMENT_TIERS + i))
+            if (uint32_t tier = FrameGetChild(segment->m_frameId, LDR_SEGMENT_TIERS + i))
                 filled.push_back(static_cast<LdrTier*>(FrameGetInstance(tier))->FilledPips());
         return filled;
     }
@@ -191,14 +191,12 @@ TEST_F(ResPRTest, TheProgressFillsTheBarOnePointAStepAndShowsItsDivision) {
     EXPECT_EQ(FrameGetChild(FrameGetChild(m_page, RESPR_RULES), LdrDivisionRules::CHILD_RULE_3), 0u);
     Decode();
     EXPECT_EQ(Decoded(FrameGetChild(m_page, RESPR_RECORD_NAME)), "Season of the Deep");
-    EXPECT_EQ(Decoded(FrameGetChild(FrameGetChild(FrameGetChild(m_page, RESPR_BAR), 0), LDR_SEGMENT_NAME)), "Bronze");
+    EXPECT_EQ(Decoded(FrameGetChild(segment->m_frameId, LDR_SEGMENT_NAME)), "Bronze");
 }
 
 // Without progress the page is built but the bar shows no division and the
 // emblem and rules nothing; the season's progress arriving while the page
-// is shown (message 250 into the ladder manager) refreshes it, and a later
-// one into the repeatable Silver's second round moves it on: the repeat
-// line, tier numbers 4 to 6, three rule lines.
+// is shown (message 250 into the ladder manager) refreshes it.
 TEST_F(ResPRTest, ProgressArrivingWhileShownRefreshesThePage) {
     Season(SEASON_LADDER_ID);
     ResPR* page = Open();
@@ -210,27 +208,70 @@ TEST_F(ResPRTest, ProgressArrivingWhileShownRefreshesThePage) {
     ASSERT_NE(Segment(), nullptr);
     RunFor(1.0f);
     EXPECT_EQ(Filled(), (std::vector<uint32_t>{3, 3, 0}));
-    // 12 for Bronze, 15 for Silver's first round, 7 into its second.
-    m_player->GetLadderMgr().SetSeasonProgress(SEASON_LADDER_ID, 34, 34);
-    LdrDivisionSegment* segment = Segment();
-    ASSERT_NE(segment, nullptr);
-    EXPECT_EQ(segment->GetDivision(), &page->GetLadder()->divisions[1]);
+    EXPECT_EQ(Get<LdrDivisionIcon>({RESPR_ICON})->GetDisplay(), BRONZE);
+}
+
+// Climbing out of Bronze into the repeatable Silver's second round (12 +
+// 15 + 7 points): Bronze fills to its end, waits a second and slides out
+// left while Silver slides in empty, then Silver counts up to 7 with its
+// repeat line and tier numbers 4 to 6. Falling back into Bronze slides the
+// other way: Silver empties, Bronze comes in full and counts down.
+TEST_F(ResPRTest, AChangeOfDivisionFillsTheOldOneThenSlidesToTheNew) {
+    Season(SEASON_LADDER_ID);
+    m_player->GetLadderMgr().SetSeasonProgress(SEASON_LADDER_ID, 6, 6);
+    ResPR* page = Open();
+    ASSERT_NE(page, nullptr);
+    LdrBar* bar = Get<LdrBar>({RESPR_BAR});
+    ASSERT_NE(bar, nullptr);
     RunFor(1.0f);
+    const LadderDivisionDef* bronze = &page->GetLadder()->divisions[0];
+    const LadderDivisionDef* silver = &page->GetLadder()->divisions[1];
+    const auto slide = [&](uint32_t outTarget, uint32_t inStart, bool leftwards) {
+        LdrDivisionSegment* outgoing = bar->Outgoing();
+        ASSERT_NE(outgoing, nullptr);
+        EXPECT_EQ(outgoing->TargetPoints(), outTarget);
+        EXPECT_EQ(bar->Segment()->ShownPoints(), inStart);
+        const uint32_t outFrame = outgoing->m_frameId;
+        bool slid = false;
+        for (int i = 0; i < 200 && bar->Outgoing(); ++i) {
+            Tick();
+            if (bar->IsSliding() && bar->GetSlide() > 0.2f && bar->GetSlide() < 0.8f && FrameIsValid(outFrame)) {
+                slid = true;
+                const float x = FrameGetRect(outFrame).x0;
+                EXPECT_EQ(x < 0, leftwards) << x;
+            }
+            // The incoming segment waits for the slide.
+            if (bar->Outgoing()) {
+                EXPECT_EQ(bar->Segment()->ShownPoints(), inStart);
+            }
+        }
+        EXPECT_TRUE(slid);
+        EXPECT_EQ(bar->Outgoing(), nullptr);
+    };
+    m_player->GetLadderMgr().SetSeasonProgress(SEASON_LADDER_ID, 34, 34);
+    EXPECT_EQ(bar->Segment()->GetDivision(), silver);
+    slide(12, 0, true);
+    RunFor(1.0f);
+    LdrDivisionSegment* segment = bar->Segment();
     EXPECT_EQ(segment->ShownPoints(), 7u);
     EXPECT_EQ(Filled(), (std::vector<uint32_t>{5, 2, 0}));
     EXPECT_EQ(Get<LdrDivisionIcon>({RESPR_ICON})->GetDisplay(), SILVER);
     EXPECT_NE(FrameGetChild(FrameGetChild(m_page, RESPR_RULES), LdrDivisionRules::CHILD_RULE_3), 0u);
-    const uint32_t segmentFrame = FrameGetChild(FrameGetChild(m_page, RESPR_BAR), 0);
     Decode();
-    EXPECT_EQ(Decoded(FrameGetChild(segmentFrame, LDR_SEGMENT_REPEAT)), "Round 2");
-    EXPECT_EQ(Decoded(FrameGetChild(FrameGetChild(FrameGetChild(segmentFrame, LDR_SEGMENT_TIERS), LDR_TIER_BADGE), 0)),
+    EXPECT_EQ(Decoded(FrameGetChild(segment->m_frameId, LDR_SEGMENT_REPEAT)), "Round 2");
+    EXPECT_EQ(Decoded(FrameGetChild(FrameGetChild(FrameGetChild(segment->m_frameId, LDR_SEGMENT_TIERS), LDR_TIER_BADGE), 0)),
               "4");
-    // Points lost within the division count down.
+    // Points lost within the round count down in place.
     m_player->GetLadderMgr().SetSeasonProgress(SEASON_LADDER_ID, 34, 30);
-    EXPECT_EQ(segment->ShownPoints(), 7u);
+    EXPECT_EQ(bar->Outgoing(), nullptr);
     RunFor(1.0f);
     EXPECT_EQ(segment->ShownPoints(), 3u);
-    EXPECT_EQ(Filled(), (std::vector<uint32_t>{3, 0, 0}));
+    m_player->GetLadderMgr().SetSeasonProgress(SEASON_LADDER_ID, 34, 10);
+    EXPECT_EQ(bar->Segment()->GetDivision(), bronze);
+    slide(0, 12, false);
+    RunFor(1.0f);
+    EXPECT_EQ(bar->Segment()->ShownPoints(), 10u);
+    EXPECT_EQ(Filled(), (std::vector<uint32_t>{3, 4, 3}));
 }
 
 // A tier lights its number once the count reaches it, even at 0 points,
