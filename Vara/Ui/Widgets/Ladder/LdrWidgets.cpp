@@ -18,7 +18,7 @@ namespace Ui::Ladder {
 namespace LadderFile {
 
 constexpr uint32_t CHILD_STYLES = 0x130;
-constexpr float PIP_W = 16, PIP_H = 64, BADGE_W = 64, BADGE_H = 32, BADGE_OVERLAP = 4;
+constexpr float PIP_W = 16, PIP_H = 64, BADGE_W = 64, BADGE_H = 32, BADGE_OVERLAP = 4, BADGE_MIN_H = 18;
 constexpr float TIER_SPACE = 15, NAME_H = 20, ICON_W = 512 * 0.33f, ICON_H = 432 * 0.33f;
 
 uint32_t Text(uint32_t parent, uint32_t code, int32_t font, TextCoded coded, uint32_t color = 0) {
@@ -187,14 +187,17 @@ void LdrTier::OnArrange(FrameArrangeRecord* record) {
     const float n = static_cast<float>(std::max(m_pips, 1u));
     const float s = std::min({1.0f, record->width / (PIP_W * n),
                               record->height / (PIP_H + BADGE_H - BADGE_OVERLAP)});
-    const float pipW = PIP_W * s, pipH = PIP_H * s, badgeH = BADGE_H * s;
+    // The badge keeps room for its number however far the pips shrink.
+    const float badgeH = std::max(BADGE_H * s, std::min(BADGE_MIN_H, record->height * 0.4f));
+    const float pipH = std::max(0.0f, std::min(PIP_H * s, record->height - badgeH + BADGE_OVERLAP * s));
+    const float pipW = PIP_W * s;
     const float left = (record->width - pipW * n) / 2;
     for (uint32_t i = 0; i < m_pips; ++i)
         if (const uint32_t pip = FrameGetChild(m_frameId, i))
             FrameSetPosSize(pip, Coord2f{left + pipW * static_cast<float>(i), badgeH - BADGE_OVERLAP * s},
                             Coord2f{pipW, pipH});
     if (const uint32_t badge = FrameGetChild(m_frameId, LDR_TIER_BADGE)) {
-        const float w = std::min(record->width, BADGE_W * s);
+        const float w = std::min(record->width, std::max(BADGE_W * s, 2 * badgeH));
         FrameSetPosSize(badge, Coord2f{(record->width - w) / 2, 0}, Coord2f{w, badgeH});
         FrameSetDepth(badge, 1);
     }
