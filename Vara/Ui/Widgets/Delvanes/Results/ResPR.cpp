@@ -128,17 +128,25 @@ void ResPR::Refresh() {
 }
 
 void ResPR::OnMeasure(FrameMeasureRecord* record) {
+    if (!m_ladder) {
+        *record->nativeSize = Coord2f{0, 0};
+        return;
+    }
+    // The bar beside the rules column (the emblem over the rules).
     const uint32_t bar = FrameGetChild(m_frameId, RESPR_BAR);
+    const uint32_t rules = FrameGetChild(m_frameId, RESPR_RULES);
     const Coord2f n = bar ? FrameGetNativeSizeOrZero(bar) : Coord2f{0, 0};
-    *record->nativeSize = Coord2f{std::max(250.0f, n.x), m_ladder ? 2 * Pr::LINE + n.y + 8 : 0.0f};
+    const Coord2f r = rules ? FrameGetNativeSizeOrZero(rules) : Coord2f{0, 0};
+    const float column = std::max(r.x, 80.0f);
+    *record->nativeSize = Coord2f{std::max(250.0f, n.x + column + 24), 2 * Pr::LINE + std::max(n.y, r.y + 48) + 12};
 }
 
 void ResPR::OnArrange(FrameArrangeRecord* record) {
     const float w = record->width, h = record->height;
     if (const uint32_t image = FrameGetChild(m_frameId, RESPR_IMAGE))
         FrameSetPosSize(image, Coord2f{0, 0}, Coord2f{w, h});
-    // The names along the top (y grows upward), the bar under them with the
-    // division's emblem on its right, the rules at the bottom.
+    // The names along the top (y grows upward); under them the bar on the
+    // left, and on the right the division's emblem over its rules.
     const float top = h - 4;
     if (const uint32_t name = FrameGetChild(m_frameId, RESPR_SEASON_NAME))
         FrameSetPosSize(name, Coord2f{8, top - Pr::LINE}, Coord2f{w - 16, Pr::LINE});
@@ -147,14 +155,15 @@ void ResPR::OnArrange(FrameArrangeRecord* record) {
     const float rest = std::max(0.0f, top - 2 * Pr::LINE - 4);
     const uint32_t rules = FrameGetChild(m_frameId, RESPR_RULES);
     const Coord2f r = rules ? FrameGetNativeSizeOrZero(rules) : Coord2f{0, 0};
-    const float barH = std::max(0.0f, rest - r.y);
-    const float side = std::min(barH, w / 4);
-    if (const uint32_t icon = FrameGetChild(m_frameId, RESPR_ICON))
-        FrameSetPosSize(icon, Coord2f{w - side - 8, r.y}, Coord2f{side, side});
-    if (const uint32_t bar = FrameGetChild(m_frameId, RESPR_BAR))
-        FrameSetPosSize(bar, Coord2f{4, r.y}, Coord2f{std::max(0.0f, w - side - 20), barH});
+    const float column = std::min(std::max(r.x, 80.0f), w / 2);
+    const float right = w - column - 8;
     if (rules)
-        FrameSetPosSize(rules, Coord2f{8, 0}, Coord2f{w - 16, r.y});
+        FrameSetPosSize(rules, Coord2f{right, 4}, Coord2f{column, std::min(r.y, rest)});
+    const float side = std::max(0.0f, std::min(column, rest - r.y - 8));
+    if (const uint32_t icon = FrameGetChild(m_frameId, RESPR_ICON))
+        FrameSetPosSize(icon, Coord2f{right + (column - side) / 2, std::min(r.y, rest) + 8}, Coord2f{side, side});
+    if (const uint32_t bar = FrameGetChild(m_frameId, RESPR_BAR))
+        FrameSetPosSize(bar, Coord2f{4, 4}, Coord2f{std::max(0.0f, right - 12), std::max(0.0f, rest - 4)});
 }
 
 }  // namespace Ui::Delvanes
