@@ -1005,8 +1005,25 @@ constexpr uint32_t SURVEY_TIME_LIMIT_MS = RECORD_HEADER_BYTES + 12;   // u32
 constexpr uint32_t SURVEY_RECORD_BYTES = RECORD_HEADER_BYTES + 16;
 constexpr uint32_t QUESTION_KIND = 0, QUESTION_TEXT = 4, QUESTION_BYTES = 8;
 }  // namespace SurveyRecord
-// A season (type 292, found by data id): the header only.
+// A season (type 292, found by data id): the slot of its ladder (none: the
+// season keeps no ladder) and its title's text id.
 constexpr uint32_t CONTENT_TYPE_SEASON = 292;
+namespace SeasonRecord {
+constexpr uint32_t SEASON_LADDER = RECORD_HEADER_BYTES;  // slot: ladder
+constexpr uint32_t SEASON_NAME_TEXT = RECORD_HEADER_BYTES + 4;  // u32
+constexpr uint32_t SEASON_RECORD_BYTES = RECORD_HEADER_BYTES + 8;
+// A ladder: the slot and count of its divisions.
+constexpr uint32_t LADDER_DIVISIONS = 0, LADDER_DIVISION_COUNT = 4, LADDER_BYTES = 8;
+// A division: its guid, flags (LADDER_DIVISION_REPEATABLE), the colour its
+// emblem shows (ARGB), its name's text id, and the slot and count of its
+// tiers.
+constexpr uint32_t DIVISION_GUID = 0, DIVISION_FLAGS = 16, DIVISION_COLOR = 20, DIVISION_NAME_TEXT = 24;
+constexpr uint32_t DIVISION_TIERS = 28, DIVISION_TIER_COUNT = 32, DIVISION_BYTES = 36;
+// A tier: its guid and the points it spans.
+constexpr uint32_t TIER_GUID = 0, TIER_POINTS = 16, TIER_BYTES = 20;
+// A ladder holds at most this many divisions and a division this many tiers.
+constexpr uint32_t LADDER_DIVISIONS_MAX = 10, DIVISION_TIERS_MAX = 16;
+}  // namespace SeasonRecord
 // A credits record (type 138, found by data id) and what its entries
 // point at.
 namespace CreditsRecord {

@@ -1642,7 +1642,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  MsgPeerWriter(424).Packed(0).Byte(6).Bytes());
                 } else if (m.Text(0) == u"/delvaneend") {
                     // The run's score breakdown: two events (a kill worth 3 x
-                    // 250, a find worth 500) and the five totals.
+                    // 250, a find worth 500) and the five totals; then the
+                    // hero's standing on the Delvane season's ladder (season
+                    // 2: best 15, now 9 points).
                     Say("the Delvane run's score breakdown sent (698)");
                     session.Send(MsgPeerWriter(698)
                                      .Byte(2)
@@ -1650,6 +1652,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                      .Packed(2).Packed(500).Byte(1).Packed(1)
                                      .Packed(1250).Packed(750).Packed(500).Packed(0).Packed(1250)
                                      .Bytes());
+                    Say("the hero's Delvane season progress sent: best 15, 9 points (250)");
+                    session.Send(MsgPeerWriter(250).Packed(1).Packed(2).Packed(15).Packed(9).Bytes());
                 } else if (m.Text(0) == u"/removal") {
                     Say("the instance's removal notice sent (676)");
                     session.Send(MsgPeerWriter(676).Bytes());

@@ -635,6 +635,18 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST, u"Bronze"},
     {CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST + 1, u"Silver"},
     {CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST + 2, u"Gold"},
+    // The Delvane season's ladder: its title, its divisions, their repeat
+    // line and rules.
+    {CONTENT_SET_TEXT_DELVANE_SEASON, u"Season of the Deep"},
+    {CONTENT_SET_TEXT_DELVANE_DIVISION_FIRST, u"Bronze Depths"},
+    {CONTENT_SET_TEXT_DELVANE_DIVISION_FIRST + 1, u"Silver Depths"},
+    {265686, u"Round %num1%"},
+    {632672, u"Division rules"},
+    {695586, u"Points are kept when a run fails"},
+    {694824, u"A failed run loses points"},
+    {640963, u"Tiers are kept once reached"},
+    {641082, u"Points can fall below a tier"},
+    {641043, u"The division repeats"},
     // The full reward tier's title.
     {DATAGEN_REWARD_TEXT_TITLE, u"Harbour Master"},
     // A map label's reward section: its title, the next reward's heading

@@ -395,6 +395,11 @@ constexpr uint32_t CONTENT_SET_LEGEND_ICONS[3] = {CONTENT_SET_ICON_MEND, CONTENT
 constexpr uint32_t CONTENT_SET_BANG_FILE = 291260;
 // The names of reward coordinator 1's three tiers.
 constexpr uint32_t CONTENT_SET_TEXT_COORDINATOR_TIER_FIRST = 640980;
+// The Delvane season's (season 2's) title and its ladder's two divisions:
+// Bronze (tiers of 3, 4 and 5 points) and the repeatable Silver (three of
+// 5), with their names.
+constexpr uint32_t CONTENT_SET_TEXT_DELVANE_SEASON = 641480;
+constexpr uint32_t CONTENT_SET_TEXT_DELVANE_DIVISION_FIRST = 641481;
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
 // Of those, the composited characters' files: the composite data of the
 // playable models, the source textures their components paint from and

@@ -21,6 +21,7 @@
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliKennel.h"
+#include "Vara/Char/Cli/CharCliLadder.h"
 #include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
@@ -216,6 +217,40 @@ void FillInstanceEntries(CContentPackBuilder* pack, uint32_t global) {
     }
 }
 
+// Season 2's ladder (the Delvane season's): two divisions, Bronze of tiers
+// of 3, 4 and 5 points and the repeatable Silver of three tiers of 5.
+void FillSeasonLadder(CContentPackBuilder* pack, uint32_t season) {
+    using namespace ContentSchema::SeasonRecord;
+    pack->SetU32(season + SEASON_NAME_TEXT, CONTENT_SET_TEXT_DELVANE_SEASON);
+    const uint32_t ladder = pack->AddBytes(LADDER_BYTES);
+    const uint32_t divisions = pack->AddBytes(2 * DIVISION_BYTES);
+    const struct {
+        uint32_t flags, color;
+        std::vector<uint32_t> tiers;
+    } shape[2] = {{0, 0xFFC07840, {3, 4, 5}}, {LADDER_DIVISION_REPEATABLE, 0xFFB8C8D8, {5, 5, 5}}};
+    for (uint32_t d = 0; d < 2; ++d) {
+        const uint32_t division = divisions + d * DIVISION_BYTES;
+        Guid guid = {};
+        reinterpret_cast<uint8_t*>(&guid)[0] = static_cast<uint8_t>(0xD0 + d);
+        pack->SetGuid(division + DIVISION_GUID, guid);
+        pack->SetU32(division + DIVISION_FLAGS, shape[d].flags);
+        pack->SetU32(division + DIVISION_COLOR, shape[d].color);
+        pack->SetU32(division + DIVISION_NAME_TEXT, CONTENT_SET_TEXT_DELVANE_DIVISION_FIRST + d);
+        const uint32_t count = static_cast<uint32_t>(shape[d].tiers.size());
+        const uint32_t tiers = pack->AddBytes(count * TIER_BYTES);
+        for (uint32_t t = 0; t < count; ++t) {
+            reinterpret_cast<uint8_t*>(&guid)[1] = static_cast<uint8_t>(t + 1);
+            pack->SetGuid(tiers + t * TIER_BYTES + TIER_GUID, guid);
+            pack->SetU32(tiers + t * TIER_BYTES + TIER_POINTS, shape[d].tiers[t]);
+        }
+        pack->SetLocalSlot(division + DIVISION_TIERS, tiers);
+        pack->SetU32(division + DIVISION_TIER_COUNT, count);
+    }
+    pack->SetLocalSlot(ladder + LADDER_DIVISIONS, divisions);
+    pack->SetU32(ladder + LADDER_DIVISION_COUNT, 2);
+    pack->SetLocalSlot(season + SEASON_LADDER, ladder);
+}
+
 // The account's records the game server names: the guild ladder
 // (leaderboard 1, a group board; its Guid ends in type 197 and id 1),
 // reward coordinator 1 with tiers at 10, 30 and 60 points (named, of
@@ -243,7 +278,9 @@ void FillAccount(CContentPackBuilder* pack, uint32_t global) {
     pack->SetLocalSlot(coordinator + COORDINATOR_ENTRIES, entries);
     pack->SetU32(coordinator + COORDINATOR_ENTRY_COUNT, 3);
     pack->AddStandardRecord(CONTENT_TYPE_SEASON, global, nullptr, 0, 1, u"Seasons.First Season", nullptr);
-    pack->AddStandardRecord(CONTENT_TYPE_SEASON, global, nullptr, 0, 2, u"Seasons.Second Season", nullptr);
+    const uint32_t delvane = pack->RecordOffset(pack->AddStandardRecord(
+        CONTENT_TYPE_SEASON, global, nullptr, 0, 2, u"Seasons.Second Season", nullptr, SeasonRecord::SEASON_RECORD_BYTES));
+    FillSeasonLadder(pack, delvane);
     // The wallet's currencies: configuration entries holding their ids.
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);
     const struct {

@@ -5,6 +5,8 @@
 #include "tools/UiDump/UiDumpDelvanes.h"
 
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "Core/Common/Prop.h"
 #include "Engine/Controls/CtlText.h"
@@ -15,6 +17,8 @@
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Delvanes/Delvanes.h"
+#include "Vara/Ui/Widgets/Delvanes/Results/ResPR.h"
+#include "Vara/Ui/Widgets/Ladder/LdrWidgets.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGemPurchaseConfirmation.h"
 #include "tools/UiDump/UiDumpDelvanesScene.h"
 #include "tools/UiDump/UiDumpShared.h"
@@ -40,6 +44,33 @@ void PrintTexts(uint32_t frameId) {
 
 uint32_t Page(uint32_t frame) { return FrameHasClass(frame, CtlDialogProc) ? CtlDialogGetPageFrame(frame) : frame; }
 
+// The season page's ladder: the division on show, its points and each
+// tier's filled pips, and the emblem's colour.
+void PrintSeasonPage(uint32_t page) {
+    using namespace Ui::Delvanes;
+    const uint32_t results = page ? FrameGetChild(page, SS_SUMMARY_RESULTS) : 0;
+    const uint32_t choice = results ? FrameGetChild(results, SS_RESULTS_CHOICE) : 0;
+    const uint32_t season = choice ? FrameGetChild(choice, SS_CHOICE_SEASON) : 0;
+    const auto* rank = season && FrameHasClass(season, TCtlInstance<ResPR>::Proc)
+                           ? static_cast<const ResPR*>(FrameGetInstance(season))
+                           : nullptr;
+    if (!rank || !rank->GetLadder())
+        return;
+    const uint32_t bar = FrameGetChild(season, RESPR_BAR);
+    const auto* segment = bar ? static_cast<Ui::Ladder::LdrBar*>(FrameGetInstance(bar))->Segment() : nullptr;
+    const LadderDivisionDef* division = segment ? segment->GetDivision() : nullptr;
+    if (!division)
+        return;
+    std::printf("season page: division %d at %u of %u points, pips", LadderDivisionIndex(rank->GetLadder(), division),
+                segment->ShownPoints(), segment->TargetPoints());
+    for (uint32_t i = 0; i < division->tierCount; ++i)
+        if (const uint32_t tier = FrameGetChild(segment->m_frameId, Ui::Ladder::LDR_SEGMENT_TIERS + i))
+            std::printf(" %u", static_cast<Ui::Ladder::LdrTier*>(FrameGetInstance(tier))->FilledPips());
+    const uint32_t icon = FrameGetChild(season, RESPR_ICON);
+    std::printf(", emblem %08x\n",
+                icon ? static_cast<Ui::Ladder::LdrDivisionIcon*>(FrameGetInstance(icon))->GetDisplay() : 0u);
+}
+
 // What the panels hold beyond their words.
 void PrintState(const UiDelvanesScene& scene) {
     using namespace Ui::Delvanes;
@@ -59,6 +90,7 @@ void PrintState(const UiDelvanesScene& scene) {
         if (SsSummaryGetState(Page(scene.frame), &summary))
             std::printf("summary: total %d shown %d, choice state %u, bar %.2f\n", summary.total, summary.shown,
                         summary.choiceState, summary.progress);
+        PrintSeasonPage(Page(scene.frame));
     } else if (scene.state == UI_DELVANES_GEM || scene.state == UI_DELVANES_GEM_RED) {
         DlgGemPurchaseState gem{};
         if (DlgGemPurchaseGetState(Page(scene.frame), &gem))
@@ -74,7 +106,11 @@ void UiDumpDelvanesRun() {
     PropContext* props = PropContextCreate(0);
     PropContextSet(props);
     static CTextTable texts;
-    texts.Publish(TEXTS, sizeof TEXTS / sizeof TEXTS[0]);
+    std::vector<TextEntry> entries(std::begin(TEXTS), std::end(TEXTS));
+    const UiDelvanesText* ladder = nullptr;
+    for (uint32_t i = 0, n = UiDelvanesTexts(&ladder); i < n; ++i)
+        entries.push_back(TextEntry{ladder[i].id, ladder[i].text});
+    texts.Publish(entries.data(), entries.size());
     for (uint32_t s = 0; s < UI_DELVANES_STATES; ++s) {
         const auto state = static_cast<UiDelvanesState>(s);
         UiDelvanesScene scene = UiDelvanesSceneBuild(state);

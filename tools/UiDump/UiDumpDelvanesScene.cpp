@@ -3,6 +3,7 @@
 #include "tools/UiDump/UiDumpDelvanesScene.h"
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -12,7 +13,11 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Frame/Frame.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliCurrency.h"
+#include "Vara/Char/Cli/CharCliLadder.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentConfig.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
@@ -22,6 +27,7 @@
 #include "Vara/Ui/Widgets/Dialog/DlgGemPurchaseConfirmation.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsConst.h"
+#include "Vara/World/Season/SeasonContext.h"
 
 namespace UiDumpDelvanesFile {
 
@@ -82,6 +88,12 @@ struct Live {
     InstanceClient::InstanceJoinable offer;
     ScnInstanceJoin join{};
     void* savedInstance = nullptr;
+    // The season panel's: the season context, the character context with
+    // the controlled player, and what the slots held.
+    SeasonClient::CContext seasons;
+    CharClient::CContext* characters = nullptr;
+    void* savedSeasons = nullptr;
+    void* savedCharacters = nullptr;
     uint32_t extra = 0;
     int frames = 160;
 };
@@ -121,6 +133,61 @@ void Sources() {
     sources.join = [](int, uint32_t, const DelvaneSelection&) { return true; };
     sources.adjustHub = [](const DelvaneSelection&) { return true; };
     DelvaneSetSources(sources);
+}
+
+constexpr uint32_t TEXT_SEASON = 641480, TEXT_DIVISION_FIRST = 641481, SEASON_ID = 2;
+constexpr UiDelvanesText TEXTS[] = {
+    {TEXT_SEASON, u"Season of the Deep"}, {TEXT_DIVISION_FIRST, u"Bronze Depths"},
+    {TEXT_DIVISION_FIRST + 1, u"Silver Depths"}, {265686, u"Round %num1%"}, {632672, u"Division rules"},
+    {694824, u"A failed run loses points"}, {641082, u"Points can fall below a tier"},
+    {641043, u"The division repeats"},
+};
+
+void Store(uint32_t at, uint32_t offset, uint32_t value) { std::memcpy(ContentArenaRange(at, offset + 4) + offset, &value, 4); }
+
+// The running Delvane season's record in the content arena, with its
+// ladder, and the player's standing on it (best 15, 9 points).
+void SeasonPanelContexts(Live& live) {
+    using namespace ContentSchema::SeasonRecord;
+    if (!ContentArenaStartup())
+        return;
+    const uint32_t record = ContentArenaAlloc(SEASON_RECORD_BYTES);
+    const uint32_t ladder = ContentArenaAlloc(LADDER_BYTES);
+    const uint32_t divisions = ContentArenaAlloc(2 * DIVISION_BYTES);
+    if (!record || !ladder || !divisions)
+        return;
+    Store(record, ContentSchema::RECORD_DATA_ID, SEASON_ID);
+    Store(record, SEASON_NAME_TEXT, TEXT_SEASON);
+    Store(record, SEASON_LADDER, ladder);
+    Store(ladder, LADDER_DIVISIONS, divisions);
+    Store(ladder, LADDER_DIVISION_COUNT, 2);
+    const uint32_t tiers[2][3] = {{3, 4, 5}, {5, 5, 5}};
+    for (uint32_t d = 0; d < 2; ++d) {
+        const uint32_t division = divisions + d * DIVISION_BYTES;
+        const uint32_t at = ContentArenaAlloc(3 * TIER_BYTES);
+        if (!at)
+            return;
+        Store(division, DIVISION_GUID, 0xD0 + d);
+        Store(division, DIVISION_FLAGS, d ? LADDER_DIVISION_REPEATABLE : 0);
+        Store(division, DIVISION_COLOR, d ? 0xFFB8C8D8 : 0xFFC07840);
+        Store(division, DIVISION_NAME_TEXT, TEXT_DIVISION_FIRST + d);
+        Store(division, DIVISION_TIERS, at);
+        Store(division, DIVISION_TIER_COUNT, 3);
+        for (uint32_t t = 0; t < 3; ++t) {
+            Store(at + t * TIER_BYTES, TIER_GUID, 0xD0 + d + ((t + 1) << 8));
+            Store(at + t * TIER_BYTES, TIER_POINTS, tiers[d][t]);
+        }
+    }
+    live.seasons.SetSeason(DELVANE_SEASON_TYPE, 0, ContentArenaRange(record, SEASON_RECORD_BYTES), -1000,
+                           1000000000000LL, 0);
+    live.savedSeasons = PropContextGetSafe()->slots[PROP_SLOT_SEASON_CLIENT];
+    PropSet(PROP_SLOT_SEASON_CLIENT, &live.seasons);
+    live.characters = MemNew<CharClient::CContext>(MemCategoryGetUI());
+    live.savedCharacters = PropContextGetSafe()->slots[PROP_SLOT_CHAR_CLIENT];
+    PropSet(PROP_SLOT_CHAR_CLIENT, live.characters);
+    CharClient::CPlayer* player = live.characters->PlayerCreate(1, u"Tamsin", Guid{}, 0);
+    live.characters->SetControlledPlayer(player);
+    player->GetLadderMgr().SetSeasonProgress(SEASON_ID, 15, 9);
 }
 
 void Centre(uint32_t frame) {
@@ -170,6 +237,8 @@ UiDelvanesScene UiDelvanesSceneBuild(UiDelvanesState state) {
     DlgGemPurchaseSetWallet(&live.wallet);
     live.wallet.SetCurrencyAmount(UiDumpDelvanesFile::GEMS, 500);
     Sources();
+    if (state == UI_DELVANES_SUMMARY)
+        UiDumpDelvanesFile::SeasonPanelContexts(live);
     switch (state) {
     case UI_DELVANES_DIALOG_SCALES:
         Ui::DialogManagerGet()->SetDialogValue(DELVANE_DIALOG_VALUE_TAB, 1);
@@ -249,10 +318,21 @@ void UiDelvanesSceneDestroy(UiDelvanesScene* scene) {
         DlgGemPurchaseSetWallet(nullptr);
         ContentConfigSetTable(nullptr);
         InstanceClient::InstanceClientSetWorld(nullptr);
+        if (CharClient::CContext* characters = UiDumpDelvanesFile::s_live->characters) {
+            PropSet(PROP_SLOT_SEASON_CLIENT, UiDumpDelvanesFile::s_live->savedSeasons);
+            PropSet(PROP_SLOT_CHAR_CLIENT, UiDumpDelvanesFile::s_live->savedCharacters);
+            MemDelete(characters);
+            LadderSeasonCacheClear();
+        }
         PropSet(PROP_SLOT_INSTANCE_CLIENT, UiDumpDelvanesFile::s_live->savedInstance);
         MemDelete(UiDumpDelvanesFile::s_live);
         UiDumpDelvanesFile::s_live = nullptr;
     }
     DelvaneSetSources({});
     *scene = UiDelvanesScene{};
+}
+
+uint32_t UiDelvanesTexts(const UiDelvanesText** out) {
+    *out = UiDumpDelvanesFile::TEXTS;
+    return static_cast<uint32_t>(std::size(UiDumpDelvanesFile::TEXTS));
 }

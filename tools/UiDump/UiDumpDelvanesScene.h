@@ -6,7 +6,9 @@
 // dialog on its scale list; the HUD status panel with its score bar at 600
 // past two markers; the HUD button; the launcher of an entrance's offer;
 // the hub adjuster; the score summary with its rows revealed and once it
-// switched to the season panel;
+// switched to the season panel (the running season's ladder: Bronze of
+// tiers of 3, 4 and 5 points, then the repeatable Silver; the player at 9
+// points, best 15);
 // the gem confirmation with a price the wallet holds and with one it does
 // not. vl2-ui-dump --delvanes prints each state; the interface's GL goldens
 // draw them.
@@ -41,3 +43,10 @@ void UiDelvanesPageSize(UiDelvanesState state, uint32_t* width, uint32_t* height
 UiDelvanesScene UiDelvanesSceneBuild(UiDelvanesState state);
 void UiDelvanesSceneRun(void (*frame)());
 void UiDelvanesSceneDestroy(UiDelvanesScene* scene);
+
+// The texts the season panel's ladder shows, for the caller's text table.
+struct UiDelvanesText {
+    uint32_t id;
+    const char16_t* text;
+};
+uint32_t UiDelvanesTexts(const UiDelvanesText** out);

@@ -11,6 +11,8 @@
 #include "Core/Collections/Dictionary.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
 
 struct LadderDivisionEntry {
     const LadderDivisionDef* def;
@@ -322,4 +324,114 @@ uint32_t LadderFlagTextId(uint32_t flag, bool set) {
     case 8: return set ? 688899 : 683790;
     default: return 0;
     }
+}
+
+namespace {
+
+// A season's ladder as read from its record: the definition and the
+// storage it points into.
+struct SeasonLadder {
+    const void* record = nullptr;
+    uint32_t generation = 0;  // the arena's when read
+    LadderDef def = {};
+    TArray<LadderDivisionDef> divisions;
+    TArray<LadderTierDef> tiers;
+    TArray<const uint8_t*> entries;
+};
+
+TArray<SeasonLadder*>& SeasonLadders() {
+    static TArray<SeasonLadder*> ladders;
+    return ladders;
+}
+
+uint32_t LoadU32(const uint8_t* p, uint32_t offset) {
+    uint32_t value;
+    std::memcpy(&value, p + offset, 4);
+    return value;
+}
+
+bool ReadSeasonLadder(const uint8_t* record, SeasonLadder* out) {
+    using namespace ContentSchema::SeasonRecord;
+    const uint32_t ladderAt = ContentLoadSlot<uint8_t>(record, SEASON_LADDER).Offset();
+    const uint8_t* ladder = ladderAt ? ContentArenaRange(ladderAt, LADDER_BYTES) : nullptr;
+    if (!ladder)
+        return false;
+    const uint32_t count = LoadU32(ladder, LADDER_DIVISION_COUNT);
+    const uint32_t divisionsAt = ContentLoadSlot<uint8_t>(ladder, LADDER_DIVISIONS).Offset();
+    const uint8_t* divisions = count && count <= LADDER_DIVISIONS_MAX && divisionsAt
+                                   ? ContentArenaRange(divisionsAt, count * DIVISION_BYTES)
+                                   : nullptr;
+    if (!divisions) {
+        DataCheckFailed(__FILE__, __LINE__, "season ladder: %u divisions out of reach", count);
+        return false;
+    }
+    uint32_t tierTotal = 0;
+    for (uint32_t d = 0; d < count; ++d)
+        tierTotal += std::min(LoadU32(divisions + d * DIVISION_BYTES, DIVISION_TIER_COUNT), DIVISION_TIERS_MAX + 1);
+    // The tiers are gathered first: the divisions point into their array.
+    out->tiers.SetCount(tierTotal);
+    uint32_t next = 0;
+    for (uint32_t d = 0; d < count; ++d) {
+        const uint8_t* entry = divisions + d * DIVISION_BYTES;
+        const uint32_t tierCount = LoadU32(entry, DIVISION_TIER_COUNT);
+        const uint32_t tiersAt = ContentLoadSlot<uint8_t>(entry, DIVISION_TIERS).Offset();
+        const uint8_t* tiers = tierCount && tierCount <= DIVISION_TIERS_MAX && tiersAt
+                                   ? ContentArenaRange(tiersAt, tierCount * TIER_BYTES)
+                                   : nullptr;
+        if (!tiers) {
+            DataCheckFailed(__FILE__, __LINE__, "season ladder: division %u has %u tiers out of reach", d, tierCount);
+            return false;
+        }
+        LadderDivisionDef& division = out->divisions.New();
+        std::memcpy(&division.guid, entry + DIVISION_GUID, sizeof division.guid);
+        division.flags = LoadU32(entry, DIVISION_FLAGS);
+        division.tiers = &out->tiers[next];
+        division.tierCount = tierCount;
+        out->entries.Add(entry);
+        for (uint32_t t = 0; t < tierCount; ++t, ++next) {
+            std::memcpy(&out->tiers[next].guid, tiers + t * TIER_BYTES + TIER_GUID, sizeof(Guid));
+            out->tiers[next].points = LoadU32(tiers + t * TIER_BYTES, TIER_POINTS);
+        }
+    }
+    std::memcpy(&out->def.guid, record + ContentSchema::RECORD_GUID, sizeof(Guid));
+    out->def.divisions = out->divisions.Data();
+    out->def.divisionCount = count;
+    // A ladder the index refuses is none.
+    return LadderGetIndex(&out->def) != nullptr;
+}
+
+}  // namespace
+
+const LadderDef* LadderOfSeasonRecord(const void* seasonRecord) {
+    if (!seasonRecord)
+        return nullptr;
+    // A record read before the arena rolled back or reset names other bytes
+    // now: it is read again.
+    const uint32_t generation = ContentArenaGeneration();
+    for (SeasonLadder* ladder : SeasonLadders())
+        if (ladder->record == seasonRecord && ladder->generation == generation)
+            return ladder->divisions.Count() ? &ladder->def : nullptr;
+    auto* ladder = MemNew<SeasonLadder>(MemCategoryGetCharClient());
+    ladder->record = seasonRecord;
+    ladder->generation = generation;
+    if (!ReadSeasonLadder(static_cast<const uint8_t*>(seasonRecord), ladder)) {
+        ladder->divisions.Clear();
+        ladder->entries.Clear();
+    }
+    SeasonLadders().Add(ladder);
+    return ladder->divisions.Count() ? &ladder->def : nullptr;
+}
+
+const uint8_t* LadderDivisionRecord(const LadderDef* ladder, const LadderDivisionDef* division) {
+    for (const SeasonLadder* season : SeasonLadders())
+        if (&season->def == ladder && division >= season->divisions.Data() &&
+            division < season->divisions.Data() + season->divisions.Count())
+            return season->entries[static_cast<uint32_t>(division - season->divisions.Data())];
+    return nullptr;
+}
+
+void LadderSeasonCacheClear() {
+    for (SeasonLadder* ladder : SeasonLadders())
+        MemDelete(ladder);
+    SeasonLadders().Clear();
 }

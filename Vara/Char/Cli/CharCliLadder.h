@@ -87,3 +87,13 @@ uint32_t LadderIndexDivisionTotal(const LadderIndex* index, const LadderDivision
 // index does not hold it.
 bool LadderIndexTier(const LadderIndex* index, const LadderTierDef* tier, uint32_t* start, uint32_t* number);
 void LadderIndexCacheClear();
+
+// The ladder of a season record (content type 292), read once per record
+// while the content arena keeps its generation, and kept until
+// LadderSeasonCacheClear; null for none. A malformed ladder
+// (a slot outside the content, too many divisions or tiers) is refused
+// with a log line.
+const LadderDef* LadderOfSeasonRecord(const void* seasonRecord);
+// The content entry of a division of a season's ladder (null for another).
+const uint8_t* LadderDivisionRecord(const LadderDef* ladder, const LadderDivisionDef* division);
+void LadderSeasonCacheClear();

@@ -1800,6 +1800,7 @@ TEST(MainPlayScenesTest, OnADelvanesMapTheRunReachesTheHudAndItsBreakdownOpensTh
                                    "vl2-login-server: a Delvane run at scale 3 with 1250 points sent (701, 695, 697)\n",
                                    "Vl2: Delvane: not in the hub, run level 3, score 1250, season running\n",
                                    "vl2-login-server: the Delvane run's score breakdown sent (698)\n",
+                                   "vl2-login-server: the hero's Delvane season progress sent: best 15, 9 points (250)\n",
                                    "Vl2: Delvane: the run's score breakdown arrived, the summary opens\n",
                                    "Vl2: the Delvane score summary opens\n", "exit 0"},
                                   &missing),

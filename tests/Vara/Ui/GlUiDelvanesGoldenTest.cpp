@@ -23,6 +23,9 @@ protected:
             return;
         m_strings.Set(0, UI_TEXT_LITERAL_LINE, u"%str1%");
         m_strings.Set(0, 49780, u"%num1%");
+        const UiDelvanesText* ladder = nullptr;
+        for (uint32_t i = 0, n = UiDelvanesTexts(&ladder); i < n; ++i)
+            m_strings.Set(0, ladder[i].id, ladder[i].text);
         FrameSetTweenClock([] { return g_goldenMs; });
     }
     void StopArtUi() override {

@@ -2,7 +2,8 @@
 // confirmation exactly as the golden text has it; the lines that carry the
 // panels' state are checked on their own too, so that a golden taken again
 // cannot quietly accept a bar that stopped short, markers that did not
-// light, a summary that never turned or a price that is not red.
+// light, a summary that never turned, a season page that did not count up
+// or a price that is not red.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ TEST(UiDumpDelvanes, PrintsTheGoldenTextForEveryState) {
                                  "marker 3: value 3, 3 pips in state 4\n", "==== hud-button", "==== launcher",
                                  "text=\"Scale 15 - Thorn Isle\"", "==== hub-adjuster",
                                  "summary: total 1250 shown 1250, choice state 3, bar 1.00\n",
+                                 "season page: division 0 at 9 of 9 points, pips 3 4 2, emblem ffc07840\n",
                                  "gem price 400, confirm enabled\n", "gem price 900 in red, confirm enabled"}),
               "")
         << out;

@@ -17,6 +17,7 @@
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/Delvanes/Delvanes.h"
+#include "Vara/Ui/Widgets/Delvanes/Results/ResPR.h"
 #include "Vara/Ui/Widgets/Delvanes/Results/ResultsRowList.h"
 #include "Vara/World/Instance/InsCliContext.h"
 
@@ -146,15 +147,11 @@ public:
         if (const uint32_t list = FrameCreate(m_frameId, CHILD_STYLES | FRAME_STYLE_INSTANCE_PRESET, SS_CHOICE_FIRST,
                                               TCtlInstance<ResultsRowList>::Proc, &rows))
             FrameSetOpacity(list, 0);
-        const DelvaneSources& s = DelvaneGetSources();
-        char16_t season[128];
-        const char16_t* name = s.seasonName ? s.seasonName() : nullptr;
-        if (DelvaneSeasonActive())
-            StrPrintf(season, 128, u"%s: %u points", name ? name : u"Delvane season", s.seasonPoints ? s.seasonPoints() : 0u);
-        else
-            StrCopy(season, u"", 128);
-        if (const uint32_t progress = Text(m_frameId, CHILD_STYLES, SS_CHOICE_SEASON, 4, season))
-            FrameSetOpacity(progress, 0);
+        // The player's season progress, faded in when the panel turns.
+        CtlCreateParam season{this, 0};
+        if (const uint32_t page = FrameCreate(m_frameId, CHILD_STYLES | FRAME_STYLE_INSTANCE_PRESET, SS_CHOICE_SEASON,
+                                              TCtlInstance<ResPR>::Proc, &season))
+            FrameSetOpacity(page, 0);
         if (const uint32_t bar = FrameCreate(m_frameId, STYLES, SS_CHOICE_PROGRESS, CtlProgressProc, nullptr)) {
             CtlProgressSetSmoothTime(bar, 0.1f);
             CtlProgressSetRatio(bar, 0);
@@ -239,11 +236,13 @@ private:
         default: break;
         }
     }
-    // The rows' size, at least the season line's.
+    // The larger of the rows and the season page, at least 60 high.
     Coord2f Rows() const {
         const uint32_t list = FrameGetChild(m_frameId, SS_CHOICE_FIRST);
+        const uint32_t season = FrameGetChild(m_frameId, SS_CHOICE_SEASON);
         const Coord2f n = list ? FrameGetNativeSizeOrZero(list) : Coord2f{0, 0};
-        return Coord2f{n.x, std::max(60.0f, n.y)};
+        const Coord2f p = season ? FrameGetNativeSizeOrZero(season) : Coord2f{0, 0};
+        return Coord2f{std::max(n.x, p.x), std::max({60.0f, n.y, p.y})};
     }
     void Highlight(uint32_t which) {
         CtlTextSetColor(FrameGetChild(m_frameId, SS_CHOICE_LABEL_1), which == 1 ? HIGHLIGHT : PLAIN);
