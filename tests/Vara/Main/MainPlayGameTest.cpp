@@ -196,7 +196,7 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
     const std::string& out = ScriptedGamePlay();
     std::string missing;
     EXPECT_TRUE(GameLinesInOrder(out,
-                        {"Vl2: the game content is loaded: 21 skills\n",
+                        {"Vl2: the game content is loaded: 23 skills\n",
                          "vl2-login-server: the hero's skill bar, an item, the container's lootable and PvP game state 3 sent\n",
                          "Vl2: agent 51 (Wolf) selected\n",
                          "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
