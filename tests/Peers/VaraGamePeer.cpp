@@ -1400,6 +1400,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                         .Packed(slot).Bytes();
                         session.Send(kits);
                     }
+                    if (m_options.outfit) {
+                        Say("the outfit Wayfarer unlocked, dyed and shown on the hero (299, 294, 296)");
+                        session.Send(MsgPeerWriter(299).Word(DATAGEN_OUTFIT_WAYFARER).Bytes() +
+                                     MsgPeerWriter(294).Packed(HERO_AGENT).Word(DATAGEN_DYE_CRIMSON)
+                                         .Word(DATAGEN_DYE_OCHRE).Word(0).Word(0).Bytes() +
+                                     MsgPeerWriter(296).Packed(HERO_AGENT).Word(DATAGEN_OUTFIT_WAYFARER).Bytes());
+                    }
                     if (m_options.questAndMegaphone) {
                         Say("three megaphones and the active quest with guest completion sent (721, 386, 390)");
                         // The hero's account has VIP time (84), for the
