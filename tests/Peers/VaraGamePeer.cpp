@@ -1404,7 +1404,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         Say("the outfit Wayfarer unlocked, dyed and shown on the hero (299, 294, 296)");
                         session.Send(MsgPeerWriter(299).Word(DATAGEN_OUTFIT_WAYFARER).Bytes() +
                                      MsgPeerWriter(294).Packed(HERO_AGENT).Word(DATAGEN_DYE_CRIMSON)
-                                         .Word(DATAGEN_DYE_OCHRE).Word(0).Word(0).Bytes() +
+                                         .Word(DATAGEN_DYE_COBALT).Word(0).Word(0).Bytes() +
                                      MsgPeerWriter(296).Packed(HERO_AGENT).Word(DATAGEN_OUTFIT_WAYFARER).Bytes());
                     }
                     if (m_options.questAndMegaphone) {
@@ -1812,7 +1812,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 } else if (m.Text(0) == u"/dye" && chestWorn) {
                     Say("the hero's starter chest dyed crimson and moss (707)");
                     session.Send(MsgPeerWriter(707).Packed(GAME_PEER_STARTER_CHEST_ITEM)
-                                     .Word(DATAGEN_DYE_CRIMSON).Word(DATAGEN_DYE_MOSS).Word(0).Word(0).Bytes());
+                                     .Word(DATAGEN_DYE_MOSS).Word(DATAGEN_DYE_MOSS).Word(0).Word(0).Bytes());
                 } else if (m.Text(0) == u"/letter" && m_options.mail) {
                     // A new letter from the harbourmaster, and the letter
                     // notice that tells the player of it.

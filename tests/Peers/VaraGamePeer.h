@@ -109,7 +109,7 @@ struct GamePlayPeerOptions {
     // ticket up (221).
     bool appearanceKits = false;
     // The hero's wardrobe holds the outfit "Wayfarer" (299), in crimson and
-    // ochre (294), and shows it (296).
+    // cobalt (294), and shows it (296).
     bool outfit = false;
     // The hero holds this many orbs in its bags (721, 202), with its first
     // inventory (0: none).
