@@ -135,8 +135,10 @@ void AddArmorDyes(CContentPackBuilder* pack) {
                             {u"Vl2.Common.Color.Dye Ochre", DATAGEN_DYE_OCHRE, {128, 128, 40, 200, 128}, {190, 140, 40}}};
     uint32_t offsets[4];
     unsigned count = 0;
+    // Material 0: the same shift for whichever material a channel's mode
+    // names, so that an outfit's dye shows on every dyeable channel.
     for (const Dye& dye : DYES)
-        offsets[count++] = pack->RecordOffset(pack->AddDyeColor(0, nullptr, dye.name, dye.shown, dye.shift, 1, dye.dataId));
+        offsets[count++] = pack->RecordOffset(pack->AddDyeColor(0, nullptr, dye.name, dye.shown, dye.shift, 0, dye.dataId));
     // The underlayers' default colours, by guid: an unbleached linen on the
     // first channel, the others as they are.
     constexpr uint8_t UNDERLAYER_SHIFTS[4][5] = {

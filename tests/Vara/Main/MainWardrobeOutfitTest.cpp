@@ -95,11 +95,35 @@ TEST_F(MainWardrobeOutfit, TheContentsOutfitNamesItsSkinsBySlotAndAnUnknownOneIs
     EXPECT_EQ(wardrobe.GetOutfitSkin(6), DATAGEN_OUTFIT_LEGS_SKIN);
     EXPECT_EQ(wardrobe.GetOutfitSkin(5), 0u) << "the outfit has no helm";
     EXPECT_TRUE(wardrobe.IsOutfitShown());
+
+    // The chest's colour channels in the outfit's dyes (294), each in the
+    // material of the channel's mode in the composite data; undyed ones
+    // neutral. The chest's dyed channels are in mode 1, so a dye without a
+    // shift for that material would leave the outfit undyed.
+    wardrobe.SetOutfitDyesFromServer({DATAGEN_DYE_CRIMSON, DATAGEN_DYE_COBALT, 0, 0});
+    const Token64 race = ConstCharModelToken(0, 0), chest("chesta");
+    CharClient::WardrobeMaterial materials[CharClient::WARDROBE_COLOR_SLOTS];
+    ASSERT_TRUE(wardrobe.GetSkinMaterials(static_cast<uint32_t>(race.Bits()), static_cast<uint32_t>(race.Bits() >> 32),
+                                          DATAGEN_OUTFIT_CHEST_SKIN, materials, CharClient::WARDROBE_COLOR_SLOTS, 0));
+    const uint16_t dyes[CharClient::WARDROBE_COLOR_SLOTS] = {DATAGEN_DYE_CRIMSON, DATAGEN_DYE_COBALT, 0, 0};
+    for (unsigned channel = 0; channel < CharClient::WARDROBE_COLOR_SLOTS; ++channel) {
+        CompositeColor expected = COMPOSITE_COLOR_NEUTRAL;
+        if (dyes[channel]) {
+            const unsigned mode = CompositeGetChannelMode(channel, race, chest);
+            ASSERT_TRUE(CharSelectContentDressSource()->FindDye(dyes[channel], mode + 1, &expected));
+            EXPECT_NE(expected.brightness, 0.0f) << "the dye shifts channel " << channel << "'s material";
+        }
+        const float* got = materials[channel].values;
+        EXPECT_FLOAT_EQ(got[0], expected.brightness) << channel;
+        EXPECT_FLOAT_EQ(got[2], expected.hue) << channel;
+        EXPECT_FLOAT_EQ(got[3], expected.saturation) << channel;
+    }
 }
 
 // Outfit shown, taken off (297) or hidden (300), with the helm shown or
 // hidden, on either sex: the composite's chest (9), leg (12) and foot (8)
 // pieces. The outfit covers chest and legs, so no underlayer shows under it.
+// (The generated outfit has no helm: the helm flag must change nothing.)
 TEST_F(MainWardrobeOutfit, AShownOutfitIsWornInItsDyesAndTheUnderlayersFollowWhatItCovers) {
     const Token64 chest("chesta"), legs("starterlegs"), feet("starterfeet"), none;
     const Token64 upper(ConstItem::UNDERLAYER_UPPER_PIECE), lower(ConstItem::UNDERLAYER_LOWER_PIECE);
@@ -120,7 +144,7 @@ TEST_F(MainWardrobeOutfit, AShownOutfitIsWornInItsDyesAndTheUnderlayersFollowWha
         SCOPED_TRACE(testing::Message() << "state " << c.state << ", helm " << c.helm << ", sex " << c.sex);
         CWardrobeMgr wardrobe(nullptr);
         ASSERT_TRUE(wardrobe.UnlockOutfit(DATAGEN_OUTFIT_WAYFARER));
-        wardrobe.SetOutfitDyesFromServer({DATAGEN_DYE_CRIMSON, DATAGEN_DYE_OCHRE, 0, 0});  // 294
+        wardrobe.SetOutfitDyesFromServer({DATAGEN_DYE_CRIMSON, DATAGEN_DYE_COBALT, 0, 0});  // 294
         ASSERT_TRUE(wardrobe.SetEquippedOutfit(DATAGEN_OUTFIT_WAYFARER));
         if (c.state == TAKEN_OFF)
             wardrobe.ClearEquippedOutfit();
@@ -146,21 +170,6 @@ TEST_F(MainWardrobeOutfit, AShownOutfitIsWornInItsDyesAndTheUnderlayersFollowWha
         if (c.state == SHOWN) {
             EXPECT_EQ(outfit.pieces, 3u);
             EXPECT_EQ(worn.Count(), 3u) << "no underlayer under the outfit";
-            // The chest's first two channels in the outfit's crimson and
-            // ochre, each in its channel's material; the undyed ones neutral.
-            const uint16_t dyes[2] = {DATAGEN_DYE_CRIMSON, DATAGEN_DYE_OCHRE};
-            for (unsigned channel = 0; channel < 4; ++channel) {
-                CompositeColor expected = COMPOSITE_COLOR_NEUTRAL;
-                if (channel < 2) {
-                    const unsigned mode = CompositeGetChannelMode(channel, appearance.race, chest);
-                    ASSERT_LE(mode, 2u);
-                    ASSERT_TRUE(CharSelectContentDressSource()->FindDye(dyes[channel], mode + 1, &expected));
-                }
-                const CompositeColor got = composite->GetChannelColor(chest, channel);
-                EXPECT_FLOAT_EQ(got.hue, expected.hue) << channel;
-                EXPECT_FLOAT_EQ(got.saturation, expected.saturation) << channel;
-                EXPECT_FLOAT_EQ(got.brightness, expected.brightness) << channel;
-            }
         }
         composite->Release();
     }
