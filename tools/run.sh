@@ -251,6 +251,9 @@ rename="${VL_RUN_RENAME-$rename_default}"
 # VL_RUN_APPEARANCE_KITS=1: the hero holds an appearance kit and a
 # random-appearance ticket (the inventory's use buttons open their dialogs).
 [ "${VL_RUN_APPEARANCE_KITS:-0}" = 0 ] || login_args+=(--appearance-kits 1)
+# VL_RUN_OUTFIT=1: the hero's wardrobe shows the outfit Wayfarer, which
+# the paper doll wears instead of the armour.
+[ "${VL_RUN_OUTFIT:-0}" = 0 ] || login_args+=(--outfit 1)
 # The game server's world clock at the player's arrival (HH:MM; 10:00
 # without): VL_RUN_WORLD_TIME=23:00 puts the player in at night.
 [ -z "${VL_RUN_WORLD_TIME:-}" ] || login_args+=(--world-time "$VL_RUN_WORLD_TIME")

@@ -17,12 +17,17 @@
 #include "Engine/Text/TextDecode.h"
 #include "Engine/Event/Evt.h"
 #include "Services/File3/File.h"
+#include "Vara/Char/CharEquipRules.h"
+#include "Vara/Char/CharEquipSlots.h"
+#include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
 #include "Vara/Char/Cli/CharCliSurvey.h"
 #include "Vara/Char/Cli/CharCliTransform.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
+#include "Vara/Composite/Data/CpsData.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
@@ -31,7 +36,9 @@
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainPlayWatch.h"
 #include "Vara/Main/MainPortalLoader.h"
+#include "Vara/Ui/Services/DyeManager/DmInt.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectModel.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/WorldView/WvCameraLink.h"
 #include "Vara/WorldView/WvContext.h"
@@ -398,6 +405,98 @@ private:
 };
 CContentTransformations s_transformations;
 
+// The wardrobe's records from the game content: armour skins (type 49)
+// with the equipment slot they fit and their composite piece, outfits
+// (type 36) with their skins, and dye colours with their three materials.
+// A skin's composite record is named by the skin's own data id; its
+// channel modes are the composite data's for the piece. No team colours.
+class CContentWardrobe final : public CharClient::IWardrobeContent {
+public:
+    bool FindSkin(uint32_t id, CharClient::WardrobeSkinDef* out) override {
+        using namespace ContentSchema;
+        const Content::CContext* content = ContentContext();
+        const void* record = id && content ? content->GetSkinDef(id) : nullptr;
+        CharSelectSkin skin;
+        *out = CharClient::WardrobeSkinDef{};
+        out->id = id;
+        // A wardrobe skin record without the armour's layout is known, and no more.
+        if (!record || !CharSelectContentDressSource()->FindSkin(id, &skin))
+            return id && CharClient::CharCollectionContentHas(CharClient::CONTENT_TYPE_SKIN_DEF, id);
+        out->armor = skin.hasArmor;
+        out->equipSlot = skin.hasArmor ? ConstCharFirstOutfitSkinSlot(record) : CHAR_EQUIP_SLOTS;
+        out->flags = CharClient::ProgressContentU32(record, ITEM_FLAGS);
+        out->compositeToken = skin.piece.IsValid() ? id : 0;
+        return true;
+    }
+    const CharClient::WardrobeOutfitDef* FindOutfit(uint32_t id) override {
+        const Content::CContext* content = ContentContext();
+        const void* record = id && content ? content->FindByDataId(CharClient::CONTENT_TYPE_OUTFIT_DEF, id) : nullptr;
+        if (!record)
+            return nullptr;
+        OutfitEntry& entry = m_outfits[id];
+        if (entry.record != record) {
+            // The outfit's skin for each slot an outfit dresses.
+            entry.record = record;
+            entry.skins.clear();
+            for (uint32_t slot = 0; slot < CHAR_EQUIP_SLOTS; ++slot)
+                if (ConstCharEquipSlotIsOutfitSkin(slot))
+                    if (const void* skin = ConstCharOutfitSkinForSlot(record, slot))
+                        entry.skins.push_back(CharClient::ProgressContentId(skin));
+            entry.def = {id, CharClient::ProgressContentU32(record, ContentSchema::ITEM_FLAGS), entry.skins.data(),
+                         static_cast<uint32_t>(entry.skins.size())};
+        }
+        return &entry.def;
+    }
+    bool HasGliderSkin(uint32_t id) override {
+        return id && CharClient::CharCollectionContentHas(CharClient::CONTENT_TYPE_GLIDER_SKIN_DEF, id);
+    }
+    bool HasMailCarrier(uint32_t id) override {
+        return id && CharClient::CharCollectionContentHas(CharClient::CONTENT_TYPE_MAIL_CARRIER_DEF, id);
+    }
+    uint32_t NextMailCarrier(uint32_t) override { return 0; }
+    // The dye until the next call.
+    const CharClient::WardrobeDyeDef* FindDye(uint32_t id) override {
+        if (id > 0xFFFF)
+            return nullptr;
+        CharClient::WardrobeDyeDef dye{id, {}};
+        for (uint32_t mode = 0; mode < 3; ++mode) {
+            CompositeColor c;
+            if (!CharSelectContentDressSource()->FindDye(static_cast<uint16_t>(id), mode + 1, &c))
+                return nullptr;
+            dye.variants[mode] = {{c.brightness, c.contrast, c.hue, c.saturation, c.lightness}};
+        }
+        m_dye = dye;
+        return &m_dye;
+    }
+    uint32_t GetDefaultDye() override { return Ui::DmIntGetDefaultDyeId(); }
+    uint32_t GetDefaultGliderSkin() override { return 0; }
+    uint32_t GetDefaultMailCarrier() override { return 0; }
+    bool IsMailCarrierUnlocked(uint32_t) override { return false; }
+    uint32_t GetChannelMode(uint32_t slot, uint32_t keyA, uint32_t keyB, uint32_t compositeToken) override {
+        CharSelectSkin skin;
+        if (!compositeToken || !CharSelectContentDressSource()->FindSkin(compositeToken, &skin))
+            return 0;
+        return CompositeGetChannelMode(slot, Token64(keyA | uint64_t{keyB} << 32), skin.piece);
+    }
+    uint32_t GetTeamColorDye(const CharClient::CCharacter*, uint32_t) override { return 0; }
+    uint32_t GetTeamColorOption() override { return CharClient::WARDROBE_TEAM_COLORS_OFF; }
+    CharClient::EWardrobeMapKind GetMapKind() override { return CharClient::WARDROBE_MAP_OTHER; }
+    bool HasControlledCharacter() override { return false; }
+    bool IsWvwTeamMatch(const CharClient::CCharacter*) override { return false; }
+    uint32_t GetAttitudeToward(const CharClient::CCharacter*) override { return 0; }
+    void Clear() { m_outfits.clear(); }
+
+private:
+    struct OutfitEntry {
+        const void* record = nullptr;
+        std::vector<uint32_t> skins;
+        CharClient::WardrobeOutfitDef def{};
+    };
+    std::map<uint32_t, OutfitEntry> m_outfits;
+    CharClient::WardrobeDyeDef m_dye{};
+};
+CContentWardrobe s_wardrobe;
+
 struct PlayContextFill {
     View::ViewContextId id;
     View::ViewLifecycleFn fn;
@@ -413,6 +512,8 @@ constexpr PlayContextFill PLAY_CONTEXT_FILLS[] = {
 
 }  // namespace
 
+CharClient::IWardrobeContent& MainPlayWardrobeContent() { return s_wardrobe; }
+
 void MainPlayContextsInstall() {
     for (const PlayContextFill& fill : PLAY_CONTEXT_FILLS)
         View::ViewSetContextSlot(fill.id, fill.fn, nullptr);
@@ -420,6 +521,7 @@ void MainPlayContextsInstall() {
     View::ViewSetStepSlot(View::STEP_PVP_EXTERNAL, PvpExternalStep, nullptr);
     CharClient::CharSetSurveyContent(&s_surveys);
     CharClient::CharSetTransformationContent(&s_transformations);
+    CharClient::CharSetWardrobeContent(&s_wardrobe);
 }
 
 void MainPlayContextsRemove() {
@@ -431,7 +533,9 @@ void MainPlayContextsRemove() {
     MainChatStop();
     CharClient::CharSetSurveyContent(nullptr);
     CharClient::CharSetTransformationContent(nullptr);
+    CharClient::CharSetWardrobeContent(nullptr);
     s_surveys.Clear();
+    s_wardrobe.Clear();
 }
 
 bool MainPlayLoadContent() {

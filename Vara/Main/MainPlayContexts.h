@@ -19,12 +19,21 @@
 //  - entering the world, the controlled player's quests check that a story
 //    instance is the one of the active goal;
 //  - the surveys the game server offers take their definitions from the
-//    content's survey records.
+//    content's survey records;
+//  - the wardrobe (outfits, their skins and dyes) reads the game content.
 // Installed with the play, before the view starts; removed once the view
 // has shut down.
 
 void MainPlayContextsInstall();
 void MainPlayContextsRemove();
+
+namespace CharClient {
+class IWardrobeContent;
+}
+// The wardrobe's records from the game content: armour skins with their
+// equipment slot and composite piece, outfits with their skins, dyes with
+// their materials. Installed with the play.
+CharClient::IWardrobeContent& MainPlayWardrobeContent();
 
 // The view's load of the common content: the game content of the archive
 // (the common set's 32 packs) becomes the content context's, and its size

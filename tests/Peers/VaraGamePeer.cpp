@@ -1408,6 +1408,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                         .Packed(slot).Bytes();
                         session.Send(kits);
                     }
+                    if (m_options.outfit) {
+                        Say("the outfit Wayfarer unlocked, dyed and shown on the hero (299, 294, 296)");
+                        session.Send(MsgPeerWriter(299).Word(DATAGEN_OUTFIT_WAYFARER).Bytes() +
+                                     MsgPeerWriter(294).Packed(HERO_AGENT).Word(DATAGEN_DYE_CRIMSON)
+                                         .Word(DATAGEN_DYE_COBALT).Word(0).Word(0).Bytes() +
+                                     MsgPeerWriter(296).Packed(HERO_AGENT).Word(DATAGEN_OUTFIT_WAYFARER).Bytes());
+                    }
                     if (m_options.questAndMegaphone) {
                         Say("three megaphones and the active quest with guest completion sent (721, 386, 390)");
                         // The hero's account has VIP time (84), for the
@@ -1817,7 +1824,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 } else if (m.Text(0) == u"/dye" && chestWorn) {
                     Say("the hero's starter chest dyed crimson and moss (707)");
                     session.Send(MsgPeerWriter(707).Packed(GAME_PEER_STARTER_CHEST_ITEM)
-                                     .Word(DATAGEN_DYE_CRIMSON).Word(DATAGEN_DYE_MOSS).Word(0).Word(0).Bytes());
+                                     .Word(DATAGEN_DYE_MOSS).Word(DATAGEN_DYE_MOSS).Word(0).Word(0).Bytes());
                 } else if (m.Text(0) == u"/letter" && m_options.mail) {
                     // A new letter from the harbourmaster, and the letter
                     // notice that tells the player of it.

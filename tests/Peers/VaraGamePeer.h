@@ -108,6 +108,9 @@ struct GamePlayPeerOptions {
     // ticket's (45) rolls a new look for the hero (149) and uses the
     // ticket up (221).
     bool appearanceKits = false;
+    // The hero's wardrobe holds the outfit "Wayfarer" (299), in crimson and
+    // cobalt (294), and shows it (296).
+    bool outfit = false;
     // The hero holds this many orbs in its bags (721, 202), with its first
     // inventory (0: none).
     uint32_t orbs = 0;

@@ -10,6 +10,9 @@
 //   armour dyes  "Vl2.Common.Color.Dye Crimson", "... Moss", "... Cobalt", "... Ochre" (data ids
 //                31 to 34): the colours an armour item's dye channels name, all four in the
 //                dye set "Vl2.Common.Color.Dye Palette" (the creation's dye palette, by guid)
+//   outfit       "Vl2.Common.Outfit.Wayfarer" (data id 1, type 36): three armour skins
+//                ("Vl2.Common.Outfit.Skin.<Slot>", data ids 1910 to 1912) on the parts "chesta",
+//                "starterlegs" and "starterfeet"
 //   underlayers  "Vl2.Common.Color.Underlayer N" (N 1-4): the default underlayers' four
 //                colours, by the item constants' guids
 
@@ -30,8 +33,9 @@ namespace {
 
 using namespace Content;
 
-// Skins, found by data id (the content's skin definitions).
+// Skins, found by data id (the content's skin definitions), and outfits.
 constexpr uint32_t CONTENT_TYPE_SKIN = 49;
+constexpr uint32_t CONTENT_TYPE_OUTFIT = 36;
 
 constexpr const char16_t* STARTER_RACES[CHAR_RACES] = {u"Pellik", u"Grovak", u"Marren", u"Vessk", u"Thornel"};
 
@@ -49,23 +53,31 @@ constexpr StarterPiece STARTER_PIECES[] = {
     {1, 6, "starterlegs", DATAGEN_STARTER_LEGS_ITEM, DATAGEN_STARTER_LEGS_SKIN},
     {5, 3, "starterfeet", DATAGEN_STARTER_FEET_ITEM, DATAGEN_STARTER_FEET_SKIN}};
 
+// An armour skin found by its data id, asking for a preview, with its
+// part's token; its record's offset.
+uint32_t AddArmorSkin(CContentPackBuilder* pack, const char16_t* prefix, const StarterPiece& piece, uint32_t skinId,
+                      const char* part) {
+    using namespace ContentSchema;
+    char16_t name[96];
+    StrPrintf(name, 96, u"%s.%s", prefix, ConstCharEquipSlotName(piece.equipSlot));
+    const uint32_t skin = pack->RecordOffset(
+        pack->AddStandardRecord(CONTENT_TYPE_SKIN, 0, nullptr, 0, skinId, name, nullptr, SKIN_PREVIEW_RECORD_BYTES));
+    const uint32_t skinData = pack->AddBytes(ARMOR_DATA_PREVIEW + 4);
+    pack->SetU32(skinData + ARMOR_DATA_TYPE, piece.armorType);
+    pack->SetU32(skinData + ARMOR_DATA_PREVIEW, 1);
+    pack->SetU32(skin + SKIN_TYPE, 0);
+    pack->SetLocalSlot(skin + SKIN_TYPE_DATA, skinData);
+    const uint64_t token = Token64(part).Bits();
+    pack->SetU32(skin + SKIN_COMPOSITE_TOKEN, static_cast<uint32_t>(token));
+    pack->SetU32(skin + SKIN_COMPOSITE_TOKEN + 4, static_cast<uint32_t>(token >> 32));
+    return skin;
+}
+
 void AddStarterSet(CContentPackBuilder* pack) {
     using namespace ContentSchema;
     for (const StarterPiece& piece : STARTER_PIECES) {
-        // The skin, found by its data id: armour asking for a preview, with
-        // its part's token.
+        const uint32_t skin = AddArmorSkin(pack, u"Vl2.Common.Starter.Skin", piece, piece.skinId, piece.part);
         char16_t name[96];
-        StrPrintf(name, 96, u"Vl2.Common.Starter.Skin.%s", ConstCharEquipSlotName(piece.equipSlot));
-        const uint32_t skin = pack->RecordOffset(pack->AddStandardRecord(CONTENT_TYPE_SKIN, 0, nullptr, 0, piece.skinId,
-                                                                         name, nullptr, SKIN_PREVIEW_RECORD_BYTES));
-        const uint32_t skinData = pack->AddBytes(ARMOR_DATA_PREVIEW + 4);
-        pack->SetU32(skinData + ARMOR_DATA_TYPE, piece.armorType);
-        pack->SetU32(skinData + ARMOR_DATA_PREVIEW, 1);
-        pack->SetU32(skin + SKIN_TYPE, 0);
-        pack->SetLocalSlot(skin + SKIN_TYPE_DATA, skinData);
-        const uint64_t token = Token64(piece.part).Bits();
-        pack->SetU32(skin + SKIN_COMPOSITE_TOKEN, static_cast<uint32_t>(token));
-        pack->SetU32(skin + SKIN_COMPOSITE_TOKEN + 4, static_cast<uint32_t>(token >> 32));
 
         StrPrintf(name, 96, u"Vl2.Common.Starter.%s", ConstCharEquipSlotName(piece.equipSlot));
         const uint32_t item = pack->RecordOffset(
@@ -90,6 +102,23 @@ void AddStarterSet(CContentPackBuilder* pack) {
     }
 }
 
+// The wardrobe's outfit: the starter set's pieces again (its chest on the
+// plain chest armour), coloured by the outfit's dyes.
+void AddOutfit(CContentPackBuilder* pack) {
+    using namespace ContentSchema;
+    constexpr uint32_t SKINS[] = {DATAGEN_OUTFIT_CHEST_SKIN, DATAGEN_OUTFIT_LEGS_SKIN, DATAGEN_OUTFIT_FEET_SKIN};
+    constexpr const char* PARTS[] = {"chesta", "starterlegs", "starterfeet"};
+    const uint32_t count = sizeof SKINS / sizeof SKINS[0];
+    const uint32_t list = pack->AddBytes(count * 4);
+    for (uint32_t i = 0; i < count; ++i)
+        pack->SetLocalSlot(list + i * 4, AddArmorSkin(pack, u"Vl2.Common.Outfit.Skin", STARTER_PIECES[i], SKINS[i], PARTS[i]));
+    const uint32_t outfit = pack->RecordOffset(pack->AddStandardRecord(
+        CONTENT_TYPE_OUTFIT, 0, nullptr, 0, DATAGEN_OUTFIT_WAYFARER, u"Vl2.Common.Outfit.Wayfarer", nullptr,
+        OUTFIT_SKIN_COUNT + 4));
+    pack->SetLocalSlot(outfit + OUTFIT_SKINS, list);
+    pack->SetU32(outfit + OUTFIT_SKIN_COUNT, count);
+}
+
 // The dyes armour is coloured in, found by their data ids: one material's
 // shift each (brightness, contrast, hue in degrees, saturation and
 // lightness as bytes; 128 keeps), and the colour a swatch shows.
@@ -106,8 +135,10 @@ void AddArmorDyes(CContentPackBuilder* pack) {
                             {u"Vl2.Common.Color.Dye Ochre", DATAGEN_DYE_OCHRE, {128, 128, 40, 200, 128}, {190, 140, 40}}};
     uint32_t offsets[4];
     unsigned count = 0;
+    // Material 0: the same shift for whichever material a channel's mode
+    // names, so that an outfit's dye shows on every dyeable channel.
     for (const Dye& dye : DYES)
-        offsets[count++] = pack->RecordOffset(pack->AddDyeColor(0, nullptr, dye.name, dye.shown, dye.shift, 1, dye.dataId));
+        offsets[count++] = pack->RecordOffset(pack->AddDyeColor(0, nullptr, dye.name, dye.shown, dye.shift, 0, dye.dataId));
     // The underlayers' default colours, by guid: an unbleached linen on the
     // first channel, the others as they are.
     constexpr uint8_t UNDERLAYER_SHIFTS[4][5] = {
@@ -162,6 +193,8 @@ void DataGenFillStarterSet(CContentPackBuilder* pack) {
     pack->SetStandardTypeInfo(CONTENT_TYPE_SKIN);
     pack->SetStandardTypeInfo(CONTENT_TYPE_CONFIGURATION);
     pack->SetStandardTypeInfo(CONTENT_TYPE_DYE_COLOR);
+    pack->SetStandardTypeInfo(CONTENT_TYPE_OUTFIT);
     AddStarterSet(pack);
+    AddOutfit(pack);
     AddArmorDyes(pack);
 }

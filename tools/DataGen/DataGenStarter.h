@@ -14,6 +14,11 @@ constexpr uint32_t DATAGEN_STARTER_CHEST_SLOT = 2;
 // The armour dyes "Vl2.Common.Color.Dye <Name>" by data id: crimson, moss,
 // cobalt and ochre (an item's dye channels name them; 0 is undyed).
 constexpr uint32_t DATAGEN_DYE_CRIMSON = 31, DATAGEN_DYE_MOSS = 32, DATAGEN_DYE_COBALT = 33, DATAGEN_DYE_OCHRE = 34;
+// The wardrobe's outfit "Vl2.Common.Outfit.Wayfarer" (content type 36) by
+// data id, and its armour skins' data ids: a chest, legs and feet on the
+// starter set's meshes, worn in the outfit's dyes.
+constexpr uint32_t DATAGEN_OUTFIT_WAYFARER = 1;
+constexpr uint32_t DATAGEN_OUTFIT_CHEST_SKIN = 1910, DATAGEN_OUTFIT_LEGS_SKIN = 1911, DATAGEN_OUTFIT_FEET_SKIN = 1912;
 // The dye set of all four, the palette character creation dyes an outfit from.
 constexpr char DATAGEN_DYE_PALETTE_GUID[] = "E4921876-E216-4053-BD21-529A8E9D54DB";
 // The elite specialization the login peer's Hero has chosen (a character

@@ -53,7 +53,8 @@
 // once the player is in. With --overflow 1 the hero's inventory comes with
 // two items in its overflow. With --name-change 1 the hero holds a
 // name-change contract; with --appearance-kits 1 an appearance kit and a
-// random-appearance ticket. With --orbs N the hero holds N orbs (at most
+// random-appearance ticket; with --outfit 1 the hero's wardrobe shows the
+// outfit Wayfarer. With --orbs N the hero holds N orbs (at most
 // 999), which the marked region's HUD counts. With --world-still 1 the
 // world holds still: the Wolf stands instead of wandering and the world
 // clock is frozen. With --map ID the game
@@ -145,6 +146,7 @@ struct ServerOptions {
     unsigned overflow = 0;
     unsigned nameChange = 0;
     unsigned appearanceKits = 0;
+    unsigned outfit = 0;
     unsigned orbs = 0;
     unsigned worldStill = 0;
     unsigned mapId = 0;
@@ -247,6 +249,12 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (*end || value > 1)
                 return false;
             options->appearanceKits = static_cast<unsigned>(value);
+        } else if (!strcmp(argv[i], "--outfit")) {
+            char* end = nullptr;
+            const unsigned long value = strtoul(argv[i + 1], &end, 10);
+            if (*end || value > 1)
+                return false;
+            options->outfit = static_cast<unsigned>(value);
         } else if (!strcmp(argv[i], "--orbs")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
@@ -658,7 +666,7 @@ int main(int argc, char** argv) {
                         "                        [--instance-offer 0|1] [--quest-and-megaphone 0|1]\n"
                         "                        [--map-layers-later MS]\n"
                         "                        [--guild-invitation 0|1] [--overflow 0|1] [--name-change 0|1]\n"
-                        "                        [--appearance-kits 0|1] [--mail 0|1]\n"
+                        "                        [--appearance-kits 0|1] [--outfit 0|1] [--mail 0|1]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -830,6 +838,7 @@ int main(int argc, char** argv) {
     game.overflow = options.overflow != 0;
     game.nameChange = options.nameChange != 0;
     game.appearanceKits = options.appearanceKits != 0;
+    game.outfit = options.outfit != 0;
     game.orbs = options.orbs;
     game.worldStill = options.worldStill != 0;
     if (options.mapId)

@@ -17,6 +17,7 @@
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/Composite/CpsComposite.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
@@ -187,8 +188,9 @@ void CaPaperDoll::ReleaseModel() {
     m_composite = nullptr;
 }
 
-// The character's armour, in its own dyes: what is equipped in the armour
-// indexes' equipment slots (the helm only while it is shown). Armour the
+// The character's wardrobe outfit while one is on show, in the outfit's
+// dyes; otherwise its armour, in its own dyes: what is equipped in the
+// armour indexes' equipment slots (the helm only while it is shown). Armour the
 // content names no composite armour for adds nothing. Where no chest or
 // leg piece shows, the default underlayers cover the figure.
 void CaPaperDoll::Dress() {
@@ -198,7 +200,16 @@ void CaPaperDoll::Dress() {
         m_composite->RemoveComponent(worn);
     m_worn.Clear();
     bool shown[CA_PAPER_DOLL_ARMOR_INDEXES] = {};
-    CharClient::CInventory* inventory = m_character && m_showEquipment ? m_character->GetInventory() : nullptr;
+    // A wardrobe outfit on show is worn instead of the armour.
+    CharAppearanceOutfitWorn outfit;
+    if (m_character && m_showEquipment &&
+        CharAppearanceWearOutfit(m_composite, m_character->GetWardrobeMgr(), m_showHelm, &m_worn, &outfit)) {
+        shown[CA_PAPER_DOLL_ARMOR_CHEST] = outfit.chestCovered;
+        shown[CA_PAPER_DOLL_ARMOR_LEGS] = outfit.legsCovered;
+    }
+    CharClient::CInventory* inventory =
+        m_character && m_showEquipment && !m_character->GetWardrobeMgr().IsOutfitShown() ? m_character->GetInventory()
+                                                                                        : nullptr;
     if (inventory)
         for (uint32_t index = 0; index < CA_PAPER_DOLL_ARMOR_INDEXES; ++index) {
             if (index == CA_PAPER_DOLL_ARMOR_HELM && !m_showHelm)

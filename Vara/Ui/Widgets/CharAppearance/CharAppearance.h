@@ -233,6 +233,23 @@ constexpr const char* CHAR_APPEARANCE_DOLL_IDLE = "idle";
 unsigned CharAppearanceWearUnderlayers(CompositePlayer* composite, uint32_t race, uint32_t sex, bool chestCovered,
                                        bool legsCovered, TArray<Token64>* worn);
 
+// Puts the wardrobe's shown outfit on the composite: the outfit's skins of
+// equipment slots 2 to 7 (the helm's, slot 5, only while the helm is
+// shown) whose skin names a composite piece and is not kept out of sight,
+// each in the outfit's dyes. Adds the pieces to worn (may be null) and says
+// whether the chest (slot 2) and the legs (slot 6) are covered. False, and
+// nothing worn, when the wardrobe shows no outfit.
+struct CharAppearanceOutfitWorn {
+    unsigned pieces = 0;
+    bool chestCovered = false;
+    bool legsCovered = false;
+};
+namespace CharClient {
+class CWardrobeMgr;
+}
+bool CharAppearanceWearOutfit(CompositePlayer* composite, const CharClient::CWardrobeMgr& wardrobe, bool showHelm,
+                              TArray<Token64>* worn, CharAppearanceOutfitWorn* out);
+
 // What a doll is drawn with: a render scene its model joins, a camera on
 // that scene, the portrait light rig, the target it renders into (when a
 // device exists) and the picture read back from the target. Owned by the

@@ -28,6 +28,8 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharConst.h"
 #include "Vara/Char/CharCreation.h"
+#include "Vara/Char/CharEquipSlots.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/Composite/Data/CpsData.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/Controls/CtlArt.h"
@@ -35,6 +37,7 @@
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/CharAppearance/CharAppearance.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectModel.h"
 #include "Vara/World/Item/ItemConst.h"
 
 namespace {
@@ -433,6 +436,45 @@ unsigned CharAppearanceWearUnderlayers(CompositePlayer* composite, uint32_t race
     if (!legsCovered)
         wear(underlayers.lower);
     return count;
+}
+
+namespace {
+constexpr uint32_t OUTFIT_SLOT_FIRST = 2, OUTFIT_SLOT_LAST = 7;
+constexpr uint32_t OUTFIT_SLOT_CHEST = 2, OUTFIT_SLOT_HELM = 5, OUTFIT_SLOT_LEGS = 6;
+}  // namespace
+
+bool CharAppearanceWearOutfit(CompositePlayer* composite, const CharClient::CWardrobeMgr& wardrobe, bool showHelm,
+                              TArray<Token64>* worn, CharAppearanceOutfitWorn* out) {
+    *out = CharAppearanceOutfitWorn{};
+    if (!composite || !wardrobe.IsOutfitShown())
+        return false;
+    const uint64_t race = composite->GetRaceToken().Bits();
+    for (uint32_t slot = OUTFIT_SLOT_FIRST; slot <= OUTFIT_SLOT_LAST; ++slot) {
+        ASSERT(ConstCharEquipSlotIsOutfitSkin(slot));
+        if (slot == OUTFIT_SLOT_HELM && !showHelm)
+            continue;
+        const uint32_t skinId = wardrobe.GetOutfitSkin(slot);
+        CharSelectSkin skin;
+        if (!skinId || !CharSelectContentDressSource()->FindSkin(skinId, &skin) || skin.hidden || !skin.piece.IsValid())
+            continue;
+        // The channels in the outfit's dyes; a skin the wardrobe cannot
+        // colour (logged there) is worn undyed.
+        CharClient::WardrobeMaterial materials[CharClient::WARDROBE_COLOR_SLOTS];
+        CompositeChannelColors colors;
+        if (wardrobe.GetSkinMaterials(static_cast<uint32_t>(race), static_cast<uint32_t>(race >> 32), skinId, materials,
+                                      CharClient::WARDROBE_COLOR_SLOTS, 0))
+            for (unsigned c = 0; c < CharClient::WARDROBE_COLOR_SLOTS; ++c) {
+                const float* v = materials[c].values;
+                colors.channel[c] = CompositeColor{v[0], v[1], v[2], v[3], v[4]};
+            }
+        composite->SetComponent(skin.piece, colors);
+        if (worn)
+            worn->Add(skin.piece);
+        ++out->pieces;
+        out->chestCovered |= slot == OUTFIT_SLOT_CHEST;
+        out->legsCovered |= slot == OUTFIT_SLOT_LEGS;
+    }
+    return true;
 }
 
 void CCharAppearanceDollButton::BuildModel() {
