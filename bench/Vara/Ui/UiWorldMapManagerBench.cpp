@@ -133,6 +133,8 @@ ManagerBench* Bench() {
         s_drawn = s_bench->manager.get();
         const uint32_t frame = FrameCreate(FrameGetRootId(), 0, 11, DrawOnce, nullptr);
         FrameSetPosSize(frame, Coord2f{0, 0}, Coord2f{400, 300});
+        // The first update places the frame, the second draws it.
+        FrameUpdate(0, 0, 0);
         FrameUpdate(0, 0, 0);
     }
     return s_bench;

@@ -199,6 +199,18 @@ CWmRenderManager::~CWmRenderManager() {
 
 // ---- the model's items ----
 
+namespace {
+
+// The kinds whose items have no bounds of their own (their size is
+// FLT_MAX, or, for a route, its chevrons lie anywhere on its map).
+bool IsUnboundedKind(int32_t type) {
+    return type == WORLD_MAP_MODEL_TYPE_STROKE || type == WORLD_MAP_MODEL_TYPE_INSTANCE_BOUNDARY ||
+           type == WORLD_MAP_MODEL_TYPE_NAVIGATION;
+}
+
+}  // namespace
+
+
 uint32_t CWmRenderManager::NextLayer(int32_t type, uint32_t first, uint32_t term, uint32_t step) {
     uint32_t& last = m_lastLayer[type];
     const uint32_t next = last != UINT32_MAX && last >= first && last + step < term ? last + step : first;
@@ -285,19 +297,27 @@ uint32_t CWmRenderManager::EdgeFlags(const WmmModel* model) const {
 
 bool CWmRenderManager::PlaceItem(const WmmModel* model, Coord2f* centre, Coord2f* size, bool* onEdge) const {
     *onEdge = false;
-    const Rect2f& shown = m_drawnMap.shown;
     Coord2f at;
-    if (!HasArea(shown) || !ItemContinentPosition(model, &at))
+    if (!HasArea(m_drawnMap.shown) || !ItemContinentPosition(model, &at))
         return false;
-    const Coord2f p = ContinentToFrame(at);
+    return PlaceItemAt(model, ItemMapping(*this), at, model->GetSize(this), EdgeFlags(model), centre, size, onEdge);
+}
+
+bool CWmRenderManager::PlaceItemAt(const WmmModel* model, const ItemMapping& mapping, Coord2f at, Coord2f size,
+                                   uint32_t flags, Coord2f* centre, Coord2f* placed, bool* onEdge) const {
+    *onEdge = false;
+    if (!mapping.hasArea)
+        return false;
+    const Rect2f& shown = m_drawnMap.shown;
+    const Coord2f p = mapping.ToFrame(at);
     Coord2f c{p.x - shown.x0, shown.y1 - p.y};
-    Coord2f s = GetItemFrameSize(model);
+    const bool usable = size.x > 0.0f && size.y > 0.0f && size.x < FLT_MAX && size.y < FLT_MAX;
+    Coord2f s = usable ? size : ItemFrameSize(model, size);
     if (!std::isfinite(c.x) || !std::isfinite(c.y))
         return false;
-    const uint32_t flags = EdgeFlags(model);
     if (m_edge.type != RENDER_EDGE_TYPE_NONE && (m_host.kind != HOST_KIND_FULL_MAP || (flags & MM_EDGE_ALWAYS))) {
         MmEdgeHost host = m_host;
-        host.frameCentre = {(shown.x1 - shown.x0) * 0.5f, (shown.y1 - shown.y0) * 0.5f};
+        host.frameCentre = mapping.frameCentre;
         c = MmClampToEdge(m_edge, host, c, s, flags, onEdge);
         if (*onEdge && (flags & (MM_EDGE_PINNED | MM_EDGE_ALWAYS)) && m_host.itemFrameSize.x > 0.0f &&
             m_host.itemFrameSize.y > 0.0f)
@@ -306,7 +326,7 @@ bool CWmRenderManager::PlaceItem(const WmmModel* model, Coord2f* centre, Coord2f
             s = {std::max(s.x, EDGE_ITEM_MIN), std::max(s.y, EDGE_ITEM_MIN)};
     }
     *centre = c;
-    *size = s;
+    *placed = s;
     return true;
 }
 
@@ -331,8 +351,10 @@ void CWmRenderManager::InitObject(Object& object) {
     MakeItemFrame(object);
     object.model->AddRenderer(this, GetModelLayer(object.model), m_rotation);
     if (const auto* icon = dynamic_cast<const WmmIconItem*>(object.model))
-        if (const WmmArrow* arrow = icon->GetArrow(this))
+        if (const WmmArrow* arrow = icon->GetArrow(this)) {
             m_arrowOwners[arrow] = object.model;
+            object.arrow = arrow;
+        }
 }
 
 void CWmRenderManager::InitObjects() {
@@ -443,20 +465,35 @@ void CWmRenderManager::MakeItemFrame(Object& object) {
     }
 }
 
-Coord2f CWmRenderManager::ContinentToFrame(Coord2f at) const {
-    const DrawnMap& d = m_drawnMap;
-    const float kx = d.view.Width() > 0 ? (d.rect.x1 - d.rect.x0) / d.view.Width() : 0.0f;
-    const float ky = d.view.Height() > 0 ? (d.rect.y1 - d.rect.y0) / d.view.Height() : 0.0f;
-    const Coord2f p{d.rect.x0 + (at.x - d.view.x0) * kx, d.rect.y1 - (at.y - d.view.y0) * ky};
-    if (d.turn == 0.0f)
-        return p;
-    const float c = std::cos(d.turn), sn = std::sin(d.turn);
-    const float mx = p.x - d.centre.x, my = p.y - d.centre.y;
-    return {d.centre.x + mx * c - my * sn, d.centre.y + mx * sn + my * c};
+CWmRenderManager::ItemMapping::ItemMapping(const CWmRenderManager& manager)
+    : view(manager.m_bounds.GetCurrentBounds()),
+      viewWidth(view.Width()),
+      viewHeight(view.Height()),
+      sizeX(float(manager.m_bounds.GetSize().x)),
+      sizeY(float(manager.m_bounds.GetSize().y)),
+      viewValid(viewWidth > 0 && viewHeight > 0),
+      drawn(manager.m_drawnMap),
+      kx(drawn.view.Width() > 0 ? (drawn.rect.x1 - drawn.rect.x0) / drawn.view.Width() : 0.0f),
+      ky(drawn.view.Height() > 0 ? (drawn.rect.y1 - drawn.rect.y0) / drawn.view.Height() : 0.0f),
+      turnCos(drawn.turn == 0.0f ? 1.0f : std::cos(drawn.turn)),
+      turnSin(drawn.turn == 0.0f ? 0.0f : std::sin(drawn.turn)),
+      turned(drawn.turn != 0.0f),
+      frameCentre{(drawn.shown.x1 - drawn.shown.x0) * 0.5f, (drawn.shown.y1 - drawn.shown.y0) * 0.5f},
+      hasArea(HasArea(drawn.shown)) {}
+
+Coord2f CWmRenderManager::ItemMapping::ToScreen(Coord2f at) const {
+    if (!viewValid)
+        return {0, 0};
+    return {(at.x - view.x0) / viewWidth * sizeX, (at.y - view.y0) / viewHeight * sizeY};
 }
 
+Coord2f CWmRenderManager::ContinentToFrame(Coord2f at) const { return ItemMapping(*this).ToFrame(at); }
+
 Coord2f CWmRenderManager::GetItemFrameSize(const WmmModel* model) const {
-    Coord2f size = model->GetSize(this);
+    return ItemFrameSize(model, model->GetSize(this));
+}
+
+Coord2f CWmRenderManager::ItemFrameSize(const WmmModel* model, Coord2f size) const {
     if (!(size.x > 0.0f) || !(size.y > 0.0f) || !(size.x < FLT_MAX) || !(size.y < FLT_MAX)) {
         const CWmmQuad* quad = model->GetRendererModel(this);
         size = quad ? Coord2f{quad->GetWidth(), quad->GetHeight()} : Coord2f{0, 0};
@@ -467,6 +504,9 @@ Coord2f CWmRenderManager::GetItemFrameSize(const WmmModel* model) const {
 }
 
 void CWmRenderManager::PlaceItemFrames() {
+    // Without a factory no item has a frame.
+    if (!m_itemParent)
+        return;
     const Rect2f& shown = m_drawnMap.shown;
     for (const Object& object : m_objects) {
         if (!object.frame || !FrameIsValid(object.frame))
@@ -512,6 +552,7 @@ void CWmRenderManager::OnModelAdded(WmmModel* model) {
         if (object.model == model)
             return;
     m_objects.Add({model, false, 0, false});
+    m_objects[m_objects.Count() - 1].type = model->GetModelType();
     // While the model's items are initialised a slice a frame, a new one
     // waits for its turn.
     if (!m_initPending)
@@ -529,6 +570,8 @@ void CWmRenderManager::OnModelRemoved(WmmModel* model) {
             model->RemoveRenderer(this);
         }
         m_pins.erase(model);
+        if (m_objects[i].arrow)
+            m_pins.erase(m_objects[i].arrow);
         for (auto it = m_arrowOwners.begin(); it != m_arrowOwners.end();)
             it = it->second == model ? m_arrowOwners.erase(it) : std::next(it);
         if (m_initPending) {
@@ -635,50 +678,65 @@ void CWmRenderManager::UpdateObjects() {
         m_alphaLevel = level, m_alphaFloor = m_floor;
     InitObjects();
     const Coord2u size = m_bounds.GetSize();
-    const uint32_t hidden = m_source ? m_source->GetHiddenCategories() : 0;
+    // Only the categories an item can have (0 to 7) hide one.
+    const uint32_t hidden = (m_source ? m_source->GetHiddenCategories() : 0) & 0xFFu;
     const bool edge = m_edge.type != RENDER_EDGE_TYPE_NONE;
-    m_pins.clear();
+    const bool viewShown = size.x && size.y;
+    const float right = float(size.x) + ITEM_MARGIN, bottom = float(size.y) + ITEM_MARGIN;
+    // The view and the frame as drawn stay for the pass: each item asks for
+    // its position and size once and is placed with the same mapping.
+    const ItemMapping mapping(*this);
+    // A new serial marks this pass's pins (after a wrap every entry is old).
+    if (++m_pinSerial == 0) {
+        for (auto& entry : m_pins)
+            entry.second.serial = 0;
+        m_pinSerial = 1;
+    }
+    m_pinsNow = 0;
     for (Object& object : m_objects) {
         // Items still waiting for their slice are left alone.
         if (!object.initialized)
             continue;
-        // An item without bounds (a stroke, drawn along its own points)
-        // shows wherever the view is, as does a route, whose chevrons lie
-        // anywhere on its map.
-        const Coord2f extent = object.model->GetSize(this);
-        const bool unbounded = !(extent.x < FLT_MAX) || !(extent.y < FLT_MAX) ||
-                               object.model->GetModelType() == WORLD_MAP_MODEL_TYPE_NAVIGATION;
+        WmmModel* model = object.model;
+        // An item without bounds (a stroke, drawn along its own points, or
+        // an instance's boundary) shows wherever the view is, as does a
+        // route, whose chevrons lie anywhere on its map. The others are
+        // tested against the view first: only those in it are asked their
+        // size.
+        const bool unbounded = IsUnboundedKind(object.type);
+        // A hidden category hides the item wherever it is.
+        bool visible = viewShown;
+        if (hidden && visible)
+            if (const uint32_t category = model->GetFilterCategory(); category < 8 && (hidden >> category) & 1)
+                visible = false;
         Coord2f at;
-        bool visible = size.x && size.y && (unbounded || ItemContinentPosition(object.model, &at));
+        visible = visible && (unbounded || ItemContinentPosition(model, &at));
         // An item pinned to the edge is shown wherever it is.
-        const bool pinned = edge && (EdgeFlags(object.model) & (MM_EDGE_PINNED | MM_EDGE_ALWAYS));
+        const uint32_t flags = EdgeFlags(model);
+        const bool pinned = edge && (flags & (MM_EDGE_PINNED | MM_EDGE_ALWAYS));
         if (visible && !unbounded && !pinned) {
-            const Coord2f p = ContinentToScreen(at);
-            visible = p.x >= -ITEM_MARGIN && p.y >= -ITEM_MARGIN && p.x <= float(size.x) + ITEM_MARGIN &&
-                      p.y <= float(size.y) + ITEM_MARGIN;
+            const Coord2f p = mapping.ToScreen(at);
+            visible = p.x >= -ITEM_MARGIN && p.y >= -ITEM_MARGIN && p.x <= right && p.y <= bottom;
         }
-        const uint32_t category = object.model->GetFilterCategory();
-        if (category < 8 && (hidden >> category) & 1)
-            visible = false;
         object.onEdge = false;
         Coord2f centre{0, 0}, placed{0, 0};
-        if (visible && !unbounded && PlaceItem(object.model, &centre, &placed, &object.onEdge)) {
+        if (visible && !unbounded &&
+            PlaceItemAt(model, mapping, at, model->GetSize(this), flags, &centre, &placed, &object.onEdge)) {
             // On the edge only what may show there; a frame needs some size.
-            if (object.onEdge && !object.model->IsEdgePinned() && !(EdgeFlags(object.model) & MM_EDGE_ALWAYS))
+            if (object.onEdge && !(flags & (MM_EDGE_PINNED | MM_EDGE_ALWAYS)))
                 visible = false;
             if (object.frame && (placed.x < MM_MINIMUM_FRAME_SIZE.x || placed.y < MM_MINIMUM_FRAME_SIZE.y))
                 visible = false;
             if (visible && object.onEdge) {
                 // Where the view would put it, in frame units (y upward).
-                const Coord2f raw = ContinentToFrame(at);
+                const Coord2f raw = mapping.ToFrame(at);
                 const Rect2f& shown = m_drawnMap.shown;
                 const Coord2f pin{shown.x0 + centre.x - raw.x, shown.y1 - centre.y - raw.y};
-                m_pins[object.model] = pin;
-                if (const auto* icon = dynamic_cast<const WmmIconItem*>(object.model))
-                    if (const WmmArrow* arrow = icon->GetArrow(this))
-                        m_pins[arrow] = pin;
+                SetPin(&object.pin, model, pin);
+                if (object.arrow)
+                    SetPin(&object.arrowPin, object.arrow, pin);
             }
-        } else if (visible && !unbounded && HasArea(m_drawnMap.shown)) {
+        } else if (visible && !unbounded && mapping.hasArea) {
             visible = false;
         }
         object.centre = centre, object.size = placed;
@@ -693,9 +751,19 @@ void CWmRenderManager::UpdateObjects() {
         }
 
         if (refresh && object.shown)
-            object.model->RefreshRendererAlpha(this);
+            model->RefreshRendererAlpha(this);
     }
     PlaceItemFrames();
+}
+
+void CWmRenderManager::SetPin(Pin** entry, const IWmmRenderable* item, Coord2f offset) {
+    // The map's entries keep their place while others come and go.
+    if (!*entry)
+        *entry = &m_pins[item];
+    Pin& pin = **entry;
+    if (pin.serial != m_pinSerial)
+        ++m_pinsNow;
+    pin = {offset, m_pinSerial};
 }
 
 // ---- the view ----
@@ -1223,9 +1291,9 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
             Coord2f p = toFrame(at.x, at.y);
             // An item on the edge (and its arrow) is drawn where it is pinned.
             Coord2f pin{0, 0};
-            if (!m_pins.empty())
-                if (const auto it = m_pins.find(drawn.item); it != m_pins.end())
-                    pin = it->second;
+            if (m_pinsNow)
+                if (const auto it = m_pins.find(drawn.item); it != m_pins.end() && it->second.serial == m_pinSerial)
+                    pin = it->second.offset;
             if (turn.angle == 0.0f)
                 p = {p.x + pin.x, p.y + pin.y};
             const Rect2f box{p.x - size.x * 0.5f, p.y - size.y * 0.5f, p.x + size.x * 0.5f, p.y + size.y * 0.5f};

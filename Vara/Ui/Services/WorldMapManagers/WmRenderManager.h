@@ -286,6 +286,12 @@ public:
     void RemoveListener(IRendererManagerNotify* listener);
 
 private:
+    // Where an item on the edge is drawn: its frame offset from where the
+    // view puts it, valid while serial is the last pass's.
+    struct Pin {
+        Coord2f offset{0, 0};
+        uint32_t serial = 0;
+    };
     struct Object {
         WmmModel* model;
         bool shown;
@@ -293,6 +299,13 @@ private:
         bool ownIcon;
         bool initialized = false;
         bool onEdge = false;
+        // The model's kind (fixed for its life), kept with the record, and
+        // the floor arrow it has for this manager (made with its record).
+        int32_t type = 0;
+        const IWmmRenderable* arrow = nullptr;
+        // Its entries in m_pins (and its arrow's), once it sat on the edge.
+        Pin* pin = nullptr;
+        Pin* arrowPin = nullptr;
         // Screen centre and size of its frame as last placed.
         Coord2f centre{0, 0};
         Coord2f size{0, 0};
@@ -309,6 +322,30 @@ private:
         IWmmRenderable* item;
         uint32_t sortKey;
         bool ownIcon;
+    };
+    // What turns continent positions into view pixels and into the frame as
+    // last drawn, taken once for a pass over the items.
+    struct ItemMapping {
+        explicit ItemMapping(const CWmRenderManager& manager);
+        Coord2f ToScreen(Coord2f at) const;
+        Coord2f ToFrame(Coord2f at) const {
+            const Coord2f p{drawn.rect.x0 + (at.x - drawn.view.x0) * kx, drawn.rect.y1 - (at.y - drawn.view.y0) * ky};
+            if (!turned)
+                return p;
+            const float mx = p.x - drawn.centre.x, my = p.y - drawn.centre.y;
+            return {drawn.centre.x + mx * turnCos - my * turnSin, drawn.centre.y + mx * turnSin + my * turnCos};
+        }
+        // The view.
+        Ui::WorldMap::ViewRect view;
+        float viewWidth, viewHeight, sizeX, sizeY;
+        bool viewValid;
+        // The frame.
+        const DrawnMap& drawn;
+        float kx, ky, turnCos, turnSin;
+        bool turned;
+        // The drawn rectangle's centre in screen space and whether it has area.
+        Coord2f frameCentre;
+        bool hasArea;
     };
     // IWmmRenderer
     float GetZoom() const override { return m_bounds.GetCurrentLevel(); }
@@ -338,6 +375,13 @@ private:
     void PlaceItemFrames();
     void UpdateObjects();
     bool ItemContinentPosition(const IWmmRenderable* item, Coord2f* out) const;
+    // The frame size of the item whose own size is given (its quad's, else
+    // the default, for one without a usable size).
+    Coord2f ItemFrameSize(const WmmModel* model, Coord2f size) const;
+    // PlaceItem for the item at the continent position, of the size and
+    // edge flags given.
+    bool PlaceItemAt(const WmmModel* model, const ItemMapping& mapping, Coord2f at, Coord2f size, uint32_t flags,
+                     Coord2f* centre, Coord2f* placed, bool* onEdge) const;
 
     const WorldMapDataFloor* ShownFloor();
     // The floor drawn now (the renderer's while it has the continent's list).
@@ -382,8 +426,14 @@ private:
     MmRenderEdge m_edge;
     float m_rotation = 0.0f;
     // The frame offset of what sits on the edge (an item and its floor
-    // arrow) from where the view puts it.
-    std::unordered_map<const IWmmRenderable*, Coord2f> m_pins;
+    // arrow) from where the view puts it. An entry stays while its item
+    // does (its record points at it: nothing is looked up or allocated
+    // while the same items sit on the edge); those of the last pass carry
+    // its serial, and m_pinsNow counts them.
+    std::unordered_map<const IWmmRenderable*, Pin> m_pins;
+    uint32_t m_pinSerial = 1;
+    unsigned m_pinsNow = 0;
+    void SetPin(Pin** entry, const IWmmRenderable* item, Coord2f offset);
     // The item each floor arrow stands beside (it is drawn beside the
     // item's icon, a share of the icon's size out in view pixels).
     std::unordered_map<const IWmmRenderable*, const WmmModel*> m_arrowOwners;

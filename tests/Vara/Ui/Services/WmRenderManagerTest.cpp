@@ -248,6 +248,36 @@ TEST_F(WmRenderManagerTest, TheFullMapPinsOnlyTheItemsThatAskForIt) {
     EXPECT_TRUE(Marker(followed)->IsShownOn(m.AsRenderer()));
 }
 
+// Where an item sat on the edge holds for the frame that put it there only:
+// once it leaves the edge it is drawn where the view puts it (here just off
+// the frame, so not at all), however many frames it sat there before.
+TEST_F(WmRenderManagerTest, AnItemLeavingTheEdgeIsDrawnWhereTheViewPutsIt) {
+    CWmRenderManager& m = Open(CWmRenderManager::HOST_KIND_FULL_MAP);
+    const Coord2f beyond = m.ScreenToContinent({430, 150});
+    const void* handle = AddMarker(beyond, true);
+    // Another stays on the edge throughout.
+    const void* staying = AddMarker(m.ScreenToContinent({-2000, 150}), true);
+    model->Start();
+    m.AttachModel(model);
+    WmmMarker* marker = Marker(handle);
+    marker->SetStateBit(WMM_MARKER_STATE_EDGE_PINNED, true);
+    Marker(staying)->SetStateBit(WMM_MARKER_STATE_EDGE_PINNED, true);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    ASSERT_TRUE(m.IsOnEdge(marker));
+    ASSERT_TRUE(m.IsOnEdge(Marker(staying)));
+    manager->Advance(0.05f);
+    const unsigned pinned = m.Draw(m_map, {0, 0, 400, 300}, 1.0f);
+    marker->SetStateBit(WMM_MARKER_STATE_EDGE_PINNED, false);
+    manager->Advance(0.05f);
+    ASSERT_FALSE(m.IsOnEdge(marker));
+    EXPECT_TRUE(marker->IsShownOn(m.AsRenderer())) << "within the margin round the view";
+    EXPECT_EQ(m.Draw(m_map, {0, 0, 400, 300}, 1.0f), pinned - 1) << "its icon is not drawn on the rim any more";
+    marker->SetStateBit(WMM_MARKER_STATE_EDGE_PINNED, true);
+    manager->Advance(0.05f);
+    EXPECT_EQ(m.Draw(m_map, {0, 0, 400, 300}, 1.0f), pinned) << "and is again once it is back there";
+}
+
 TEST_F(WmRenderManagerTest, ListenersHearTheLevelAndTheFloorChangeAndTheManagerGoing) {
     CWmRenderManager& m = Open(CWmRenderManager::HOST_KIND_FULL_MAP);
     CListener listener;
