@@ -108,8 +108,19 @@ constexpr const char SHIM[] = R"JS((function () {
 
 struct View;
 
+struct System;
+
+// What the coui scheme's handler is given. The web context can outlive the
+// system (a page still loading holds it), and a request it delivers later
+// on this thread's main context — from the next system's iterations — finds
+// the system gone; the hook lives as long as the context.
+struct SchemeHook {
+    System* system = nullptr;
+};
+
 struct System {
     TwKitSettings settings{};
+    SchemeHook* scheme = nullptr;
     std::vector<std::string> hosts;
     WebKitWebContext* context = nullptr;
     WebKitUserContentFilter* filter = nullptr;
@@ -228,11 +239,11 @@ const char* GuessMime(const std::string& address) {
 }
 
 void OnCouiRequest(WebKitURISchemeRequest* request, gpointer data) {
-    System* system = static_cast<System*>(data);
+    System* system = static_cast<SchemeHook*>(data)->system;
     auto* read = new TwKitFileRequest{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
                                       webkit_uri_scheme_request_get_uri(request)};
-    if (!system->settings.onFileRead) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no file handler");
+    if (!system || !system->settings.onFileRead) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, system ? "no file handler" : "shut down");
         webkit_uri_scheme_request_finish_error(read->request, error);
         g_error_free(error);
         g_object_unref(read->request);
@@ -299,7 +310,9 @@ TwKitSystem* Initialize(const TwKitSettings* settings) {
     system->context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     webkit_web_context_set_cache_model(system->context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    webkit_web_context_register_uri_scheme(system->context, "coui", OnCouiRequest, system, nullptr);
+    system->scheme = new SchemeHook{system};
+    webkit_web_context_register_uri_scheme(system->context, "coui", OnCouiRequest, system->scheme,
+                                           [](gpointer hook) { delete static_cast<SchemeHook*>(hook); });
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(system->context);
     webkit_security_manager_register_uri_scheme_as_secure(security, "coui");
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "coui");
@@ -318,6 +331,7 @@ TwKitSystem* Initialize(const TwKitSettings* settings) {
     system->filter = saved.second;
     if (!system->filter) {
         Log(system, TW_KIT_LOG_ERROR, "WebKit: the network filter did not compile%s", "");
+        system->scheme->system = nullptr;
         g_object_unref(system->context);
         g_main_context_unref(system->loop);
         delete system;
@@ -340,6 +354,7 @@ void Shutdown(TwKitSystem* handle) {
     webkit_user_content_filter_unref(system->filter);
     g_object_unref(system->context);
     Update(handle);
+    system->scheme->system = nullptr;
     g_main_context_unref(system->loop);
     delete system;
 }
