@@ -21,6 +21,7 @@
 #include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
+#include "Vara/Ui/Widgets/Compass/CpBars.h"
 #include "Vara/Ui/Widgets/Compass/CpButtons.h"
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
 #include "Vara/Ui/Widgets/Compass/CpMarkerTip.h"
@@ -159,6 +160,7 @@ public:
     bool PanDisabled() const;
     WorldMapManagers::CWmRenderManager* GetManager() const { return m_manager; }
     Rect2f GetMapRect() const { return m_mapRect; }
+    const CCpOptionBars& GetBars() const { return m_bars; }
     // The continent position under a frame-local point.
     Coord2f PointToContinent(Coord2f local) const;
     // The marker or shrine under a frame-local point (null: none).
@@ -203,6 +205,7 @@ private:
     Coord2f m_lastPoint{0, 0};
     CompassSpring m_recentre, m_return;
     CtlSpring m_reveal{0.1f, 0.0f, 0.0f, 0.0f};
+    CCpOptionBars m_bars;
     float m_revealDelay = 0.0f;
     uint32_t m_zoom = 1;
     float m_zoomRemainder = 0.0f;
