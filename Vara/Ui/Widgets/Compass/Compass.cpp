@@ -294,9 +294,8 @@ void CCompass::OnMeasure(FrameMeasureRecord* record) {
 }
 
 void CCompass::OnArrange(FrameArrangeRecord* record) {
-    const Rect2f r = record->content;
     // The option bars along the inner edge; the map and its art inside them.
-    Rect2f M = r;
+    Rect2f M = record->content;
     m_bars.Arrange(&M, CompassIsAtTop());
     // The map gives up 25 units at the top as the controls fade in.
     m_mapRect = {M.x0, M.y0, M.x1, std::max(M.y0, M.y1 - 25.0f * m_reveal.value)};
@@ -313,15 +312,15 @@ void CCompass::OnArrange(FrameArrangeRecord* record) {
     if (const uint32_t clock = FrameGetChild(m_frameId, COMPASS_CHILD_CLOCK))
         FrameSetPosSize(clock, Coord2f{6, 0}, FrameGetNativeSizeOrZero(clock));
     // The caption at the top, 3 in, centred (over the map's part that the
-    // controls take).
+    // controls take); it and the buttons keep inside the option bars.
     if (const uint32_t caption = FrameGetChild(m_frameId, COMPASS_CHILD_CAPTION)) {
-        Rect2f top = r;
+        Rect2f top = M;
         FrameMarginsInset(FRAME_MARGINS_PLACE_TOP, &top, 3);
         FrameSetMargins(caption, 0x112, &top, nullptr);
     }
     // The button column along the right edge: zoom on top, the story and
     // rotation buttons at the bottom.
-    Rect2f column{r.x1 - COMPASS_MOVE_STRIP, r.y0, r.x1, r.y1};
+    Rect2f column{M.x1 - COMPASS_MOVE_STRIP, M.y0, M.x1, M.y1};
     if (const uint32_t zoom = FrameGetChild(m_frameId, COMPASS_CHILD_ZOOM))
         FrameSetMargins(zoom, 0x112, &column, nullptr);
     column.x0 += 4.5f;
