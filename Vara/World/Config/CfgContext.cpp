@@ -15,7 +15,9 @@ const void* CContext::GetConfig(const ConfigMapping& mapping) {
     const void*& cached = m_cachedConfigs[mapping.config];
     if (cached)
         return cached;
-    const void* record = ContentContext()->FindByGuid(mapping.guid);
+    // Without the content (a session's contexts before it) nothing is found.
+    const Content::CContext* content = ContentContext();
+    const void* record = content ? content->FindByGuid(mapping.guid) : nullptr;
     if (!record)
         return nullptr;  // looked up again on the next call
     uint32_t type = 0;

@@ -167,8 +167,8 @@ TEST(MainAccountOptionsTest, TheZoomDistanceSetInOneRunIsThereInTheNext) {
 }
 
 // The compass's settings go with the account ('umap'): the first run
-// zooms the compass out a level (1 to 2) with the button that shows under
-// the pointer and quits, which uploads them; the second, on other files,
+// zooms the compass a level down and two up (1 to 0 to 2) with the buttons
+// that show under the pointer and quits, which uploads them; the second, on other files,
 // opens its compass at level 2.
 TEST(MainAccountOptionsTest, TheCompassZoomSetInOneRunIsThereInTheNext) {
     CTestTempFolder root;
@@ -183,10 +183,20 @@ TEST(MainAccountOptionsTest, TheCompassZoomSetInOneRunIsThereInTheNext) {
         "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 2500\n";
     CTestTempFolder first, second;
     const OptionsRun one =
-        RunClient(service, content->HostPort(), first.Path(), arrive + "move -100 -120\nwait ms 900\nclick frame 11/84017679/12\nwait ms 1500\nquit\n");
+        RunClient(service, content->HostPort(), first.Path(),
+                  arrive + "move -100 -120\nwait ms 900\nclick frame 11/84017679/0\nwait ms 300\n"
+                           "click frame 11/84017679/12\nwait ms 300\nclick frame 11/84017679/12\nwait ms 1500\nquit\n");
     ASSERT_EQ(one.code, 0) << one.out;
-    EXPECT_NE(one.out.find("Vl2: the compass opens at zoom level 1, north up"), std::string::npos) << one.out;
-    EXPECT_NE(one.out.find("Vl2: the compass zooms to level 2"), std::string::npos) << one.out;
+    // Clicked where a player clicks them, on the screen, the buttons go a
+    // level down and two up (the map info anchor's image, which straddles
+    // the compass's top edge, once lay over the level-down button).
+    size_t at = one.out.find("Vl2: the compass opens at zoom level 1, north up");
+    EXPECT_NE(at, std::string::npos) << one.out;
+    for (const char* line : {"Vl2: the compass zooms to level 0", "Vl2: the compass zooms to level 1",
+                             "Vl2: the compass zooms to level 2"}) {
+        at = one.out.find(line, at == std::string::npos ? 0 : at);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << one.out;
+    }
     const OptionsRun two = RunClient(service, content->HostPort(), second.Path(), arrive + "quit\n");
     ASSERT_EQ(two.code, 0) << two.out;
     EXPECT_NE(two.out.find("Vl2: the compass opens at zoom level 2, north up"), std::string::npos) << two.out;

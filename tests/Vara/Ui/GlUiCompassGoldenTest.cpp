@@ -9,14 +9,23 @@
 // - gl-ui-compass-top-turned: at the top of the screen, turned with the
 //   camera (the map at an angle, the north marker), under the pointer with
 //   the grip at its bottom-left corner.
+// - gl-ui-compass-bars and gl-ui-compass-bars-top: the four option bars
+//   (the season's coordinator at a quarter, its second value at 0.4, the
+//   WvW track's and meter's tiers at a quarter) along the top edge at the
+//   bottom of the screen and along the bottom edge at the top, the map and
+//   its art inside them.
 
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Pref/PrInt.h"
+#include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
+#include "Vara/Ui/Widgets/MapInfo/MiFrame.h"
+#include "Vara/Ui/Widgets/MapInfo/MiProgressBar.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/WorldMapModel/WmmTypes.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
+#include <utility>
 #include <vector>
 
 namespace GlUiCompassTests {
@@ -125,6 +134,56 @@ TEST_F(GlUiCompassGolden, AtTheTopTurnedWithTheCamera) {
     CompassManager()->SetAtBottom(0);
     CompassManager()->SetRotate(0);
     EXPECT_TRUE(GlUiMatchesGolden(frame, "gl-ui-compass-top-turned"));
+}
+
+
+alignas(8) uint8_t g_coordinator[8] = {};
+
+TEST_F(GlUiCompassGolden, TheOptionBarsAlongTheInnerEdge) {
+    CtlUiSetFlagSource([](uint32_t flag) { return flag == 48 || flag == 49 || flag == 52 || flag == 53; });
+    Ui::MapInfo::MiInfoSources info;
+    info.coordinator = [](Ui::MapInfo::MiCoordinatorInfo* out) {
+        out->record = g_coordinator;
+        out->progress = 50, out->maximum = 200, out->second = 40;
+        return true;
+    };
+    info.mapIsWvw = [] { return true; };
+    Ui::MapInfo::MiInfoSetSources(info);
+    Ui::MapInfo::MiBarSources bars;
+    bars.track = [](Ui::MapInfo::MiTrackState* out) {
+        out->track = g_coordinator;
+        out->points = 150;
+        out->thresholds.Add(100);
+        out->thresholds.Add(300);
+        return true;
+    };
+    bars.meter = [](float* value, uint32_t* msLeft) {
+        *value = 30, *msLeft = 45000;
+        return true;
+    };
+    bars.tiers = [](Ui::MapInfo::MiParticipationTiers* out) {
+        out->thresholds.Add(20);
+        out->thresholds.Add(60);
+        return true;
+    };
+    Ui::MapInfo::MiBarSetSources(bars);
+    for (const auto& [top, golden] : {std::pair{false, "gl-ui-compass-bars"}, std::pair{true, "gl-ui-compass-bars-top"}}) {
+        CompassManager()->SetAtBottom(top ? 1 : 0);
+        const uint32_t compass = Make({120, 60, 340, 280}, 1);
+        FrameUpdate(0, 0, 0);
+        Hover(compass);
+        Run();
+        GlUiGeneratedArt::Settle();
+        EXPECT_EQ(static_cast<CCompass*>(FrameGetInstance(compass))->GetBars().Height(), 16.0f);
+        const TestImage frame = GlUiRenderFrame();
+        EXPECT_TRUE(GlUiMatchesGolden(frame, golden)) << golden;
+        FrameDestroyIfValid(compass);
+        m_compasses.clear();
+    }
+    CompassManager()->SetAtBottom(0);
+    Ui::MapInfo::MiBarSetSources({});
+    Ui::MapInfo::MiInfoSetSources({});
+    CtlUiSetFlagSource(nullptr);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Services/Interaction/Interaction.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/Compass/Compass.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildInvite.h"
 
 namespace {
@@ -1554,13 +1555,17 @@ public:
             Margins(info, mapFlags, &strip);
         }
         // The map-info anchor's buttons stand on the compass's top edge; the
-        // travel button goes above them, where it can be clicked.
+        // travel button goes above them, where it can be clicked. Its image
+        // straddles the compass's edge, so it keeps left of the compass's
+        // button column: over the zoom (or the rotation) buttons it would
+        // take their clicks.
         float anchorTop = R.y0;
         if (const uint32_t anchor = Panel(GP_CHILD_MAP_INFO_ANCHOR); anchor && compass) {
             uint32_t top = atTop;
             FrameSendMsg(anchor, FRAME_MSG_EX, &top, nullptr);
             const Rect2f edges = compassPlaced ? compassRect : FrameGetRect(compass);
-            Rect2f r{edges.x0, R.y0, std::max(edges.x1, edges.x0), std::max(R.y1, R.y0)};
+            const float right = std::max(edges.x1 - Ui::Compass::COMPASS_BUTTON_COLUMN, edges.x0);
+            Rect2f r{edges.x0, R.y0, right, std::max(R.y1, R.y0)};
             const Placed p = Margins(anchor, mapFlags, &r);
             if (!atTop && p.w > 0 && p.h > 0)
                 anchorTop = std::min(std::max(anchorTop, p.y + p.h), R.y1);

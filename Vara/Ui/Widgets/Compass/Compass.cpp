@@ -237,6 +237,8 @@ void CCompass::OnCreate(void*) {
         }
     if (const uint32_t zoom = FrameCreate(m_frameId, 0, COMPASS_CHILD_ZOOM, CpZoomButtonsProc, nullptr))
         FrameSetDepth(zoom, 2);
+    m_bars.Create(m_frameId);
+    m_bars.Refresh(0);
     if (const uint32_t caption = FrameCreate(m_frameId, 0x10, COMPASS_CHILD_CAPTION, CtlTextProc, nullptr)) {
         FrameSetDepth(caption, 2);
         CtlTextSetFont(caption, CAPTION_FONT);
@@ -288,17 +290,19 @@ void CCompass::RebuildCaption() {
 }
 
 void CCompass::OnMeasure(FrameMeasureRecord* record) {
-    *record->nativeSize = CompassMeasure(CompassManager()->GetSize(), 0.0f, FrameGetScreenSize().y);
+    *record->nativeSize = CompassMeasure(CompassManager()->GetSize(), m_bars.Height(), FrameGetScreenSize().y);
 }
 
 void CCompass::OnArrange(FrameArrangeRecord* record) {
-    const Rect2f r = record->content;
+    // The option bars along the inner edge; the map and its art inside them.
+    Rect2f M = record->content;
+    m_bars.Arrange(&M, CompassIsAtTop());
     // The map gives up 25 units at the top as the controls fade in.
-    m_mapRect = {r.x0, r.y0, r.x1, std::max(r.y0, r.y1 - 25.0f * m_reveal.value)};
+    m_mapRect = {M.x0, M.y0, M.x1, std::max(M.y0, M.y1 - 25.0f * m_reveal.value)};
     if (const uint32_t map = FrameGetChild(m_frameId, COMPASS_CHILD_MAP))
         FrameSetRect(map, m_mapRect);
     if (const uint32_t art = FrameGetChild(m_frameId, COMPASS_CHILD_ART))
-        FrameSetRect(art, r);
+        FrameSetRect(art, M);
     const uint32_t w = uint32_t(std::lround(std::clamp(m_mapRect.x1 - m_mapRect.x0, 1.0f, float(COMPASS_TARGET_SIZE))));
     const uint32_t h = uint32_t(std::lround(std::clamp(m_mapRect.y1 - m_mapRect.y0, 1.0f, float(COMPASS_TARGET_SIZE))));
     m_manager->SetViewport({w, h});
@@ -308,15 +312,15 @@ void CCompass::OnArrange(FrameArrangeRecord* record) {
     if (const uint32_t clock = FrameGetChild(m_frameId, COMPASS_CHILD_CLOCK))
         FrameSetPosSize(clock, Coord2f{6, 0}, FrameGetNativeSizeOrZero(clock));
     // The caption at the top, 3 in, centred (over the map's part that the
-    // controls take).
+    // controls take); it and the buttons keep inside the option bars.
     if (const uint32_t caption = FrameGetChild(m_frameId, COMPASS_CHILD_CAPTION)) {
-        Rect2f top = r;
+        Rect2f top = M;
         FrameMarginsInset(FRAME_MARGINS_PLACE_TOP, &top, 3);
         FrameSetMargins(caption, 0x112, &top, nullptr);
     }
     // The button column along the right edge: zoom on top, the story and
     // rotation buttons at the bottom.
-    Rect2f column{r.x1 - COMPASS_MOVE_STRIP, r.y0, r.x1, r.y1};
+    Rect2f column{M.x1 - COMPASS_MOVE_STRIP, M.y0, M.x1, M.y1};
     if (const uint32_t zoom = FrameGetChild(m_frameId, COMPASS_CHILD_ZOOM))
         FrameSetMargins(zoom, 0x112, &column, nullptr);
     column.x0 += 4.5f;
@@ -390,6 +394,11 @@ void CCompass::Update(float seconds) {
     } else if (seconds > 0.0f && m_reveal.Advance(seconds, REVEAL_EPSILON)) {
         FrameInvalidateArrange(m_frameId);
         ApplyOpacity();
+    }
+    // A bar shown or hidden grows or shrinks the compass.
+    if (m_bars.Refresh(seconds)) {
+        FrameInvalidateMeasure(m_frameId);
+        FrameInvalidateArrange(m_frameId);
     }
     m_manager->Advance(seconds);
     for (uint32_t code : {COMPASS_CHILD_MAP, COMPASS_CHILD_ART})
@@ -538,7 +547,9 @@ void CCompass::ApplyOpacity() {
 void CCompass::StoreSizeAndPlacement() {
     // Where the frame was put last (its placement on the screen follows at
     // the next update), within its parent: the screen's scene.
-    const Coord2f size = FrameGetSize(m_frameId);
+    // The stored size leaves out the option bars, which measuring adds.
+    const Coord2f frame = FrameGetSize(m_frameId);
+    const Coord2f size{frame.x, std::max(0.0f, frame.y - m_bars.Height())};
     const Rect2f rect = FrameGetRect(m_frameId);
     const uint32_t parent = FrameGetParent(m_frameId);
     const float height = parent ? FrameGetSize(parent).y : FrameGetScreenSize().y;

@@ -21,6 +21,7 @@
 #include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
+#include "Vara/Ui/Widgets/Compass/CpBars.h"
 #include "Vara/Ui/Widgets/Compass/CpButtons.h"
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
 #include "Vara/Ui/Widgets/Compass/CpMarkerTip.h"
@@ -34,6 +35,9 @@ namespace Ui::Compass {
 
 constexpr float COMPASS_MIN_SIZE = 170, COMPASS_MAX_WIDTH = 362;
 constexpr float COMPASS_CORNER_GRIP = 16, COMPASS_EDGE_GRIP = 8, COMPASS_MOVE_STRIP = 25;
+// The button column along the right edge: the move strip and the part of
+// its 32-unit buttons, centred on it, that stands out to the left.
+constexpr float COMPASS_BUTTON_COLUMN = COMPASS_MOVE_STRIP + (CP_BUTTON_SIZE - COMPASS_MOVE_STRIP) / 2;
 constexpr float COMPASS_RETURN_DELAY = 4.0f;
 constexpr float COMPASS_SPRING_SMOOTH = 0.25f;
 constexpr float COMPASS_ARRIVAL_SQ = 100.0f;
@@ -156,6 +160,7 @@ public:
     bool PanDisabled() const;
     WorldMapManagers::CWmRenderManager* GetManager() const { return m_manager; }
     Rect2f GetMapRect() const { return m_mapRect; }
+    const CCpOptionBars& GetBars() const { return m_bars; }
     // The continent position under a frame-local point.
     Coord2f PointToContinent(Coord2f local) const;
     // The marker or shrine under a frame-local point (null: none).
@@ -200,6 +205,7 @@ private:
     Coord2f m_lastPoint{0, 0};
     CompassSpring m_recentre, m_return;
     CtlSpring m_reveal{0.1f, 0.0f, 0.0f, 0.0f};
+    CCpOptionBars m_bars;
     float m_revealDelay = 0.0f;
     uint32_t m_zoom = 1;
     float m_zoomRemainder = 0.0f;

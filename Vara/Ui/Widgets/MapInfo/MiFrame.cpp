@@ -62,6 +62,8 @@ bool InfoWvwTrackActive() {
 
 void MiInfoSetSources(const MiInfoSources& sources) { s_infoSources = sources; }
 
+bool MiInfoMapIsWvw() { return InfoMapIsWvw(); }
+
 bool MiInfoGetCoordinator(MiCoordinatorInfo* out) {
     MiCoordinatorInfo info;
     if (s_infoSources.coordinator) {

@@ -93,6 +93,9 @@ void MiInfoSetSources(const MiInfoSources& sources);
 bool MiInfoAvailable();
 // The active coordinator; false without one.
 bool MiInfoGetCoordinator(MiCoordinatorInfo* out);
+// Whether the current map is a world-versus-world one (its hub among them),
+// through the installed sources.
+bool MiInfoMapIsWvw();
 
 void MiFrameProc(const FrameMsgHeader* hdr, void* in, void* out);
 

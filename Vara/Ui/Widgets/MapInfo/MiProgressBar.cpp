@@ -144,6 +144,10 @@ uint32_t BarChildStyles() { return FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PAR
 
 void MiBarSetSources(const MiBarSources& sources) { s_barSources = sources; }
 
+bool MiReadRewardMeter(float* value, uint32_t* msLeft) { return ReadMeter(value, msLeft); }
+bool MiReadWvwTiers(MiParticipationTiers* out) { return ReadTiers(out); }
+bool MiReadActiveTrack(MiTrackState* out) { return ReadTrack(out); }
+
 uint32_t MiActiveTrackPoints() {
     MiTrackState state;
     return ReadTrack(&state) ? state.points : 0;

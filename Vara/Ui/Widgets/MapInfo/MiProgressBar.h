@@ -121,6 +121,12 @@ struct MiBarSources {
 void MiBarSetSources(const MiBarSources& sources);
 // The player's points on the active WvW track (0 without one).
 uint32_t MiActiveTrackPoints();
+// What the participation and track bars read, through the installed sources:
+// the reward meter and its time left, the WvW definition's tiers, the
+// active WvW track (false without a player, a definition or a track).
+bool MiReadRewardMeter(float* value, uint32_t* msLeft);
+bool MiReadWvwTiers(MiParticipationTiers* out);
+bool MiReadActiveTrack(MiTrackState* out);
 // The WvW definition's tiers as the bar reads them from the content.
 bool MiReadParticipationTiers(const void* wvwDef, MiParticipationTiers* out);
 // The value a participation tier's text shows: the threshold that ends the

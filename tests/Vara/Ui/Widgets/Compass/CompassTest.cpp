@@ -15,7 +15,11 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlProgress.h"
+#include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
+#include "Vara/Ui/Widgets/MapInfo/MiFrame.h"
+#include "Vara/Ui/Widgets/MapInfo/MiProgressBar.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
@@ -463,6 +467,149 @@ TEST(CompassButtons, ArtAndTooltipsByTypeAndState) {
     EXPECT_EQ(CpZoomButtonArt(CP_ZOOM_NONE, 0), 0u);
     EXPECT_TRUE(CpZoomButtonDisabled(CP_ZOOM_UP, 1, true));
     EXPECT_FALSE(CpZoomButtonDisabled(CP_ZOOM_UP, 2, false));
+}
+
+
+// ---- the option bars ----
+
+TEST(CompassRules, TheSeasonBarsFillWithinTheirLimits) {
+    struct Case {
+        float progress, maximum, want;
+    };
+    // A season maximum of 0 (or below) shows an empty bar.
+    for (const Case& c : {Case{50, 200, 0.25f}, Case{300, 200, 1}, Case{50, 0, 0}, Case{50, -5, 0}, Case{-3, 200, 0},
+                          Case{NAN, 200, 0}, Case{50, INFINITY, 0}})
+        EXPECT_FLOAT_EQ(CpSeasonBarRatio(c.progress, c.maximum), c.want) << c.progress << " of " << c.maximum;
+    // B: the percentage as a share, up to its cap.
+    for (const Case& c : {Case{40, 1, 0.4f}, Case{150, 1.5f, 1.5f}, Case{150, 1, 1}, Case{-10, 1, 0}, Case{40, 0, 0}})
+        EXPECT_FLOAT_EQ(CpSeasonSecondRatio(c.progress, c.maximum), c.want) << c.progress << " cap " << c.maximum;
+}
+
+// What the bars read: the season's reward coordinator, the map, the WvW
+// track and the reward meter, and the UI flags.
+struct BarWorld {
+    bool coordinator = true;
+    float progress = 50, maximum = 200, second = 40;
+    bool wvw = true;
+    uint32_t points = 150;
+    std::vector<uint32_t> trackTiers{100, 300};
+    float meter = 30;
+    std::vector<float> meterTiers{20, 60};
+    uint64_t flags = 0;
+};
+BarWorld g_bars;
+alignas(8) uint8_t g_coordinatorRecord[8] = {};
+
+class CompassBarsTest : public CompassTest {
+protected:
+    void SetUp() override {
+        g_bars = {};
+        for (uint32_t flag : CP_BAR_FLAGS)
+            g_bars.flags |= uint64_t{1} << flag;
+        CtlUiSetFlagSource([](uint32_t flag) { return (g_bars.flags >> flag & 1) != 0; });
+        Ui::MapInfo::MiInfoSources info;
+        info.coordinator = [](Ui::MapInfo::MiCoordinatorInfo* out) {
+            out->record = g_coordinatorRecord;
+            out->progress = g_bars.progress, out->maximum = g_bars.maximum, out->second = g_bars.second;
+            return g_bars.coordinator;
+        };
+        info.mapIsWvw = [] { return g_bars.wvw; };
+        Ui::MapInfo::MiInfoSetSources(info);
+        Ui::MapInfo::MiBarSources bars;
+        bars.track = [](Ui::MapInfo::MiTrackState* out) {
+            out->track = &g_bars;
+            out->points = g_bars.points;
+            for (uint32_t t : g_bars.trackTiers)
+                out->thresholds.Add(t);
+            return true;
+        };
+        bars.meter = [](float* value, uint32_t* msLeft) {
+            *value = g_bars.meter;
+            *msLeft = 45000;
+            return true;
+        };
+        bars.tiers = [](Ui::MapInfo::MiParticipationTiers* out) {
+            for (float t : g_bars.meterTiers)
+                out->thresholds.Add(t);
+            return true;
+        };
+        Ui::MapInfo::MiBarSetSources(bars);
+        CompassTest::SetUp();
+    }
+    void TearDown() override {
+        CompassTest::TearDown();
+        Ui::MapInfo::MiBarSetSources({});
+        Ui::MapInfo::MiInfoSetSources({});
+        CtlUiSetFlagSource(nullptr);
+        CompassManager()->SetAtBottom(0);
+    }
+    uint32_t Bar(uint32_t bar) const { return FrameGetChild(m_compass, CP_BAR_CHILD_FIRST + bar); }
+    Rect2f Local(uint32_t frameId) const {
+        const Rect2f r = FrameGetScreenRect(frameId), c = FrameGetScreenRect(m_compass);
+        return {r.x0 - c.x0, r.y0 - c.y0, r.x1 - c.x0, r.y1 - c.y0};
+    }
+};
+
+// Each bar 4 high along the inner edge (the top at the bottom of the
+// screen, the bottom at the top), A the top one, D above C; the map and its
+// art inside them; the values of the coordinator, the track's tier and the
+// meter's tier.
+TEST_F(CompassBarsTest, BarsLieAlongTheInnerEdgeAndTheBottomOneWhenAtTheTop) {
+    struct Case {
+        bool top;
+        float aY0, cY0;  // frame-local, y upward
+        Rect2f art;
+    };
+    for (const Case& c : {Case{false, 196, 184, {0, 0, 200, 184}}, Case{true, 12, 0, {0, 16, 200, 200}}}) {
+        CompassManager()->SetAtBottom(c.top ? 1 : 0);
+        FrameInvalidateArrange(m_compass);
+        Run(1);
+        EXPECT_FLOAT_EQ(Compass()->GetBars().Height(), 16) << c.top;
+        const float order[CP_BARS] = {c.aY0, c.aY0 - 4, c.cY0, c.cY0 + 4};  // A, B, C, D
+        for (uint32_t bar = 0; bar < CP_BARS; ++bar) {
+            ASSERT_TRUE(FrameIsVisible(Bar(bar))) << bar;
+            const Rect2f r = Local(Bar(bar));
+            EXPECT_FLOAT_EQ(r.y0, order[bar]) << c.top << " bar " << bar;
+            EXPECT_FLOAT_EQ(r.y1 - r.y0, CP_BAR_HEIGHT) << c.top << " bar " << bar;
+            EXPECT_FLOAT_EQ(r.x1 - r.x0, 200) << c.top << " bar " << bar;
+        }
+        const Rect2f art = Local(FrameGetChild(m_compass, COMPASS_CHILD_ART));
+        EXPECT_FLOAT_EQ(art.y0, c.art.y0) << c.top;
+        EXPECT_FLOAT_EQ(art.y1, c.art.y1) << c.top;
+        EXPECT_FLOAT_EQ(Compass()->GetMapRect().y0, c.art.y0) << c.top;
+    }
+    EXPECT_NEAR(CtlProgressGetRatio(Bar(CP_BAR_A)), 0.25f, 1e-3f);
+    EXPECT_NEAR(CtlProgressGetRatio(Bar(CP_BAR_B)), 0.4f, 1e-3f);
+    EXPECT_NEAR(CtlProgressGetRatio(Bar(CP_BAR_C)), 0.25f, 1e-3f);  // 50 of the 200 from 100 to 300
+    EXPECT_NEAR(CtlProgressGetRatio(Bar(CP_BAR_D)), 0.25f, 1e-3f);  // 10 of the 40 from 20 to 60
+    // The measure adds them to the stored size; a stored resize leaves them out.
+    const Coord2f stored = CompassManager()->GetSize();
+    EXPECT_FLOAT_EQ(FrameMeasureOrZero(m_compass, {0, 0}).y,
+                    CompassMeasure(stored, 16, FrameGetScreenSize().y).y);
+}
+
+// A season maximum of 0 empties A at once (no glide); a cleared flag, the
+// coordinator's end and a map that is no WvW one hide their bars, which
+// gives their height back.
+TEST_F(CompassBarsTest, ASeasonMaximumOf0AndHiddenBars) {
+    Run(1);
+    EXPECT_NEAR(CtlProgressGetDisplayRatio(Bar(CP_BAR_A)), 0.25f, 1e-3f);
+    g_bars.maximum = 0;
+    Run(0.05f);
+    EXPECT_EQ(CtlProgressGetRatio(Bar(CP_BAR_A)), 0.0f);
+    EXPECT_EQ(CtlProgressGetDisplayRatio(Bar(CP_BAR_A)), 0.0f);
+    g_bars.flags &= ~(uint64_t{1} << CP_BAR_FLAGS[CP_BAR_B]);
+    Run(0.05f);
+    EXPECT_TRUE(FrameIsVisible(Bar(CP_BAR_A)));
+    EXPECT_FALSE(FrameIsVisible(Bar(CP_BAR_B)));
+    EXPECT_FLOAT_EQ(Compass()->GetBars().Height(), 12);
+    g_bars.coordinator = false;
+    g_bars.wvw = false;
+    Run(0.05f);
+    for (uint32_t bar = 0; bar < CP_BARS; ++bar)
+        EXPECT_FALSE(FrameIsVisible(Bar(bar))) << bar;
+    EXPECT_FLOAT_EQ(Compass()->GetBars().Height(), 0);
+    EXPECT_FLOAT_EQ(Compass()->GetMapRect().y1, 200);
 }
 
 }  // namespace
