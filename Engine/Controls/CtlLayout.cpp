@@ -210,11 +210,15 @@ uint32_t CtlWidgetLayout::FilterSpacerFlags(uint32_t flags) const {
 
 uint32_t CtlLayout::ChildFrame(const CtlLayoutNode* node) const { return FrameGetChild(m_frameId, node->m_code); }
 
+// A tooltip under the pointer takes the size it measures and the place the
+// pointer gives it: a layout whose code names it (a button's label slot
+// holds the button's tooltip) neither places nor measures it.
 bool CtlLayout::TakesPart(const CtlLayoutNode* node) const {
     if (node->m_nodeType != CtlLayoutNode::FRAME)
         return true;
     const uint32_t child = ChildFrame(node);
-    return child && ((node->m_flags & CtlLayoutNode::KEEP_HIDDEN) || FrameIsShown(child));
+    return child && !FrameTestStyles(child, FRAME_STYLE_TOOLTIP) &&
+           ((node->m_flags & CtlLayoutNode::KEEP_HIDDEN) || FrameIsShown(child));
 }
 
 // Leaves *index on the node's last entry (a container's end marker).

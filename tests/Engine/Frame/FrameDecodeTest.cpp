@@ -12,34 +12,6 @@
 
 namespace {
 
-// Holds every record request until released, as the string cache does for
-// records it has not loaded yet.
-class CHoldingSource final : public ITextSource {
-public:
-    explicit CHoldingSource(ITextSource* inner) : m_inner(inner) {}
-    void Request(unsigned language, uint32_t id, TextDecodeRequest* request) override {
-        m_held.push_back({language, id, request});
-    }
-    void Advance(uint32_t elapsedMs) override { m_inner->Advance(elapsedMs); }
-    bool IsLanguage(unsigned language) override { return m_inner->IsLanguage(language); }
-    void Release() {
-        std::vector<Held> held;
-        held.swap(m_held);
-        for (const Held& h : held)
-            m_inner->Request(h.language, h.id, h.request);
-        TextAdvance(1);
-    }
-
-private:
-    struct Held {
-        unsigned language;
-        uint32_t id;
-        TextDecodeRequest* request;
-    };
-    ITextSource* m_inner;
-    std::vector<Held> m_held;
-};
-
 struct Decoded {
     uint32_t frameId;
     uint32_t value;
@@ -72,7 +44,7 @@ protected:
     }
     static uint32_t Make() { return FrameCreate(FrameGetRootId(), 0, 0, DecodeProc, nullptr); }
 
-    CHoldingSource m_holding{&m_strings.Source()};
+    CHoldingTextSource m_holding{&m_strings.Source()};
 };
 
 TEST_F(FrameDecodeTest, TheSecondRequestForAFrameAndValueIsTheOnlyOneDelivered) {

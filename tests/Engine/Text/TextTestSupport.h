@@ -93,6 +93,34 @@ private:
     CTextMemorySource m_source;
 };
 
+// Holds every record request until released, as the string cache does for
+// records it has not loaded yet.
+class CHoldingTextSource final : public ITextSource {
+public:
+    explicit CHoldingTextSource(ITextSource* inner) : m_inner(inner) {}
+    void Request(unsigned language, uint32_t id, TextDecodeRequest* request) override {
+        m_held.push_back({language, id, request});
+    }
+    void Advance(uint32_t elapsedMs) override { m_inner->Advance(elapsedMs); }
+    bool IsLanguage(unsigned language) override { return m_inner->IsLanguage(language); }
+    void Release() {
+        std::vector<Held> held;
+        held.swap(m_held);
+        for (const Held& h : held)
+            m_inner->Request(h.language, h.id, h.request);
+        TextAdvance(1);
+    }
+
+private:
+    struct Held {
+        unsigned language;
+        uint32_t id;
+        TextDecodeRequest* request;
+    };
+    ITextSource* m_inner;
+    std::vector<Held> m_held;
+};
+
 // The results of decodes, in the order their result functions ran.
 struct TextResults {
     std::vector<std::u16string> texts;

@@ -128,22 +128,6 @@ void CQlEffectTooltip::OnArrange(FrameArrangeRecord* record) {
             FrameSetMargins(line, QL_TOOLTIP_PLACE, &rest, nullptr);
 }
 
-void CQlEffectTooltip::OnFrameMsg(uint32_t msgId, void* in, void*) {
-    if (msgId != FRAME_MSG_NOTIFY || static_cast<const FrameNotifyRecord*>(in)->notifyId != CTL_TEXT_NOTIFY_DECODED)
-        return;
-    // A text that was still decoding when the tooltip took its size has come
-    // (content texts load on first use): the tooltip window (the host's
-    // parent) takes the size of the whole text.
-    FrameInvalidateMeasure(m_frameId);
-    const uint32_t host = FrameGetParent(m_frameId);
-    const uint32_t window = host ? FrameGetParent(host) : 0;
-    if (!window)
-        return;
-    FrameInvalidateMeasure(host);
-    FrameInvalidateMeasure(window);
-    FrameResize(window, FrameMeasure(window, FrameGetScreenSize()));
-}
-
 // ---- guild ----
 
 void CQlGuildTooltip::OnCreate(void*) {

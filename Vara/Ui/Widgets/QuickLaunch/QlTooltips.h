@@ -39,7 +39,6 @@ public:
     uint32_t GetLine(uint32_t index) const;
     void OnMeasure(FrameMeasureRecord* record) override;
     void OnArrange(FrameArrangeRecord* record) override;
-    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
 protected:
     explicit CQlEffectTooltip(uint32_t firstLine) : m_firstLine(firstLine) {}

@@ -139,6 +139,56 @@ TEST_F(CtlBtnIconTest, TheTooltipIsTheTextOrTheProcAndNamesTheBoundKey) {
     EXPECT_EQ(TooltipText(btn), u"Map");
 }
 
+// The tooltip sits in the button's label slot (child 0), yet the button's
+// layout leaves it alone: a tooltip whose text decodes after it opened, the
+// text one and a procedure's, ends at its text's size, not the button's.
+TEST_F(CtlBtnIconTest, ATooltipWhoseTextDecodesLaterTakesTheTextsSize) {
+    m_strings.Set(0, 70, u"A tooltip much wider than its button");
+    m_strings.Set(0, CTL_BTN_ICON_TEXT_TOOLTIP, u"%str1%");
+    TArray<char16_t> hint;
+    TextSetBufferStr(&hint, 70);
+    CHoldingTextSource holding(&m_strings.Source());
+    TextSetSource(&holding);
+    const uint32_t btn = Make(false);
+    for (const bool proc : {false, true}) {
+        SCOPED_TRACE(proc ? "procedure" : "text");
+        if (proc) {
+            CtlBtnIconSetToolTipFrameProc(btn, [](const FrameMsgHeader* hdr, void* in, void* out) {
+                CtlDialogTextProc(hdr, in, out);
+                if (hdr->msgId == FRAME_MSG_CREATE) {
+                    TArray<char16_t> text;
+                    TextSetBufferStr(&text, 70);
+                    CtlTextSetCodedText(hdr->frameId, text.begin());
+                }
+            });
+        } else {
+            CtlBtnIconSetToolTipText(btn, hint.begin());
+        }
+        MoveTo(120, 120);
+        Update();
+        const uint32_t tooltip = FrameGetChild(btn, CTL_BTN_ICON_CHILD_TOOLTIP);
+        ASSERT_TRUE(tooltip);
+        const uint32_t content = CtlTooltipGetContentFrame(tooltip);
+        Update();
+        Update();  // shown, the text still decoding
+        for (int i = 0; i < 3; ++i) {  // the text, then the text it names
+            holding.Release();
+            Update();
+        }
+        TArray<char16_t> text;
+        CtlTextGetDecodedText(content, &text);
+        ASSERT_GT(text.Count(), 1u);
+        const float width = FrameGetNativeSize(content).x;
+        ASSERT_GT(width, 40.0f);
+        const Rect2f window = FrameGetScreenRect(tooltip);
+        EXPECT_GE(window.x1 - window.x0, width);
+        EXPECT_NEAR(FrameGetScreenRect(content).x1 - FrameGetScreenRect(content).x0, width, 0.01f);
+        MoveTo(600, 600);
+        Update();
+    }
+    TextSetSource(&m_strings.Source());
+}
+
 TEST_F(CtlBtnIconTest, ABoundKeyClicksTheButtonAndBinding145NeverRegisters) {
     const uint32_t btn = Make(false);
     CtlBtnIconSetKeyBinding(btn, CTL_KEY_BINDING_NONE);

@@ -15,6 +15,8 @@
 #include "Core/Basics/Bytes.h"
 #include "Engine/Controls/CtlText.h"
 #include "Vara/Content/ContentArena.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlBtnIcon.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
@@ -308,3 +310,59 @@ TEST_F(QlGuildTest, TheTooltipsListTheirKindsEffectsBelowTheTitle) {
 
 }  // namespace QlGuildTests
 
+
+namespace QlGuildTests {
+
+// The pointer rests on the button while the tooltip's texts still decode
+// (content texts load on first use): once they have come the window holds
+// them all, the title and the widest line whole, not the 32-unit button's
+// square its icon's layout gave it. The guild button's own icon, and the WvW
+// content on an icon as the WvW button sets it up.
+TEST_F(QlGuildTest, TheTooltipWindowTakesItsTextsSizeOnceTheyDecode) {
+    ASSERT_TRUE(Buffs());
+    AddBuff(1, BuffSkill(CombatClient::CMBT_BUFF_CATEGORY_GUILD, TEXT_GATHERING));
+    AddBuff(2, BuffSkill(CombatClient::CMBT_BUFF_CATEGORY_WVW, TEXT_KEEP));
+    CHoldingTextSource holding(&m_strings.Source());
+    TextSetSource(&holding);
+    CQlButtonGuild* button = Make();
+    ASSERT_TRUE(button);
+    static CtlArtName art;
+    art = CtlArtFileName(1001);
+    CtlBtnIconSet icons{64, 64, 0, 0, 32, 32, art.chars, nullptr, nullptr, nullptr};
+    const uint32_t wvw = FrameCreate(m_parent, 0, 42, CtlBtnIconProc, &icons);
+    FrameSetPosSize(wvw, Coord2f{200, 10}, Coord2f{QL_BUTTON_SIZE, QL_BUTTON_SIZE});
+    CtlBtnIconSetToolTipFrameProc(wvw, QlWvwTooltipProc);
+    Update();
+    for (const auto& [icon, x] : {std::pair{button->GetIcon(), 26.0f}, std::pair{wvw, 216.0f}}) {
+        SCOPED_TRACE(icon == wvw ? "WvW" : "guild");
+        MoveTo(x, 26);
+        Update();
+        const uint32_t tooltip = FrameGetChild(icon, CTL_BTN_ICON_CHILD_TOOLTIP);
+        ASSERT_TRUE(tooltip);
+        const auto* tip = static_cast<const CQlEffectTooltip*>(FrameGetInstance(CtlTooltipGetContentFrame(tooltip)));
+        ASSERT_TRUE(tip);
+        ASSERT_EQ(tip->GetLineCount(), 1u);
+        const uint32_t title = FrameGetChild(tip->m_frameId, 0), line = tip->GetLine(0);
+        Update();  // shown while its texts still decode
+        Update();
+        EXPECT_EQ(Decoded(title), "") << "the title decodes later";
+        holding.Release();
+        Update();
+        Update();
+        ASSERT_NE(Decoded(title), "");
+        ASSERT_NE(Decoded(line), "");
+        const Coord2f titleSize = FrameGetNativeSize(title), lineSize = FrameGetNativeSize(line);
+        ASSERT_GT(lineSize.x, QL_BUTTON_SIZE);
+        const Rect2f window = FrameGetScreenRect(tooltip);
+        EXPECT_GE(window.x1 - window.x0, std::max(titleSize.x, lineSize.x));
+        EXPECT_GE(window.y1 - window.y0, titleSize.y + QL_TOOLTIP_GAP + lineSize.y);
+        EXPECT_NEAR(FrameGetRect(title).x1 - FrameGetRect(title).x0, titleSize.x, 0.01f) << "the title whole";
+        EXPECT_NEAR(FrameGetRect(line).x1 - FrameGetRect(line).x0, lineSize.x, 0.01f) << "the line whole";
+        MoveTo(600, 600);
+        Update();
+    }
+    FrameDestroy(wvw);
+    TextSetSource(&m_strings.Source());
+}
+
+}  // namespace QlGuildTests
