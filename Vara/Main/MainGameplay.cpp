@@ -214,6 +214,11 @@ void LogRolledLook(const uint8_t appearance[CHAR_APPEARANCES]) {
     ConsoleLine(CONSOLE_OUT, "Vl2: the random appearance's doll shows the server's look %s", hex);
 }
 
+// The death breakdown's page as the player picks its display type.
+void LogDeathBreakdownPage(uint32_t displayType, unsigned lines) {
+    ConsoleLine(CONSOLE_OUT, "Vl2: the death breakdown shows display type %u: %u lines", displayType, lines);
+}
+
 // The stand-in dialogs' comings and goings, for the player's log.
 struct CDialogLog final : Ui::IDialogMgrNotify {
     static const char* Name(uint32_t dialogId) {
@@ -249,6 +254,7 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
                : dialogId == DLG_SUPPORT_DIALOG             ? "the support dialog"
                : dialogId == ER_DIALOG_DIALOG               ? "the economy restriction prompt"
                : dialogId == DLG_GUILD_INVITE_DIALOG        ? "the guild invitation"
+               : dialogId == Ui::DeathBreakdown::DEATH_BREAKDOWN_DIALOG ? "the death breakdown"
                : dialogId == Ui::KEN_DIALOG_ID              ? "the kennel"
                : dialogId == Ui::KEN_RENAME_DIALOG_ID       ? "the pet rename dialog"
                : dialogId == Ui::KEN_UNLOCKED_DIALOG_ID     ? "the companion notice"
@@ -2288,6 +2294,7 @@ void MainGameplayInstall() {
                                         ScnDialogPanel{NameChangeDialogProc, NameChangeDialogPageOp});
         NameChangeDialogSetAnswerListener(LogNameAnswer);
         AppearanceDialogSetRolledLookListener(LogRolledLook);
+        Ui::DeathBreakdown::DeathBreakdownSetPageListener(LogDeathBreakdownPage);
         ScnDialogKindSetPanel(DLG_GUEST_COMPLETION_SLOT, ScnDialogPanel{DlgQuestGuestCompletionProc});
         CharClient::CharCliSetVipSkillDialogOpener(OpenVipSkillDialog);
         // The skills the characters' combat events name (their hits' floaters

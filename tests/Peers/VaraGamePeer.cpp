@@ -102,6 +102,20 @@ constexpr int64_t GAME_PEER_DEFEAT_MS = 2500, GAME_PEER_REVIVE_MS = 6000;
 // the harbour achievement's tier earns more, for the achievement (reason 0,
 // which the tier's card releases into the bar).
 constexpr float GAME_PEER_BITE = 350.0f, GAME_PEER_REVIVE_HEAL = 200.0f;
+// The battlefield's fight: the hits on the hero in their order (source
+// agent, skill, 0 for none, and amount): the Wolf's Bleeding, its bite,
+// the Warden's Flare, the Wolf's Bleeding again and the Warden's: one
+// skill twice by one attacker, a skill of two attackers, a hit of none.
+struct GamePeerFightHit {
+    uint32_t source, skill, amount;
+};
+constexpr GamePeerFightHit GAME_PEER_FIGHT_HITS[] = {
+    {CGamePlayPeer::OTHER_AGENT, CONTENT_SET_SKILL_BLEEDING, 40},
+    {CGamePlayPeer::OTHER_AGENT, 0, 150},
+    {GAME_PEER_BOSS_AGENT, CONTENT_SET_SKILL_FLARE, 200},
+    {CGamePlayPeer::OTHER_AGENT, CONTENT_SET_SKILL_BLEEDING, 40},
+    {GAME_PEER_BOSS_AGENT, CONTENT_SET_SKILL_BLEEDING, 30},
+};
 constexpr uint32_t GAME_PEER_HIT_EXPERIENCE = 150, GAME_PEER_ACHIEVEMENT_EXPERIENCE = 400;
 // Of the achievement's experience, the bonus part (the combat text's labelled gain).
 constexpr uint32_t GAME_PEER_ACHIEVEMENT_BONUS = 100;
@@ -1185,6 +1199,17 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     " (186) and half its endurance is spent (175)");
                 session.Send(GamePlayPeerHealthChange(HERO_AGENT, -GAME_PEER_BITE, OTHER_AGENT) +
                              MsgPeerWriter(175).Packed(HERO_AGENT).Packed(50).Bytes());
+                // Away from the Coast the fight is the battlefield's: the
+                // Wolf and the Warden land their hits (agent event 36), which
+                // the client's death breakdown lists once the hero falls.
+                if (m_options.mapId != CONTENT_SET_PLAY_MAP_ID) {
+                    std::string hits;
+                    for (const GamePeerFightHit& hit : GAME_PEER_FIGHT_HITS)
+                        hits += GamePlayPeerHit(HERO_AGENT, tick, hit.source, hit.skill, hit.amount);
+                    Say("the Wolf and the Warden land " + std::to_string(std::size(GAME_PEER_FIGHT_HITS)) +
+                        " hits on the hero (69, event 36)");
+                    session.Send(hits);
+                }
                 // The strike breaks the Wolf's bar.
                 Say("the Wolf's break bar is broken");
                 session.Send(GamePlayPeerBreakBar(OTHER_AGENT, 0.0f, 2));

@@ -183,6 +183,16 @@ constexpr SetText SET_TEXTS[] = {
     {46483, u"Defeated"},
     {48656, u"Rally"},
     {47813, u"Rallied!"},
+    // The death breakdown: its title (the downed bar's button too), its
+    // display types, a skill's and its source's lines, damage and hits.
+    {47675, u"Death Breakdown"},
+    {312349, u"Hit sequence"},
+    {312350, u"Top skills"},
+    {312351, u"By attacker"},
+    {48358, u"%str1%"},
+    {46790, u"from %str1%"},
+    {46634, u"%num1% damage"},
+    {48241, u"%num1% hits"},
     // The downed HUD's VIP skill: its tooltip's title, and its text for a
     // defeated character and a downed one.
     {288089, u"Second Wind"},

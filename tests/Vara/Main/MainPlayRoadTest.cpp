@@ -1735,6 +1735,71 @@ TEST(MainPlayScenesTest, TheKennelByItsKeyALootedSwordBesideTheEquippedOneAndAWa
     }
 }
 
+// The fight on the battlefield (map 43, of another mode than the Coast's
+// open world), as tools/tour-death-breakdown.txt plays it: the game server's
+// five hits on the hero (the Wolf's Bleeding twice and its bite, the
+// Warden's Flare and Bleeding) fill the damage log, the defeat brings the
+// downed bar's button, and its click opens the death breakdown on its top
+// skills: Flare's 200 damage of one hit over Bleeding's 110 of three (the
+// bite names no skill). The drop list's other types follow: the hits in
+// their order, then each attacker's skills; each page as the player sees
+// it, read back from the device.
+TEST(MainPlayScenesTest, TheBattlefieldsDefeatOpensTheDeathBreakdownWithTheServersHitsOnEachDisplayType) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
+    CTestTempFolder folder;
+    const PlayRun run = RunPlay(play, {"--map", "43"},
+                                {"gl",
+                                 {},
+                                 {{"VL_RUN_TOUR", std::string(VL_SOURCE_DIR) + "/tools/tour-death-breakdown.txt"},
+                                  {"VL_RUN_SCREENSHOT", folder.Path() + "/road.png"},
+                                  {"VL_RUN_DUMP", "0"},
+                                  {"EGL_PLATFORM", "surfaceless"},
+                                  {"SDL_AUDIODRIVER", "nosuchdriver"}},
+                                 true});
+    ASSERT_EQ(run.code, 0) << run.out;
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(run.service,
+                                  {"the Wolf and the Warden land 5 hits on the hero (69, event 36)\n",
+                                   "the hero is defeated\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << run.service;
+    EXPECT_NE(MainTestMissingFrom(run.out,
+                                  {"Vl2: the death breakdown holds 5 hits\n", "Vl2: the death breakdown opens\n",
+                                   "Vl2: the death breakdown shows display type 1: 2 lines\n",
+                                   "Vl2: the death breakdown shows display type 0: 4 lines\n",
+                                   "Vl2: the death breakdown shows display type 2: 3 lines\n",
+                                   "Vl2: the death breakdown shows display type 1: 2 lines\n",
+                                   "Vl2: the tour closes the game\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << run.out;
+    // The dialog's place is the dialog manager's, which the other windows
+    // the server opens beside it (the loot window, the map's entry notice)
+    // may move by a few rows: each page is compared where it matches best.
+    for (const char* name : {"top-skills", "hit-sequence", "by-attacker"}) {
+        SCOPED_TRACE(name);
+        TestImage image;
+        ASSERT_TRUE(TestReadPng(folder.Path() + "/road-" + name + ".png", &image)) << run.out;
+        ASSERT_EQ(image.width, 1024);
+        ASSERT_EQ(image.height, 768);
+        const std::string golden = std::string(VL_MAIN_GOLDENS) + "/vl2-world-death-breakdown-" + name + ".png";
+        TestImage expected;
+        int rows = 0;
+        if (TestReadPng(golden, &expected)) {
+            double best = 2;
+            for (int dy = -24; dy <= 24; ++dy)
+                if (const double share = TestImageDifference(image.Crop(240, 135 + dy, 565, 400), expected, 24);
+                    share < best)
+                    best = share, rows = dy;
+        }
+        EXPECT_TRUE(TestMatchesGolden(image.Crop(240, 135 + rows, 565, 400), golden, 24, 0.03,
+                                      "/tmp/vl-vl2-world-death-breakdown-" + std::string(name) + "-seen.png"));
+    }
+}
+
 // A new display mode chosen on the graphics page stays only when the player
 // keeps it in time: the tour keeps the windowed full screen (mode 2), then
 // lets the confirmation of a window (mode 0) run out, which puts the

@@ -22,8 +22,23 @@ constexpr uint32_t MAIN_STYLES = FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PAREN
 constexpr int32_t TITLE_ICON = 145;
 constexpr uint32_t BACKGROUND_BASE = 2;
 constexpr float TOP_GAP = 5, PAGE_GAP = 10;
+DeathBreakdownPageFn s_pageListener = nullptr;
+
+// The lines a page lists: its own, or its attacker lists' together.
+unsigned PageLines(uint32_t page, bool attackers) {
+    unsigned lines = 0;
+    for (uint32_t code = 0; code < (attackers ? DEATH_BREAKDOWN_ATTACKER_COLUMNS : 1); ++code) {
+        const uint32_t frame = attackers ? FrameGetChild(page, code) : page;
+        if (const auto* list = static_cast<const CDeathBreakdownSkillList*>(FrameGetInstance(frame));
+            list && FrameHasClass(frame, DeathBreakdownSkillListProc))
+            lines += list->GetLineCount();
+    }
+    return lines;
+}
 
 }  // namespace
+
+void DeathBreakdownSetPageListener(DeathBreakdownPageFn listener) { s_pageListener = listener; }
 
 void DeathBreakdownMainProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CDeathBreakdownMain>::Proc(hdr, in, out);
@@ -113,17 +128,21 @@ void CDeathBreakdownMain::BuildPage(uint32_t displayType) {
     const uint32_t page = section->SetContent(nullptr, MAIN_STYLES, attackers ? DeathBreakdownMultiSkillListProc
                                                                                : DeathBreakdownSkillListProc, nullptr);
     m_displayType = displayType;
-    if (attackers || !page)
+    if (!page)
         return;
-    auto* list = static_cast<CDeathBreakdownSkillList*>(FrameGetInstance(page));
-    ASSERTMSG(list, "skillListFrame != NULL");
-    if (!list)
-        return;
-    switch (displayType) {
-    case DISPLAY_HIT_SEQUENCE: list->ShowHitSequence(); break;
-    case DISPLAY_TOP_SKILLS: list->ShowTopSkills(); break;
-    default: list->ShowTopSkillTotals(); break;
+    if (!attackers) {
+        auto* list = static_cast<CDeathBreakdownSkillList*>(FrameGetInstance(page));
+        ASSERTMSG(list, "skillListFrame != NULL");
+        if (!list)
+            return;
+        switch (displayType) {
+        case DISPLAY_HIT_SEQUENCE: list->ShowHitSequence(); break;
+        case DISPLAY_TOP_SKILLS: list->ShowTopSkills(); break;
+        default: list->ShowTopSkillTotals(); break;
+        }
     }
+    if (s_pageListener)
+        s_pageListener(displayType, PageLines(page, attackers));
 }
 
 }  // namespace Ui::DeathBreakdown

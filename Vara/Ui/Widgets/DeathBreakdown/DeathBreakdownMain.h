@@ -22,6 +22,10 @@ enum : uint32_t {
 };
 
 void DeathBreakdownMainProc(const FrameMsgHeader* hdr, void* in, void* out);
+// Who hears each page the content builds: its display type and the lines
+// it lists (the game's log; null: nobody).
+using DeathBreakdownPageFn = void (*)(uint32_t displayType, unsigned lines);
+void DeathBreakdownSetPageListener(DeathBreakdownPageFn listener);
 
 class CDeathBreakdownMain final : public CtlInstanceBase {
 public:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Controls/CtlDropList.h"
@@ -86,7 +87,13 @@ protected:
     uint32_t m_main = 0;
 };
 
+// The pages the content tells its listener of: the type and the lines.
+std::vector<std::pair<uint32_t, unsigned>> g_pages;
+void RecordPage(uint32_t displayType, unsigned lines) { g_pages.emplace_back(displayType, lines); }
+
 TEST_F(DeathBreakdownDialogTest, EachChosenTypeBuildsItsPageFromTheHits) {
+    g_pages.clear();
+    DeathBreakdownSetPageListener(RecordPage);
     // The Wolf's A, B, A, then the Bandit's A twice; a hit without a skill
     // between them ends a run.
     m_hits.hits = {{Skill(0), 1, 1, 30}, {Skill(1), 1, 1, 50}, {Skill(0), 1, 1, 30},
@@ -125,6 +132,11 @@ TEST_F(DeathBreakdownDialogTest, EachChosenTypeBuildsItsPageFromTheHits) {
         EXPECT_EQ(column->GetLineCount(), counts[i]) << i;
     }
     EXPECT_EQ(Line(List(FrameGetChild(page, 1)), 0), u"from Bandit | 41 damage | 2 hits");
+    // Each page was told as it was built, the attackers' lines summed.
+    DeathBreakdownSetPageListener(nullptr);
+    const std::vector<std::pair<uint32_t, unsigned>> told = {
+        {DISPLAY_TOP_SKILLS, 2}, {DISPLAY_HIT_SEQUENCE, 4}, {DISPLAY_ATTACKERS, 3}};
+    EXPECT_EQ(g_pages, told);
     // Closed: the dialog's id is let go.
     FrameDestroy(m_main);
     m_main = 0;
