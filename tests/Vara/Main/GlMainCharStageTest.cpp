@@ -713,7 +713,9 @@ TEST_F(GlMainCharStage, ThePaperDollRendersTheCompositedLookAndDrawsAgainOnlyWhe
 
 // The editor's doll grid gives every doll its look again after each choice:
 // a doll given the look it shows keeps its picture (nothing drawn again),
-// one given another look draws anew; each picture holds the figure.
+// one given another look draws anew; each picture holds the figure. The
+// same race and sex update its composite in place; another race or sex
+// releases it and makes a new one.
 TEST_F(GlMainCharStage, ADollButtonGivenTheLookItShowsKeepsItsPicture) {
     ASSERT_TRUE(ServeGameFiles());
     // The doll's label is a coded text.
@@ -766,6 +768,39 @@ TEST_F(GlMainCharStage, ADollButtonGivenTheLookItShowsKeepsItsPicture) {
     ASSERT_TRUE(drawn());
     EXPECT_GT(doll->Renders(), renders);
     EXPECT_TRUE(doll->HasPicture());
+    EXPECT_EQ(doll->ModelsMade(), 1u) << "the same race and sex update the doll in place";
+
+    // Another sex, then another race (a choice made before the grid
+    // rebuilds): the old composite is released, a new one is made, and the
+    // picture is drawn again once the new one is ready.
+    struct Change {
+        uint32_t index;
+        uint8_t value;
+    };
+    for (const Change change : {Change{CHAR_APPEARANCE_INDEX_SEX, 1}, Change{CHAR_APPEARANCE_INDEX_RACE, 3}}) {
+        SCOPED_TRACE(change.index);
+        CompositePlayer* old = doll->Composite();
+        ASSERT_NE(old, nullptr);
+        // Held, so that a new composite cannot take the old one's address.
+        old->AddRef();
+        const uint32_t made = doll->ModelsMade(), before = doll->Renders();
+        look[change.index] = change.value;
+        doll->SetAppearance(look, 2, 0, false);
+        EXPECT_EQ(doll->ModelsMade(), made + 1);
+        ASSERT_NE(doll->Composite(), nullptr);
+        EXPECT_NE(doll->Composite(), old);
+        EXPECT_EQ(old->GetRefCount(), 1u) << "the doll let go of its old composite";
+        old->Release();
+        EXPECT_EQ(doll->Desc().raceToken, [&] {
+            CharModelDesc desc;
+            CharConstBuildModelDesc(look, &desc);
+            return desc.raceToken;
+        }());
+        ASSERT_TRUE(drawn());
+        EXPECT_TRUE(doll->Composite()->IsReady());
+        EXPECT_GT(doll->Renders(), before) << "the new figure's picture";
+        EXPECT_TRUE(doll->HasPicture());
+    }
     FrameShutdown();
     m_frameSystem = false;
     TextSetSource(nullptr);

@@ -726,6 +726,8 @@ public:
     // model into its texture.
     uint32_t ModelsMade() const { return m_modelsMade; }
     uint32_t Renders() const { return m_renders; }
+    // The composite the doll is made of (null before a look has a model).
+    CompositePlayer* Composite() const { return m_composite; }
     // Whether the last render left a picture with the figure in it.
     bool HasPicture() const { return m_stage.picture != nullptr; }
 
