@@ -332,6 +332,7 @@ TwKitSystem* Initialize(const TwKitSettings* settings) {
     if (!system->filter) {
         Log(system, TW_KIT_LOG_ERROR, "WebKit: the network filter did not compile%s", "");
         system->scheme->system = nullptr;
+        system->scheme = nullptr;
         g_object_unref(system->context);
         g_main_context_unref(system->loop);
         delete system;
@@ -352,9 +353,12 @@ void Shutdown(TwKitSystem* handle) {
     if (!system)
         return;
     webkit_user_content_filter_unref(system->filter);
+    // Cleared first: the context's last reference may go in the unref or in
+    // the iterations after it, and the hook with it.
+    system->scheme->system = nullptr;
+    system->scheme = nullptr;
     g_object_unref(system->context);
     Update(handle);
-    system->scheme->system = nullptr;
     g_main_context_unref(system->loop);
     delete system;
 }
