@@ -28,9 +28,18 @@ struct HintEntry {
     TString<char16_t> title;
 };
 
+// The definitions read, kept for the program: they go with it.
+struct HintEntries {
+    TArray<HintEntry*> items{16};
+    ~HintEntries() {
+        for (HintEntry* entry : items)
+            MemDelete(entry);
+    }
+};
+
 TArray<HintEntry*>& Entries() {
-    static TArray<HintEntry*> s_entries{16};
-    return s_entries;
+    static HintEntries s_entries;
+    return s_entries.items;
 }
 
 // A field that lies outside the content reads as 0.
