@@ -2624,11 +2624,14 @@ TEST(MainPlayRoadTest, TheShadowsPickedOnTheGraphicsPageDarkenTheGroundUnderTheC
     CTestTempFolder folder;
     const std::string tour = folder.Path() + "/tour.txt";
     // The page's Shadows list (/4/1/0/0/0/30) and its entries None (0) and
-    // Medium (2); the options key closes the dialog before each shot.
+    // Medium (2); the options key closes the dialog before each shot, and
+    // the shot waits for frames besides time: on a busy machine a second and
+    // a half is a few frames, and the dialog's fade may not be over (a lighter
+    // medium shot where it stood, at load 10 and more).
     const auto pick = [](unsigned entry) {
         return "key Escape until dialog menu\nclick frame 300050/1/2\nwait dialog 62\nclick frame /4/2/1\n"
                "click frame /4/1/0/0/0/30\nwait frames 3\nclick frame /4/1/0/0/0/30/0/0/0/0/" +
-               std::to_string(entry) + "\nwait frames 3\nkey F11\nwait dialog 62 closed\nwait ms 1500\n";
+               std::to_string(entry) + "\nwait frames 3\nkey F11\nwait dialog 62 closed\nwait ms 1500\nwait frames 20\n";
     };
     MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\nwait ms 3000\n" +
                                 pick(0) + "shot none\n" + pick(2) + "shot medium\nquit\n");
