@@ -39,7 +39,7 @@ namespace {
 
 namespace CS = ContentSchema;
 namespace AS = CharAchieveSchema;
-namespace RS = CharAchievementSchema;
+namespace AchSchema = CharAchievementSchema;
 namespace PS = CharProgressSchema;
 
 TEST(DlRules, TheOpeningTabTestsTheGameModeBeforeWvwAndCountsToGo) {
@@ -119,7 +119,7 @@ protected:
         };
         const auto day = [&](const DlEntry* entries, uint32_t count, uint32_t meta, std::vector<uint32_t> metaTiers) {
             const uint32_t slots = pack.AddBytes(4 * count);
-            const uint32_t set = pack.AddBytes(RS::SET_BYTES);
+            const uint32_t set = pack.AddBytes(AchSchema::SET_BYTES);
             for (uint32_t i = 0; i < count; ++i) {
                 const uint32_t entry = pack.AddBytes(AS::ENTRY_BYTES);
                 pack.SetLocalSlot(entry + AS::ENTRY_ACHIEVEMENT, achievement(entries[i].id, {entries[i].target}));
@@ -128,18 +128,18 @@ protected:
                 pack.SetU32(entry + AS::ENTRY_ACCESS, entries[i].access);
                 pack.SetLocalSlot(slots + 4 * i, entry);
                 if (entries[i].featured)
-                    pack.SetLocalSlot(set + RS::SET_FEATURED, entry);
+                    pack.SetLocalSlot(set + AchSchema::SET_FEATURED, entry);
             }
             pack.SetLocalSlot(set + CS::LIST_SLOT, slots);
             pack.SetU32(set + CS::LIST_COUNT, count);
-            pack.SetLocalSlot(set + RS::SET_META, achievement(meta, metaTiers));
+            pack.SetLocalSlot(set + AchSchema::SET_META, achievement(meta, metaTiers));
             return set;
         };
         const uint32_t sets = pack.AddBytes(3 * 4);
         pack.SetLocalSlot(sets, day(DAY0, std::size(DAY0), META0, {3}));
         pack.SetLocalSlot(sets + 4, day(DAY1, std::size(DAY1), META1, {2, 4}));
         pack.SetLocalSlot(sets + 8, day(DAY1, std::size(DAY1), META2, {}));
-        const uint32_t rotation = pack.AddBytes(RS::ROTATION_KIND + 4);
+        const uint32_t rotation = pack.AddBytes(AchSchema::ROTATION_KIND + 4);
         pack.SetLocalSlot(rotation + CS::LIST_SLOT, sets);
         pack.SetU32(rotation + CS::LIST_COUNT, 3);
         Guid guid{};
