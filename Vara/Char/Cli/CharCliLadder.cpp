@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
@@ -344,10 +345,14 @@ TArray<SeasonLadder*>& SeasonLadders() {
     return ladders;
 }
 
-uint32_t LoadU32(const uint8_t* p, uint32_t offset) {
-    uint32_t value;
-    std::memcpy(&value, p + offset, 4);
-    return value;
+uint32_t LoadU32(const uint8_t* p, uint32_t offset) { return BytesLoadLe32(p + offset); }
+
+// The array of `count` entries of `bytes` each that the slot at `slot` of
+// `owner` names; null for no entries, more than `most`, or bytes outside
+// the content.
+const uint8_t* CountedEntries(const uint8_t* owner, uint32_t slot, uint32_t count, uint32_t most, uint32_t bytes) {
+    const uint32_t at = ContentLoadSlot<uint8_t>(owner, slot).Offset();
+    return count && count <= most && at ? ContentArenaRange(at, count * bytes) : nullptr;
 }
 
 bool ReadSeasonLadder(const uint8_t* record, SeasonLadder* out) {
@@ -357,10 +362,7 @@ bool ReadSeasonLadder(const uint8_t* record, SeasonLadder* out) {
     if (!ladder)
         return false;
     const uint32_t count = LoadU32(ladder, LADDER_DIVISION_COUNT);
-    const uint32_t divisionsAt = ContentLoadSlot<uint8_t>(ladder, LADDER_DIVISIONS).Offset();
-    const uint8_t* divisions = count && count <= LADDER_DIVISIONS_MAX && divisionsAt
-                                   ? ContentArenaRange(divisionsAt, count * DIVISION_BYTES)
-                                   : nullptr;
+    const uint8_t* divisions = CountedEntries(ladder, LADDER_DIVISIONS, count, LADDER_DIVISIONS_MAX, DIVISION_BYTES);
     if (!divisions) {
         DataCheckFailed(__FILE__, __LINE__, "season ladder: %u divisions out of reach", count);
         return false;
@@ -374,10 +376,7 @@ bool ReadSeasonLadder(const uint8_t* record, SeasonLadder* out) {
     for (uint32_t d = 0; d < count; ++d) {
         const uint8_t* entry = divisions + d * DIVISION_BYTES;
         const uint32_t tierCount = LoadU32(entry, DIVISION_TIER_COUNT);
-        const uint32_t tiersAt = ContentLoadSlot<uint8_t>(entry, DIVISION_TIERS).Offset();
-        const uint8_t* tiers = tierCount && tierCount <= DIVISION_TIERS_MAX && tiersAt
-                                   ? ContentArenaRange(tiersAt, tierCount * TIER_BYTES)
-                                   : nullptr;
+        const uint8_t* tiers = CountedEntries(entry, DIVISION_TIERS, tierCount, DIVISION_TIERS_MAX, TIER_BYTES);
         if (!tiers) {
             DataCheckFailed(__FILE__, __LINE__, "season ladder: division %u has %u tiers out of reach", d, tierCount);
             return false;
