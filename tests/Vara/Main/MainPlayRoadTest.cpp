@@ -2660,9 +2660,12 @@ TEST(MainPlayRoadTest, TheShadowsPickedOnTheGraphicsPageDarkenTheGroundUnderTheC
     ASSERT_EQ(none.height, medium.height);
     // Medium's shadows darken the ground under the hero, the trees and the
     // rocks; what else changes between the shots darkens and lightens a few
-    // pixels either way.
+    // pixels either way. The skill bar's empty slots pulse their attention
+    // rings on their own clock (a shot may hold a ring or not), so the count
+    // takes the world above the bar.
     unsigned darker = 0, lighter = 0;
-    for (int y = 0; y < none.height; ++y)
+    const int above = none.height * 4 / 5;
+    for (int y = 0; y < above; ++y)
         for (int x = 0; x < none.width; ++x) {
             const uint8_t* a = none.At(x, y);
             const uint8_t* b = medium.At(x, y);
