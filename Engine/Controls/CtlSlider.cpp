@@ -98,13 +98,21 @@ void StepBy(CtlSliderObj* obj, float n) {
         SetFraction(obj, obj->fraction + n / span);
 }
 
-bool OnThumb(const CtlSliderObj* obj, Coord2f p) {
+// The thumb where Content draws it: along the travel at the fraction,
+// across it centred on the frame.
+Rect2f ThumbRect(const CtlSliderObj* obj) {
+    const Coord2f size = FrameGetSize(obj->frameId);
     if (Vertical(obj)) {
-        const float u = obj->fraction * obj->yTravel;
-        return p.x >= 0 && p.x < obj->thumbWidth && p.y >= u && p.y < u + obj->thumbHeight;
+        const float u = obj->fraction * obj->yTravel, left = (size.x - obj->thumbWidth) / 2;
+        return Rect2f{left, u, left + obj->thumbWidth, u + obj->thumbHeight};
     }
-    const float u = obj->fraction * obj->xTravel;
-    return p.x >= u && p.x < u + obj->thumbWidth && p.y >= 0 && p.y < obj->thumbHeight;
+    const float u = obj->fraction * obj->xTravel, top = (size.y - obj->thumbHeight) / 2;
+    return Rect2f{u, top, u + obj->thumbWidth, top + obj->thumbHeight};
+}
+
+bool OnThumb(const CtlSliderObj* obj, Coord2f p) {
+    const Rect2f r = ThumbRect(obj);
+    return p.x >= r.x0 && p.x < r.x1 && p.y >= r.y0 && p.y < r.y1;
 }
 
 float Along(const CtlSliderObj* obj, Coord2f p) { return Vertical(obj) ? p.y : p.x; }
@@ -297,6 +305,11 @@ void CtlSliderProc(const FrameMsgHeader* hdr, void* in, void* out) {
     case CTL_SLIDER_MSG_GET_METRICS:
         *static_cast<CtlSliderMetrics*>(in) = CtlSliderMetrics{4, 16, 8};
         return;
+    case CTL_SLIDER_MSG_GET_THUMB:
+        ASSERTMSG(in, "thumb");
+        Measure(obj);
+        *static_cast<Rect2f*>(in) = ThumbRect(obj);
+        return;
     default: break;
     }
     if (FrameIsValid(id))
@@ -307,6 +320,12 @@ int32_t CtlSliderGetValue(uint32_t frameId) {
     int32_t value = 0;
     FrameSendMsg(frameId, CTL_SLIDER_MSG_GET_VALUE, &value, nullptr);
     return value;
+}
+
+Rect2f CtlSliderGetThumbRect(uint32_t frameId) {
+    Rect2f thumb{0, 0, 0, 0};
+    FrameSendMsg(frameId, CTL_SLIDER_MSG_GET_THUMB, &thumb, nullptr);
+    return thumb;
 }
 
 void CtlSliderSetRange(uint32_t frameId, const CtlSliderRange* range) {

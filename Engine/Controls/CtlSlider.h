@@ -17,6 +17,7 @@ enum CtlSliderMsg : uint32_t {
     CTL_SLIDER_MSG_GET_RANGE = 79,    // in: pointer to a {min, max} destination
     CTL_SLIDER_MSG_GET_VALUE = 80,    // in: pointer to an i32 destination
     CTL_SLIDER_MSG_GET_METRICS = 81,  // in: pointer to CtlSliderMetrics
+    CTL_SLIDER_MSG_GET_THUMB = 82,    // in: pointer to a Rect2f destination
 };
 
 enum CtlSliderNotify : uint32_t {
@@ -43,3 +44,6 @@ void CtlSliderProc(const FrameMsgHeader* hdr, void* in, void* out);
 int32_t CtlSliderGetValue(uint32_t frameId);
 void CtlSliderSetRange(uint32_t frameId, const CtlSliderRange* range);
 void CtlSliderSetValue(uint32_t frameId, int32_t value);
+// The thumb in the frame's own coordinates: where a press grabs it. Empty
+// for a frame that is no slider.
+Rect2f CtlSliderGetThumbRect(uint32_t frameId);

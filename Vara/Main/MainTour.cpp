@@ -15,6 +15,7 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Engine/Controls/CtlSlider.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Input/Input.h"
@@ -171,6 +172,10 @@ bool PointerPlace(const Words& w, unsigned first, MainTourStep* step) {
     }
     if (!StrCmp(w.word[first], "corner")) {
         step->at = MainTourAt::CORNER;
+        return FramePath(w.word[first + 1], step);
+    }
+    if (!StrCmp(w.word[first], "thumb")) {
+        step->at = MainTourAt::THUMB;
         return FramePath(w.word[first + 1], step);
     }
     if (!StrCmp(w.word[first], "agent")) {
@@ -330,8 +335,8 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
         return quotedText(MainTourOp::SAY);
     if (!StrCmp(verb, "move")) {
         step->op = MainTourOp::MOVE;
-        *error = "move X Y, move frame PATH, move corner PATH, move agent ID, move marker ID, move contact NAME or move chat "
-                 "\"TEXT\"";
+        *error = "move X Y, move frame PATH, move corner PATH, move thumb PATH, move agent ID, move marker ID, move "
+                 "contact NAME or move chat \"TEXT\"";
         return PointerPlace(w, 1, step);
     }
     if (!StrCmp(verb, "click")) {
@@ -609,6 +614,15 @@ private:
                 return Middle(Rect2f{rect.x1 - 3, rect.y1 - 3, rect.x1 - 1, rect.y1 - 1}, width, height, x, y, why);
             return Middle(HitCell(frame, rect), width, height, x, y, why);
         }
+        case MainTourAt::THUMB: {
+            const uint32_t frame = FrameAtPath(step);
+            const Rect2f thumb = frame && FrameIsVisible(frame) ? CtlSliderGetThumbRect(frame) : Rect2f{0, 0, 0, 0};
+            if (!(thumb.x1 > thumb.x0) || !(thumb.y1 > thumb.y0)) {
+                *why = "the slider's thumb on the screen";
+                return false;
+            }
+            return Middle(FrameLocalToScreenRect(frame, thumb), width, height, x, y, why);
+        }
         case MainTourAt::MARKER: {
             const uint32_t root = UiRootFrame();
             const uint32_t scene = root ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : 0;
@@ -883,7 +897,8 @@ private:
             int32_t x = m_x, y = m_y;
             const char* why = "";
             const bool follows =
-                step.at == MainTourAt::CHAT || step.at == MainTourAt::FRAME || step.at == MainTourAt::CORNER;
+                step.at == MainTourAt::CHAT || step.at == MainTourAt::FRAME || step.at == MainTourAt::CORNER ||
+                step.at == MainTourAt::THUMB;
             if (follows && m_frame - m_stepFrame < TOUR_FOLLOW_MOST_FRAMES && Place(step, &x, &y, &why) &&
                 (x != m_x || y != m_y)) {
                 PointerTo(x, y);

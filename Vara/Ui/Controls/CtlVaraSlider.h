@@ -15,7 +15,8 @@
 #include "Vara/Ui/Controls/CtlMotion.h"
 
 enum CtlVaraSliderMsg : uint32_t {
-    CTL_VARA_SLIDER_MSG_SET_TOOLTIP = 82,  // in: the coded text (copied)
+    // After the engine slider's own messages (77 .. 82).
+    CTL_VARA_SLIDER_MSG_SET_TOOLTIP = 83,  // in: the coded text (copied)
 };
 
 constexpr uint32_t CTL_VARA_SLIDER_TRACK_ART = 196252, CTL_VARA_SLIDER_TRACK_VERTICAL_ART = 196251;

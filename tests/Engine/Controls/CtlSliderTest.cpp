@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Engine/Controls/CtlSlider.h"
 #include "Engine/Frame/FrameContent.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
@@ -86,6 +88,30 @@ TEST_F(CtlSliderTest, AVerticalSliderRunsUpwardAndMeasuresAlongItsHeight) {
     Up(0, 504, y);
     EXPECT_EQ(CtlSliderGetValue(slider), 3);
     EXPECT_EQ(Values(CTL_SLIDER_NOTIFY_RELEASED).back(), 3u);
+}
+
+// The thumb is drawn centred across the track: a press there grabs it on
+// a slider wider than its thumb too (it paged before), and the thumb's
+// rect says where that is.
+TEST_F(CtlSliderTest, APressWhereTheThumbIsDrawnGrabsItOnASliderWiderThanTheThumb) {
+    const auto corners = [](const Rect2f& r) {
+        return std::to_string(r.x0) + " " + std::to_string(r.y0) + " " + std::to_string(r.x1) + " " + std::to_string(r.y1);
+    };
+    EXPECT_EQ(corners(CtlSliderGetThumbRect(m_slider)), corners(Rect2f{96, 0, 104, 16}));
+    CtlSliderRange range{0, 4};
+    const uint32_t slider = FrameCreate(m_parent, CTL_SLIDER_STYLE_VERTICAL, 1, CtlSliderProc, &range);
+    FrameSetPosSize(slider, Coord2f{500, 100}, Coord2f{30, 200});
+    Update();
+    EXPECT_EQ(corners(CtlSliderGetThumbRect(slider)), corners(Rect2f{11, 0, 19, 16}));
+    MoveTo(515, 108);
+    Down(0, 515, 108);
+    EXPECT_TRUE(Values(CTL_SLIDER_NOTIFY_CHANGED).empty()) << "no paging step";
+    const float y = 108 + 0.75f * 184;
+    MoveTo(515, y);
+    FrameUpdate(0.6f, 0, 0);
+    Up(0, 515, y);
+    EXPECT_EQ(Values(CTL_SLIDER_NOTIFY_RELEASED).back(), 3u);
+    EXPECT_EQ(corners(CtlSliderGetThumbRect(m_parent)), corners(Rect2f{0, 0, 0, 0})) << "no slider";
 }
 
 }  // namespace
