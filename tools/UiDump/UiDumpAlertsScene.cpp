@@ -327,7 +327,7 @@ constexpr uint32_t LEADERBOARD_PACK = 7142;
 CTestContentArchive g_leaderboardContent;
 std::string g_leaderboardFolder;
 
-const void* LoadLeaderboard() {
+const void* LoadLeaderboardPack() {
     char folder[] = "/tmp/vl2-ui-dump-alerts-XXXXXX";
     if (!mkdtemp(folder))
         return nullptr;
@@ -343,7 +343,7 @@ const void* LoadLeaderboard() {
     return ContentContext()->FindByDataId(ContentSchema::CONTENT_TYPE_LEADERBOARD, CONTENT_SET_LEADERBOARD_GULL_RACE);
 }
 
-void UnloadLeaderboard() {
+void UnloadLeaderboardPack() {
     if (g_leaderboardFolder.empty())
         return;
     g_leaderboardContent.Close();
@@ -376,6 +376,9 @@ const char* UiAlertsStateCaption(UiAlertsState state) {
 }
 
 UiAlertsScene UiAlertsSceneBuild(UiAlertsState state) { return UiDumpAlertsFile::Build(state); }
+
+const void* UiAlertsLoadLeaderboard() { return UiDumpAlertsFile::LoadLeaderboardPack(); }
+void UiAlertsUnloadLeaderboard() { UiDumpAlertsFile::UnloadLeaderboardPack(); }
 
 void UiAlertsStartup() {
     ContentTestStartup();
@@ -495,7 +498,7 @@ UiAlertsScene UiDumpAlertsFile::Build(UiAlertsState state) {
         case UI_ALERTS_ADVENTURE_OFFER:
         case UI_ALERTS_ADVENTURE_TIMED:
         case UI_ALERTS_ADVENTURE_DIALOG:
-            AdvPromptOpen(page, 1, state - UI_ALERTS_ADVENTURE_OFFER, nullptr, LoadLeaderboard());
+            AdvPromptOpen(page, 1, state - UI_ALERTS_ADVENTURE_OFFER, nullptr, LoadLeaderboardPack());
             // It centres itself on the screen, beside the page.
             break;
         case UI_ALERTS_STATES:
@@ -529,7 +532,7 @@ void UiAlertsSceneDestroy(UiAlertsScene* scene) {
         UiDumpAlertsFile::g_randomLent = false;
     }
     Alert::AlertContextGet()->Shutdown();
-    UiDumpAlertsFile::UnloadLeaderboard();
+    UiDumpAlertsFile::UnloadLeaderboardPack();
     FrameSetTweenClock(nullptr);
     TimeSetOverride(nullptr, nullptr);
 }

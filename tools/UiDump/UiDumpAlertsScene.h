@@ -66,5 +66,10 @@ UiAlertsScene UiAlertsSceneBuild(UiAlertsState state);
 // Steps the frames and the tween clock the scene installed by the seconds
 // (20 steps a second), the text engine's lookups with them.
 void UiAlertsRun(float seconds);
+// The gull race's leaderboard definition, its pack written and loaded from
+// a folder of its own (null when it cannot be), and the pack unloaded and
+// its folder removed; for the other forms that open the adventure prompt.
+const void* UiAlertsLoadLeaderboard();
+void UiAlertsUnloadLeaderboard();
 // Destroys the page and shuts the alert context down.
 void UiAlertsSceneDestroy(UiAlertsScene* scene);
