@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 enum UiAlertsState : uint32_t {
     UI_ALERTS_BANNER,
@@ -71,5 +72,15 @@ void UiAlertsRun(float seconds);
 // its folder removed; for the other forms that open the adventure prompt.
 const void* UiAlertsLoadLeaderboard();
 void UiAlertsUnloadLeaderboard();
+// A credits record in the content arena (after ContentArenaStartup), built
+// from its entries: a heading's text and style; a name list's title (0:
+// none), columns and names (null: a name without its text); the record
+// holding the entries in order, each its type and its data's offset.
+struct UiCreditsEntry {
+    uint32_t type, data;
+};
+uint32_t UiCreditsHeading(uint32_t text, uint32_t style);
+uint32_t UiCreditsNames(uint32_t title, uint32_t columns, std::initializer_list<const char16_t*> names);
+const void* UiCreditsRecord(std::initializer_list<UiCreditsEntry> entries);
 // Destroys the page and shuts the alert context down.
 void UiAlertsSceneDestroy(UiAlertsScene* scene);

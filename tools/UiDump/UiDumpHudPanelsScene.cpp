@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "Core/Basics/Bytes.h"
 #include "Core/Common/Prop.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -42,7 +41,7 @@ using namespace Ui;
 
 std::atomic<uint32_t> g_nowMs{1000};
 
-constexpr uint32_t CREDITS_TEXT_WIDE = 641990, CREDITS_TEXT_MAKERS = 641991, CREDITS_TEXT_CREW = 641992;
+constexpr uint32_t CREDITS_TEXT_WIDE = 641990, CREDITS_TEXT_MAKERS = 641991;
 
 constexpr UiHudPanelsText TEXTS[] = {
     {GUILD_TEXT_TITLE, u"Guild"},
@@ -53,7 +52,6 @@ constexpr UiHudPanelsText TEXTS[] = {
     {DLG_GUILD_MOTD_TEXT_HINT, u"The guild's message of the day"},
     {CREDITS_TEXT_WIDE, u"With thanks to everyone who sailed the harbour's first season with us"},
     {CREDITS_TEXT_MAKERS, u"Made by"},
-    {CREDITS_TEXT_CREW, u"Crew"},
 };
 constexpr UiHudPanelsText SAVE_SHORT = {DLG_GUILD_MOTD_TEXT_SAVE, u"Save"};
 constexpr UiHudPanelsText SAVE_WIDE = {
@@ -80,55 +78,17 @@ constexpr StateInfo STATES[UI_HUD_PANELS_STATES] = {
     {"motd-wide", "the message editor with a save label wider than its box", 720, 560},
 };
 
-void Put(uint32_t at, uint32_t value) { BytesStoreLe32(ContentArenaRange(at, 4), value); }
-
-uint32_t ArenaText(const char16_t* text) {
-    const size_t chars = std::char_traits<char16_t>::length(text) + 1;
-    const uint32_t at = ContentArenaAlloc(chars * 2);
-    std::memcpy(ContentArenaRange(at, static_cast<uint32_t>(chars * 2)), text, chars * 2);
-    return at;
-}
-
 // A credits record in the content arena: a style-3 line; the makers beside
 // their title; two names in columns 0; five crew names in columns 7, the
 // second without its text.
 namespace CR = ContentSchema::CreditsRecord;
 const void* CreditsRecord() {
-    const uint32_t heading = ContentArenaAlloc(CR::HEADING_BYTES);
-    Put(heading + CR::HEADING_TEXT, CREDITS_TEXT_WIDE);
-    Put(heading + CR::HEADING_STYLE, 3);
-    const auto names = [](uint32_t title, uint32_t columns, std::initializer_list<const char16_t*> list) {
-        const uint32_t at = ContentArenaAlloc(CR::NAMES_BYTES);
-        const uint32_t entries = ContentArenaAlloc(list.size() * CR::NAME_BYTES);
-        uint32_t n = 0;
-        for (const char16_t* name : list) {
-            if (name)
-                Put(entries + CR::NAME_BYTES * n + CR::NAME_TEXT, ArenaText(name));
-            ++n;
-        }
-        Put(at + CR::NAMES_TITLE, title);
-        Put(at + CR::NAMES_COLUMNS, columns);
-        Put(at + CR::NAMES_LIST, entries);
-        Put(at + CR::NAMES_COUNT, n);
-        return at;
-    };
-    const uint32_t entries[][2] = {
-        {CR::ENTRY_TYPE_HEADING, heading},
-        {CR::ENTRY_TYPE_NAME_LIST, names(CREDITS_TEXT_MAKERS, 1, {u"Ada Marsh", u"Bram Tidewell"})},
-        {CR::ENTRY_TYPE_NAME_LIST, names(0, 0, {u"Cora Vane", u"Dov Harrow"})},
-        {CR::ENTRY_TYPE_NAME_LIST, names(0, 7, {u"Eli", nullptr, u"Fen", u"Gus", u"Hal"})},
-    };
-    constexpr uint32_t COUNT = sizeof entries / sizeof entries[0];
-    const uint32_t list = ContentArenaAlloc(COUNT * CR::ENTRY_BYTES);
-    for (uint32_t i = 0; i < COUNT; ++i) {
-        Put(list + i * CR::ENTRY_BYTES + CR::ENTRY_TYPE, entries[i][0]);
-        Put(list + i * CR::ENTRY_BYTES + CR::ENTRY_DATA, entries[i][1]);
-    }
-    const uint32_t record = ContentArenaAlloc(CR::CREDITS_RECORD_BYTES);
-    Put(record + ContentSchema::RECORD_TYPE, CR::CONTENT_TYPE_CREDITS);
-    Put(record + CR::CREDITS_ENTRIES, list);
-    Put(record + CR::CREDITS_ENTRY_COUNT, COUNT);
-    return ContentArenaRange(record, CR::CREDITS_RECORD_BYTES);
+    return UiCreditsRecord({
+        {CR::ENTRY_TYPE_HEADING, UiCreditsHeading(CREDITS_TEXT_WIDE, 3)},
+        {CR::ENTRY_TYPE_NAME_LIST, UiCreditsNames(CREDITS_TEXT_MAKERS, 1, {u"Ada Marsh", u"Bram Tidewell"})},
+        {CR::ENTRY_TYPE_NAME_LIST, UiCreditsNames(0, 0, {u"Cora Vane", u"Dov Harrow"})},
+        {CR::ENTRY_TYPE_NAME_LIST, UiCreditsNames(0, 7, {u"Eli", nullptr, u"Fen", u"Gus", u"Hal"})},
+    });
 }
 
 // A breakdown as the instance context hands it over at a run's end.
