@@ -1,7 +1,7 @@
 // The other panels' pages of vl2-ui-dump --hud: each state of
 // UiDumpHudPanelsScene.h let run for a second, then its frame tree and
 // draw list, and what its part holds: the score rows in their order with
-// their values and tooltips, the mastery tab's count, each credits entry's
+// their values and tooltips, the rank page's ladder, the mastery tab's count, each credits entry's
 // layout and names, the message editor's box and button.
 
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "Vara/Ui/Widgets/Delvanes/Results/ResultsRowList.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildMotd.h"
 #include "Vara/Ui/Widgets/GuildDialog/GuildDialog.h"
+#include "tools/UiDump/UiDumpDelvanes.h"
 #include "tools/UiDump/UiDumpHud.h"
 #include "tools/UiDump/UiDumpHudPanelsScene.h"
 #include "tools/UiDump/UiDumpShared.h"
@@ -131,6 +132,7 @@ void UiDumpHudPanelsRun() {
         Step(UiHudPanelsStateCaption(state));
         switch (state) {
             case UI_HUD_PANELS_RESULT_ROWS: PrintRows(scene.frame); break;
+            case UI_HUD_PANELS_RESULT_RANK: UiDumpDelvanesPrintRank(scene.frame); break;
             case UI_HUD_PANELS_MASTERY_TAB: PrintTab(scene.frame); break;
             case UI_HUD_PANELS_CREDITS: PrintCredits(scene.frame); break;
             case UI_HUD_PANELS_MOTD:

@@ -28,12 +28,14 @@
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Adventure/Adventure.h"
 #include "Vara/Ui/Widgets/Credits/Credits.h"
+#include "Vara/Ui/Widgets/Delvanes/Results/ResPR.h"
 #include "Vara/Ui/Widgets/Delvanes/Results/ResultsRowList.h"
 #include "Vara/Ui/Widgets/Dialog/DlgGuildMotd.h"
 #include "Vara/Ui/Widgets/GuildDialog/GuildDialog.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "tools/ContentServer/ContentSet.h"
 #include "tools/UiDump/UiDumpAlertsScene.h"
+#include "tools/UiDump/UiDumpDelvanesScene.h"
 
 namespace UiDumpHudPanelsFile {
 
@@ -67,6 +69,10 @@ constexpr StateInfo STATES[UI_HUD_PANELS_STATES] = {
      "the Delvane score rows of the second breakdown, revealed: the scale, an event of 5, -2 and 10, an event of one "
      "value, the bonus and the penalty",
      720, 300},
+    {"result-rank",
+     "the Delvane personal-rank page over the running season: the player's 9 points of best 15, raised to 11 by the "
+     "server's ladder message",
+     960, 400},
     {"mastery-tab", "the adventure prompt over the gull race's leaderboard, its mastery tab at 1/1 once the player holds "
                     "the mastery",
      720, 560},
@@ -118,6 +124,7 @@ struct Live {
     InstanceClient::CContext instance;
     void* savedInstance = nullptr;
     CharClient::CPlayer* player = nullptr;
+    UiDelvanesSeason* season = nullptr;
     bool guild = false, leaderboard = false;
 };
 Live* s_live = nullptr;
@@ -145,6 +152,14 @@ uint32_t BuildRows(Live& live, uint32_t page) {
     if (auto* rows = static_cast<Delvanes::ResultsRowList*>(FrameGetInstance(list)))
         rows->StartReveal(0.3f);
     return list;
+}
+
+// The personal-rank page as the summary makes it, beside its rows.
+uint32_t BuildRank(Live& live, uint32_t page) {
+    if (!(live.season = UiDelvanesSeasonStart()))
+        return 0;
+    CtlCreateParam param{nullptr, 0};
+    return FrameCreate(page, 0x30 | FRAME_STYLE_INSTANCE_PRESET, 1, TCtlInstance<Delvanes::ResPR>::Proc, &param);
 }
 
 uint32_t BuildMasteryTab(Live& live, uint32_t page) {
@@ -195,6 +210,9 @@ const UiHudPanelsText* UiHudPanelsTexts(UiHudPanelsState state, size_t* count) {
     const UiAlertsText* more = UiAlertsTexts(&alerts);
     for (size_t i = 0; i < alerts; ++i)
         table.push_back(UiHudPanelsText{more[i].id, more[i].text});
+    const UiDelvanesText* season = nullptr;
+    for (uint32_t i = 0, n = UiDelvanesTexts(&season); i < n; ++i)
+        table.push_back(UiHudPanelsText{season[i].id, season[i].text});
     table.push_back(state == UI_HUD_PANELS_MOTD_WIDE ? UiDumpHudPanelsFile::SAVE_WIDE : UiDumpHudPanelsFile::SAVE_SHORT);
     *count = table.size();
     return table.data();
@@ -236,6 +254,15 @@ UiHudPanelsScene UiHudPanelsSceneBuild(UiHudPanelsState state) {
             FrameSetPosSize(scene.frame, Coord2f{(size.x - rows.x) / 2, (size.y - rows.y) / 2}, rows);
             break;
         }
+        case UI_HUD_PANELS_RESULT_RANK: {
+            scene.frame = UiDumpHudPanelsFile::BuildRank(*UiDumpHudPanelsFile::s_live, scene.page);
+            const Coord2f rank = FrameMeasureOrZero(scene.frame, size);
+            FrameSetPosSize(scene.frame, Coord2f{(size.x - rank.x) / 2, (size.y - rank.y) / 2}, rank);
+            // The page shown a while, then the server's word of two more points.
+            UiHudPanelsRun(0.5f);
+            UiDelvanesSeasonProgress(UiDumpHudPanelsFile::s_live->season, 15, 11);
+            break;
+        }
         case UI_HUD_PANELS_MASTERY_TAB: scene.frame = UiDumpHudPanelsFile::BuildMasteryTab(*UiDumpHudPanelsFile::s_live, scene.page); break;
         case UI_HUD_PANELS_CREDITS: scene.frame = UiDumpHudPanelsFile::BuildCredits(scene.page, size); break;
         case UI_HUD_PANELS_MOTD:
@@ -273,6 +300,7 @@ void UiHudPanelsSceneDestroy(UiHudPanelsScene* scene) {
                 characters->SetControlledPlayer(nullptr);
                 characters->PlayerRemove(live->player);
             }
+        UiDelvanesSeasonStop(live->season);
         if (live->leaderboard)
             UiAlertsUnloadLeaderboard();
         if (live->savedInstance || PropContextGetSafe()->slots[PROP_SLOT_INSTANCE_CLIENT] == &live->instance)

@@ -6,6 +6,9 @@
 //   that replaces its rows: the scale's score, an event of 5, -2 and 10, an
 //   event of one value, the bonus and a penalty) and revealed as the score
 //   summary reveals them;
+// - the personal-rank page beside them, over the running Delvane season of
+//   the season context and the controlled player's standing on its ladder
+//   (best 15, 9 points), then the server's ladder message raising it to 11;
 // - the adventure prompt over the gull race's leaderboard as the content
 //   server writes it, its mastery tab counting the controlled player's done
 //   mastery achievement (the character context's done bit);
@@ -23,6 +26,7 @@
 
 enum UiHudPanelsState : uint32_t {
     UI_HUD_PANELS_RESULT_ROWS,
+    UI_HUD_PANELS_RESULT_RANK,
     UI_HUD_PANELS_MASTERY_TAB,
     UI_HUD_PANELS_CREDITS,
     UI_HUD_PANELS_MOTD,
@@ -45,7 +49,7 @@ struct UiHudPanelsText {
 const UiHudPanelsText* UiHudPanelsTexts(UiHudPanelsState state, size_t* count);
 
 // Registers the contexts the states read (content, leaderboards, portal,
-// guilds, characters); once, before the caller's property context is made.
+// guilds, characters; the rank page brings its season and characters); once, before the caller's property context is made.
 void UiHudPanelsStartup();
 const char* UiHudPanelsStateName(UiHudPanelsState state);
 const char* UiHudPanelsStateCaption(UiHudPanelsState state);

@@ -2,7 +2,8 @@
 // back end (Mesa's software rasteriser) with the generated interface art,
 // read back and compared with PNG goldens at 2/255 a channel
 // (VL_UPDATE_GOLDENS=1 writes them again): the Delvane score rows of a
-// second breakdown, revealed; the adventure prompt's mastery tab at 1/1;
+// second breakdown, revealed; the personal-rank page over the running
+// season after the ladder message; the adventure prompt's mastery tab at 1/1;
 // the credits entries held in place; the guild message editor over the
 // guild overview with a short and with a wide save label.
 
@@ -47,7 +48,7 @@ TEST_P(GlUiHudPanelsGolden, MatchesItsGolden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, GlUiHudPanelsGolden,
-                         testing::Values(UI_HUD_PANELS_RESULT_ROWS, UI_HUD_PANELS_MASTERY_TAB, UI_HUD_PANELS_CREDITS,
+                         testing::Values(UI_HUD_PANELS_RESULT_ROWS, UI_HUD_PANELS_RESULT_RANK, UI_HUD_PANELS_MASTERY_TAB, UI_HUD_PANELS_CREDITS,
                                          UI_HUD_PANELS_MOTD, UI_HUD_PANELS_MOTD_WIDE),
                          [](const testing::TestParamInfo<UiHudPanelsState>& info) {
                              std::string name = UiHudPanelsStateName(info.param);

@@ -115,6 +115,8 @@ TEST(UiDumpHud, PrintsTheGoldenTextForTheDownedWidgetsAndTheNineProfessionsDispl
              "-- row 2: \"Event 5\" +30",
              "-- row 3: \"Bonus\" +40",
              "-- row 4: \"Penalty\" -60",
+             // The rank page follows the ladder message: 11 points fill tiers of 3 and 4 and four of the 5.
+             "season page: division 0 at 11 of 11 points, pips 3 4 4, emblem ffc07840\n==== mastery-tab",
              "-- mastery tab: \"Fastest\" 1/1",
              "-- entry 1: names beside, 2 columns",
              "-- entry 2: names in a grid, 1 columns",
