@@ -25,6 +25,10 @@
 // with --tray the party popup, its squad section and the popup notice
 // (UiDumpTray.cpp),
 // with --alerts the alert trays and widgets (UiDumpAlerts.cpp),
+// with --hud the downed widgets, the agent floaters, the profession bars, the
+// HUD tray's pages and parts of other panels: the Delvane score rows, the
+// adventure's mastery tab, the credits entries and the guild message editor
+// (UiDumpHud.cpp, UiDumpHudPanels.cpp),
 // with --skillbar the skill bar over the game server's hero and the game content's skills
 // (UiDumpSkillbar.cpp),
 // with --kennel the kennel's dialogs over the game server's Ranger (UiDumpKennel.cpp),

@@ -145,36 +145,11 @@ uint32_t ArenaText(const char16_t* text) {
 // A credits record in the content arena: a heading, the makers beside
 // their title, and five names in three columns.
 const void* CreditsRecord() {
-    const uint32_t heading = ContentArenaAlloc(AlertsCredits::HEADING_BYTES);
-    Put(heading + AlertsCredits::HEADING_TEXT, CREDITS_TEXT_TITLE);
-    Put(heading + AlertsCredits::HEADING_STYLE, 1);
-    const auto names = [](uint32_t title, uint32_t columns, std::initializer_list<const char16_t*> list) {
-        const uint32_t at = ContentArenaAlloc(AlertsCredits::NAMES_BYTES);
-        const uint32_t entries = ContentArenaAlloc(list.size() * AlertsCredits::NAME_BYTES);
-        uint32_t n = 0;
-        for (const char16_t* name : list)
-            Put(entries + AlertsCredits::NAME_BYTES * n++ + AlertsCredits::NAME_TEXT, ArenaText(name));
-        Put(at + AlertsCredits::NAMES_TITLE, title);
-        Put(at + AlertsCredits::NAMES_COLUMNS, columns);
-        Put(at + AlertsCredits::NAMES_LIST, entries);
-        Put(at + AlertsCredits::NAMES_COUNT, n);
-        return at;
-    };
-    const uint32_t entries[][2] = {
-        {AlertsCredits::ENTRY_TYPE_HEADING, heading},
-        {AlertsCredits::ENTRY_TYPE_NAME_LIST, names(CREDITS_TEXT_MAKERS, 1, {u"Ada Marsh", u"Bram Tidewell", u"Cora Vane"})},
-        {AlertsCredits::ENTRY_TYPE_NAME_LIST, names(0, 3, {u"Dov", u"Eli", u"Fen", u"Gus", u"Hal"})},
-    };
-    const uint32_t list = ContentArenaAlloc(sizeof entries / sizeof entries[0] * AlertsCredits::ENTRY_BYTES);
-    for (uint32_t i = 0; i < 3; ++i) {
-        Put(list + i * AlertsCredits::ENTRY_BYTES + AlertsCredits::ENTRY_TYPE, entries[i][0]);
-        Put(list + i * AlertsCredits::ENTRY_BYTES + AlertsCredits::ENTRY_DATA, entries[i][1]);
-    }
-    const uint32_t record = ContentArenaAlloc(AlertsCredits::CREDITS_RECORD_BYTES);
-    Put(record + ContentSchema::RECORD_TYPE, AlertsCredits::CONTENT_TYPE_CREDITS);
-    Put(record + AlertsCredits::CREDITS_ENTRIES, list);
-    Put(record + AlertsCredits::CREDITS_ENTRY_COUNT, 3);
-    return ContentArenaRange(record, AlertsCredits::CREDITS_RECORD_BYTES);
+    return UiCreditsRecord({
+        {AlertsCredits::ENTRY_TYPE_HEADING, UiCreditsHeading(CREDITS_TEXT_TITLE, 1)},
+        {AlertsCredits::ENTRY_TYPE_NAME_LIST, UiCreditsNames(CREDITS_TEXT_MAKERS, 1, {u"Ada Marsh", u"Bram Tidewell", u"Cora Vane"})},
+        {AlertsCredits::ENTRY_TYPE_NAME_LIST, UiCreditsNames(0, 3, {u"Dov", u"Eli", u"Fen", u"Gus", u"Hal"})},
+    });
 }
 
 namespace Announce = ContentSchema::AnnouncementRecord;
@@ -327,7 +302,7 @@ constexpr uint32_t LEADERBOARD_PACK = 7142;
 CTestContentArchive g_leaderboardContent;
 std::string g_leaderboardFolder;
 
-const void* LoadLeaderboard() {
+const void* LoadLeaderboardPack() {
     char folder[] = "/tmp/vl2-ui-dump-alerts-XXXXXX";
     if (!mkdtemp(folder))
         return nullptr;
@@ -343,7 +318,7 @@ const void* LoadLeaderboard() {
     return ContentContext()->FindByDataId(ContentSchema::CONTENT_TYPE_LEADERBOARD, CONTENT_SET_LEADERBOARD_GULL_RACE);
 }
 
-void UnloadLeaderboard() {
+void UnloadLeaderboardPack() {
     if (g_leaderboardFolder.empty())
         return;
     g_leaderboardContent.Close();
@@ -376,6 +351,50 @@ const char* UiAlertsStateCaption(UiAlertsState state) {
 }
 
 UiAlertsScene UiAlertsSceneBuild(UiAlertsState state) { return UiDumpAlertsFile::Build(state); }
+
+const void* UiAlertsLoadLeaderboard() { return UiDumpAlertsFile::LoadLeaderboardPack(); }
+void UiAlertsUnloadLeaderboard() { UiDumpAlertsFile::UnloadLeaderboardPack(); }
+
+uint32_t UiCreditsHeading(uint32_t text, uint32_t style) {
+    using namespace UiDumpAlertsFile;
+    const uint32_t heading = ContentArenaAlloc(AlertsCredits::HEADING_BYTES);
+    Put(heading + AlertsCredits::HEADING_TEXT, text);
+    Put(heading + AlertsCredits::HEADING_STYLE, style);
+    return heading;
+}
+
+uint32_t UiCreditsNames(uint32_t title, uint32_t columns, std::initializer_list<const char16_t*> names) {
+    using namespace UiDumpAlertsFile;
+    const uint32_t at = ContentArenaAlloc(AlertsCredits::NAMES_BYTES);
+    const uint32_t entries = ContentArenaAlloc(names.size() * AlertsCredits::NAME_BYTES);
+    uint32_t n = 0;
+    for (const char16_t* name : names) {
+        if (name)
+            Put(entries + AlertsCredits::NAME_BYTES * n + AlertsCredits::NAME_TEXT, ArenaText(name));
+        ++n;
+    }
+    Put(at + AlertsCredits::NAMES_TITLE, title);
+    Put(at + AlertsCredits::NAMES_COLUMNS, columns);
+    Put(at + AlertsCredits::NAMES_LIST, entries);
+    Put(at + AlertsCredits::NAMES_COUNT, n);
+    return at;
+}
+
+const void* UiCreditsRecord(std::initializer_list<UiCreditsEntry> entries) {
+    using namespace UiDumpAlertsFile;
+    const uint32_t list = ContentArenaAlloc(entries.size() * AlertsCredits::ENTRY_BYTES);
+    uint32_t i = 0;
+    for (const UiCreditsEntry& entry : entries) {
+        Put(list + i * AlertsCredits::ENTRY_BYTES + AlertsCredits::ENTRY_TYPE, entry.type);
+        Put(list + i * AlertsCredits::ENTRY_BYTES + AlertsCredits::ENTRY_DATA, entry.data);
+        ++i;
+    }
+    const uint32_t record = ContentArenaAlloc(AlertsCredits::CREDITS_RECORD_BYTES);
+    Put(record + ContentSchema::RECORD_TYPE, AlertsCredits::CONTENT_TYPE_CREDITS);
+    Put(record + AlertsCredits::CREDITS_ENTRIES, list);
+    Put(record + AlertsCredits::CREDITS_ENTRY_COUNT, i);
+    return ContentArenaRange(record, AlertsCredits::CREDITS_RECORD_BYTES);
+}
 
 void UiAlertsStartup() {
     ContentTestStartup();
@@ -495,7 +514,7 @@ UiAlertsScene UiDumpAlertsFile::Build(UiAlertsState state) {
         case UI_ALERTS_ADVENTURE_OFFER:
         case UI_ALERTS_ADVENTURE_TIMED:
         case UI_ALERTS_ADVENTURE_DIALOG:
-            AdvPromptOpen(page, 1, state - UI_ALERTS_ADVENTURE_OFFER, nullptr, LoadLeaderboard());
+            AdvPromptOpen(page, 1, state - UI_ALERTS_ADVENTURE_OFFER, nullptr, LoadLeaderboardPack());
             // It centres itself on the screen, beside the page.
             break;
         case UI_ALERTS_STATES:
@@ -529,7 +548,7 @@ void UiAlertsSceneDestroy(UiAlertsScene* scene) {
         UiDumpAlertsFile::g_randomLent = false;
     }
     Alert::AlertContextGet()->Shutdown();
-    UiDumpAlertsFile::UnloadLeaderboard();
+    UiDumpAlertsFile::UnloadLeaderboardPack();
     FrameSetTweenClock(nullptr);
     TimeSetOverride(nullptr, nullptr);
 }

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 enum UiAlertsState : uint32_t {
     UI_ALERTS_BANNER,
@@ -66,5 +67,20 @@ UiAlertsScene UiAlertsSceneBuild(UiAlertsState state);
 // Steps the frames and the tween clock the scene installed by the seconds
 // (20 steps a second), the text engine's lookups with them.
 void UiAlertsRun(float seconds);
+// The gull race's leaderboard definition, its pack written and loaded from
+// a folder of its own (null when it cannot be), and the pack unloaded and
+// its folder removed; for the other forms that open the adventure prompt.
+const void* UiAlertsLoadLeaderboard();
+void UiAlertsUnloadLeaderboard();
+// A credits record in the content arena (after ContentArenaStartup), built
+// from its entries: a heading's text and style; a name list's title (0:
+// none), columns and names (null: a name without its text); the record
+// holding the entries in order, each its type and its data's offset.
+struct UiCreditsEntry {
+    uint32_t type, data;
+};
+uint32_t UiCreditsHeading(uint32_t text, uint32_t style);
+uint32_t UiCreditsNames(uint32_t title, uint32_t columns, std::initializer_list<const char16_t*> names);
+const void* UiCreditsRecord(std::initializer_list<UiCreditsEntry> entries);
 // Destroys the page and shuts the alert context down.
 void UiAlertsSceneDestroy(UiAlertsScene* scene);

@@ -44,31 +44,12 @@ void PrintTexts(uint32_t frameId) {
 
 uint32_t Page(uint32_t frame) { return FrameHasClass(frame, CtlDialogProc) ? CtlDialogGetPageFrame(frame) : frame; }
 
-// The season page's ladder: the division on show, its points and each
-// tier's filled pips, and the emblem's colour.
+// The summary's season page.
 void PrintSeasonPage(uint32_t page) {
     using namespace Ui::Delvanes;
     const uint32_t results = page ? FrameGetChild(page, SS_SUMMARY_RESULTS) : 0;
     const uint32_t choice = results ? FrameGetChild(results, SS_RESULTS_CHOICE) : 0;
-    const uint32_t season = choice ? FrameGetChild(choice, SS_CHOICE_SEASON) : 0;
-    const auto* rank = season && FrameHasClass(season, TCtlInstance<ResPR>::Proc)
-                           ? static_cast<const ResPR*>(FrameGetInstance(season))
-                           : nullptr;
-    if (!rank || !rank->GetLadder())
-        return;
-    const uint32_t bar = FrameGetChild(season, RESPR_BAR);
-    const auto* segment = bar ? static_cast<Ui::Ladder::LdrBar*>(FrameGetInstance(bar))->Segment() : nullptr;
-    const LadderDivisionDef* division = segment ? segment->GetDivision() : nullptr;
-    if (!division)
-        return;
-    std::printf("season page: division %d at %u of %u points, pips", LadderDivisionIndex(rank->GetLadder(), division),
-                segment->ShownPoints(), segment->TargetPoints());
-    for (uint32_t i = 0; i < division->tierCount; ++i)
-        if (const uint32_t tier = FrameGetChild(segment->m_frameId, Ui::Ladder::LDR_SEGMENT_TIERS + i))
-            std::printf(" %u", static_cast<Ui::Ladder::LdrTier*>(FrameGetInstance(tier))->FilledPips());
-    const uint32_t icon = FrameGetChild(season, RESPR_ICON);
-    std::printf(", emblem %08x\n",
-                icon ? static_cast<Ui::Ladder::LdrDivisionIcon*>(FrameGetInstance(icon))->GetDisplay() : 0u);
+    UiDumpDelvanesPrintRank(choice ? FrameGetChild(choice, SS_CHOICE_SEASON) : 0);
 }
 
 // What the panels hold beyond their words.
@@ -131,4 +112,26 @@ void UiDumpDelvanesRun() {
     }
     PropContextSet(nullptr);
     PropContextDestroy(props);
+}
+
+void UiDumpDelvanesPrintRank(uint32_t season) {
+    using namespace Ui::Delvanes;
+    const auto* rank = season && FrameHasClass(season, TCtlInstance<ResPR>::Proc)
+                           ? static_cast<const ResPR*>(FrameGetInstance(season))
+                           : nullptr;
+    if (!rank || !rank->GetLadder())
+        return;
+    const uint32_t bar = FrameGetChild(season, RESPR_BAR);
+    const auto* segment = bar ? static_cast<Ui::Ladder::LdrBar*>(FrameGetInstance(bar))->Segment() : nullptr;
+    const LadderDivisionDef* division = segment ? segment->GetDivision() : nullptr;
+    if (!division)
+        return;
+    std::printf("season page: division %d at %u of %u points, pips", LadderDivisionIndex(rank->GetLadder(), division),
+                segment->ShownPoints(), segment->TargetPoints());
+    for (uint32_t i = 0; i < division->tierCount; ++i)
+        if (const uint32_t tier = FrameGetChild(segment->m_frameId, Ui::Ladder::LDR_SEGMENT_TIERS + i))
+            std::printf(" %u", static_cast<Ui::Ladder::LdrTier*>(FrameGetInstance(tier))->FilledPips());
+    const uint32_t icon = FrameGetChild(season, RESPR_ICON);
+    std::printf(", emblem %08x\n",
+                icon ? static_cast<Ui::Ladder::LdrDivisionIcon*>(FrameGetInstance(icon))->GetDisplay() : 0u);
 }

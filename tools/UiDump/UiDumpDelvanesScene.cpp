@@ -88,12 +88,9 @@ struct Live {
     InstanceClient::InstanceJoinable offer;
     ScnInstanceJoin join{};
     void* savedInstance = nullptr;
-    // The season panel's: the season context, the character context with
-    // the controlled player, and what the slots held.
-    SeasonClient::CContext seasons;
-    CharClient::CContext* characters = nullptr;
-    void* savedSeasons = nullptr;
-    void* savedCharacters = nullptr;
+    // The season panel's season, with the character context of the
+    // player on its ladder.
+    UiDelvanesSeason* season = nullptr;
     uint32_t extra = 0;
     int frames = 160;
 };
@@ -145,17 +142,26 @@ constexpr UiDelvanesText TEXTS[] = {
 
 void Store(uint32_t at, uint32_t offset, uint32_t value) { std::memcpy(ContentArenaRange(at, offset + 4) + offset, &value, 4); }
 
-// The running Delvane season's record in the content arena, with its
-// ladder, and the player's standing on it (best 15, 9 points).
-void SeasonPanelContexts(Live& live) {
+}  // namespace UiDumpDelvanesFile
+
+struct UiDelvanesSeason {
+    SeasonClient::CContext seasons;
+    CharClient::CContext* characters = nullptr;
+    CharClient::CPlayer* player = nullptr;
+    void* savedSeasons = nullptr;
+    void* savedCharacters = nullptr;
+};
+
+UiDelvanesSeason* UiDelvanesSeasonStart() {
+    using namespace UiDumpDelvanesFile;
     using namespace ContentSchema::SeasonRecord;
     if (!ContentArenaStartup())
-        return;
+        return nullptr;
     const uint32_t record = ContentArenaAlloc(SEASON_RECORD_BYTES);
     const uint32_t ladder = ContentArenaAlloc(LADDER_BYTES);
     const uint32_t divisions = ContentArenaAlloc(2 * DIVISION_BYTES);
     if (!record || !ladder || !divisions)
-        return;
+        return nullptr;
     Store(record, ContentSchema::RECORD_DATA_ID, SEASON_ID);
     Store(record, SEASON_NAME_TEXT, TEXT_SEASON);
     Store(record, SEASON_LADDER, ladder);
@@ -166,7 +172,7 @@ void SeasonPanelContexts(Live& live) {
         const uint32_t division = divisions + d * DIVISION_BYTES;
         const uint32_t at = ContentArenaAlloc(3 * TIER_BYTES);
         if (!at)
-            return;
+            return nullptr;
         Store(division, DIVISION_GUID, 0xD0 + d);
         Store(division, DIVISION_FLAGS, d ? LADDER_DIVISION_REPEATABLE : 0);
         Store(division, DIVISION_COLOR, d ? 0xFFB8C8D8 : 0xFFC07840);
@@ -178,17 +184,38 @@ void SeasonPanelContexts(Live& live) {
             Store(at + t * TIER_BYTES, TIER_POINTS, tiers[d][t]);
         }
     }
-    live.seasons.SetSeason(DELVANE_SEASON_TYPE, 0, ContentArenaRange(record, SEASON_RECORD_BYTES), -1000,
-                           1000000000000LL, 0);
-    live.savedSeasons = PropContextGetSafe()->slots[PROP_SLOT_SEASON_CLIENT];
-    PropSet(PROP_SLOT_SEASON_CLIENT, &live.seasons);
-    live.characters = MemNew<CharClient::CContext>(MemCategoryGetUI());
-    live.savedCharacters = PropContextGetSafe()->slots[PROP_SLOT_CHAR_CLIENT];
-    PropSet(PROP_SLOT_CHAR_CLIENT, live.characters);
-    CharClient::CPlayer* player = live.characters->PlayerCreate(1, u"Tamsin", Guid{}, 0);
-    live.characters->SetControlledPlayer(player);
-    player->GetLadderMgr().SetSeasonProgress(SEASON_ID, 15, 9);
+    Sources();
+    auto* season = MemNew<UiDelvanesSeason>(MemCategoryGetUI());
+    season->seasons.SetSeason(DELVANE_SEASON_TYPE, 0, ContentArenaRange(record, SEASON_RECORD_BYTES), -1000,
+                              1000000000000LL, 0);
+    season->savedSeasons = PropContextGetSafe()->slots[PROP_SLOT_SEASON_CLIENT];
+    PropSet(PROP_SLOT_SEASON_CLIENT, &season->seasons);
+    season->characters = MemNew<CharClient::CContext>(MemCategoryGetUI());
+    season->savedCharacters = PropContextGetSafe()->slots[PROP_SLOT_CHAR_CLIENT];
+    PropSet(PROP_SLOT_CHAR_CLIENT, season->characters);
+    season->player = season->characters->PlayerCreate(1, u"Tamsin", Guid{}, 0);
+    season->characters->SetControlledPlayer(season->player);
+    UiDelvanesSeasonProgress(season, 15, 9);
+    return season;
 }
+
+void UiDelvanesSeasonProgress(UiDelvanesSeason* season, uint32_t best, uint32_t points) {
+    if (season && season->player)
+        season->player->GetLadderMgr().SetSeasonProgress(UiDumpDelvanesFile::SEASON_ID, best, points);
+}
+
+void UiDelvanesSeasonStop(UiDelvanesSeason* season) {
+    if (!season)
+        return;
+    PropSet(PROP_SLOT_SEASON_CLIENT, season->savedSeasons);
+    PropSet(PROP_SLOT_CHAR_CLIENT, season->savedCharacters);
+    MemDelete(season->characters);
+    LadderSeasonCacheClear();
+    MemDelete(season);
+    Ui::Delvanes::DelvaneSetSources({});
+}
+
+namespace UiDumpDelvanesFile {
 
 void Centre(uint32_t frame) {
     const Coord2f size = FrameGetNativeSizeOrZero(frame);
@@ -238,7 +265,7 @@ UiDelvanesScene UiDelvanesSceneBuild(UiDelvanesState state) {
     live.wallet.SetCurrencyAmount(UiDumpDelvanesFile::GEMS, 500);
     Sources();
     if (state == UI_DELVANES_SUMMARY)
-        UiDumpDelvanesFile::SeasonPanelContexts(live);
+        live.season = UiDelvanesSeasonStart();
     switch (state) {
     case UI_DELVANES_DIALOG_SCALES:
         Ui::DialogManagerGet()->SetDialogValue(DELVANE_DIALOG_VALUE_TAB, 1);
@@ -318,12 +345,7 @@ void UiDelvanesSceneDestroy(UiDelvanesScene* scene) {
         DlgGemPurchaseSetWallet(nullptr);
         ContentConfigSetTable(nullptr);
         InstanceClient::InstanceClientSetWorld(nullptr);
-        if (CharClient::CContext* characters = UiDumpDelvanesFile::s_live->characters) {
-            PropSet(PROP_SLOT_SEASON_CLIENT, UiDumpDelvanesFile::s_live->savedSeasons);
-            PropSet(PROP_SLOT_CHAR_CLIENT, UiDumpDelvanesFile::s_live->savedCharacters);
-            MemDelete(characters);
-            LadderSeasonCacheClear();
-        }
+        UiDelvanesSeasonStop(UiDumpDelvanesFile::s_live->season);
         PropSet(PROP_SLOT_INSTANCE_CLIENT, UiDumpDelvanesFile::s_live->savedInstance);
         MemDelete(UiDumpDelvanesFile::s_live);
         UiDumpDelvanesFile::s_live = nullptr;

@@ -44,6 +44,18 @@ UiDelvanesScene UiDelvanesSceneBuild(UiDelvanesState state);
 void UiDelvanesSceneRun(void (*frame)());
 void UiDelvanesSceneDestroy(UiDelvanesScene* scene);
 
+// The running Delvane season of the summary's season panel: its record in
+// the content arena with the ladder above, the season context holding it
+// and a character context whose controlled player stands on the ladder
+// (best 15, 9 points), both in the property context's slots (the panels'
+// sources set too) until UiDelvanesSeasonStop puts back what they held.
+// Null when the arena has no room. UiDelvanesSeasonProgress is the
+// player's standing as the server's ladder message sets it.
+struct UiDelvanesSeason;
+UiDelvanesSeason* UiDelvanesSeasonStart();
+void UiDelvanesSeasonProgress(UiDelvanesSeason* season, uint32_t best, uint32_t points);
+void UiDelvanesSeasonStop(UiDelvanesSeason* season);
+
 // The texts the season panel's ladder shows, for the caller's text table.
 struct UiDelvanesText {
     uint32_t id;

@@ -169,4 +169,5 @@ void UiDumpHudRun() {
     UiDumpHudFloatersRun();
     UiDumpHudProfessionsRun();
     UiDumpHudTrayRun();
+    UiDumpHudPanelsRun();
 }

@@ -13,3 +13,6 @@ void UiDumpHudProfessionsRun();
 // The HUD tray's pages: the self meters, the interact prompt's kinds, the
 // reconnect prompt's countdown and the survey form.
 void UiDumpHudTrayRun();
+// Parts of other panels fed by their contexts: the Delvane score rows, the
+// adventure's mastery tab, the credits entries and the guild message editor.
+void UiDumpHudPanelsRun();

@@ -5,7 +5,8 @@
 // without its banner, bar, downed skills, rally button, rally request or
 // notice, floaters whose selection icons do not follow the pointer's hover
 // and clicks, or a profession bar without its display, pips, bars, pet
-// frame or the swap key's refusal.
+// frame or the swap key's refusal, or the other panels' parts without the
+// rows, counts and sizes their contexts' data gives them.
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,35 @@ TEST(UiDumpHud, PrintsTheGoldenTextForTheDownedWidgetsAndTheNineProfessionsDispl
              "  art 34: L0 kind 2 files 198502 color FFFFFFFF (144,0)-(192,48)",
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
+    // The other panels' parts, fed by their contexts. The second breakdown
+    // replaces the first one's six rows with its own five, in order, the
+    // event of 5, -2 and 10 at +13 and the penalty below zero; the mastery
+    // tab counts the done bit the character context holds; the credits keep
+    // a nameless name's cell and take columns 0 as 1 and 7 as 3; the guild
+    // message editor holds its 400 x 300 box and its button, 5 below it,
+    // inside its page, widened for the wide label.
+    for (const char* line : {
+             "-- rows: 5 of 5 revealed, 5 frames under the list\n"
+             "-- row 0: \"Scale score\" +1480 at (60,214)-(660,254)",
+             "-- row 1: \"Event 4\" +13 at (60,172)-(660,212), tooltip \"Event 4|1. 5 ? 1|2. -2 ? 1|3. 10 ? 1\"\n"
+             "-- row 2: \"Event 5\" +30",
+             "-- row 3: \"Bonus\" +40",
+             "-- row 4: \"Penalty\" -60",
+             // The rank page follows the ladder message: 11 points fill tiers of 3 and 4 and four of the 5.
+             "season page: division 0 at 11 of 11 points, pips 3 4 4, emblem ffc07840\n==== mastery-tab",
+             "-- mastery tab: \"Fastest\" 1/1",
+             "-- entry 1: names beside, 2 columns",
+             "-- entry 2: names in a grid, 1 columns",
+             "-- entry 3: names in a grid, 3 columns at (42.5,32)-(597.5,88): [1 \"Eli\" (128.453,60)-(141.547,76)] [2 \"\" "
+             "(320,76)-(320,76)] [3 \"Fen\"",
+             "-- overview: \"<quote=11>Night Watch\" \"[NW]\", message \"Hall upkeep on Friday: bring pelts.\"",
+             "its content (186,104.5)-(586,437.5) measured 400 x 333; box (186,137.5)-(586,437.5), save "
+             "(354.5,104.5)-(417.5,132.5)",
+             "its content (146.906,104.5)-(625.094,437.5) measured 478 x 333; box (186,137.5)-(586,437.5), save "
+             "(146.906,104.5)-(625.094,132.5)",
+         })
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+
     // The pet frame goes with the stow.
     const size_t stowed = out.find("== the pet stowed");
     ASSERT_NE(stowed, std::string::npos);

@@ -3,6 +3,7 @@
 
 #include "Vara/Ui/Widgets/GuildDialog/GuildDialog.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Engine/Controls/CtlBtn.h"
@@ -244,7 +245,8 @@ public:
     }
 
     // The edit button opens the message editor for the guild, centred over
-    // the page (a second press makes it anew).
+    // the page (a second press makes it anew) at the size its box and save
+    // button need, within the page.
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
         if (msgId != FRAME_MSG_NOTIFY || !in || !m_guild)
             return;
@@ -257,13 +259,13 @@ public:
         if (!editor)
             return;
         const Coord2f size = FrameGetSize(m_frameId);
-        FrameSetPosSize(editor, Coord2f{(size.x - GDM_MOTD_EDITOR_WIDTH) / 2, (size.y - GDM_MOTD_EDITOR_HEIGHT) / 2},
-                        Coord2f{GDM_MOTD_EDITOR_WIDTH, GDM_MOTD_EDITOR_HEIGHT});
+        const Coord2f wanted = FrameMeasureOrZero(editor, size);
+        const Coord2f editorSize{std::min(wanted.x, size.x), std::min(wanted.y, size.y)};
+        FrameSetPosSize(editor, Coord2f{(size.x - editorSize.x) / 2, (size.y - editorSize.y) / 2}, editorSize);
     }
 
 private:
     static constexpr uint32_t GDM_MOTD_EDITOR_STYLES = 21;
-    static constexpr float GDM_MOTD_EDITOR_WIDTH = 420, GDM_MOTD_EDITOR_HEIGHT = 260;
     void Place(uint32_t code, float x, float y, float w, float h) { GuildPlace(FrameGetChild(m_frameId, code), x, y, w, h); }
     void Write() {
         if (!m_guild)

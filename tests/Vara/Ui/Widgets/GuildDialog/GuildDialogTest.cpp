@@ -174,6 +174,22 @@ TEST_F(GuildDialogTest, TheWindowsTabsFollowThePlayersGuild) {
     const uint32_t editor = FrameGetChild(main, GDM_CHILD_MOTD_EDITOR);
     ASSERT_NE(editor, 0u);
     EXPECT_TRUE(FrameHasClass(CtlDialogGetPageFrame(editor), DlgGuildMotdProc));
+    // It is as large as its box and the save button under it need: both
+    // stand inside its page, the button below the box.
+    Settle();
+    const uint32_t content = CtlDialogGetPageFrame(editor);
+    const Rect2f inside = FrameGetScreenRect(content);
+    const Rect2f box = FrameGetScreenRect(FrameGetChild(content, DLG_GUILD_MOTD_CHILD_EDIT));
+    const Rect2f save = FrameGetScreenRect(FrameGetChild(content, DLG_GUILD_MOTD_CHILD_SAVE));
+    for (const Rect2f& r : {box, save}) {
+        EXPECT_GE(r.x0, inside.x0 - 0.5f);
+        EXPECT_LE(r.x1, inside.x1 + 0.5f);
+        EXPECT_GE(r.y0, inside.y0 - 0.5f);
+        EXPECT_LE(r.y1, inside.y1 + 0.5f);
+    }
+    EXPECT_FLOAT_EQ(box.x1 - box.x0, 400);
+    EXPECT_FLOAT_EQ(box.y1 - box.y0, 300);
+    EXPECT_LE(save.y1, box.y0);
 
     // A tab that needs a guild shows nothing once the guild is gone.
     m_player->SetSecondId(Guid{});
