@@ -33,6 +33,7 @@
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Main/MainPlayContexts.h"
 #include "fuzz/FuzzSeeds.h"
+#include "fuzz/Vara/Content/ContentFuzzSupport.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestText.h"
 #include "tools/DataGen/DataGen.h"
@@ -49,10 +50,7 @@ FuzzBytes StarterSet() {
     CContentPackBuilder pack{0};
     pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
     DataGenFillStarterSet(&pack);
-    TArray<uint8_t> bytes;
-    if (!pack.Write(&bytes, 0, nullptr))
-        __builtin_trap();
-    return FuzzBytes(bytes.begin(), bytes.end());
+    return ContentFuzzPackBytes(pack);
 }
 
 uint32_t DataId(const void* record) {

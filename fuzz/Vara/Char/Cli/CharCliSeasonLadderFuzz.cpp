@@ -15,13 +15,12 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "Core/Platform/Common/Platform.h"
 #include "Vara/Char/Cli/CharCliLadder.h"
-#include "Vara/Content/CnInt.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
 #include "fuzz/FuzzSeeds.h"
+#include "fuzz/Vara/Content/ContentFuzzSupport.h"
 #include "tests/Support/TestPlatformStartup.h"
 
 namespace {
@@ -92,10 +91,7 @@ FuzzBytes Seed(unsigned kind) {
         AddLadder(pack, season(), {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {9}}, false);
         break;
     }
-    TArray<uint8_t> bytes;
-    if (!pack.Write(&bytes, 0, nullptr))
-        __builtin_trap();
-    return FuzzBytes(bytes.begin(), bytes.end());
+    return ContentFuzzPackBytes(pack);
 }
 
 void Check(const void* record) {
@@ -147,8 +143,7 @@ void Check(const void* record) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TestPlatformStartup();
-    PlatformInit();
-    ContentArenaStartup();
+    ContentFuzzStartup();
     FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
         for (unsigned kind = 0; kind < 3; ++kind)
             seeds.Add(Seed(kind));
@@ -157,18 +152,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0x40000)
-        return 0;
-    const uint8_t* images[1] = {data};
-    const uint32_t sizes[1] = {static_cast<uint32_t>(size)};
-    CnContentSet* set = CnSetCreate(nullptr);
-    if (CnSetLoadImages(set, 1, images, sizes, 0, nullptr)) {
-        for (const void* record : set->lists[ContentSchema::CONTENT_TYPE_SEASON])
-            Check(record);
-    }
+    ContentFuzzEachRecord(data, size, ContentSchema::CONTENT_TYPE_SEASON, Check);
     LadderSeasonCacheClear();
     LadderIndexCacheClear();
-    CnSetDestroy(set);
-    ContentArenaReset();
     return 0;
 }

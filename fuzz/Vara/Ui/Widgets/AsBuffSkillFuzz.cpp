@@ -15,8 +15,6 @@
 #include <cstring>
 
 #include "Core/Basics/Str.h"
-#include "Core/Platform/Common/Platform.h"
-#include "Vara/Content/CnInt.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
@@ -26,6 +24,7 @@
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/Frame/WldContent.h"
 #include "fuzz/FuzzSeeds.h"
+#include "fuzz/Vara/Content/ContentFuzzSupport.h"
 #include "fuzz/Vara/Ui/UiFuzzSupport.h"
 #include "tools/ContentServer/ContentSet.h"
 
@@ -37,10 +36,7 @@ FuzzBytes BuffPack() {
     pack.SetStandardTypeInfo(Content::CONTENT_TYPE_SKILL);
     uint32_t records[24] = {};
     ContentSetFillBuffSkills(&pack, global, records);
-    TArray<uint8_t> bytes;
-    if (!pack.Write(&bytes, 0, nullptr))
-        __builtin_trap();
-    return FuzzBytes(bytes.begin(), bytes.end());
+    return ContentFuzzPackBytes(pack);
 }
 
 bool InArena(const void* at, uint32_t bytes) {
@@ -83,23 +79,12 @@ void Read(const void* skill) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     UiFuzzStartup();
-    PlatformInit();
-    ContentArenaStartup();
+    ContentFuzzStartup();
     FuzzSeedsIfAsked([](CFuzzSeeds& seeds) { seeds.Add(BuffPack()); });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0x40000)
-        return 0;
-    const uint8_t* images[1] = {data};
-    const uint32_t sizes[1] = {static_cast<uint32_t>(size)};
-    CnContentSet* set = CnSetCreate(nullptr);
-    if (CnSetLoadImages(set, 1, images, sizes, 0, nullptr)) {
-        for (const void* skill : set->lists[Content::CONTENT_TYPE_SKILL])
-            Read(skill);
-    }
-    CnSetDestroy(set);
-    ContentArenaReset();
+    ContentFuzzEachRecord(data, size, Content::CONTENT_TYPE_SKILL, Read);
     return 0;
 }
