@@ -1,10 +1,10 @@
 // Arbitrary bytes as the game content's pack, loaded as the common set, and
 // the play's wardrobe records read from it as the wardrobe asks for them:
 // every outfit (type 36) with its skins by slot, every armour skin (type
-// 49) with its slot, flags and composite piece and its channel modes, and
+// 49) with its slot, flags, composite token and channel modes, and
 // every dye colour with its three materials, by slots and counts the bytes
 // decide, and ids no record has. An outfit names no more skins than it
-// has slots to dress, each a skin the wardrobe finds; a skin fits a slot
+// has slots to dress, each looked up as a skin; a skin fits a slot
 // or none; nothing reads or writes outside the bytes and the arena.
 //
 // Seed: the starter set vl2-datagen writes (the starter armour, the outfit
