@@ -1496,6 +1496,11 @@ if(TARGET fuzz_DyeSessionFuzz)
   # a local connection with a written content set.
   target_link_libraries(fuzz_DyeSessionFuzz PRIVATE test_support GTest::gtest)
 endif()
+if(TARGET fuzz_AsBuffSkillFuzz)
+  # The buff skill target's seeds are the buff skills the content server writes.
+  target_sources(fuzz_AsBuffSkillFuzz PRIVATE ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp
+                                              ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetTraits.cpp)
+endif()
 # The audio demo: generated tones to a device or to a WAV file; with --bank a
 # settings and bank set it encodes itself (libvorbisenc, a tool-only link,
 # through the tests' encoder); with --script a script on an emitter that

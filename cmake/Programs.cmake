@@ -60,6 +60,8 @@ if(VL_FUZZ)
   file(GLOB VARA_MAIN_FUZZERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/Vara/Main/*.cpp)
   if(VARA_MAIN_FUZZERS)
     vl_fuzz_targets(vara_main ${VARA_MAIN_FUZZERS})
+    # The wardrobe target's seed is the starter set vl2-datagen writes.
+    target_sources(fuzz_MainWardrobeContentFuzz PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenStarter.cpp)
   endif()
 endif()
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Content/ContentArena.h"
@@ -138,4 +139,15 @@ int64_t ContentDurationMinutePart(int64_t ms) { return ms / 60000 % 60; }
 int64_t ContentDurationSecondPart(int64_t ms) { return ms / 1000 % 60; }
 int64_t ContentDurationMsPart(int64_t ms) { return ms % 1000; }
 
-TextCoded ContentTextEncode(const uint32_t* textField) { return TextEncodeStr(*textField); }
+TextCoded ContentTextEncode(const uint32_t* textField) {
+    // Fields lie unaligned in records. An id past the last text is damage
+    // the encoder would refuse: it encodes as no text.
+    uint32_t textId;
+    std::memcpy(&textId, textField, sizeof textId);
+    const uint32_t last = TextGetMaxTextId();
+    if (last && textId > last) {
+        DataCheckFailed(__FILE__, __LINE__, "content: text id %u past the last text %u", textId, last);
+        textId = 0;
+    }
+    return TextEncodeStr(textId);
+}

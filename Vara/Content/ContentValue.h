@@ -83,7 +83,8 @@ int64_t ContentDurationMinutePart(int64_t ms);
 int64_t ContentDurationSecondPart(int64_t ms);
 int64_t ContentDurationMsPart(int64_t ms);
 
-// The coded text of a text field (a u32 text string id).
+// The coded text of a text field (a u32 text string id, aligned or not); an
+// id past the text table's last is logged and gives the text of id 0.
 TextCoded ContentTextEncode(const uint32_t* textField);
 
 // The default skin of an item definition (the world contexts supply it; by

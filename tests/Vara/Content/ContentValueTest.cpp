@@ -2,6 +2,7 @@
 
 #include "Engine/Text/TextApi.h"
 #include "Vara/Content/ContentValue.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
 
 namespace {
@@ -61,6 +62,28 @@ TEST(ContentValue, TimesDatesAndDurations) {
     invalid.month = 13;
     EXPECT_EQ(ContentDateTimeToSeconds(invalid), 0u);
     EXPECT_EQ(ContentDateTimeToFileTime(invalid), 0u);
+}
+
+// A buff's description, a sector's name: text ids the content gives, read
+// where the record puts them; one past the text table is damage, not a
+// failed assertion in the encoder.
+TEST(ContentValue, ATextFieldIsReadUnalignedAndAnIdPastTheTextsEncodesAsNone) {
+    ContentTestStartup();
+    TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+    const auto words = [](TextCoded coded) { return std::u16string(coded.words); };
+    const uint32_t last = TextGetMaxTextId();
+    alignas(4) uint8_t record[12] = {};
+    const uint32_t id = 640913;
+    std::memcpy(record + 1, &id, sizeof id);
+    EXPECT_EQ(words(ContentTextEncode(reinterpret_cast<const uint32_t*>(record + 1))), words(TextEncodeStr(id)));
+    CLogCapture log;
+    for (const uint32_t damaged : {last + 1, 157810688u, 0xFFFFFFFFu})
+        EXPECT_EQ(words(ContentTextEncode(&damaged)), words(TextEncodeStr(0))) << damaged;
+    // Logged once: repeats from one place are dropped for a while.
+    const std::vector<std::string> lines = CLogCapture::Take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("past the last text"), std::string::npos) << lines[0];
+    EXPECT_EQ(words(ContentTextEncode(&last)), words(TextEncodeStr(last)));
 }
 
 class ContentValueRecords : public ContentArchiveTest {
