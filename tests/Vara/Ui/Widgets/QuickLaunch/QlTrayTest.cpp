@@ -15,6 +15,7 @@
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
 #include "Vara/View/ViewTypes.h"
+#include "Vara/World/Mission/MsCliContext.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
 namespace QlTrayTests {
@@ -239,6 +240,110 @@ TEST_F(QlTrayFrameTest, TheWvwButtonLosesItsBindingAndTakesItsDisabledArtWhileDi
     wvw->SetPendingMap(38);
     tray->UpdateOpacity();
     EXPECT_FLOAT_EQ(FrameGetOpacity(button), 1.0f);
+}
+
+// The maps the server keeps pending for the player, in the mission
+// context's queue: maps 43 and 44 are WvW maps, 10 is not.
+std::vector<uint32_t> g_pendingTold;
+
+struct CCommandRecorder final : IScnDialogCommand {
+    bool Open(uint32_t slot, const ScnDialogArgs&) override {
+        opened.push_back(slot);
+        return true;
+    }
+    void CloseDialog(uint32_t) override {}
+    void ShowDialog(uint32_t, bool) override {}
+    void DestroyDialog(uint32_t) override {}
+    std::vector<uint32_t> opened;
+};
+
+class QlTrayWvwTest : public QlTrayFrameTest {
+protected:
+    void SetUp() override {
+        QlTrayFrameTest::SetUp();
+        UiStartup();
+        UiReset();
+        SwapSlot(PROP_SLOT_MISSION_CLIENT, &m_mission);
+        QlTraySetWvwMapHook([](uint32_t mapId) { return mapId == 43 || mapId == 44; });
+        g_pendingTold.clear();
+        QlTraySetWvwPendingListener([](uint32_t mapId) { g_pendingTold.push_back(mapId); });
+        DialogManagerGet()->SetCommand(&m_command);
+        UiContextGet()->SetUnsaved(Ui::CContext::UNSAVED_WVW_DIALOG, 2);
+    }
+    void TearDown() override {
+        DialogManagerGet()->SetCommand(nullptr);
+        QlTraySetWvwPendingListener(nullptr);
+        QlTraySetWvwMapHook(nullptr);
+        // The tray leaves the context before it goes.
+        FrameDestroyIfValid(m_tray);
+        m_tray = 0;
+        RestoreSlot(PROP_SLOT_MISSION_CLIENT);
+        QlTrayFrameTest::TearDown();
+    }
+    CQlButtonWvw* Wvw() const {
+        return static_cast<CQlButtonWvw*>(FrameGetInstance(FrameGetChild(m_tray, QL_CHILD_WVW)));
+    }
+    bool MarkerShown() const { return FrameIsShown(FrameGetChild(FrameGetChild(m_tray, QL_CHILD_WVW), 1)); }
+    MissionClient::CContext m_mission;
+    CCommandRecorder m_command;
+};
+
+TEST_F(QlTrayWvwTest, TheFirstPendingWvwMapMarksTheButtonAndANewOneOpensTheWvwWindow) {
+    // Already pending as the row is made: the first WvW map of the queue
+    // marks the button, without opening the window.
+    m_mission.QueueUpdate(10, 0);
+    m_mission.QueueUpdate(44, 0);
+    ASSERT_TRUE(Make());
+    ASSERT_TRUE(Wvw());
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 44u);
+    EXPECT_TRUE(MarkerShown());
+    EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(m_tray, QL_CHILD_WVW)), 1.0f);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(m_tray, QL_CHILD_MENU)), 0.3f);
+    EXPECT_TRUE(m_command.opened.empty());
+    // A map that is no WvW map changes nothing.
+    m_mission.QueueUpdate(11, 0);
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 44u);
+    EXPECT_TRUE(m_command.opened.empty());
+    // A WvW map the server adds takes the button and opens the WvW window
+    // on its first tab.
+    m_mission.QueueUpdate(43, 0);
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 43u);
+    EXPECT_EQ(m_command.opened, std::vector<uint32_t>{QL_WVW_DIALOG_SLOT});
+    EXPECT_EQ(UiContextGet()->GetUnsaved(Ui::CContext::UNSAVED_WVW_DIALOG), QL_WVW_DIALOG_PENDING_TAB);
+    // Removing another map leaves the button; removing its own hands it the
+    // WvW map still pending, and the last one's removal clears it.
+    m_mission.QueueRemove(10);
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 43u);
+    m_mission.QueueRemove(43);
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 44u);
+    m_mission.QueueRemove(44);
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 0u);
+    EXPECT_FALSE(MarkerShown());
+    EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(m_tray, QL_CHILD_WVW)), 0.3f);
+    EXPECT_EQ(g_pendingTold, (std::vector<uint32_t>{44, 43, 44, 0}));
+}
+
+TEST_F(QlTrayWvwTest, ARebuiltRowKeepsThePendingMapAndARowWithoutTheWvwButtonIgnoresIt) {
+    m_mission.QueueUpdate(43, 0);
+    CQlTray* tray = Make();
+    ASSERT_TRUE(tray);
+    tray->Rebuild();
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 43u) << "the new button takes the map still pending";
+    EXPECT_TRUE(MarkerShown());
+    // Command-line flag 12 leaves no WvW button: nothing to mark, no window.
+    g_facts.flag12 = true;
+    tray->Rebuild();
+    ASSERT_FALSE(FrameGetChild(m_tray, QL_CHILD_WVW));
+    m_mission.QueueUpdate(44, 0);
+    m_mission.QueueRemove(43);
+    EXPECT_TRUE(m_command.opened.empty());
+    // The tray that goes leaves the mission context: a later map reaches no one.
+    FrameDestroyIfValid(m_tray);
+    m_tray = 0;
+    g_pendingTold.clear();
+    m_mission.QueueUpdate(43, 0);
+    EXPECT_TRUE(g_pendingTold.empty());
+    EXPECT_TRUE(m_command.opened.empty());
 }
 
 // The tray of a game, with the game's mailbox.
