@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Controls/CtlBtn.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/Ui/Controls/CtlBtnIcon.h"
+#include "Vara/Ui/Scenes/ScnPersistent.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
@@ -149,6 +152,19 @@ TEST(QlMailRules, TheCapTurnsTheCountIntoAnExclamationAndAFullMailboxAlwaysShows
 
 QlTrayFacts g_facts;
 
+// The dialog manager's opens, as a scene's dialog manager gets them.
+struct CCommandRecorder final : IScnDialogCommand {
+    bool Open(uint32_t slot, const ScnDialogArgs&) override {
+        opened.push_back(slot);
+        return true;
+    }
+    void CloseDialog(uint32_t) override {}
+    void ShowDialog(uint32_t, bool) override {}
+    void DestroyDialog(uint32_t) override {}
+    std::vector<uint32_t> opened;
+};
+
+
 class QlTrayFrameTest : public UiCtlTest {
 protected:
     void SetUp() override {
@@ -246,17 +262,6 @@ TEST_F(QlTrayFrameTest, TheWvwButtonLosesItsBindingAndTakesItsDisabledArtWhileDi
 // context's queue: maps 43 and 44 are WvW maps, 10 is not.
 std::vector<uint32_t> g_pendingTold;
 
-struct CCommandRecorder final : IScnDialogCommand {
-    bool Open(uint32_t slot, const ScnDialogArgs&) override {
-        opened.push_back(slot);
-        return true;
-    }
-    void CloseDialog(uint32_t) override {}
-    void ShowDialog(uint32_t, bool) override {}
-    void DestroyDialog(uint32_t) override {}
-    std::vector<uint32_t> opened;
-};
-
 class QlTrayWvwTest : public QlTrayFrameTest {
 protected:
     void SetUp() override {
@@ -297,6 +302,8 @@ TEST_F(QlTrayWvwTest, TheFirstPendingWvwMapMarksTheButtonAndANewOneOpensTheWvwWi
     ASSERT_TRUE(Wvw());
     EXPECT_EQ(Wvw()->GetPendingMapId(), 44u);
     EXPECT_TRUE(MarkerShown());
+    // The marker over the icon's middle leaves the pointer to the icon.
+    EXPECT_EQ(FrameGetMouseInput(FrameGetChild(FrameGetChild(m_tray, QL_CHILD_WVW), 1)), 0u);
     EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(m_tray, QL_CHILD_WVW)), 1.0f);
     EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(m_tray, QL_CHILD_MENU)), 0.3f);
     EXPECT_TRUE(m_command.opened.empty());
@@ -344,6 +351,47 @@ TEST_F(QlTrayWvwTest, ARebuiltRowKeepsThePendingMapAndARowWithoutTheWvwButtonIgn
     m_mission.QueueUpdate(43, 0);
     EXPECT_TRUE(g_pendingTold.empty());
     EXPECT_TRUE(m_command.opened.empty());
+}
+
+// The persistent view has no scene of its own: the persistent scene holds
+// its tray, whose game menu button opens the game menu; no other view's
+// tray stands beside that view's scene.
+TEST_F(QlTrayFrameTest, ThePersistentSceneHoldsTheTrayOfThePersistentViewOnly) {
+    CCommandRecorder command;
+    DialogManagerGet()->SetCommand(&command);
+    const uint32_t scene = FrameCreate(m_parent, 0, 6, ScnPersistentProc, nullptr);
+    FrameSetPosSize(scene, Coord2f{0, 0}, Coord2f{800, 600});
+    const auto viewChanged = [](uint32_t from, uint32_t to) {
+        g_facts = InView(to);
+        View::ViewChangedMsg msg{from, to};
+        FrameBroadcastMsg(View::VARA_MSG_VIEW_CHANGED, &msg, nullptr);
+        Update();
+    };
+    Update();
+    EXPECT_FALSE(FrameGetChild(scene, SCN_PERSISTENT_CHILD_TRAY)) << "no view yet";
+    viewChanged(View::VIEW_CHAR_SELECT, View::VIEW_LOGIN);
+    const uint32_t tray = FrameGetChild(scene, SCN_PERSISTENT_CHILD_TRAY);
+    ASSERT_TRUE(tray);
+    EXPECT_TRUE(FrameHasClass(tray, QlTrayProc));
+    const uint32_t menu = FrameGetChild(tray, QL_CHILD_MENU);
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(FrameGetChild(tray, QL_CHILD_CONTACTS));
+    // At the scene's top left-hand corner, one button wide.
+    const Rect2f sceneRect = FrameGetScreenRect(scene), trayRect = FrameGetScreenRect(tray);
+    EXPECT_FLOAT_EQ(trayRect.x0, sceneRect.x0);
+    EXPECT_FLOAT_EQ(trayRect.x1 - trayRect.x0, QL_BUTTON_SIZE);
+    EXPECT_FLOAT_EQ(FrameGetScreenRect(menu).x1 - FrameGetScreenRect(menu).x0, QL_BUTTON_SIZE);
+    EXPECT_TRUE(trayRect.y0 == sceneRect.y0 || trayRect.y1 == sceneRect.y1) << "at the top";
+    // The button's click opens the game menu (dialog 0, open slot 14).
+    auto* button = static_cast<CQlButtonMenu*>(FrameGetInstance(menu));
+    ASSERT_TRUE(button);
+    FrameNotify(button->GetIcon(), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(command.opened, std::vector<uint32_t>{14});
+    // Character select brings its own tray: the persistent scene's goes.
+    viewChanged(View::VIEW_LOGIN, View::VIEW_CHAR_SELECT);
+    EXPECT_FALSE(FrameGetChild(scene, SCN_PERSISTENT_CHILD_TRAY));
+    FrameDestroy(scene);
+    DialogManagerGet()->SetCommand(nullptr);
 }
 
 // The tray of a game, with the game's mailbox.
