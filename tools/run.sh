@@ -238,6 +238,10 @@ rename="${VL_RUN_RENAME-$rename_default}"
 # VL_RUN_GUILD_INVITATION=1: once the player is in, a second guild invites
 # the player's account (the guild invitation notice comes up).
 [ "${VL_RUN_GUILD_INVITATION:-0}" = 0 ] || login_args+=(--guild-invitation 1)
+# VL_RUN_WVW_PENDING_MAP=1: once the player is in, the game server keeps
+# the WvW battlefield pending for the player (the WvW button is marked);
+# the player's "/battlefield-closed" in the chat takes it away.
+[ "${VL_RUN_WVW_PENDING_MAP:-0}" = 0 ] || login_args+=(--wvw-pending-map 1)
 # VL_RUN_OVERFLOW=1: the hero's inventory comes with two items in its
 # overflow (the overflow notice and the overflow's items dialog come up).
 [ "${VL_RUN_OVERFLOW:-0}" = 0 ] || login_args+=(--overflow 1)

@@ -171,6 +171,7 @@
 #include "Vara/Ui/Widgets/Hud/HudPartyHost.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlPartySquadPanel.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
 #include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
 #include "Vara/Ui/Widgets/Hint/HintTray.h"
 #include "Vara/Ui/Widgets/DailyAchievementDialog/DailyAchievementDialog.h"
@@ -929,6 +930,13 @@ public:
             else
                 ConsoleLine(CONSOLE_OUT, "Vl2: the dailies button shows no count");
         });
+        // The WvW button says which map waits for the player.
+        Ui::QlTraySetWvwPendingListener([](uint32_t mapId) {
+            if (mapId)
+                ConsoleLine(CONSOLE_OUT, "Vl2: the WvW button marks map %u as pending", mapId);
+            else
+                ConsoleLine(CONSOLE_OUT, "Vl2: the WvW button shows no pending map");
+        });
         // The hint context's current hint, beside what it explains.
         GameplaySetPanel(GP_CHILD_HINTS, Ui::HintTrayProc);
         // The party button and its popup (invite, join, leave, the squad).
@@ -1034,6 +1042,7 @@ public:
         GameplaySetPanel(GP_CHILD_PARTY, nullptr);
         Ui::QlSquadSetListingSource(nullptr);
         Ui::QlDailiesSetCountListener(nullptr);
+        Ui::QlTraySetWvwPendingListener(nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BUFF_BAR, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_BREAK_BAR, nullptr);
         Ui::HudPanelSet(Ui::HUD_PANEL_PROFESSION_BAR, nullptr);

@@ -1412,6 +1412,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                       .Packed(GAME_PEER_LETTER_SENT).String(u"Ilsa").String(u"Wolf pelts").Bytes();
                         session.Send(letter);
                     }
+                    if (m_options.wvwPendingMap) {
+                        Say("the WvW battlefield (map " + std::to_string(CONTENT_SET_WVW_MAP_ID) +
+                            ") waits for the player (821)");
+                        session.Send(MsgPeerWriter(821).Word(CONTENT_SET_WVW_MAP_ID).Byte(0).Bytes());
+                    }
                     if (m_options.nameChange) {
                         Say("a name-change contract sent (721)");
                         session.Send(MsgPeerWriter(721).Packed(GAME_PEER_NAME_CHANGE_ITEM)
@@ -1898,6 +1903,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the server offers map " + std::to_string(GAME_PEER_OFFERED_MAP) +
                         " for the player to decide (818)");
                     session.Send(MsgPeerWriter(818).Word(GAME_PEER_OFFERED_MAP).Packed(10).Packed(0).Byte(0).Bytes());
+                }
+                if (m.Text(0) == u"/battlefield-closed" && m_options.wvwPendingMap) {
+                    Say("the WvW battlefield no longer waits for the player (822)");
+                    session.Send(MsgPeerWriter(822).Word(CONTENT_SET_WVW_MAP_ID).Bytes());
                 }
                 // The Fens' queue prompts the player (820).
                 if (m.Text(0) == u"/queue") {

@@ -127,6 +127,10 @@ struct GamePlayPeerOptions {
     // answered 755 with success). The player's "/letter" brings a second
     // letter (747, 749) and the letter notice (510).
     bool mail = false;
+    // Once the player is in, the server keeps the WvW battlefield (map 43)
+    // pending for the player (821); the player's "/battlefield-closed" in
+    // the chat takes it away again (822).
+    bool wvwPendingMap = false;
     // A character the client created (280) is made on the login server.
     std::function<void(const GamePeerCreated& character)> created;
     // The first game connection is dropped at the hero's move of this

@@ -51,7 +51,9 @@
 // the mail requests. With --guild-invitation 1 the portal
 // invites the player's account into a second guild, Lanternwatch [LW],
 // once the player is in. With --overflow 1 the hero's inventory comes with
-// two items in its overflow. With --name-change 1 the hero holds a
+// two items in its overflow. With --wvw-pending-map 1 the WvW battlefield
+// waits for the player once the player is in (821), until the player says
+// "/battlefield-closed" (822). With --name-change 1 the hero holds a
 // name-change contract; with --appearance-kits 1 an appearance kit and a
 // random-appearance ticket; with --outfit 1 the hero's wardrobe shows the
 // outfit Wayfarer. With --orbs N the hero holds N orbs (at most
@@ -151,6 +153,7 @@ struct ServerOptions {
     unsigned worldStill = 0;
     unsigned mapId = 0;
     unsigned guildInvitation = 0;
+    unsigned wvwPendingMap = 0;
     unsigned dropAtMove = 0;
     unsigned groupFindingAtMove = 0;
     unsigned refuseUploads = 0;
@@ -285,6 +288,12 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (*end || value > 1)
                 return false;
             options->guildInvitation = static_cast<unsigned>(value);
+        } else if (!strcmp(argv[i], "--wvw-pending-map")) {
+            char* end = nullptr;
+            const unsigned long value = strtoul(argv[i + 1], &end, 10);
+            if (*end || value > 1)
+                return false;
+            options->wvwPendingMap = static_cast<unsigned>(value);
         } else if (!strcmp(argv[i], "--dialogue-scene") || !strcmp(argv[i], "--cinematic")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
@@ -666,7 +675,7 @@ int main(int argc, char** argv) {
                         "                        [--instance-offer 0|1] [--quest-and-megaphone 0|1]\n"
                         "                        [--map-layers-later MS]\n"
                         "                        [--guild-invitation 0|1] [--overflow 0|1] [--name-change 0|1]\n"
-                        "                        [--appearance-kits 0|1] [--outfit 0|1] [--mail 0|1]\n"
+                        "                        [--appearance-kits 0|1] [--outfit 0|1] [--mail 0|1] [--wvw-pending-map 0|1]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -837,6 +846,7 @@ int main(int argc, char** argv) {
     game.mail = options.mail != 0;
     game.overflow = options.overflow != 0;
     game.nameChange = options.nameChange != 0;
+    game.wvwPendingMap = options.wvwPendingMap != 0;
     game.appearanceKits = options.appearanceKits != 0;
     game.outfit = options.outfit != 0;
     game.orbs = options.orbs;

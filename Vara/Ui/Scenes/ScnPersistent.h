@@ -5,6 +5,9 @@
 // game-wide message that a network wait has begun arrives it makes the
 // wait's cancel box at its child 1; the box's cancel disables the box and
 // asks the host to cancel the wait; the wait's end takes the box away.
+// While the view is the persistent view (View::VIEW_LOGIN), which has no
+// scene of its own, it holds the quick-launch tray at its child 6, in its
+// top left-hand corner.
 
 #include <cstdint>
 
@@ -59,6 +62,7 @@ void ScnPersistentSetHost(const ScnPersistentHost& host);
 // cancel box stands at.
 constexpr uint32_t SCN_PERSISTENT_MSG_NET_WAIT = 0x10000010;
 constexpr uint32_t SCN_PERSISTENT_CHILD_NET_CANCEL = 1;
+constexpr uint32_t SCN_PERSISTENT_CHILD_TRAY = 6;
 // The wait is over: the cancel box goes.
 void ScnPersistentEndNetWait(uint32_t sceneFrameId);
 // The menu of the item fabricator, the only menu the scene answers.

@@ -740,6 +740,8 @@ void CQlButtonWvw::OnCreate(void*) {
     const uint32_t pending = FrameCreate(m_frameId, CTL_BTN_ICON_STYLE_NO_BINDING, 1, CtlBtnIconProc,
                                          const_cast<CtlBtnIconSet*>(&marker));
     FrameSetDepth(pending, 3);
+    // A picture only: the pointer and its clicks reach the icon below it.
+    FrameSetMouseInput(pending, 0);
     FrameShow(pending, false);
     AnchorPointSetFlags(m_anchor, 1);
 }

@@ -7,16 +7,22 @@
 #include "Vara/Char/CharConstRules.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Net/NetCli.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/World/Wvw/WvwConst.h"
 
 namespace Ui {
 
 namespace {
 
 void (*s_qlFactsHook)(QlTrayFacts*) = nullptr;
+bool (*s_qlWvwMapHook)(uint32_t) = nullptr;
+void (*s_qlWvwPendingListener)(uint32_t) = nullptr;
 
 constexpr uint32_t QL_RESTRICTIONS_READ[] = {QL_RESTRICTION_DAILIES, QL_RESTRICTION_PVP, QL_RESTRICTION_WVW,
                                      QL_RESTRICTION_GUILD, QL_RESTRICTION_HINTS};
@@ -135,6 +141,17 @@ QlTrayFacts QlTrayGatherFacts() {
 
 void QlTraySetFactsHook(void (*hook)(QlTrayFacts* facts)) { s_qlFactsHook = hook; }
 
+bool QlTrayIsWvwMap(uint32_t mapId) {
+    if (s_qlWvwMapHook)
+        return s_qlWvwMapHook(mapId);
+    const Content::CContext* content = ContentContext();
+    const void* mapDef = content && mapId ? content->GetMapDef(mapId) : nullptr;
+    return mapDef && WvwConstMapIndexOfType(MissionMapDefGetType(mapDef)) != WVW_MAP_NONE;
+}
+
+void QlTraySetWvwMapHook(bool (*hook)(uint32_t mapId)) { s_qlWvwMapHook = hook; }
+void QlTraySetWvwPendingListener(void (*listener)(uint32_t mapId)) { s_qlWvwPendingListener = listener; }
+
 // ---- the frame ----
 
 void CQlTray::OnCreate(void* createParam) {
@@ -152,6 +169,7 @@ void CQlTray::OnCreate(void* createParam) {
         anim->Register(this);
         m_animRegistered = true;
     }
+    m_missionRegistered = MissionCliAddNotify(this);
     FollowWvw();
     CreateButtons();
     FrameSetMouseInput(m_frameId, 0x100);
@@ -174,7 +192,9 @@ void CQlTray::OnDestroy() {
     if (m_animRegistered)
         if (AcController* anim = AnimControllerGet())
             anim->Unregister(this);
-    m_contextRegistered = m_dialogRegistered = m_animRegistered = false;
+    if (m_missionRegistered)
+        MissionCliRemoveNotify(this);
+    m_contextRegistered = m_dialogRegistered = m_animRegistered = m_missionRegistered = false;
 }
 
 void CQlTray::FollowStats() {
@@ -216,6 +236,8 @@ void CQlTray::CreateButtons() {
     m_created = true;
     ++m_builds;
     FrameInvalidateMeasure(m_frameId);
+    // A new WvW button takes the map still pending (UpdateOpacity shows it).
+    UpdateWvwPendingMap();
     UpdateOpacity();
 }
 
@@ -248,6 +270,37 @@ void CQlTray::UpdateOpacity() {
         }
         FrameSetOpacity(button, QlTrayOpacity(m_fade.value, h, g, a));
     }
+}
+
+CQlButtonWvw* CQlTray::WvwButton() const {
+    const uint32_t button = FrameGetChild(m_frameId, QL_CHILD_WVW);
+    return button ? static_cast<CQlButtonWvw*>(FrameGetInstance(button)) : nullptr;
+}
+
+void CQlTray::SetWvwPendingMap(CQlButtonWvw* button, uint32_t mapId) {
+    const bool changed = button->GetPendingMapId() != mapId;
+    button->SetPendingMap(mapId);
+    if (changed && s_qlWvwPendingListener)
+        s_qlWvwPendingListener(mapId);
+}
+
+namespace {
+// The first WvW map of the mission context's queue, 0 for none.
+uint32_t QlFirstPendingWvwMap() {
+    const MissionClient::CContext* mission = MissionClientContext();
+    for (unsigned i = 0; mission && i < mission->QueueGetCount(); ++i)
+        if (const uint32_t mapId = mission->QueueGetEntry(i)->mapId; QlTrayIsWvwMap(mapId))
+            return mapId;
+    return 0;
+}
+}  // namespace
+
+void CQlTray::UpdateWvwPendingMap() {
+    CQlButtonWvw* button = WvwButton();
+    if (!button)
+        return;
+    if (const uint32_t mapId = QlFirstPendingWvwMap())
+        SetWvwPendingMap(button, mapId);
 }
 
 void CQlTray::OnMeasure(FrameMeasureRecord* record) {
@@ -350,6 +403,28 @@ void CQlTray::OnPointsGained(CharClient::CPlayer*, int32_t, uint32_t gain) {
     if (gain == 0 || FrameGetChild(m_frameId, QL_CHILD_WVW))
         return;
     Rebuild();
+}
+
+void CQlTray::OnQueueEntryUpdated(uint32_t mapId, bool) {
+    CQlButtonWvw* button = WvwButton();
+    if (!button || !QlTrayIsWvwMap(mapId))
+        return;
+    SetWvwPendingMap(button, mapId);
+    UpdateOpacity();
+    // The WvW window comes up on its first tab.
+    if (CContext* ui = UiContextGet())
+        ui->SetUnsaved(CContext::UNSAVED_WVW_DIALOG, QL_WVW_DIALOG_PENDING_TAB);
+    if (CDialogManager* dialogs = DialogManagerGet())
+        dialogs->Open(QL_WVW_DIALOG_SLOT);
+}
+
+void CQlTray::OnQueueEntryRemoved(uint32_t mapId) {
+    CQlButtonWvw* button = WvwButton();
+    if (!button || !mapId || button->GetPendingMapId() != mapId)
+        return;
+    // Another WvW map the server still keeps pending takes its place.
+    SetWvwPendingMap(button, QlFirstPendingWvwMap());
+    UpdateOpacity();
 }
 
 void QlTrayProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CQlTray>::Proc(hdr, in, out); }

@@ -11,9 +11,14 @@
 // value. The row is rebuilt when the controlled character changes, on a
 // level change and on a WvW gain while the WvW button is missing.
 //
-// Made by the character-select scene (its child 23) and by the HUD's tray
-// host (HudTrayHost, the gameplay scene's child 24). Client context thread
-// only.
+// The mission context's map queue holds the maps the server keeps pending
+// for the player: the first WvW map of it marks the WvW button (its marker,
+// its tooltip's note, full opacity); a WvW map the server adds opens the
+// WvW window on its first tab, and its removal clears the button.
+//
+// Made by the character-select scene (its child 23), the persistent scene
+// (its child 6) and by the HUD's tray host (HudTrayHost, the gameplay
+// scene's child 24). Client context thread only.
 
 #include <cstdint>
 
@@ -24,6 +29,7 @@
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
+#include "Vara/World/Mission/MsCliContext.h"
 
 namespace Ui {
 
@@ -111,13 +117,26 @@ float QlTrayOpacity(float fade, float hudHide, float groupHide, float attention)
 QlTrayFacts QlTrayGatherFacts();
 void QlTraySetFactsHook(void (*hook)(QlTrayFacts* facts));
 
+// Whether the content's map of that id is a WvW map (one of the WvW map
+// indexes). A hook installed here answers in the content's place (tests);
+// null restores the content's.
+bool QlTrayIsWvwMap(uint32_t mapId);
+void QlTraySetWvwMapHook(bool (*hook)(uint32_t mapId));
+// Told each time the WvW button takes a pending map (0: it has none now).
+void QlTraySetWvwPendingListener(void (*listener)(uint32_t mapId));
+// The WvW window's open slot, and the tab a pending map opens it on.
+constexpr uint32_t QL_WVW_DIALOG_SLOT = 111, QL_WVW_DIALOG_PENDING_TAB = 0;
+
 void QlTrayProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+class CQlButtonWvw;
 
 class CQlTray final : public CtlInstanceBase,
                       private CharClient::IContextNotify,
                       private CharClient::ICoreStatsNotify,
                       private IDialogMgrNotify,
                       private IAnimControllerNotify,
+                      private MissionClient::IMissionClientNotify,
                       private CharClient::IWvwAbilityMgrNotify {
 public:
     static constexpr FrameProc FRAME_PROC = QlTrayProc;
@@ -132,6 +151,9 @@ public:
     void DestroyButtons();
     void Rebuild();
     void UpdateOpacity();
+    // Hands the first WvW map of the mission context's queue to the WvW
+    // button; nothing changes when none is.
+    void UpdateWvwPendingMap();
 
     void OnCreate(void* createParam) override;
     void OnDestroy() override;
@@ -162,6 +184,14 @@ private:
     // IWvwAbilityMgrNotify
     void OnPointsGained(CharClient::CPlayer*, int32_t lastKey, uint32_t gain) override;
     void OnWvwAbilityMgrDestroyed() override { m_wvw = nullptr; }
+    // IMissionClientNotify: a map the server keeps pending for the player,
+    // added (or updated) and removed.
+    void OnQueueEntryUpdated(uint32_t mapId, bool existed) override;
+    void OnQueueEntryRemoved(uint32_t mapId) override;
+    void OnContextDestroyed() override { m_missionRegistered = false; }
+
+    CQlButtonWvw* WvwButton() const;
+    void SetWvwPendingMap(CQlButtonWvw* button, uint32_t mapId);
 
     void FollowStats();
     void FollowWvw();
@@ -171,7 +201,7 @@ private:
     CharClient::CWvwAbilityMgr* m_wvw = nullptr;
     uint32_t m_builds = 0;
     bool m_created = false;
-    bool m_contextRegistered = false, m_dialogRegistered = false, m_animRegistered = false;
+    bool m_contextRegistered = false, m_dialogRegistered = false, m_animRegistered = false, m_missionRegistered = false;
 };
 
 }  // namespace Ui

@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Controls/CtlBtn.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/Ui/Controls/CtlBtnIcon.h"
+#include "Vara/Ui/Scenes/ScnPersistent.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
 #include "Vara/View/ViewTypes.h"
+#include "Vara/World/Mission/MsCliContext.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
 namespace QlTrayTests {
@@ -148,6 +152,19 @@ TEST(QlMailRules, TheCapTurnsTheCountIntoAnExclamationAndAFullMailboxAlwaysShows
 
 QlTrayFacts g_facts;
 
+// The dialog manager's opens, as a scene's dialog manager gets them.
+struct CCommandRecorder final : IScnDialogCommand {
+    bool Open(uint32_t slot, const ScnDialogArgs&) override {
+        opened.push_back(slot);
+        return true;
+    }
+    void CloseDialog(uint32_t) override {}
+    void ShowDialog(uint32_t, bool) override {}
+    void DestroyDialog(uint32_t) override {}
+    std::vector<uint32_t> opened;
+};
+
+
 class QlTrayFrameTest : public UiCtlTest {
 protected:
     void SetUp() override {
@@ -239,6 +256,142 @@ TEST_F(QlTrayFrameTest, TheWvwButtonLosesItsBindingAndTakesItsDisabledArtWhileDi
     wvw->SetPendingMap(38);
     tray->UpdateOpacity();
     EXPECT_FLOAT_EQ(FrameGetOpacity(button), 1.0f);
+}
+
+// The maps the server keeps pending for the player, in the mission
+// context's queue: maps 43 and 44 are WvW maps, 10 is not.
+std::vector<uint32_t> g_pendingTold;
+
+class QlTrayWvwTest : public QlTrayFrameTest {
+protected:
+    void SetUp() override {
+        QlTrayFrameTest::SetUp();
+        UiStartup();
+        UiReset();
+        SwapSlot(PROP_SLOT_MISSION_CLIENT, &m_mission);
+        QlTraySetWvwMapHook([](uint32_t mapId) { return mapId == 43 || mapId == 44; });
+        g_pendingTold.clear();
+        QlTraySetWvwPendingListener([](uint32_t mapId) { g_pendingTold.push_back(mapId); });
+        DialogManagerGet()->SetCommand(&m_command);
+        UiContextGet()->SetUnsaved(Ui::CContext::UNSAVED_WVW_DIALOG, 2);
+    }
+    void TearDown() override {
+        DialogManagerGet()->SetCommand(nullptr);
+        QlTraySetWvwPendingListener(nullptr);
+        QlTraySetWvwMapHook(nullptr);
+        // The tray leaves the context before it goes.
+        FrameDestroyIfValid(m_tray);
+        m_tray = 0;
+        RestoreSlot(PROP_SLOT_MISSION_CLIENT);
+        QlTrayFrameTest::TearDown();
+    }
+    CQlButtonWvw* Wvw() const {
+        return static_cast<CQlButtonWvw*>(FrameGetInstance(FrameGetChild(m_tray, QL_CHILD_WVW)));
+    }
+    bool MarkerShown() const { return FrameIsShown(FrameGetChild(FrameGetChild(m_tray, QL_CHILD_WVW), 1)); }
+    MissionClient::CContext m_mission;
+    CCommandRecorder m_command;
+};
+
+TEST_F(QlTrayWvwTest, TheFirstPendingWvwMapMarksTheButtonAndANewOneOpensTheWvwWindow) {
+    // Already pending as the row is made: the first WvW map of the queue
+    // marks the button, without opening the window.
+    m_mission.QueueUpdate(10, 0);
+    m_mission.QueueUpdate(44, 0);
+    ASSERT_TRUE(Make());
+    ASSERT_TRUE(Wvw());
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 44u);
+    EXPECT_TRUE(MarkerShown());
+    // The marker over the icon's middle leaves the pointer to the icon.
+    EXPECT_EQ(FrameGetMouseInput(FrameGetChild(FrameGetChild(m_tray, QL_CHILD_WVW), 1)), 0u);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(m_tray, QL_CHILD_WVW)), 1.0f);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(m_tray, QL_CHILD_MENU)), 0.3f);
+    EXPECT_TRUE(m_command.opened.empty());
+    // A map that is no WvW map changes nothing.
+    m_mission.QueueUpdate(11, 0);
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 44u);
+    EXPECT_TRUE(m_command.opened.empty());
+    // A WvW map the server adds takes the button and opens the WvW window
+    // on its first tab.
+    m_mission.QueueUpdate(43, 0);
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 43u);
+    EXPECT_EQ(m_command.opened, std::vector<uint32_t>{QL_WVW_DIALOG_SLOT});
+    EXPECT_EQ(UiContextGet()->GetUnsaved(Ui::CContext::UNSAVED_WVW_DIALOG), QL_WVW_DIALOG_PENDING_TAB);
+    // Removing another map leaves the button; removing its own hands it the
+    // WvW map still pending, and the last one's removal clears it.
+    m_mission.QueueRemove(10);
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 43u);
+    m_mission.QueueRemove(43);
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 44u);
+    m_mission.QueueRemove(44);
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 0u);
+    EXPECT_FALSE(MarkerShown());
+    EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(m_tray, QL_CHILD_WVW)), 0.3f);
+    EXPECT_EQ(g_pendingTold, (std::vector<uint32_t>{44, 43, 44, 0}));
+}
+
+TEST_F(QlTrayWvwTest, ARebuiltRowKeepsThePendingMapAndARowWithoutTheWvwButtonIgnoresIt) {
+    m_mission.QueueUpdate(43, 0);
+    CQlTray* tray = Make();
+    ASSERT_TRUE(tray);
+    tray->Rebuild();
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 43u) << "the new button takes the map still pending";
+    EXPECT_TRUE(MarkerShown());
+    // Command-line flag 12 leaves no WvW button: nothing to mark, no window.
+    g_facts.flag12 = true;
+    tray->Rebuild();
+    ASSERT_FALSE(FrameGetChild(m_tray, QL_CHILD_WVW));
+    m_mission.QueueUpdate(44, 0);
+    m_mission.QueueRemove(43);
+    EXPECT_TRUE(m_command.opened.empty());
+    // The tray that goes leaves the mission context: a later map reaches no one.
+    FrameDestroyIfValid(m_tray);
+    m_tray = 0;
+    g_pendingTold.clear();
+    m_mission.QueueUpdate(43, 0);
+    EXPECT_TRUE(g_pendingTold.empty());
+    EXPECT_TRUE(m_command.opened.empty());
+}
+
+// The persistent view has no scene of its own: the persistent scene holds
+// its tray, whose game menu button opens the game menu; no other view's
+// tray stands beside that view's scene.
+TEST_F(QlTrayFrameTest, ThePersistentSceneHoldsTheTrayOfThePersistentViewOnly) {
+    CCommandRecorder command;
+    DialogManagerGet()->SetCommand(&command);
+    const uint32_t scene = FrameCreate(m_parent, 0, 6, ScnPersistentProc, nullptr);
+    FrameSetPosSize(scene, Coord2f{0, 0}, Coord2f{800, 600});
+    const auto viewChanged = [](uint32_t from, uint32_t to) {
+        g_facts = InView(to);
+        View::ViewChangedMsg msg{from, to};
+        FrameBroadcastMsg(View::VARA_MSG_VIEW_CHANGED, &msg, nullptr);
+        Update();
+    };
+    Update();
+    EXPECT_FALSE(FrameGetChild(scene, SCN_PERSISTENT_CHILD_TRAY)) << "no view yet";
+    viewChanged(View::VIEW_CHAR_SELECT, View::VIEW_LOGIN);
+    const uint32_t tray = FrameGetChild(scene, SCN_PERSISTENT_CHILD_TRAY);
+    ASSERT_TRUE(tray);
+    EXPECT_TRUE(FrameHasClass(tray, QlTrayProc));
+    const uint32_t menu = FrameGetChild(tray, QL_CHILD_MENU);
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(FrameGetChild(tray, QL_CHILD_CONTACTS));
+    // At the scene's top left-hand corner, one button wide.
+    const Rect2f sceneRect = FrameGetScreenRect(scene), trayRect = FrameGetScreenRect(tray);
+    EXPECT_FLOAT_EQ(trayRect.x0, sceneRect.x0);
+    EXPECT_FLOAT_EQ(trayRect.x1 - trayRect.x0, QL_BUTTON_SIZE);
+    EXPECT_FLOAT_EQ(FrameGetScreenRect(menu).x1 - FrameGetScreenRect(menu).x0, QL_BUTTON_SIZE);
+    EXPECT_TRUE(trayRect.y0 == sceneRect.y0 || trayRect.y1 == sceneRect.y1) << "at the top";
+    // The button's click opens the game menu (dialog 0, open slot 14).
+    auto* button = static_cast<CQlButtonMenu*>(FrameGetInstance(menu));
+    ASSERT_TRUE(button);
+    FrameNotify(button->GetIcon(), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(command.opened, std::vector<uint32_t>{14});
+    // Character select brings its own tray: the persistent scene's goes.
+    viewChanged(View::VIEW_LOGIN, View::VIEW_CHAR_SELECT);
+    EXPECT_FALSE(FrameGetChild(scene, SCN_PERSISTENT_CHILD_TRAY));
+    FrameDestroy(scene);
+    DialogManagerGet()->SetCommand(nullptr);
 }
 
 // The tray of a game, with the game's mailbox.
