@@ -52,6 +52,15 @@ TArray<Frame*> s_commandFrames;
 TArray<uint32_t> s_orderIds, s_mouseIds, s_commandIds;
 GrTexture* s_target;
 uint32_t s_cursorValue;
+// The off-screen frames with their targets (one reference each), in the
+// order they were given one.
+struct FrOffscreen {
+    Frame* frame;
+    GrTexture* target;
+};
+TArray<FrOffscreen> s_offscreen;
+TArray<GrModel*> s_offscreenModels;
+uint32_t s_offscreenPasses;
 
 bool TakesMouse(const Frame* frame) { return frame->mouseMask != 0 || (frame->styles & FRAME_STYLE_MODAL); }
 
@@ -241,7 +250,7 @@ void BuildCommands() {
             if (ahead->layerMask)
                 __builtin_prefetch(ahead->layers.Data()[std::countr_zero(ahead->layerMask)].Data());
         }
-        if (frame->state & FRAME_HIDDEN_MASK)
+        if (frame->state & (FRAME_HIDDEN_MASK | FRAME_STATE_OFFSCREEN))
             continue;
         const Rect2f clip = frame->clip;
         const bool clipChanged = ClipDiffers(clip, previousClip);
@@ -516,7 +525,84 @@ void FrameSetRenderTarget(GrTexture* target, float nearDist, float farDist, uint
 
 uint32_t FrameGetRenderCursorValue() { return s_cursorValue; }
 
+namespace {
+
+unsigned FindOffscreen(const Frame* frame) {
+    for (unsigned i = 0; i < s_offscreen.Count(); ++i)
+        if (s_offscreen[i].frame == frame)
+            return i;
+    return ~0u;
+}
+
+void RemoveOffscreen(unsigned index) {
+    s_offscreen[index].frame->state &= ~FRAME_STATE_OFFSCREEN;
+    s_offscreen[index].target->Release();
+    s_offscreen.RemoveAt(index);
+}
+
+// Each shown off-screen frame's models into its target, then the
+// interface's target again.
+void RenderOffscreen() {
+    s_offscreenPasses = 0;
+    if (!s_offscreen.Count())
+        return;
+    for (const FrOffscreen& entry : s_offscreen) {
+        const Frame* frame = entry.frame;
+        if (frame->state & FRAME_HIDDEN_MASK)
+            continue;
+        s_offscreenModels.Clear();
+        for (uint32_t mask = frame->layerMask; mask; mask &= mask - 1)
+            for (const FrameContentEntry& content : frame->layers.Data()[std::countr_zero(mask)])
+                s_offscreenModels.Add(content.model);
+        // Interface models neither test nor write depth: the target goes
+        // without the back buffer's depth, which need not be as large.
+        GrDeviceSetRenderTarget(entry.target, false);
+        GrDeviceSetViewport(0, 0, 1, 1);
+        const uint32_t clear = 0;
+        GrDeviceClear(GR_CLEAR_COLOR, &clear);
+        if (s_offscreenModels.Count())
+            GrDeviceRenderModelList(s_offscreenModels.Count(), s_offscreenModels.Data(), nullptr, FRAME_RENDER_FLAGS);
+        ++s_offscreenPasses;
+    }
+    GrDeviceSetRenderTarget(s_target, true);
+    GrDeviceSetViewport(0, 0, 1, 1);
+}
+
+}  // namespace
+
+void FrameSetOffscreenTarget(uint32_t frameId, GrTexture* target) {
+    Frame* frame = FrameFromId(frameId);
+    const unsigned index = FindOffscreen(frame);
+    if (index != ~0u && s_offscreen[index].target == target)
+        return;
+    if (target)
+        target->AddRef();
+    if (index != ~0u)
+        RemoveOffscreen(index);
+    if (target) {
+        s_offscreen.Add(FrOffscreen{frame, target});
+        frame->state |= FRAME_STATE_OFFSCREEN;
+    }
+    // The models take the projection of their new pass.
+    FrameContentQueue(frame);
+    FrCacheResetCommands();
+}
+
+GrTexture* FrameGetOffscreenTarget(uint32_t frameId) {
+    const unsigned index = FindOffscreen(FrameFromId(frameId));
+    return index != ~0u ? s_offscreen[index].target : nullptr;
+}
+
+uint32_t FrameGetOffscreenPassCount() { return s_offscreenPasses; }
+
+void FrCacheForgetOffscreen(Frame* frame) {
+    if (frame->state & FRAME_STATE_OFFSCREEN)
+        if (const unsigned index = FindOffscreen(frame); index != ~0u)
+            RemoveOffscreen(index);
+}
+
 void FrameRender() {
+    RenderOffscreen();
     if (s_target)
         GrDeviceSetRenderTarget(s_target, true);
     FrCacheRender();
@@ -526,6 +612,11 @@ void FrameRender() {
 }
 
 void FrameRenderShutdown() {
+    while (s_offscreen.Count())
+        RemoveOffscreen(s_offscreen.Count() - 1);
+    s_offscreen.Free();
+    s_offscreenModels.Free();
+    s_offscreenPasses = 0;
     if (s_target)
         s_target->Release();
     s_target = nullptr;

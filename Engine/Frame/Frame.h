@@ -131,6 +131,7 @@ enum FrameState : uint32_t {
     FRAME_STATE_MOVING = 0x10000,
     FRAME_STATE_RESIZING = 0x20000,
     FRAME_STATE_TRANSPARENT = 0x40000,
+    FRAME_STATE_OFFSCREEN = 0x80000,  // draws into its own target (FrameSetOffscreenTarget)
 };
 
 enum FrameStyle : uint32_t {

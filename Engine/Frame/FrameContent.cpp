@@ -811,6 +811,7 @@ void FrameContentRelease(Frame* frame) {
     frame->layers.Free();
     frame->layerMask = 0;
     frame->dirtyLink.Unlink();
+    FrCacheForgetOffscreen(frame);
     FrCacheOnFrameDestroyed();
 }
 

@@ -211,6 +211,19 @@ bool FrameGetExcludedVisible();
 // with.
 void FrameSetRenderTarget(GrTexture* target, float nearDist, float farDist, uint32_t cursorValue);
 uint32_t FrameGetRenderCursorValue();
-// Draws the draw list into the render target, then broadcasts
-// FRAME_MSG_REFRESH.
+// Draws the off-screen frames into their targets, the draw list into the
+// render target, then broadcasts FRAME_MSG_REFRESH.
 void FrameRender();
+
+// ---- off-screen frames ----
+// A frame with a target (a render-target texture; a reference is kept)
+// draws its own models into it instead of with the interface: at the start
+// of each FrameRender the target is cleared to transparent black and the
+// frame's whole rectangle, unclipped, is drawn onto the whole target, its
+// layers in order, without depth. Its children draw with the interface as before, and the
+// frame takes part in picking and placement as any other. Null gives the
+// frame back to the draw list; the frame's destruction does so too.
+void FrameSetOffscreenTarget(uint32_t frameId, GrTexture* target);
+GrTexture* FrameGetOffscreenTarget(uint32_t frameId);  // null: none
+// The number of off-screen passes the last FrameRender drew (tests).
+uint32_t FrameGetOffscreenPassCount();

@@ -419,3 +419,4 @@ void FrCacheOnStateChange(uint32_t newState, uint32_t changed);
 void FrCacheOnFrameCreated();
 void FrCacheOnFrameDestroyed();
 void FrCacheRender();
+void FrCacheForgetOffscreen(Frame* frame);  // a destroyed frame's target released

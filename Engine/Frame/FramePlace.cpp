@@ -644,7 +644,8 @@ Rect2f SnapOutward(const Rect2f& c) {
 Rect2f FrameGetClipRect(uint32_t frameId) { return SnapOutward(FrameFromId(frameId)->clip); }
 
 void FrameDrawSetup(Frame* frame, float nearDist, float farDist, bool clipOrigin) {
-    const Rect2f clip = SnapOutward(frame->clip);
+    // An off-screen frame's whole rectangle covers its target.
+    const Rect2f clip = SnapOutward((frame->state & FRAME_STATE_OFFSCREEN) ? frame->screen : frame->clip);
     GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
     if (clip.x0 < clip.x1 && clip.y0 < clip.y1) {
         const float rect[4] = {clip.x0, clip.y0, clip.x1, clip.y1};

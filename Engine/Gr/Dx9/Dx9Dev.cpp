@@ -120,6 +120,8 @@ void PublishAdapter(DxContext* context) {
     PublishAll(GR_METRIC_VENDOR_ID, context->desc.vendorId);
     PublishAll(GR_METRIC_DRIVER_VERSION_HIGH, context->desc.driverVersionHigh);
     PublishAll(GR_METRIC_DRIVER_VERSION_LOW, context->desc.driverVersionLow);
+    PublishAll(GR_METRIC_TEXTURE_MAX_CX, context->desc.maxTextureWidth);
+    PublishAll(GR_METRIC_TEXTURE_MAX_CY, context->desc.maxTextureHeight);
     if (s_described)
         return;
     IDirect3D9* d3d = IDxBindPeek();

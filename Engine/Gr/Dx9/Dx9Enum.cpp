@@ -88,6 +88,8 @@ void DescribeAdapter(IDirect3D9* d3d, uint32_t ordinal, D3DDEVTYPE type) {
     desc.textureStages = caps.maxTextureBlendStages < caps.maxSimultaneousTextures ? caps.maxTextureBlendStages
                                                                                     : caps.maxSimultaneousTextures;
     desc.vertexShaderVersion = caps.vertexShaderVersion;
+    desc.maxTextureWidth = caps.maxTextureWidth;
+    desc.maxTextureHeight = caps.maxTextureHeight;
     if (type == D3DDEVTYPE_HAL) {
         D3DADAPTER_IDENTIFIER9 identifier;
         const D3d9Result result = d3d->GetAdapterIdentifier(ordinal, 0, &identifier);

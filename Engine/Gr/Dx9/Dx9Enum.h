@@ -50,6 +50,9 @@ struct DxAdapterDesc {
     uint32_t pixelShaderVersion;
     uint32_t textureStages;
     uint32_t vertexShaderVersion;
+    // The largest texture the device takes, in texels each way.
+    uint32_t maxTextureWidth;
+    uint32_t maxTextureHeight;
     // Bytes, unsigned: the clamp for 4 GiB and more is 0xFFFFFFFF, which a
     // signed metric would read as -1.
     uint32_t videoMemory;

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameContent.h"
@@ -54,6 +55,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Img/ImgFile.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
@@ -84,7 +86,8 @@ TestImage ReadFrame(uint32_t width = WIDTH, uint32_t height = HEIGHT) { return F
 struct Look {
     uint32_t color;
     const char16_t* text;
-    std::vector<GrModel*> figures = {};  // a caller's models, one a layer
+    std::vector<GrModel*> figures = {};  // a caller's models, one a layer (null: none in it)
+    Coord2u textureDims = {0, 0};        // the quad's texture size (0: the default material's)
 };
 std::vector<std::pair<uint32_t, Look>> g_looks;
 std::map<uint32_t, GrMaterial*> g_materials;  // by colour
@@ -143,7 +146,10 @@ protected:
             if (look->color) {
                 FrameContentParams params;
                 params.SetLayer(0);
-                params.SetMaterialDefault(g_materials.at(look->color));
+                if (look->textureDims.x)
+                    params.SetMaterialIntDims(g_materials.at(look->color), look->textureDims);
+                else
+                    params.SetMaterialDefault(g_materials.at(look->color));
                 params.SetModelRect(rect);
                 params.SetColor(look->color);
                 FrameAddContentModel(hdr->frameId, params);
@@ -152,6 +158,8 @@ protected:
                 FrameAddContentText(hdr->frameId,
                                     FrameTextContent{look->text, 0xFFFFFFFF, rect, FRAME_TEXT_CENTER_V, 0, nullptr});
             for (uint32_t layer = 0; layer < look->figures.size(); ++layer) {
+                if (!look->figures[layer])
+                    continue;
                 FrameContentModelParams params;
                 params.layer = layer;
                 params.model = look->figures[layer];
@@ -346,6 +354,72 @@ TEST_F(GlFrameGolden, AFigureDrawsOverItsPanelAndKeepsItsOwnDepth) {
     m_started = false;
     nearQuad->Release();
     farQuad->Release();
+}
+
+// An off-screen frame draws into its target and not onto the screen, its
+// whole rectangle onto the whole target though half of it lies off the
+// screen: the red left half, off the screen, fills the target's left half.
+// A frame showing the target puts the picture back. Without its target the
+// frame draws with the interface again.
+TEST_F(GlFrameGolden, AnOffscreenFrameDrawsIntoItsTargetInsteadOfOntoTheScreen) {
+    constexpr uint32_t BLUE = 0xFF2040C0, RED = 0xFFB4462D, GREY = 0xFF303030;
+    AddColor(RED);
+    struct Vertex {
+        float x, y, z, u, v;
+    };
+    const Vertex vertices[4] = {{0, 0, 0, 0, 1}, {32, 0, 0, 1, 1}, {0, 64, 0, 0, 0}, {32, 64, 0, 1, 0}};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    GrGeoSet* geoset = GrGeoCreate(4, 0x101, vertices, 6, indices, MemCategoryGetUI(), 0);
+    GrIdObject* geometry = GrGeoAsIdObject(geoset);
+    GrMaterial* redMaterial = g_materials.at(RED);
+    GrModel* leftHalf = GrModelCreate(1, &geometry, &redMaterial, 1, nullptr, nullptr, 0, nullptr);
+    GrGeoRelease(geoset);
+    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+    GrModelResetTransform(leftHalf, 0);
+    GrTexture* target = GrTex2dCreateRenderTargetEx({32, 32}, MemCategoryGetGrTexture(), GR_FORMAT_XRGB_8888, 0, false);
+    ASSERT_TRUE(target);
+    // The interface's material over the target; the key only names it.
+    constexpr uint32_t SHOWN = 0xFFFFFFFE;
+    g_materials[SHOWN] = GrMaterialCreate(m_materialFile.Count(), m_materialFile.Data(), 1, &target, 0, 0);
+    ASSERT_TRUE(g_materials[SHOWN]);
+    const uint32_t canvas = Make(0, Rect2f{-32, 40, 32, 104}, Look{BLUE, nullptr, {nullptr, leftHalf}});
+    Make(0, Rect2f{100, 40, 132, 72}, Look{SHOWN, nullptr, {}, {32, 32}});
+    FrameSetOffscreenTarget(canvas, target);
+    EXPECT_EQ(FrameGetOffscreenTarget(canvas), target);
+    const auto render = [] {
+        for (int i = 0; i < 2; ++i)
+            FrameUpdate(0.016f, 0, 0);
+        GrDeviceSetRenderTarget(nullptr, true);
+        const uint32_t grey = GREY;
+        GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &grey);
+        FrameRender();
+        return ReadFrame();
+    };
+    const auto is = [](const TestImage& frame, int x, int y, uint32_t color) {
+        const uint8_t* p = frame.At(x, static_cast<int>(HEIGHT) - 1 - y);
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(p[i] - static_cast<int>(color >> (16 - 8 * i) & 0xFF)) > TOLERANCE)
+                return false;
+        return true;
+    };
+    TestImage frame = render();
+    EXPECT_EQ(FrameGetOffscreenPassCount(), 1u);
+    EXPECT_TRUE(is(frame, 10, 70, GREY)) << "the canvas is not drawn with the interface";
+    EXPECT_TRUE(is(frame, 101, 41, RED)) << "the target's left half: the canvas's off-screen half";
+    EXPECT_TRUE(is(frame, 113, 70, RED));
+    EXPECT_TRUE(is(frame, 118, 41, BLUE)) << "the target's right half: the canvas's shown half";
+    EXPECT_TRUE(is(frame, 130, 70, BLUE));
+    FrameSetOffscreenTarget(canvas, nullptr);
+    frame = render();
+    EXPECT_EQ(FrameGetOffscreenPassCount(), 0u);
+    EXPECT_TRUE(is(frame, 10, 70, BLUE)) << "back with the interface";
+    // A destroyed frame gives its target up.
+    FrameSetOffscreenTarget(canvas, target);
+    FrameDestroy(canvas);
+    render();
+    EXPECT_EQ(FrameGetOffscreenPassCount(), 0u);
+    target->Release();
+    leftHalf->Release();
 }
 
 // The border art's file: a 32 x 32 gold ring ten texels wide around a

@@ -1156,7 +1156,9 @@ unsigned CWmRenderManager::Draw(uint32_t frameId, const Rect2f& shownRect, float
         const Coord2f a = toFrame(x0, y1), b = toFrame(x1, y0);
         return Rect2f{a.x, a.y, b.x, b.y};
     };
-    quads += AddQuad(frameId, white, rect, COLOR_SEA, 0, 0.0f, turn);
+    // The sea is one colour: unturned, the square about the diagonal
+    // covers every turn of the view.
+    quads += AddQuad(frameId, white, rect, COLOR_SEA, 0);
     const WorldMapDataFloor* drawnFloor = DrawnFloor();
     // A floor with map images shows their chunks.
     const bool chunks = drawnFloor && m_renderer.GetDataFloor() == drawnFloor && m_renderer.HasImages();

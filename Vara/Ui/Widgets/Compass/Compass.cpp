@@ -14,6 +14,11 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Ui/Controls/CtlArt.h"
@@ -42,6 +47,8 @@ constexpr float REVEAL_EPSILON = 0.001f;
 // sides (the button column on the right besides).
 constexpr float EDGE_INSET = 16.0f;
 constexpr uint32_t ART_KIND = 2;
+// The built-in material's image variant: the target times the quad's colour.
+constexpr uint32_t TARGET_MATERIAL_VARIANT = 1;
 
 // The frame art's files.
 constexpr uint32_t ART_OUTER = 16975641, ART_TOP = 16975638, ART_SIDE = 16975639, ART_CORNER = 16975637;
@@ -157,6 +164,13 @@ uint32_t CompassElementCursor(uint32_t element, bool panPress) {
     }
 }
 
+Coord2u CompassTargetSize(int32_t maxTextureWidth, int32_t maxTextureHeight) {
+    const auto side = [](int32_t limit) {
+        return limit > 0 ? std::min(COMPASS_TARGET_SIZE, uint32_t(limit)) : COMPASS_TARGET_SIZE;
+    };
+    return {side(maxTextureWidth), side(maxTextureHeight)};
+}
+
 bool CompassIsTopPlacement(float bottomGap, float topGap) { return std::fabs(bottomGap) > std::fabs(topGap); }
 
 float CompassZoomScalar(uint32_t level, bool wholeMapOrFixed) {
@@ -215,7 +229,14 @@ void CCompass::OnCreate(void*) {
                     {COMPASS_TARGET_SIZE, COMPASS_TARGET_SIZE});
     // What lies outside the compass and may show there keeps to its rim.
     m_manager->SetHost(CWmRenderManager::HOST_KIND_COMPASS, {CP_MARKER_ICON_SIZE, CP_MARKER_ICON_SIZE});
-    // The map under the art, clipped to its rectangle; the buttons over both.
+    // The renderer draws into the canvas, which goes into the render
+    // target; the map shows the target's middle under the art, the items
+    // over it; the buttons over all. The canvas's models keep their alpha:
+    // the map's quad fades the whole.
+    if (const uint32_t canvas = FrameCreate(m_frameId, 0, COMPASS_CHILD_CANVAS, CompassCanvasProc, nullptr)) {
+        FrameSetDepth(canvas, 0);
+        FrameSetOwnOpacity(canvas, true);
+    }
     if (const uint32_t map = FrameCreate(m_frameId, 0, COMPASS_CHILD_MAP, CompassMapProc, nullptr)) {
         FrameSetDepth(map, 0);
         FrameSetScrollPos(map, {0, 0});
@@ -267,7 +288,60 @@ void CCompass::OnDestroy() {
         m_env->CanvasCancel();
     MemDelete(m_manager);
     m_manager = nullptr;
+    ReleaseTarget();
     AnchorPointSetFlags(ANCHOR_COMPASS, 0);
+}
+
+void CCompass::ReleaseTarget() {
+    if (const uint32_t canvas = FrameGetChild(m_frameId, COMPASS_CHILD_CANVAS))
+        FrameSetOffscreenTarget(canvas, nullptr);
+    if (m_targetMaterial)
+        m_targetMaterial->Release();
+    if (m_target)
+        m_target->Release();
+    m_targetMaterial = nullptr;
+    m_target = nullptr;
+    m_targetSize = {0, 0};
+}
+
+void CCompass::UpdateTarget() {
+    const uint32_t canvas = FrameGetChild(m_frameId, COMPASS_CHILD_CANVAS);
+    if (!canvas || !GrDeviceIsAvailable())
+        return;
+    const Coord2u wanted = CompassTargetSize(GrDeviceGetMetricValue(GR_METRIC_TEXTURE_MAX_CX, false),
+                                             GrDeviceGetMetricValue(GR_METRIC_TEXTURE_MAX_CY, false));
+    if (m_target && wanted.x == m_targetSize.x && wanted.y == m_targetSize.y)
+        return;
+    ReleaseTarget();
+    m_target = GrTex2dCreateRenderTargetEx(wanted, MemCategoryGetGrTexture(), GR_FORMAT_XRGB_8888, 0, false);
+    m_targetMaterial = m_target ? GrMaterialCreateFromTexture(m_target, TARGET_MATERIAL_VARIANT, 0, 0) : nullptr;
+    if (!m_target || !m_targetMaterial) {
+        ReleaseTarget();
+        return;
+    }
+    m_targetSize = wanted;
+    FrameSetOffscreenTarget(canvas, m_target);
+    if (const uint32_t map = FrameGetChild(m_frameId, COMPASS_CHILD_MAP))
+        FrameInvalidate(map);
+    Line("Vl2: the compass draws its map into a %u x %u target", wanted.x, wanted.y);
+}
+
+void CCompass::PlaceCanvas() {
+    const uint32_t canvas = FrameGetChild(m_frameId, COMPASS_CHILD_CANVAS);
+    if (!canvas)
+        return;
+    // Whole units from the canvas's corner to the map's: the target's
+    // texels then fall on the map's pixels.
+    const float side = float(COMPASS_TARGET_SIZE);
+    const float w = m_mapRect.x1 - m_mapRect.x0, h = m_mapRect.y1 - m_mapRect.y0;
+    const Coord2f offset{std::floor((side - w) * 0.5f), std::floor((side - h) * 0.5f)};
+    m_canvasRect = {m_mapRect.x0 - offset.x, m_mapRect.y0 - offset.y, m_mapRect.x0 - offset.x + side,
+                    m_mapRect.y0 - offset.y + side};
+    FrameSetRect(canvas, m_canvasRect);
+    if (offset.x != m_mapInCanvas.x || offset.y != m_mapInCanvas.y) {
+        m_mapInCanvas = offset;
+        FrameSetScrollPos(canvas, offset);
+    }
 }
 
 void CCompass::OnContextDestroyed() {
@@ -301,6 +375,8 @@ void CCompass::OnArrange(FrameArrangeRecord* record) {
     m_mapRect = {M.x0, M.y0, M.x1, std::max(M.y0, M.y1 - 25.0f * m_reveal.value)};
     if (const uint32_t map = FrameGetChild(m_frameId, COMPASS_CHILD_MAP))
         FrameSetRect(map, m_mapRect);
+    PlaceCanvas();
+    UpdateTarget();
     if (const uint32_t art = FrameGetChild(m_frameId, COMPASS_CHILD_ART))
         FrameSetRect(art, M);
     const uint32_t w = uint32_t(std::lround(std::clamp(m_mapRect.x1 - m_mapRect.x0, 1.0f, float(COMPASS_TARGET_SIZE))));
@@ -401,7 +477,7 @@ void CCompass::Update(float seconds) {
         FrameInvalidateArrange(m_frameId);
     }
     m_manager->Advance(seconds);
-    for (uint32_t code : {COMPASS_CHILD_MAP, COMPASS_CHILD_ART})
+    for (uint32_t code : {COMPASS_CHILD_CANVAS, COMPASS_CHILD_MAP, COMPASS_CHILD_ART})
         if (const uint32_t child = FrameGetChild(m_frameId, code))
             FrameInvalidate(child);
 }
@@ -801,10 +877,28 @@ void CCompass::OnFrameMsg(uint32_t msgId, void* in, void* out) {
 
 // ---- drawing ----
 
-unsigned CCompass::DrawMap(uint32_t frameId, const Rect2f& rect) {
+unsigned CCompass::DrawMap(uint32_t frameId) {
     if (!m_compassEnv->IsUiShown())
         return 0;
+    // In the map's units (the canvas's content is scrolled to its corner).
+    const Rect2f rect{0, 0, m_mapRect.x1 - m_mapRect.x0, m_mapRect.y1 - m_mapRect.y0};
     return m_manager->Draw(frameId, rect, 1.0f, m_rotation);
+}
+
+void CCompass::DrawView(uint32_t frameId, const Rect2f& rect) {
+    if (!m_targetMaterial || !m_compassEnv->IsUiShown())
+        return;
+    // The middle of the canvas, the map's size: the same share of the
+    // target whatever its size.
+    const float side = float(COMPASS_TARGET_SIZE);
+    const float w = rect.x1 - rect.x0, h = rect.y1 - rect.y0;
+    FrameContentParams params;
+    params.SetLayer(0);
+    params.SetMaterialIntDims(m_targetMaterial, m_targetSize);
+    params.SetModelRect(rect);
+    params.SetTextureRects({m_mapInCanvas.x / side, m_mapInCanvas.y / side, (m_mapInCanvas.x + w) / side,
+                            (m_mapInCanvas.y + h) / side});
+    FrameAddContentModel(frameId, params);
 }
 
 void CCompass::DrawArt(uint32_t frameId, const Rect2f& M) {
@@ -842,7 +936,14 @@ void CCompass::DrawArt(uint32_t frameId, const Rect2f& M) {
 void CompassMapProc(const FrameMsgHeader* hdr, void* in, void* out) {
     if (hdr->msgId == FRAME_MSG_CONTENT && in)
         if (CCompass* compass = Owner(hdr->frameId))
-            compass->DrawMap(hdr->frameId, static_cast<const FrameContentRecord*>(in)->rect);
+            compass->DrawView(hdr->frameId, static_cast<const FrameContentRecord*>(in)->rect);
+    FrameDefaultProc(hdr, in, out);
+}
+
+void CompassCanvasProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_CONTENT && in)
+        if (CCompass* compass = Owner(hdr->frameId))
+            compass->DrawMap(hdr->frameId);
     FrameDefaultProc(hdr, in, out);
 }
 

@@ -27,6 +27,9 @@
 #include "Vara/Ui/Widgets/Compass/CpMarkerTip.h"
 #include "Vara/World/Sector/SctCliContext.h"
 
+class GrMaterial;
+class GrTexture;
+
 namespace Ui::WorldMap {
 class IWorldMapEnv;
 }
@@ -43,11 +46,15 @@ constexpr float COMPASS_SPRING_SMOOTH = 0.25f;
 constexpr float COMPASS_ARRIVAL_SQ = 100.0f;
 constexpr float COMPASS_WHOLE_MAP_SCALAR = -0.25f;
 constexpr uint32_t COMPASS_TIMER_RETURN = 0;
+// The map is drawn into a render target of this size (smaller when the
+// device's textures are), over a canvas of as many units: enough for the
+// widest compass's diagonal, so that a turned map fills the compass.
 constexpr uint32_t COMPASS_TARGET_SIZE = 512;
 
 enum : uint32_t {
-    COMPASS_CHILD_MAP = 0x05020200,  // the map's view, clipped to it
+    COMPASS_CHILD_MAP = 0x05020200,  // the map's view (the canvas's middle) and its items
     COMPASS_CHILD_ART = 0x05020201,  // the frame art over the map
+    COMPASS_CHILD_CANVAS = 0x05020202,  // what the map renderer draws, into the render target
     COMPASS_CHILD_CLOCK = 0x05020209,  // the HUD clock in the bottom-left corner
     COMPASS_CHILD_CAPTION = 0x0502020B,  // the current sector's name
     COMPASS_CHILD_STORY = 0x0502020C,
@@ -89,6 +96,9 @@ float CompassZoomScalar(uint32_t level, bool wholeMapOrFixed);
 // A pinch of the amount at a level with the carried remainder: the new
 // level (0 to 3) and remainder.
 void CompassZoomGesture(float amount, uint32_t* level, float* remainder);
+// The render target's size under the device's texture limits (0 or less:
+// none known).
+Coord2u CompassTargetSize(int32_t maxTextureWidth, int32_t maxTextureHeight);
 // Whether the compass sits at the top of the screen (the compass manager's
 // stored placement bit, which the compass writes).
 bool CompassIsAtTop();
@@ -125,6 +135,7 @@ void CompassSetEnv(ICompassEnv* env);
 
 void CompassProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CompassMapProc(const FrameMsgHeader* hdr, void* in, void* out);
+void CompassCanvasProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CompassArtProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 class CCompass final : public CtlInstanceBase,
@@ -165,8 +176,14 @@ public:
     Coord2f PointToContinent(Coord2f local) const;
     // The marker or shrine under a frame-local point (null: none).
     const WmmModel* ItemAt(Coord2f local) const;
-    // Draw helpers of the child frames.
-    unsigned DrawMap(uint32_t frameId, const Rect2f& rect);
+    // The render target the map is drawn into (null: none, without a
+    // device) and its size.
+    GrTexture* GetTarget() const { return m_target; }
+    Coord2u GetTargetSize() const { return m_targetSize; }
+    // Draw helpers of the child frames: the renderer's view into the
+    // canvas, the target's middle into the map.
+    unsigned DrawMap(uint32_t frameId);
+    void DrawView(uint32_t frameId, const Rect2f& rect);
     void DrawArt(uint32_t frameId, const Rect2f& rect);
 
 private:
@@ -182,6 +199,13 @@ private:
 
     // The caption: the current sector's name, or text 49789 without one.
     void RebuildCaption();
+    // A target of the size the device allows now, made (with its
+    // material) when there is none or the size changed.
+    void UpdateTarget();
+    void ReleaseTarget();
+    // The canvas centred on the map, its content scrolled so that the
+    // renderer draws in the map's units.
+    void PlaceCanvas();
     void StartReturn();
     void SetRotationArt(bool returning);
     void Recentre();
@@ -212,6 +236,12 @@ private:
     float m_zoomScalar = 0.375f;
     float m_rotation = 0.0f;
     Rect2f m_mapRect{0, 0, 0, 0};
+    // The canvas's rectangle and the map's corner in it.
+    Rect2f m_canvasRect{0, 0, 0, 0};
+    Coord2f m_mapInCanvas{0, 0};
+    GrTexture* m_target = nullptr;
+    GrMaterial* m_targetMaterial = nullptr;
+    Coord2u m_targetSize{0, 0};
     CCpMarkerTip m_tip;
     CCpItemFactory m_itemFactory;
 };

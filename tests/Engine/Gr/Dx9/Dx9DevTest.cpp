@@ -384,7 +384,12 @@ TEST_F(GrDeviceTest, TheAdapterQueriesAnswerFromTheNullAdapter) {
     m_settings.vendorId = 0x10DE;
     m_settings.driverVersion = uint64_t{0x00080011} << 32 | 0x000D008E;
     m_settings.videoMemory = 3ull << 30;
+    m_settings.caps.maxTextureWidth = 4096;
+    m_settings.caps.maxTextureHeight = 2048;
     ASSERT_TRUE(Create());
+    // The largest texture the adapter takes, as its caps say.
+    EXPECT_EQ(GrDeviceGetMetricValue(GR_METRIC_TEXTURE_MAX_CX, false), 4096);
+    EXPECT_EQ(GrDeviceGetMetricValue(GR_METRIC_TEXTURE_MAX_CY, false), 2048);
     const char* vendor = nullptr;
     const char* current = nullptr;
     const char* recommended = nullptr;

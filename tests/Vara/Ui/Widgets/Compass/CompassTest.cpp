@@ -13,6 +13,8 @@
 
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dev/GrDevInt.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlProgress.h"
@@ -185,6 +187,63 @@ TEST(CompassRules, TheTopIsChosenWhenNearerThanTheBottomAndATieIsTheBottom) {
     EXPECT_FALSE(CompassIsTopPlacement(200, 200));
     // Past the screen's edge the gaps count as distances.
     EXPECT_TRUE(CompassIsTopPlacement(500, -20));
+}
+
+TEST(CompassRules, TheRenderTargetKeepsUnderTheDevicesTextureLimit) {
+    struct Case {
+        int32_t width, height;
+        Coord2u want;
+    };
+    for (const Case& c : {Case{8192, 8192, {512, 512}}, Case{512, 512, {512, 512}}, Case{256, 256, {256, 256}},
+                          Case{300, 128, {300, 128}}, Case{0, -1, {512, 512}}}) {
+        const Coord2u size = CompassTargetSize(c.width, c.height);
+        EXPECT_EQ(size.x, c.want.x) << c.width;
+        EXPECT_EQ(size.y, c.want.y) << c.height;
+    }
+}
+
+// The map goes through the render target: the renderer's quads into the
+// canvas, which is drawn into the target and not with the interface, and
+// one quad of the target's middle in the map. A device whose textures
+// stop at 256 gets a 256 target and the compass still draws; a new limit
+// makes a new target at the next arrange.
+TEST_F(CompassTest, TheMapIsDrawnThroughARenderTargetOfTheDevicesSize) {
+    const uint32_t canvas = FrameGetChild(m_compass, COMPASS_CHILD_CANVAS);
+    const uint32_t map = FrameGetChild(m_compass, COMPASS_CHILD_MAP);
+    ASSERT_TRUE(canvas && map);
+    EXPECT_EQ(Compass()->GetTargetSize().x, 512u);
+    const auto limit = [&](int32_t texels) {
+        IGrDeviceSetMetricAllModes(GR_METRIC_TEXTURE_MAX_CX, texels, false);
+        IGrDeviceSetMetricAllModes(GR_METRIC_TEXTURE_MAX_CY, texels, false);
+        FrameInvalidateArrange(m_compass);
+        Run(0.1f);
+    };
+    limit(256);
+    ASSERT_TRUE(Compass()->GetTarget());
+    EXPECT_EQ(Compass()->GetTargetSize().x, 256u);
+    EXPECT_EQ(Compass()->GetTargetSize().y, 256u);
+    EXPECT_EQ(FrameGetOffscreenTarget(canvas), Compass()->GetTarget());
+    GrModel* const* models = nullptr;
+    EXPECT_GT(FrameGetContentModels(canvas, 0, &models), 0u) << "the renderer's sea and land";
+    EXPECT_EQ(FrameGetContentModels(map, 0, &models), 1u) << "the target's middle";
+    // The canvas's models are in no batch of the interface's.
+    const FrameDrawList list = FrameDrawListGet();
+    GrModel* const* canvasModels = nullptr;
+    const uint32_t canvasCount = FrameGetContentModels(canvas, 0, &canvasModels);
+    for (uint32_t i = 0; i < list.modelCount; ++i)
+        for (uint32_t k = 0; k < canvasCount; ++k)
+            ASSERT_NE(list.models[i], canvasModels[k]);
+    FrameRender();
+    EXPECT_EQ(FrameGetOffscreenPassCount(), 1u);
+    // The device's own figure again: the full size.
+    limit(8192);
+    EXPECT_EQ(Compass()->GetTargetSize().x, 512u);
+    EXPECT_EQ(FrameGetOffscreenTarget(canvas), Compass()->GetTarget());
+    // The canvas's content stands where the map's does: the renderer draws
+    // in the map's units.
+    const Rect2f mapRect = FrameGetScreenRect(map), canvasRect = FrameGetScreenRect(canvas);
+    EXPECT_FLOAT_EQ(canvasRect.x1 - canvasRect.x0, 512.0f);
+    EXPECT_NEAR((canvasRect.x0 + canvasRect.x1) * 0.5f, (mapRect.x0 + mapRect.x1) * 0.5f, 1.0f);
 }
 
 // Pinches of 7 and then 5 make 1.2 levels: one level less, 0.2 carried.

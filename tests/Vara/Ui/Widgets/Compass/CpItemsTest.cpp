@@ -359,7 +359,7 @@ TEST_F(CpItemsTest, TheHeroAndPingsGetFramesOtherCharactersNone) {
     // The ping's frame draws its mark; the map draws it no more (once only).
     FrameRender();
     EXPECT_EQ(Count(Drawn(manager->GetItemFrame(ping)), CP_PING_ART), 1u);
-    EXPECT_EQ(Count(Drawn(map), WMM_TEXTURE_PING), 0u);
+    EXPECT_EQ(Count(Drawn(FrameGetChild(m_compass, COMPASS_CHILD_CANVAS)), WMM_TEXTURE_PING), 0u);
     // The item goes: its frame goes with it.
     const uint32_t pingFrame = manager->GetItemFrame(ping);
     m_env.model->RemoveItem(const_cast<WmmModel*>(ping));
@@ -590,7 +590,7 @@ TEST_F(CpItemsTest, ATrackedMemberDrawsItsIconNamesItselfAndGoesWithItsItem) {
     EXPECT_EQ(FrameGetMouseInput(frame), 0u);
     FrameRender();
     EXPECT_EQ(Drawn(frame), std::vector<uint32_t>{CP_MEMBER_ART_PARTY});
-    EXPECT_EQ(Count(Drawn(FrameGetChild(m_compass, COMPASS_CHILD_MAP)), 129914), 0u) << "the map leaves it out";
+    EXPECT_EQ(Count(Drawn(FrameGetChild(m_compass, COMPASS_CHILD_CANVAS)), 129914), 0u) << "the map leaves it out";
 
     const auto hover = [&] {
         const Rect2f r = FrameGetScreenRect(frame);
