@@ -230,11 +230,13 @@ uint32_t CAsCombatEventManager::CreateFloater(uint32_t type, const uint32_t valu
     IAsEnv& env = AsEnv();
     // A flood of hits: the oldest floater makes way rather than the frames
     // growing without bound.
+    // Its destroy notification forgets it, finding it first in the list.
     while (m_live.Count() >= AS_COMBAT_EVENT_MAX_LIVE) {
         const uint32_t oldest = m_live[0].frameId;
-        Forget(0);
         if (FrameIsValid(oldest))
             FrameDestroy(oldest);
+        if (m_live.Count() && m_live[0].frameId == oldest)
+            Forget(0);
     }
     uint32_t code;
     if (m_freeCodes.Count()) {
