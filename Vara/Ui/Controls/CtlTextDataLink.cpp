@@ -34,30 +34,25 @@ bool IsOwnUser(const CtlDataLinkObject& object) {
     return object.GetUserId(user) && CtlUiGetLocalAccountId(own) && MemCmp(user, own, sizeof(user)) == 0;
 }
 
-// The characters of a run that a literal parameter can carry: the decoded
-// text is the players' and may hold anything.
-void AppendLiteral(TArray<char16_t>* out, const char16_t* run, uint32_t count) {
+// One literal run of a piece: the run itself in the first piece, quoted
+// text (its length, then the run) in later ones. Only the characters a
+// literal parameter can carry are kept: the decoded text is the players'
+// and may hold anything.
+void AddLiteralRun(TArray<char16_t>* piece, const char16_t* run, uint32_t count, bool quoted) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        kept += run[i] >= STRING_CHAR_FIRST;
+    if (!kept)
+        return;
+    char prefix[32];
+    const int n = quoted ? std::snprintf(prefix, sizeof(prefix), "<quote=%u>", kept) : 0;
+    TArray<char16_t> literal;
+    literal.GrowFor(static_cast<unsigned>(n) + kept + 1);
+    for (int i = 0; i < n; ++i)
+        literal.Add(static_cast<char16_t>(prefix[i]));
     for (uint32_t i = 0; i < count; ++i)
         if (run[i] >= STRING_CHAR_FIRST)
-            out->Add(run[i]);
-}
-
-// One literal run of a piece: the run itself in the first piece, quoted
-// text (its length, then the run) in later ones.
-void AddLiteralRun(TArray<char16_t>* piece, const char16_t* run, uint32_t count, bool quoted) {
-    TArray<char16_t> chars;
-    AppendLiteral(&chars, run, count);
-    if (!chars.Count())
-        return;
-    TArray<char16_t> literal;
-    if (quoted) {
-        char prefix[32];
-        const int n = std::snprintf(prefix, sizeof(prefix), "<quote=%u>", chars.Count());
-        for (int i = 0; i < n; ++i)
-            literal.Add(static_cast<char16_t>(prefix[i]));
-    }
-    for (char16_t c : chars)
-        literal.Add(c);
+            literal.Add(run[i]);
     literal.Add(0);
     TextEncodeStrWithParamsToBuffer(piece, CTL_TEXT_LITERAL, {TextParam::Literal(7, TextLiteral(literal.begin()))});
 }
@@ -318,28 +313,28 @@ bool CtlTextDataLinkIsClickable(const CtlDataLinkObject& object) {
 void CtlTextDataLinkProcess(const char16_t* decoded, uint32_t textColor, ICtlDataLinkDecoder* decoder,
                             TArray<CtlDataLinkObject*>* links, TArray<char16_t>* codedOut) {
     TextSetBufferStr(codedOut, CTL_TEXT_EMPTY);
-    TArray<char16_t> run;
+    // The run and the coded text of each span between quote markers: one
+    // buffer each for the whole text.
+    TArray<char16_t> run, span;
     bool quoted = false;
     const char16_t* p = decoded ? decoded : u"";
     for (;;) {
         const char16_t* marker = FindQuote(p);
         const uint32_t count = marker ? static_cast<uint32_t>(marker - p) : StrLen(p);
-        run.Clear();
-        for (uint32_t i = 0; i < count; ++i)
-            run.Add(p[i]);
+        run.GrowFor(count + 1);
+        run.Assign(p, count);
         run.Add(0);
-        TArray<char16_t> piece;
-        TextSetBufferStr(&piece, CTL_TEXT_EMPTY);
+        TextSetBufferStr(&span, CTL_TEXT_EMPTY);
         CtlTextDataLinkTokenize(run.begin(), [&](bool isCode, const char16_t* text, uint32_t n) {
             if (isCode)
                 if (CtlDataLinkObject* object = DecodeLink(decoder, text, n)) {
                     links->Add(object);
-                    AddLink(&piece, *object, links->Count() - 1, textColor);
+                    AddLink(&span, *object, links->Count() - 1, textColor);
                     return;
                 }
-            AddLiteralRun(&piece, text, n, quoted);
+            AddLiteralRun(&span, text, n, quoted);
         });
-        TextAppendCodedToBuffer(codedOut, TextCoded(piece.begin()));
+        TextAppendCodedToBuffer(codedOut, TextCoded(span.begin()));
         if (!marker)
             break;
         p = marker + QUOTE_MARKER_LENGTH;

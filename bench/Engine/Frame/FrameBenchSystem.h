@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include "Core/Common/Prop.h"
 #include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/WorkerProc.h"
 #include "Engine/Frame/FrameInt.h"
@@ -61,21 +62,34 @@ inline CGrDevice* FrameBenchDevice() {
 
 // True when the caller must build its tree now: the frame system has just
 // restarted empty on a 1024 x 768 UI.
+// A tree goes under the property context that was current when it was built
+// (its caller's, when there was one): its frames leave the contexts they
+// listen to, not those of the benchmark that asks for the next tree.
 // The frame system that is up when the benchmarks have run is shut down
 // then, before main returns: its frames are gone before the frame store
 // checks for leaks, and while the contexts they listen to (made by whichever
 // benchmark ran first) still exist.
 inline bool FrameBenchUseTree(FrameBenchTree tree) {
     static FrameBenchTree current = FRAME_BENCH_NONE;
+    static PropContext* built = nullptr;
     if (current == tree)
         return false;
-    if (current != FRAME_BENCH_NONE)
+    if (current != FRAME_BENCH_NONE) {
+        PropContext* caller = PropContextGet();
+        if (built)
+            PropContextSet(built);
         FrameShutdown();
+        PropContextSet(caller);
+    }
     FrameStartForClient(1024, 768);
     current = tree;
+    built = PropContextGet();
     BenchAtRunEnd([] {
-        if (current != FRAME_BENCH_NONE)
+        if (current != FRAME_BENCH_NONE) {
+            if (built)
+                PropContextSet(built);
             FrameShutdown();
+        }
         current = FRAME_BENCH_NONE;
     });
     return true;

@@ -42,10 +42,20 @@ CharClient::CCharacter* UiBenchControl(uint32_t agentId) {
     UiBenchCharacterWorld();
     CharClient::CContext* context = CharClientContext();
     CharClient::CCharacter* character = context->CharacterGet(agentId);
-    CharClient::CPlayer* player = context->PlayerFind(1);
-    if (!character || !player)
+    if (!character)
         return nullptr;
-    player->SetCharOwned(agentId);
-    player->SetCharControlled(agentId);
+    // A player owns one character for good: each hero has a player of its
+    // own (the one its key names).
+    CharClient::CPlayer* player = character->GetPlayer();
+    if (!player)
+        return nullptr;
+    if (!player->GetCharOwned())
+        player->SetCharOwned(agentId);
+    if (player->GetCharOwned() != character)
+        return nullptr;
+    // The player first, so that its character is taken as its own.
+    context->SetControlledPlayer(player);
+    if (!player->SetCharControlled(agentId))
+        return nullptr;
     return character;
 }

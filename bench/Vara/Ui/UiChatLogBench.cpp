@@ -4,8 +4,13 @@
 // line frames with their texts, then scrolled to the end; against the same
 // in the plainest form (the floor: what the rebuild must do): the last
 // rebuild's frames destroyed, the 400 records ordered by std::stable_sort
-// and, for the newest 200, a plain line frame with a plain text frame
-// inside, beside a record holding a copy of the line's text.
+// and, for the newest 200, a plain line frame holding a plain link frame
+// holding a plain text frame (a line is a data-link text control, which
+// shows its text in a text child), and the text a shown line must get: the
+// line's coded text built (the start text, the body wrapped as the line's
+// display type asks), decoded, made into the text child's coded text (the
+// decoded run as one literal: these lines hold no link codes) and decoded
+// again, as the text child shows it, into the line's record.
 //
 // Each Vl/Peer pair gets its ratio printed after the run (below 1: ours is faster).
 
@@ -27,6 +32,7 @@
 #include "Vara/Chat/ChatConst.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Const/ConstChat.h"
+#include "Vara/Ui/Controls/CtlTextDataLink.h"
 #include "Vara/Ui/Widgets/Chat/ChatInt.h"
 #include "Vara/Ui/Widgets/Chat/ChatLog.h"
 #include "bench/Engine/Frame/FrameBenchSystem.h"
@@ -146,11 +152,21 @@ struct Record {
     const ChatClient::CLine* line;
 };
 
-// A line as the floor keeps it: its frame and a copy of its text.
+// A line as the floor keeps it: its frame and its decoded text.
 struct PlainLine {
     uint32_t frame;
     std::u16string text;
 };
+
+// The text engine hands the decoded text to a callback (at once with the
+// bench's memory source).
+void KeepDecoded(void* param, const char16_t* text) { *static_cast<std::u16string*>(param) = text; }
+
+std::u16string Decoded(TextCoded coded) {
+    std::u16string out;
+    TextDecodeAsync(coded, &KeepDecoded, &out);
+    return out;
+}
 
 void BM_ChatLogRebuild_Peer(benchmark::State& state) {
     ChatClient::CContext* chat = BenchChat();
@@ -172,6 +188,7 @@ void BM_ChatLogRebuild_Peer(benchmark::State& state) {
     }
     std::vector<Record> records;
     std::vector<PlainLine> lines;
+    TArray<char16_t> coded, shown;
     uint32_t code = 0;
     for (auto _ : state) {
         for (const PlainLine& line : lines)
@@ -183,13 +200,27 @@ void BM_ChatLogRebuild_Peer(benchmark::State& state) {
         const size_t first = records.size() > Ui::CHAT_LOG_LINES_MAX ? records.size() - Ui::CHAT_LOG_LINES_MAX : 0;
         for (size_t i = first; i < records.size(); ++i) {
             const uint32_t frame = FrameCreate(list, 0, ++code, FrameDefaultProc, nullptr);
-            FrameCreate(frame, 0, 0, FrameDefaultProc, nullptr);
+            FrameCreate(FrameCreate(frame, 0, 0, FrameDefaultProc, nullptr), 0, 0, FrameDefaultProc, nullptr);
             const ChatClient::CLine& line = *records[i].line;
-            lines.push_back(PlainLine{frame, std::u16string(line.text.Str(), line.text.Length())});
+            TextSetBufferStr(&coded, Ui::CHAT_TEXT_LINE_START);
+            const uint32_t type = line.displayType;
+            if (type == 2 || type == 3 || type == 4 || type == 13 || type == 14)
+                TextAppendCodedToBuffer(&coded, TextCoded(line.text.Str()));
+            else
+                TextEncodeStrWithParamsToBuffer(
+                    &coded, Ui::CHAT_TEXT_BODY, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded(line.text.Str()))});
+            const std::u16string decoded = Decoded(TextCoded(coded.Data()));
+            TextSetBufferStr(&shown, CTL_TEXT_EMPTY);
+            TextEncodeStrWithParamsToBuffer(&shown, CTL_TEXT_LITERAL,
+                                            {TextParam::Literal(7, TextLiteral(decoded.c_str()))});
+            lines.push_back(PlainLine{frame, Decoded(TextCoded(shown.Data()))});
         }
         benchmark::DoNotOptimize(lines.data());
         FrameFreeDeadRecords();
     }
+    // The floor's texts are the lines' words, not an empty decoding.
+    if (lines.empty() || lines.back().text.find(u"Wolves by the mill.") == std::u16string::npos)
+        state.SkipWithError("the floor's lines do not hold their texts");
     state.counters["lines"] = static_cast<double>(lines.size());
 }
 BENCHMARK(BM_ChatLogRebuild_Peer)->Name("Ui/ChatLogRebuild400/Peer")->Unit(benchmark::kMicrosecond);

@@ -33,12 +33,13 @@ uint32_t StillClock() { return 1000; }
 
 class CBenchFight {
 public:
+    // Made while the still clock stands (TrackerAdvance); leaves the
+    // caller's property context current.
     CBenchFight() {
         BenchPlatformStartup();
         CharCliContextStartup();
         m_prop = PropContextCreate(0);
-        PropContextSet(m_prop);
-        TimeSetOverride(&StillClock, nullptr);
+        const CBenchUseContext use(m_prop);
         CharClient::CContext* context = CharClientContext();
         context->PlayerCreate(1, u"Hero", Guid{}, 0);
         chartest::CreateChar(HERO, 3u << 28 | 1);
@@ -67,7 +68,18 @@ CBenchFight& Fight() {
     return fight;
 }
 
+// The fight's clock stands still while its benchmark runs (other benchmarks
+// of the program set clocks of their own or none).
+class CStillClockScope {
+public:
+    CStillClockScope() { TimeSetOverride(&StillClock, nullptr); }
+    ~CStillClockScope() { TimeSetOverride(nullptr, nullptr); }
+    CStillClockScope(const CStillClockScope&) = delete;
+    CStillClockScope& operator=(const CStillClockScope&) = delete;
+};
+
 void TrackerAdvance(benchmark::State& state) {
+    const CStillClockScope still;
     CBenchFight& fight = Fight();
     const CBenchUseContext use(fight.Context());
     Ui::CCombatTracker* tracker = Ui::CombatTrackerGet();

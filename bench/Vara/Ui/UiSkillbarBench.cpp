@@ -50,6 +50,8 @@ constexpr auto SKILLBAR_ROWS_FLOOR_TREE = static_cast<FrameBenchTree>(0x5345);
 // Ten positions on the two rows; the five standard slots (heal, utilities,
 // elite) hold skills, the weapon slots stay empty without weapons.
 constexpr uint32_t SKILLBAR_BENCH_SLOTS = 10, SKILLBAR_BENCH_STANDARD_SLOTS = 5, SKILLBAR_BENCH_HERO = 40;
+// The hero's own player: the kennel's hero is player 1's.
+constexpr uint32_t SKILLBAR_BENCH_PLAYER = 2;
 
 Ui::SkillImage* s_icons[SKILLBAR_BENCH_ICONS];
 Ui::SimpleImage* s_plain[SKILLBAR_BENCH_ICONS];
@@ -174,15 +176,19 @@ CharClient::CCharacter* SkillbarBenchHero() {
         if (!content.Open(folder) || !content.Load())
             return nullptr;
         CharClient::CContext* context = CharClientContext();
-        chartest::CreateChar(SKILLBAR_BENCH_HERO, 3u << 28 | 1);
+        // Its player first: a character finalizes with its player known.
+        if (!context->PlayerCreate(SKILLBAR_BENCH_PLAYER, u"Mender", Guid{}, SKILLBAR_BENCH_PLAYER))
+            return nullptr;
+        chartest::CreateChar(SKILLBAR_BENCH_HERO, 3u << 28 | SKILLBAR_BENCH_PLAYER);
         CharClient::CCharacter* character = context->CharacterGet(SKILLBAR_BENCH_HERO);
         if (!character)
             return nullptr;
         character->FinalizeCreate();
-        UiBenchControl(SKILLBAR_BENCH_HERO);
+        if (!UiBenchControl(SKILLBAR_BENCH_HERO))
+            return nullptr;
         character->CreateCoreStats()->SetLevel(80);
         character->CreateSkillbar();
-        CharClient::CSkillMgr& mgr = context->PlayerFind(1)->GetSkillMgr();
+        CharClient::CSkillMgr& mgr = character->GetPlayer()->GetSkillMgr();
         for (uint32_t slot = 0; slot < SKILLBAR_BENCH_STANDARD_SLOTS; ++slot) {
             const void* skill = SkillContent::Skill(slot + 1);
             mgr.LearnSkill(skill, false, false);

@@ -64,19 +64,21 @@ public:
 };
 
 // The map's progress panels decode their texts (from an empty source).
+// Other benchmarks of the program make property contexts and text sources
+// of their own current: each run makes the map's current again.
 void TextStartupOnce() {
-    static const bool s_started = [] {
+    static CTextMemorySource s_source;
+    static PropContext* const s_context = [] {
         TextStartup();
         if (!PropContextGet()) {
-            static PropContext* s_context = PropContextCreate(0);
-            PropContextSet(s_context);
+            static PropContext* made = PropContextCreate(0);
+            PropContextSet(made);
         }
         TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
-        static CTextMemorySource s_source;
-        TextSetSource(&s_source);
-        return true;
+        return PropContextGet();
     }();
-    (void)s_started;
+    PropContextSet(s_context);
+    TextSetSource(&s_source);
 }
 
 void MapFrame(benchmark::State& state) {

@@ -539,9 +539,13 @@ void CAsCombatEvent::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
             values && (values[0] != m_values[0] || values[1] != m_values[1])) {
             m_values[0] = values[0];
             m_values[1] = values[1];
-            RebuildGlyphs();
-            if (m_values[1])
-                RefreshLabels();
+            // Without a type there are no glyphs and no label: the type
+            // makes them when it comes.
+            if (m_type < AGENT_STATUS_COMBAT_EVENT_TYPES) {
+                RebuildGlyphs();
+                if (m_values[1])
+                    RefreshLabels();
+            }
         }
         break;
     case COMBAT_EVENT_MSG_ADD_VALUES:

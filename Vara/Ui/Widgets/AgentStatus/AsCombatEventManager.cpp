@@ -193,8 +193,10 @@ uint32_t CAsCombatEventManager::OnCombatEvent(const AsCombatInput& in) {
     const uint32_t type = AsCombatEventType(in, env.ControlledAgent(), values);
     if (type >= AGENT_STATUS_COMBAT_EVENT_TYPES)
         return 0;
+    // The target's facts serve its floater's path too.
     AsAgentFacts source, target;
-    const bool bothExist = env.Facts(in.source, &source) && env.Facts(in.target, &target);
+    const bool targetExists = env.Facts(in.target, &target);
+    const bool bothExist = targetExists && env.Facts(in.source, &source);
     const bool accumulates = Accumulates(in);
     const bool merges = in.kind == COMBAT_TRACKER_EVENT_TYPE_HEALTH_ADJUSTMENT && accumulates && bothExist;
     const uint32_t loss = in.health + in.secondHealth <= 0 ? 1 : 0;
@@ -209,7 +211,9 @@ uint32_t CAsCombatEventManager::OnCombatEvent(const AsCombatInput& in) {
             return m.frameId;
         }
     }
-    const uint32_t frame = CreateFloater(type, values, in.skill, in.target, accumulates);
+    if (!targetExists)
+        return 0;
+    const uint32_t frame = CreateFloater(type, values, in.skill, in.target, target, accumulates);
     if (frame && merges) {
         for (Merge& m : m_merges)
             if (m.skill == in.skill && m.source == in.source && m.target == in.target && m.loss == loss) {
@@ -222,18 +226,17 @@ uint32_t CAsCombatEventManager::OnCombatEvent(const AsCombatInput& in) {
 }
 
 uint32_t CAsCombatEventManager::CreateFloater(uint32_t type, const uint32_t values[2], const void* skill,
-                                              uint32_t pathAgent, bool accumulates) {
+                                              uint32_t pathAgent, const AsAgentFacts& facts, bool accumulates) {
     IAsEnv& env = AsEnv();
-    AsAgentFacts facts;
-    if (!env.Facts(pathAgent, &facts))
-        return 0;
     // A flood of hits: the oldest floater makes way rather than the frames
     // growing without bound.
+    // Its destroy notification forgets it, finding it first in the list.
     while (m_live.Count() >= AS_COMBAT_EVENT_MAX_LIVE) {
         const uint32_t oldest = m_live[0].frameId;
-        Forget(0);
         if (FrameIsValid(oldest))
             FrameDestroy(oldest);
+        if (m_live.Count() && m_live[0].frameId == oldest)
+            Forget(0);
     }
     uint32_t code;
     if (m_freeCodes.Count()) {

@@ -12,6 +12,7 @@
 #include "Core/Collections/Array.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsCombatEvent.h"
+#include "Vara/Ui/Widgets/AgentStatus/AsEnv.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsFloaterManager.h"
 
 namespace Ui::AgentStatus {
@@ -57,8 +58,9 @@ public:
 private:
     void OnEventAdded(CCombatTrackerEvent* event) override;
     void OnShutdown() override;
+    // The floater over the path's agent, whose facts are given.
     uint32_t CreateFloater(uint32_t type, const uint32_t values[2], const void* skill, uint32_t pathAgent,
-                           bool accumulates);
+                           const AsAgentFacts& facts, bool accumulates);
     void Forget(unsigned index);
     void Sweep();
 

@@ -30,6 +30,24 @@ bool AsDepthSortBefore(const AsDepthSortEntry& a, const AsDepthSortEntry& b) {
     return a.depth > b.depth;
 }
 
+namespace {
+
+// Ranges this short are finished by insertion: below it the partitioning's
+// bookkeeping costs more than the moves it saves.
+constexpr int32_t AS_DEPTH_SORT_SHORT_RANGE = 16;
+
+void InsertionSort(AsDepthSortEntry* entries, int32_t lo, int32_t hi) {
+    for (int32_t i = lo + 1; i <= hi; ++i) {
+        const AsDepthSortEntry e = entries[i];
+        int32_t j = i;
+        for (; j > lo && AsDepthSortBefore(e, entries[j - 1]); --j)
+            entries[j] = entries[j - 1];
+        entries[j] = e;
+    }
+}
+
+}  // namespace
+
 void AsDepthSort(AsDepthSortEntry* entries, uint32_t count) {
     if (count < 2)
         return;
@@ -43,8 +61,10 @@ void AsDepthSort(AsDepthSortEntry* entries, uint32_t count) {
     stack[top++] = {0, static_cast<int32_t>(count) - 1};
     while (top) {
         const Range r = stack[--top];
-        if (r.lo >= r.hi)
+        if (r.hi - r.lo < AS_DEPTH_SORT_SHORT_RANGE) {
+            InsertionSort(entries, r.lo, r.hi);
             continue;
+        }
         const AsDepthSortEntry pivot = entries[r.lo + (r.hi - r.lo) / 2];
         int32_t i = r.lo, j = r.hi;
         while (i <= j) {

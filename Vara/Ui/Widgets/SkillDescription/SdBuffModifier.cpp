@@ -98,11 +98,16 @@ uint32_t SD_BM_Name(uint32_t t, uint32_t profession) {
     return SD_TEXT_MISSING_NAME;
 }
 
-TextCoded SD_BM_WithNameAndMagnitude(uint32_t textId, uint32_t evalType, uint32_t profession, float value) {
+// The text alone, or appended to existing text (encoded in place rather
+// than made apart and copied over).
+TextCoded SD_BM_WithNameAndMagnitude(uint32_t textId, uint32_t evalType, uint32_t profession, float value,
+                                     TextCoded existing = TextCoded{}) {
     const TextCoded name = TextEncodeStr(SdBuffModifierGetNameText(evalType, profession));
-    return TextEncodeStrWithParams(textId, {TextParam::Coded(SD_BM_K1, name),
-                                            TextParam::Number(SD_BM_N1, SdBuffModifierMagnitude(value))});
+    const std::initializer_list<TextParam> params = {TextParam::Coded(SD_BM_K1, name),
+                                                     TextParam::Number(SD_BM_N1, SdBuffModifierMagnitude(value))};
+    return existing.words ? TextAppendStrWithParams(existing, textId, params) : TextEncodeStrWithParams(textId, params);
 }
+
 
 }  // namespace
 
@@ -144,9 +149,21 @@ uint32_t SdBuffModifierMagnitude(float value) {
     return std::isfinite(m) ? MathCeilToUnsigned(std::min(m, LARGEST)) : 0;
 }
 
+namespace {
+
+uint32_t SD_BM_LineTextId(uint32_t evalType, float value) {
+    return SdBuffModifierFormatClass(evalType) ? (value < 0 ? 71511 : 82509) : (value < 0 ? 71081 : 71083);
+}
+
+}  // namespace
+
 TextCoded SdBuffModifierGetLineText(uint32_t evalType, uint32_t profession, float value) {
-    const uint32_t id = SdBuffModifierFormatClass(evalType) ? (value < 0 ? 71511 : 82509) : (value < 0 ? 71081 : 71083);
-    return SD_BM_WithNameAndMagnitude(id, evalType, profession, value);
+    return SD_BM_WithNameAndMagnitude(SD_BM_LineTextId(evalType, value), evalType, profession, value);
+}
+
+TextCoded SdBuffModifierAppendLineText(TextCoded text, uint32_t evalType, uint32_t profession, float value) {
+    ASSERTMSG(text.words, "text");
+    return SD_BM_WithNameAndMagnitude(SD_BM_LineTextId(evalType, value), evalType, profession, value, text);
 }
 
 TextCoded SdBuffModifierGetShortText(uint32_t evalType, float value) {

@@ -50,6 +50,8 @@ uint32_t SdBuffModifierGetNameText(uint32_t evalType, uint32_t profession);
 // The magnitude shown: |value| rounded up.
 uint32_t SdBuffModifierMagnitude(float value);
 TextCoded SdBuffModifierGetLineText(uint32_t evalType, uint32_t profession, float value);
+// The same line appended to text (in one encoding, as a fact's lines grow).
+TextCoded SdBuffModifierAppendLineText(TextCoded text, uint32_t evalType, uint32_t profession, float value);
 TextCoded SdBuffModifierGetShortText(uint32_t evalType, float value);
 TextCoded SdBuffModifierGetTooltipText(uint32_t evalType, uint32_t profession, float value);
 

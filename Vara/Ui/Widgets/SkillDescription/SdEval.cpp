@@ -118,7 +118,7 @@ TextCoded SdFactAppendModifierLine(TextCoded text, const CombatClient::BuffModif
         return TextAppendStrWithParams(text, overrideText, {TextParam::Coded(SD_EVAL_K1, number)});
     }
     const uint32_t profession = source ? source->GetProfession() : 0;
-    return TextAppendCoded(text, SdBuffModifierGetLineText(evalType, profession, sum));
+    return SdBuffModifierAppendLineText(text, evalType, profession, sum);
 }
 
 TextCoded SdBuffModifierLines(const void* buffSkill, const CSdSource* source, uint32_t stacks, float duration) {

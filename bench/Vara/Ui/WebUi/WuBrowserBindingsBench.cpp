@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Core/Basics/Str.h"
+#include "Core/Common/Prop.h"
 
 #include "Engine/TolmWeb/TwWebBinder.h"
 #include "Engine/TolmWeb/TwWebContext.h"
@@ -37,6 +38,7 @@
 #include "Vara/Char/Cli/CharCliInvOwner.h"
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
+#include "bench/Support/BenchContentPack.h"
 #include "bench/Support/BenchWebSame.h"
 
 namespace {
@@ -197,6 +199,11 @@ struct CKeepPromise final : IWebPromise {
 };
 
 void GetStatsOwn(benchmark::State& state) {
+    // A property context of its own: the stats read the controlled
+    // character's levels, and other benchmarks of the program control
+    // characters of theirs in the contexts they use.
+    static PropContext* const s_props = PropContextCreate(0);
+    const CBenchUseContext use(s_props);
     // A player's language, English, as the peer writes it.
     LanguageSetAvailable(LANGUAGE_USE_TEXT, 1u << 0);
     LanguageSet(0, LANGUAGE_USE_TEXT);

@@ -70,6 +70,11 @@ TEST_F(SdBuffModifierText, LinesShortAndTooltipTextsTakeTheSignTheClassAndTheRou
         EXPECT_EQ(Of(SdBuffModifierGetLineText(c.evalType, c.profession, c.value)), c.line) << c.evalType;
         EXPECT_EQ(Of(SdBuffModifierGetShortText(c.evalType, c.value)), c.shortText) << c.evalType;
         EXPECT_EQ(Of(SdBuffModifierGetTooltipText(c.evalType, c.profession, c.value)), c.tooltip) << c.evalType;
+        // Appended to a fact's text, the line is encoded as it is alone.
+        const TextCoded start = TextAppendStr(TextEncodeStr(49789), 49779);
+        EXPECT_EQ(WordsOf(SdBuffModifierAppendLineText(start, c.evalType, c.profession, c.value)),
+                  WordsOf(TextAppendCoded(start, SdBuffModifierGetLineText(c.evalType, c.profession, c.value))))
+            << c.evalType;
     }
 }
 
