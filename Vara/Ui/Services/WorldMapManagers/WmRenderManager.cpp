@@ -67,6 +67,10 @@ struct Turn {
     Coord2f centre{0, 0};
 };
 
+// A quad's content turns about a point given from the quad's own lower-left
+// corner: the view's centre, for a quad of the view at rect.
+Coord2f FromCorner(const Rect2f& rect, Coord2f centre) { return Coord2f{centre.x - rect.x0, centre.y - rect.y0}; }
+
 bool AddQuad(uint32_t frameId, GrMaterial* white, const Rect2f& rect, uint32_t color, uint32_t layer,
              float rotation = 0.0f, const Turn& turn = {}) {
     if (!HasArea(rect) || !std::isfinite(rect.x0 + rect.y0 + rect.x1 + rect.y1))
@@ -78,7 +82,7 @@ bool AddQuad(uint32_t frameId, GrMaterial* white, const Rect2f& rect, uint32_t c
     params.SetSnapToPixels(0);
     if (turn.angle != 0.0f && rotation == 0.0f) {
         params.SetModelRect(rect);
-        params.SetRotationAbout(turn.angle, turn.centre);
+        params.SetRotationAbout(turn.angle, FromCorner(rect, turn.centre));
     } else if (turn.angle != 0.0f) {
         // Its own turn about its middle, moved where the view's turn takes it.
         const float c = std::cos(turn.angle), s = std::sin(turn.angle);
@@ -886,7 +890,7 @@ unsigned CWmRenderManager::DrawChunks(uint32_t frameId, const Rect2f& rect, floa
         params.SetModelRect(box);
         // A turned view turns every chunk about the view's centre.
         if (turn != 0.0f)
-            params.SetRotationAbout(turn, turnCentre);
+            params.SetRotationAbout(turn, FromCorner(box, turnCentre));
         params.SetTextureRects(chunk.textureRect);
         // Around an interior the map dims, less so as it zooms out.
         const uint32_t grey = uint32_t(std::clamp(dimFactor, 0.0f, 1.0f) * 255.0f);
@@ -945,7 +949,7 @@ unsigned CWmRenderManager::DrawClouds(uint32_t frameId, const Rect2f& rect, cons
             params.materialDims = {float(CLOUD_TEXTURE_SIDE), float(CLOUD_TEXTURE_SIDE)};
             params.SetModelRect(part.box);
             if (turn != 0.0f)
-                params.SetRotationAbout(turn, turnCentre);
+                params.SetRotationAbout(turn, FromCorner(part.box, turnCentre));
             params.SetTextureRects(part.texture);
             CtlArtAddQuad(frameId, &params, ITEM_ART_KIND, &file, 1);
             ++quads;
