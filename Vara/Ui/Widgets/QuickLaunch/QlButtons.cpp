@@ -562,8 +562,12 @@ void CQlButtonHero::UpdateAlert() {
     CharClient::CContext* characters = CharClientContext();
     CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
     const uint32_t pending = player ? player->GetMadLibMgr().GetAnswerCount() : 0;
-    ShowBadge(QlHeroAlertShown(flag(QL_HERO_FLAG_POINTS), flag(QL_HERO_FLAG_SPECIALIZATION), flag(QL_HERO_FLAG_38),
-                               pending));
+    const bool show =
+        QlHeroAlertShown(flag(QL_HERO_FLAG_POINTS), flag(QL_HERO_FLAG_SPECIALIZATION), flag(QL_HERO_FLAG_38), pending);
+    ShowBadge(show);
+    // The tray raises the button with the badge.
+    if (AcController* anim = AnimControllerGet())
+        anim->SetHeroButton(show);
 }
 
 void CQlButtonHero::OnUnspentPointsChanged(CharClient::CTraitMgr* traits, uint32_t previous) {

@@ -462,11 +462,15 @@ TEST_F(QlHeroFrameTest, TheBadgeFollowsTheUiFlagsAsTheyChange) {
     for (uint32_t flag : {QL_HERO_FLAG_POINTS, QL_HERO_FLAG_SPECIALIZATION, QL_HERO_FLAG_38})
         UiContextGet()->SetUiFlagOverride(flag, false);
     EXPECT_FALSE(FrameIsShown(badge));
+    // The tray's hero attention follows the badge.
+    const auto attention = [] { return AnimControllerGet()->GetFlag(AcController::FLAG_HERO_BUTTON); };
     for (uint32_t flag : {QL_HERO_FLAG_POINTS, QL_HERO_FLAG_SPECIALIZATION, QL_HERO_FLAG_38}) {
         UiContextGet()->SetUiFlagOverride(flag, true);
         EXPECT_TRUE(FrameIsShown(badge)) << flag;
+        EXPECT_TRUE(attention()) << flag;
         UiContextGet()->SetUiFlagOverride(flag, false);
         EXPECT_FALSE(FrameIsShown(badge)) << flag;
+        EXPECT_FALSE(attention()) << flag;
     }
     // Another flag leaves it alone.
     UiContextGet()->SetUiFlagOverride(11, true);
