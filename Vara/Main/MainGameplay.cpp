@@ -291,9 +291,14 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
 CDialogLog s_dialogLog;
 
 // The quick-launch tray's calls for attention: the inventory button's full
-// bag and the hero button's points and choices, as each changes.
-class CTrayAttentionLog final : public Ui::IAnimControllerNotify {
+// bag and the hero button's points and choices, as each changes, and the
+// hero button's flag of points to spend.
+class CTrayAttentionLog final : public Ui::IAnimControllerNotify, public IUiManagerNotify {
 public:
+    void OnUiFlagChanged(unsigned flag, bool on) override {
+        if (flag == Ui::QL_HERO_FLAG_POINTS)
+            ConsoleLine(CONSOLE_OUT, "Vl2: the hero button %s", on ? "has points to spend" : "has no points to spend");
+    }
     void OnInventoryButton(bool on) override {
         if (std::exchange(m_inventory, on) != on)
             ConsoleLine(CONSOLE_OUT, "Vl2: the inventory button %s", on ? "shows a full bag" : "shows room in the bags");
@@ -1001,6 +1006,8 @@ public:
             s_trayAttentionLog.Reset();
             anim->Register(&s_trayAttentionLog);
         }
+        if (Ui::CContext* ui = UiContextGet())
+            ui->AddNotify(&s_trayAttentionLog);
         Ui::AlSetHeldReport([](const char* what, uint32_t id) {
             if (!std::strcmp(what, "chest"))
                 ConsoleLine(CONSOLE_OUT, "Vl2: the reward tray shows a chest for reward %u", id);
@@ -1088,6 +1095,8 @@ public:
         Ui::ExperienceContextGet()->UnregisterNotify(&s_experienceLog);
         if (Ui::AcController* anim = Ui::AnimControllerGet())
             anim->Unregister(&s_trayAttentionLog);
+        if (Ui::CContext* ui = UiContextGet())
+            ui->RemoveNotify(&s_trayAttentionLog);
         GameplaySetPanel(GP_CHILD_CREDITS, nullptr);
         GpAnnouncementSetDefProc(nullptr);
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);
