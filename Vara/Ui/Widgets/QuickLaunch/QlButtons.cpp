@@ -521,6 +521,9 @@ void CQlButtonHero::UpdateSpecHint() {
 void CQlButtonHero::OnCreate(void*) {
     MakeIcon({QlArt(QL_CHILD_HERO), QL_TEXT_HERO, QL_BIND_HERO});
     MakeBadge(QL_HERO_CHILD_BADGE, 2);
+    // An alert icon draws nothing until it holds a count or a symbol.
+    if (AlertIcon* badge = AlertIconGet(GetBadge()))
+        badge->SetSymbol(IAlertIcon::SYMBOL_EXCLAMATION);
     AnchorPointSetFlags(m_anchor, 1);
     if (CharClient::CContext* characters = CharClientContext())
         if (CharClient::CPlayer* player = characters->GetControlledPlayer()) {

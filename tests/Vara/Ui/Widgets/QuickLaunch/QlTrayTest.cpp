@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/Common/AlertIcon/AlertIcon.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
 #include "Vara/View/ViewTypes.h"
@@ -459,6 +461,11 @@ TEST_F(QlHeroFrameTest, TheBadgeFollowsTheUiFlagsAsTheyChange) {
     const uint32_t badge = FrameGetChild(m_button, QL_HERO_CHILD_BADGE);
     ASSERT_TRUE(badge);
     EXPECT_FALSE(FrameIsShown(badge));
+    // The badge is an exclamation mark: an alert icon without one draws nothing.
+    TArray<char16_t> mark;
+    CtlTextGetDecodedText(AlertIconGet(badge)->GetText(), &mark);
+    EXPECT_EQ(std::u16string(mark.Data(), mark.Count() && !mark[mark.Count() - 1] ? mark.Count() - 1 : mark.Count()),
+              u"!");
     for (uint32_t flag : {QL_HERO_FLAG_POINTS, QL_HERO_FLAG_SPECIALIZATION, QL_HERO_FLAG_38})
         UiContextGet()->SetUiFlagOverride(flag, false);
     EXPECT_FALSE(FrameIsShown(badge));
