@@ -130,6 +130,7 @@
 #include "Vara/World/Mission/MsCliRequest.h"
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "Vara/Ui/Widgets/Chat/ChatEdit.h"
+#include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Widgets/Contacts/CntDialog.h"
 #include "Vara/Ui/Widgets/Lfg/LfgPanels.h"
 #include "Vara/Ui/Widgets/Conversation/Conversation.h"
@@ -279,8 +280,40 @@ struct CDialogLog final : Ui::IDialogMgrNotify {
         if (dialogId == MAIN_GAMEPLAY_MENU_DIALOG)
             GameplaySceneEvent(GameplayEvent{GP_EVENT_DIALOG, dialogId, 0, 0, nullptr});
     }
+    // The window buttons and their keys toggle their dialogs: what each
+    // toggle did, a dialog this build has no window for among them.
+    void DialogToggled(uint32_t dialogId, bool wasOpen) override {
+        const char* did = wasOpen                                      ? "closes"
+                          : Ui::DialogManagerGet()->IsDialogOpen(dialogId) ? "opens"
+                                                                          : "has no window to open for";
+        ConsoleLine(CONSOLE_OUT, "Vl2: the dialog manager's toggle %s dialog %u", did, dialogId);
+    }
 };
 CDialogLog s_dialogLog;
+
+// The quick-launch tray's calls for attention: the inventory button's full
+// bag and the hero button's points and choices, as each changes, and the
+// hero button's flag of points to spend.
+class CTrayAttentionLog final : public Ui::IAnimControllerNotify, public IUiManagerNotify {
+public:
+    void OnUiFlagChanged(unsigned flag, bool on) override {
+        if (flag == Ui::QL_HERO_FLAG_POINTS)
+            ConsoleLine(CONSOLE_OUT, "Vl2: the hero button %s", on ? "has points to spend" : "has no points to spend");
+    }
+    void OnInventoryButton(bool on) override {
+        if (std::exchange(m_inventory, on) != on)
+            ConsoleLine(CONSOLE_OUT, "Vl2: the inventory button %s", on ? "shows a full bag" : "shows room in the bags");
+    }
+    void OnHeroButton(bool on) override {
+        if (std::exchange(m_hero, on) != on)
+            ConsoleLine(CONSOLE_OUT, "Vl2: the hero button %s", on ? "calls for attention" : "rests");
+    }
+    void Reset() { m_inventory = m_hero = false; }
+
+private:
+    bool m_inventory = false, m_hero = false;
+};
+CTrayAttentionLog s_trayAttentionLog;
 
 // Experience the cards hold back and release into the bar, for the
 // player's log.
@@ -977,6 +1010,12 @@ public:
         for (const auto& [code, proc] : ALERT_TRAYS)
             GameplaySetPanel(code, proc);
         Ui::ExperienceContextGet()->RegisterNotify(&s_experienceLog);
+        if (Ui::AcController* anim = Ui::AnimControllerGet()) {
+            s_trayAttentionLog.Reset();
+            anim->Register(&s_trayAttentionLog);
+        }
+        if (Ui::CContext* ui = UiContextGet())
+            ui->AddNotify(&s_trayAttentionLog);
         Ui::AlSetHeldReport([](const char* what, uint32_t id) {
             if (!std::strcmp(what, "chest"))
                 ConsoleLine(CONSOLE_OUT, "Vl2: the reward tray shows a chest for reward %u", id);
@@ -1063,6 +1102,10 @@ public:
         Ui::AlSetHeldReport(nullptr);
         Ui::AlSetInviteAnswer(nullptr);
         Ui::ExperienceContextGet()->UnregisterNotify(&s_experienceLog);
+        if (Ui::AcController* anim = Ui::AnimControllerGet())
+            anim->Unregister(&s_trayAttentionLog);
+        if (Ui::CContext* ui = UiContextGet())
+            ui->RemoveNotify(&s_trayAttentionLog);
         GameplaySetPanel(GP_CHILD_CREDITS, nullptr);
         GpAnnouncementSetDefProc(nullptr);
         GameplaySetPanel(GP_CHILD_WORLD_MAP, nullptr);

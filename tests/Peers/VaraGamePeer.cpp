@@ -153,6 +153,12 @@ constexpr uint32_t GAME_PEER_INFUSION_SLOT = 6, GAME_PEER_SATCHEL_SLOT = 7;
 // their bag slots (location 1).
 constexpr uint32_t GAME_PEER_CHEST_ITEM = 5073, GAME_PEER_CHEST_KEY_ITEM = 5074;
 constexpr uint32_t GAME_PEER_CHEST_SLOT = 8, GAME_PEER_CHEST_KEY_SLOT = 9;
+// "/fullbag": a satchel of ten slots as the hero's first bag (226), then
+// ten items of the plain item definition in its slots: the bags are full.
+constexpr uint32_t GAME_PEER_FULL_BAG_ITEM = 5076, GAME_PEER_FULL_BAG_FILL_FIRST = 5080,
+                   GAME_PEER_FULL_BAG_SLOTS = 10;
+// "/traitpoints": the hero's level, the first that earns a trait point.
+constexpr uint8_t GAME_PEER_TRAIT_POINT_LEVEL = 30;
 // The bag slots the overflow's two items go to when the client takes them:
 // free slots of the satchel's ten once it is a bag (the kits, the orbs, the
 // timber, the infusion, the chest and its key lie in the others).
@@ -336,6 +342,9 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         const MsgPeerField guid(PEER_BYTES, 16);
         s[293] = s[294] = s[307] = {guid};
         s[309] = {packed, guid, MsgPeerField(PEER_STRING, 72)};
+        // The party popup's squad creation: a transaction, the commander
+        // icon's value and a flag.
+        s[308] = {packed, packed, byte};
         s[324] = {guid, byte};
         // The guild's requests: the bank session (186-193), upgrades,
         // emblem and queue, creation, represent, missions, roles, the
@@ -1725,6 +1734,24 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     dropAsked = true;
                 } else if (m.Text(0) == u"/overflow" && !overflowHeld) {
                     sendOverflow();
+                } else if (m.Text(0) == u"/fullbag") {
+                    Say("a satchel as the hero's first bag (715, 226), then ten items in its ten slots (721, 202)");
+                    std::string bag = MsgPeerWriter(715).Packed(GAME_PEER_FULL_BAG_ITEM).Packed(CONTENT_SET_ITEM_SATCHEL)
+                                          .Byte(0).Byte(0).Bytes() +
+                                      MsgPeerWriter(226).Packed(HERO_AGENT).Packed(0).Packed(GAME_PEER_FULL_BAG_ITEM)
+                                          .Bytes();
+                    session.Send(bag);
+                    std::string fill;
+                    for (uint32_t slot = 0; slot < GAME_PEER_FULL_BAG_SLOTS; ++slot)
+                        fill += MsgPeerWriter(721).Packed(GAME_PEER_FULL_BAG_FILL_FIRST + slot)
+                                    .Packed(GAME_PEER_ITEM_DEF).Byte(0).Packed(1).Byte(0).Bytes() +
+                                MsgPeerWriter(202).Packed(HERO_AGENT).Packed(GAME_PEER_FULL_BAG_FILL_FIRST + slot)
+                                    .Byte(1).Packed(slot).Bytes();
+                    session.Send(fill);
+                } else if (m.Text(0) == u"/traitpoints") {
+                    Say("the hero reaches level " + std::to_string(GAME_PEER_TRAIT_POINT_LEVEL) +
+                        ", which earns a trait point (152)");
+                    session.Send(MsgPeerWriter(152).Packed(HERO_AGENT).Byte(GAME_PEER_TRAIT_POINT_LEVEL).Bytes());
                 } else if (m.Text(0) == u"/chest") {
                     // The player opened the Traveller's Chest: the server
                     // asks for its window (212: four slots, the pelt and the
@@ -2039,6 +2066,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case 305:
                 Say("the player leaves the instance now (305); the countdown ends (799)");
                 session.Send(MsgPeerWriter(799).Byte(0).Packed(0).Packed(0).Packed(0));
+                break;
+            case 308:
+                SayWire(m);
+                Say("the client creates a squad under commander icon " + std::to_string(m.U(1)) + " (308)");
                 break;
             case 293:
             case 294:

@@ -35,6 +35,7 @@
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Main/MainWorldAgents.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlPartySquadPanel.h"
 #include "Vara/World/Account/AcctEula.h"
 #include "Vara/World/Combat/CmbtSchema.h"
 #include "Vara/World/Config/CfgTable.h"
@@ -1057,6 +1058,13 @@ void FillMarkers(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(tag + MD::ICON_WIDTH, ContentSetFloatBits(32.0f));
     pack->SetU32(tag + MD::ICON_HEIGHT, ContentSetFloatBits(32.0f));
     pack->SetU32(tag + MD::FILTER_TYPE, 0);
+    // The commander icon the party popup's squad section creates a squad
+    // under.
+    Guid icon = {};
+    GuidFromStr(Ui::QL_SQUAD_DEFAULT_ICON, &icon);
+    pack->SetStandardTypeInfo(Ui::QL_SQUAD_CONTENT_TYPE_ICON);
+    pack->AddStandardRecord(Ui::QL_SQUAD_CONTENT_TYPE_ICON, global, &icon, CONTENT_SET_SQUAD_ICON, 0,
+                            u"Squads.Icons.Commander", nullptr);
     // The group waypoints, each under its configuration row.
     constexpr uint32_t ICONS[4] = {CONTENT_SET_ICON_MEND, CONTENT_SET_ICON_BOLT, CONTENT_SET_ICON_FLARE,
                                    CONTENT_SET_ICON_PELT};

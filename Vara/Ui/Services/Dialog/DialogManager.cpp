@@ -852,10 +852,12 @@ bool CDialogManager::Toggle(uint32_t dialogId) {
             m_notify.Notify(&IDialogMgrNotify::DialogRequested, dialogId);
             return true;
         }
-        if (IsDialogOpen(dialogId))
+        const bool wasOpen = IsDialogOpen(dialogId);
+        if (wasOpen)
             CloseDialog(dialogId);
         else
             Open(entry.slot);
+        m_notify.Notify(&IDialogMgrNotify::DialogToggled, dialogId, wasOpen);
         return true;
     }
     return false;

@@ -71,6 +71,10 @@ struct IDialogMgrNotify {
     virtual void DialogClosed(uint32_t dialogId) { (void)dialogId; }
     // The listener that owns the dialog is asked to open or close it.
     virtual void DialogRequested(uint32_t dialogId) { (void)dialogId; }
+    // A toggle command (a window button or its key) ran for the dialog,
+    // which was open or not before it: an open one is closing now, a closed
+    // one open unless nothing could show it.
+    virtual void DialogToggled(uint32_t dialogId, bool wasOpen) { (void)dialogId, (void)wasOpen; }
     virtual void DialogValueChanged(uint32_t valueId, int32_t value) { (void)valueId, (void)value; }
 
 protected:

@@ -521,6 +521,9 @@ void CQlButtonHero::UpdateSpecHint() {
 void CQlButtonHero::OnCreate(void*) {
     MakeIcon({QlArt(QL_CHILD_HERO), QL_TEXT_HERO, QL_BIND_HERO});
     MakeBadge(QL_HERO_CHILD_BADGE, 2);
+    // An alert icon draws nothing until it holds a count or a symbol.
+    if (AlertIcon* badge = AlertIconGet(GetBadge()))
+        badge->SetSymbol(IAlertIcon::SYMBOL_EXCLAMATION);
     AnchorPointSetFlags(m_anchor, 1);
     if (CharClient::CContext* characters = CharClientContext())
         if (CharClient::CPlayer* player = characters->GetControlledPlayer()) {
@@ -562,8 +565,12 @@ void CQlButtonHero::UpdateAlert() {
     CharClient::CContext* characters = CharClientContext();
     CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
     const uint32_t pending = player ? player->GetMadLibMgr().GetAnswerCount() : 0;
-    ShowBadge(QlHeroAlertShown(flag(QL_HERO_FLAG_POINTS), flag(QL_HERO_FLAG_SPECIALIZATION), flag(QL_HERO_FLAG_38),
-                               pending));
+    const bool show =
+        QlHeroAlertShown(flag(QL_HERO_FLAG_POINTS), flag(QL_HERO_FLAG_SPECIALIZATION), flag(QL_HERO_FLAG_38), pending);
+    ShowBadge(show);
+    // The tray raises the button with the badge.
+    if (AcController* anim = AnimControllerGet())
+        anim->SetHeroButton(show);
 }
 
 void CQlButtonHero::OnUnspentPointsChanged(CharClient::CTraitMgr* traits, uint32_t previous) {

@@ -37,6 +37,9 @@ struct CDialogListener final : Ui::IDialogMgrNotify {
     void DialogOpened(uint32_t id) override { lines.push_back("opened " + std::to_string(id)); }
     void DialogClosed(uint32_t id) override { lines.push_back("closed " + std::to_string(id)); }
     void DialogRequested(uint32_t id) override { lines.push_back("requested " + std::to_string(id)); }
+    void DialogToggled(uint32_t id, bool wasOpen) override {
+        lines.push_back("toggled " + std::to_string(id) + (wasOpen ? " from open" : " from closed"));
+    }
     void DialogValueChanged(uint32_t id, int32_t value) override {
         lines.push_back("value " + std::to_string(id) + "=" + std::to_string(value));
     }
@@ -97,13 +100,13 @@ TEST_F(DialogManagerTest, TheOpenSetFollowsTheDialogsFramesAndTogglesOpenAndClos
     const uint32_t menu = Dialog(0);
     ASSERT_NE(menu, 0u);
     EXPECT_TRUE(dialogs->IsDialogOpen(0));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"opened 0"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"opened 0", "toggled 0 from closed"}));
     EXPECT_TRUE(dialogs->Toggle(0));
     EXPECT_EQ(State(menu).wipeState, CTL_DIALOG_WIPE_CLOSING);
     EXPECT_TRUE(dialogs->IsDialogOpen(0)) << "closing is still open";
     FrameDestroy(menu);
     EXPECT_FALSE(dialogs->IsDialogOpen(0));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"closed 0"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"toggled 0 from open", "closed 0"}));
 
     dialogs->HoldDialog(Ui::DIALOG_BLOCKING);
     EXPECT_FALSE(dialogs->Open(14));
@@ -120,7 +123,9 @@ TEST_F(DialogManagerTest, TheOpenSetFollowsTheDialogsFramesAndTogglesOpenAndClos
     EXPECT_EQ(dialogs->GetCommand(), nullptr);
     EXPECT_TRUE(dialogs->Toggle(0));
     EXPECT_FALSE(dialogs->IsDialogOpen(0));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"opened 0", "closed 0"}));
+    // Without a handler the toggle is told, and nothing opened.
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"opened 0", "toggled 0 from closed", "closed 0",
+                                                 "toggled 0 from closed"}));
 }
 
 // The holders of an id are counted: a second frame that holds an open id

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/World/Config/CfgTable.h"
@@ -15,10 +17,13 @@
 #include "Vara/Ui/Scenes/ScnPersistent.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/Common/AlertIcon/AlertIcon.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
 #include "Vara/View/ViewTypes.h"
 #include "Vara/World/Mission/MsCliContext.h"
+#include "tests/Engine/Text/TextTestSupport.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
 namespace QlTrayTests {
@@ -394,6 +399,109 @@ TEST_F(QlTrayFrameTest, ThePersistentSceneHoldsTheTrayOfThePersistentViewOnly) {
     DialogManagerGet()->SetCommand(nullptr);
 }
 
+// The tray in a game over the character client: the server's level and
+// WvW messages reach it through the controlled character's notifications.
+// The gameplay row lacks the hints button below level 10, and the WvW
+// button while g_hideWvw holds.
+bool g_hideWvw = false;
+
+class QlTrayRoadTest : public CharCliLocalOn<UiCtlTest> {
+protected:
+    using Base = CharCliLocalOn<UiCtlTest>;
+    static constexpr uint32_t HERO = 40, BEAST = 41;
+    void SetUp() override {
+        Base::SetUp();
+        // The guild button's badge decodes its count.
+        static const bool text = (TextStartup(), true);
+        (void)text;
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
+        g_hideWvw = false;
+        QlTraySetFactsHook([](QlTrayFacts* facts) {
+            facts->view = View::VIEW_GAMEPLAY;
+            facts->flag12 = g_hideWvw;
+            const CharClient::CCharacter* character = CharClientContext()->GetControlledCharacter();
+            if (character && character->GetCoreStats() && character->GetCoreStats()->GetLevel(false) < 10)
+                facts->restricted |= uint64_t{1} << QL_RESTRICTION_HINTS;
+        });
+        ASSERT_NE(JoinLocalPlayer(1, HERO), nullptr);
+        ASSERT_TRUE(Feed(Stats(HERO, 2)));
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_tray);
+        Update();
+        QlTraySetFactsHook(nullptr);
+        TextSetSource(nullptr);
+        Base::TearDown();
+    }
+    // The core stats of an agent at a level (message 147).
+    static std::string Stats(uint32_t agent, uint8_t level) {
+        return MsgPeerWriter(147).Packed(agent).Raw(std::string(45, '\x01')).Byte(level).Byte(level).Byte(3);
+    }
+    static std::string Level(uint32_t agent, uint8_t level) { return MsgPeerWriter(152).Packed(agent).Byte(level); }
+    // The controlled player's WvW level and the points just gained (message 514).
+    static std::string Wvw(uint32_t key, uint32_t gain, uint16_t level) {
+        return MsgPeerWriter(514).Packed(1).Packed(key).Packed(gain).Word(level);
+    }
+    CQlTray* Make() {
+        m_tray = FrameCreate(m_parent, 48, 30, QlTrayProc, nullptr);
+        FrameSetPosSize(m_tray, Coord2f{10, 10}, Coord2f{400, 40});
+        Update();
+        return static_cast<CQlTray*>(FrameGetInstance(m_tray));
+    }
+    bool Has(uint32_t child) const { return FrameGetChild(m_tray, child) != 0; }
+    CTestStrings m_strings;
+    uint32_t m_tray = 0;
+};
+
+TEST_F(QlTrayRoadTest, TheServersLevelRebuildsTheRowAndALevelPastThePlayersCapChangesNothing) {
+    CQlTray* tray = Make();
+    ASSERT_TRUE(tray);
+    EXPECT_EQ(tray->GetBuilds(), 1u);
+    EXPECT_FALSE(Has(QL_CHILD_HINTS));
+    ASSERT_TRUE(Feed(Level(HERO, 20)));
+    EXPECT_EQ(tray->GetBuilds(), 2u);
+    EXPECT_TRUE(Has(QL_CHILD_HINTS));
+    // A player's level past 80 is refused before any listener hears of it.
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(Level(HERO, 81))); }), 1u);
+    EXPECT_EQ(tray->GetBuilds(), 2u);
+    EXPECT_EQ(Context()->GetControlledCharacter()->GetCoreStats()->GetLevel(false), 20u);
+    // A character that is no player may stand beyond 80 when it comes under
+    // control; once controlled it takes no level past 80, and its first
+    // change down from there rebuilds the row as any other.
+    CharClient::CCharacter* beast = Monster(BEAST);
+    ASSERT_NE(beast, nullptr);
+    ASSERT_TRUE(Feed(Stats(BEAST, 90)));
+    ASSERT_TRUE(beast->IsFinalized() || beast->FinalizeCreate());
+    Context()->SetControlledCharacter(beast);
+    EXPECT_EQ(tray->GetBuilds(), 3u);
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(Level(BEAST, 95))); }), 1u);
+    EXPECT_EQ(tray->GetBuilds(), 3u);
+    ASSERT_TRUE(Feed(Level(BEAST, 5)));
+    EXPECT_EQ(tray->GetBuilds(), 4u);
+    EXPECT_FALSE(Has(QL_CHILD_HINTS));
+    Context()->SetControlledCharacter(nullptr);
+    EXPECT_FALSE(Has(QL_CHILD_MENU));
+}
+
+TEST_F(QlTrayRoadTest, AWvwGainBringsBackAMissingWvwButtonAndAGainOfNothingChangesNothing) {
+    g_hideWvw = true;
+    CQlTray* tray = Make();
+    ASSERT_TRUE(tray);
+    ASSERT_FALSE(Has(QL_CHILD_WVW));
+    ASSERT_TRUE(Feed(Wvw(3, 0, 12)));  // the first level, nothing gained
+    EXPECT_EQ(tray->GetBuilds(), 1u);
+    ASSERT_TRUE(Feed(Wvw(4, 0, 13)));  // a level up, nothing gained
+    EXPECT_EQ(tray->GetBuilds(), 1u);
+    g_hideWvw = false;
+    ASSERT_TRUE(Feed(Wvw(5, 6, 13)));
+    EXPECT_EQ(tray->GetBuilds(), 2u);
+    EXPECT_TRUE(Has(QL_CHILD_WVW));
+    // With the button there a gain leaves the row as it is.
+    ASSERT_TRUE(Feed(Wvw(6, 2, 13)));
+    EXPECT_EQ(tray->GetBuilds(), 2u);
+}
+
 // The tray of a game, with the game's mailbox.
 class QlTrayMailTest : public QlTrayFrameTest {
 protected:
@@ -506,14 +614,23 @@ TEST_F(QlHeroFrameTest, TheBadgeFollowsTheUiFlagsAsTheyChange) {
     const uint32_t badge = FrameGetChild(m_button, QL_HERO_CHILD_BADGE);
     ASSERT_TRUE(badge);
     EXPECT_FALSE(FrameIsShown(badge));
+    // The badge is an exclamation mark: an alert icon without one draws nothing.
+    TArray<char16_t> mark;
+    CtlTextGetDecodedText(AlertIconGet(badge)->GetText(), &mark);
+    EXPECT_EQ(std::u16string(mark.Data(), mark.Count() && !mark[mark.Count() - 1] ? mark.Count() - 1 : mark.Count()),
+              u"!");
     for (uint32_t flag : {QL_HERO_FLAG_POINTS, QL_HERO_FLAG_SPECIALIZATION, QL_HERO_FLAG_38})
         UiContextGet()->SetUiFlagOverride(flag, false);
     EXPECT_FALSE(FrameIsShown(badge));
+    // The tray's hero attention follows the badge.
+    const auto attention = [] { return AnimControllerGet()->GetFlag(AcController::FLAG_HERO_BUTTON); };
     for (uint32_t flag : {QL_HERO_FLAG_POINTS, QL_HERO_FLAG_SPECIALIZATION, QL_HERO_FLAG_38}) {
         UiContextGet()->SetUiFlagOverride(flag, true);
         EXPECT_TRUE(FrameIsShown(badge)) << flag;
+        EXPECT_TRUE(attention()) << flag;
         UiContextGet()->SetUiFlagOverride(flag, false);
         EXPECT_FALSE(FrameIsShown(badge)) << flag;
+        EXPECT_FALSE(attention()) << flag;
     }
     // Another flag leaves it alone.
     UiContextGet()->SetUiFlagOverride(11, true);

@@ -18,10 +18,12 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Text/TextDecode.h"
 #include "Engine/TolmWeb/TwWebContext.h"
+#include "Engine/TolmWeb/TwWebJson.h"
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
 #include "Vara/Ui/Widgets/WebBrowser/WbView.h"
 #include "Vara/Ui/Widgets/WebView/WbAddressPanel.h"
 #include "Vara/WebBrowser/VaraWeb.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/TestTimeScale.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
@@ -293,6 +295,50 @@ TEST_F(WbViewTest, TheSessionGoesToThePageBindingsAsItIs) {
     // A frame that is no web view takes nothing.
     WbBrowserSetSessionId(m_parent, id);
     EXPECT_EQ(WbViewGetBrowser(m_parent), nullptr);
+    FrameDestroy(view);
+    Pump();
+}
+
+// The page's text-key call as the view's bindings hear it from whatever
+// page the view shows: taken from a game page only, and never logged.
+TEST_F(WbViewTest, OnlyAGamePageFilesATextKeyAndTheKeyIsNeverLogged) {
+    struct CPromise final : IWebPromise {
+        void Resolve(TwWebValue*) override { answered = true; }
+        void Reject(TwWebValue*) override { answered = true; }
+        bool answered = false;
+    };
+    constexpr uint32_t TEXT = 4243;
+    const uint32_t view = MakeView();
+    IWebBrowser* browser = WbViewGetBrowser(view);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return browser->HasView(); }));
+    auto call = [&] {
+        TRef<TwWebValue> args;
+        const std::string json = "[4243,\"0x5EC12E7AB9\"]";
+        ASSERT_TRUE(TwWebDecodeMessage(json.data(), json.size(), &args));
+        TRef<CPromise> promise(new CPromise);
+        browser->GetBinder()->Invoke(u"SetTextEncryptionKey", args->GetArray().Get(), promise.Get());
+        EXPECT_TRUE(promise->answered);
+    };
+    TextSetStringKey(TEXT, 0);
+    CLogCapture capture;
+    // The empty page is no game page: the key is refused.
+    ASSERT_STREQ(browser->GetUrl(), "about:blank");
+    call();
+    EXPECT_EQ(TextGetStringKey(TEXT), 0u);
+    // A game page's key is filed.
+    ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/plain.html"));
+    ASSERT_TRUE(Shows(view, "coui://wbtest/plain.html"));
+    call();
+    EXPECT_EQ(TextGetStringKey(TEXT), 0x5EC12E7AB9u);
+    std::string logged;
+    for (const std::string& line : CLogCapture::Take())
+        logged += line + "\n";
+    EXPECT_NE(logged.find("a text key for text 4243 from a page outside the game was refused"), std::string::npos)
+        << logged;
+    for (const char* secret : {"5EC12E7AB9", "5ec12e7ab9", "406967974585"})
+        EXPECT_EQ(logged.find(secret), std::string::npos) << logged;
+    TextSetStringKey(TEXT, 0);
     FrameDestroy(view);
     Pump();
 }
