@@ -25,10 +25,6 @@ constexpr uint32_t HD_DOLL_PICTURE_FILE = 1;
 constexpr uint32_t HD_DOLL_RACES = 5;
 constexpr uint32_t HD_DOLL_OUTFIT_STATES = 5;
 constexpr Coord2f HD_DOLL_SIZE[HD_DOLL_RACES] = {{300, 400}, {400, 400}, {250, 400}, {320, 400}, {250, 400}};
-// The camera's distance per race: the full figure's table and the close
-// one (selector 0), which stands nearer.
-constexpr float HD_DOLL_DISTANCE_FULL[HD_DOLL_RACES] = {310, 580, 435, 555, 435};
-constexpr float HD_DOLL_DISTANCE_CLOSE[HD_DOLL_RACES] = {310, 510, 360, 510, 360};
 // A pose this close to the last picture's is not drawn again.
 constexpr float HD_DOLL_POSE_EPSILON = 1e-3f;
 constexpr const char16_t* HD_DOLL_LISTENER = u"Equipment Paper Doll";
@@ -165,8 +161,7 @@ void HdPaperDoll::Dress() {
     if (!m_figure.composite)
         return;
     CharAppearanceDressing dressing;
-    dressing.outfit =
-        m_outfitState == HD_PAPER_DOLL_OUTFIT_FOLLOW && !(m_state & HD_PAPER_DOLL_STATE_OUTFIT_HIDDEN);
+    dressing.outfit = m_outfitState == HD_PAPER_DOLL_OUTFIT_FOLLOW;
     dressing.armor = m_outfitState == HD_PAPER_DOLL_OUTFIT_FOLLOW || m_outfitState == HD_PAPER_DOLL_OUTFIT_ARMOR;
     for (uint32_t index = 0; index < CHAR_APPEARANCE_ARMOR_INDEXES; ++index)
         if (HdPaperDollDefSuitsOutfit(m_outfitState, m_previewKind[index]))
@@ -178,54 +173,23 @@ void HdPaperDoll::Dress() {
         FrameInvalidate(m_frameId);
 }
 
-bool HdPaperDoll::Preview(const AgentView::AvItemDef* def, const void* itemRecord, bool clothing,
-                          const CompositeChannelColors& colors) {
-    if (!m_figure.composite || !def || !def->compositePiece.IsValid())
-        return false;
-    const uint32_t index = HdPaperDollArmorIndex(ConstCharItemFirstSlot(itemRecord));
-    if (index >= CHAR_APPEARANCE_ARMOR_INDEXES)
-        return false;
-    m_dressing.over[index] = CharAppearanceGarment{def->compositePiece, colors};
-    m_previewKind[index] = clothing ? HD_PAPER_DOLL_OUTFIT_CLOTHING : HD_PAPER_DOLL_OUTFIT_ARMOR;
-    Dress();
-    return true;
-}
-
-bool HdPaperDoll::PreviewItemEntry(const CharClient::CInvItem* item) {
-    const CharClient::CInvItemDef* def = item ? item->GetDef() : nullptr;
-    if (!def)
-        return false;
-    CompositeChannelColors colors;
-    AgentView::AvCharContent()->GetItemDyes(item, colors.channel);
-    return Preview(AgentView::AvCharContent()->GetItemDef(def), def->record, def->clothing, colors);
-}
-
 bool HdPaperDoll::PreviewDef(const void* itemRecord) {
-    if (!itemRecord)
+    if (!m_figure.composite || !itemRecord)
         return false;
     // The look the views know the record by.
     CharClient::CInvItemDef probe;
     probe.record = itemRecord;
     probe.clothing = ConstCharItemIsClothing(itemRecord);
-    return Preview(AgentView::AvCharContent()->GetItemDef(&probe), itemRecord, probe.clothing,
-                   CompositeChannelColors{});
-}
-
-void HdPaperDoll::ShowEquippedOutfit(bool show) {
-    const uint32_t was = m_state;
-    m_state = show ? m_state & ~HD_PAPER_DOLL_STATE_OUTFIT_HIDDEN : m_state | HD_PAPER_DOLL_STATE_OUTFIT_HIDDEN;
-    if (m_state != was)
-        Dress();
-}
-
-void HdPaperDoll::SetFollowTransformation(bool follow) {
-    if (follow) {
-        m_state &= ~HD_PAPER_DOLL_STATE_IGNORE_TRANSFORMATION;
-        return;
-    }
-    m_state |= HD_PAPER_DOLL_STATE_IGNORE_TRANSFORMATION;
-    if (m_outfitState == HD_PAPER_DOLL_OUTFIT_SHAPESHIFT || m_outfitState == HD_PAPER_DOLL_OUTFIT_FOLLOW)
-        SetOutfitState(HD_PAPER_DOLL_OUTFIT_ARMOR);
+    const AgentView::AvItemDef* def = AgentView::AvCharContent()->GetItemDef(&probe);
+    if (!def || !def->compositePiece.IsValid())
+        return false;
+    const uint32_t index = HdPaperDollArmorIndex(ConstCharItemFirstSlot(itemRecord));
+    if (index >= CHAR_APPEARANCE_ARMOR_INDEXES)
+        return false;
+    m_dressing.over[index] = CharAppearanceGarment{def->compositePiece, CompositeChannelColors{}};
+    m_previewKind[index] = probe.clothing ? HD_PAPER_DOLL_OUTFIT_CLOTHING : HD_PAPER_DOLL_OUTFIT_ARMOR;
+    Dress();
+    return true;
 }
 
 void HdPaperDoll::ResetPreview() {
@@ -253,33 +217,6 @@ bool HdPaperDoll::SetOutfitState(uint32_t state) {
     if (IHdPaperDollNotify* notify = GetNotifyTarget())
         notify->OnOutfitStateChanged(m_character, state);
     return true;
-}
-
-void HdPaperDoll::PlayAnimation(Token64 animation) {
-    m_animation = animation.IsValid() ? animation : Token64(HD_PAPER_DOLL_IDLE);
-    m_figure.Play(m_animation);
-}
-
-// ---- its camera ----
-
-void HdPaperDoll::TweenZoom(float zoom) {
-    FrameTweenStart(m_frameId, &m_zoom, HD_PAPER_DOLL_TWEEN_SECONDS, zoom, FRAME_TWEEN_LINEAR,
-                    FRAME_TWEEN_FLAG_INVALIDATE, nullptr, nullptr);
-}
-
-void HdPaperDoll::TweenYaw(float yaw) {
-    FrameTweenStart(m_frameId, &m_baseYaw, HD_PAPER_DOLL_TWEEN_SECONDS, yaw, FRAME_TWEEN_LINEAR,
-                    FRAME_TWEEN_FLAG_INVALIDATE, nullptr, nullptr);
-}
-
-void HdPaperDoll::TweenHeight(float height) {
-    FrameTweenStart(m_frameId, &m_height, HD_PAPER_DOLL_TWEEN_SECONDS, height, FRAME_TWEEN_LINEAR,
-                    FRAME_TWEEN_FLAG_INVALIDATE, nullptr, nullptr);
-}
-
-void HdPaperDoll::ResetYaw() {
-    FrameTweenStart(m_frameId, &m_userYaw, HD_PAPER_DOLL_TWEEN_SECONDS, 0.0f, FRAME_TWEEN_LINEAR,
-                    FRAME_TWEEN_FLAG_INVALIDATE, nullptr, nullptr);
 }
 
 // ---- the pointer ----
@@ -332,7 +269,6 @@ void HdPaperDoll::Advance(float dt) {
 // ---- the frame ----
 
 void HdPaperDoll::OnCreate(void*) {
-    m_animation = Token64(HD_PAPER_DOLL_IDLE);
     m_tracker.Init();
     m_stage.Create(HD_PAPER_DOLL_TARGET_SIZE);
     FrameSetMouseInput(m_frameId, HD_PAPER_DOLL_MOUSE_INPUT);
@@ -364,51 +300,36 @@ bool HdPaperDoll::FigureLoaded(IModel* model) const {
 }
 
 // The figure drawn into the preview's texture when it has loaded and its
-// pose changed: framed as the appearance doll frames the full figure, seen
-// through the preview's narrower lens from as much further off, nearer by
-// the zoom, lifted by the height offset and turned by the base and the
-// user's yaw.
+// turn or its look changed: framed as the appearance doll frames the full
+// figure, seen through the preview's narrower lens from as much further
+// off, turned by the user's yaw.
 void HdPaperDoll::Render() {
     bool fresh = false;
-    IModel* model = m_figure.Model(m_animation, &fresh);
+    IModel* model = m_figure.Model(Token64(HD_PAPER_DOLL_IDLE), &fresh);
     if (!model)
         return;
     m_dirty |= fresh;
-    if (FigureLoaded(model)) {
-        const float yaw = m_baseYaw + m_userYaw;
-        const float pose[4] = {m_zoom, yaw, m_height, static_cast<float>(m_cameraTable != 0)};
-        const bool reset = m_stage.DeviceWasReset(), changed = m_stage.TakeChanged();
-        bool moved = false;
-        for (unsigned i = 0; i < 4; ++i)
-            moved |= std::fabs(pose[i] - m_shown[i]) > HD_DOLL_POSE_EPSILON;
-        if (m_dirty || reset || changed || moved) {
-            CharAppearanceDollView view = CharAppearanceDollViewOf(model, CHAR_APPEARANCE_RENDER_FULL, 1.0f);
-            const uint32_t race = m_race < HD_DOLL_RACES ? m_race : 0;
-            const float table = m_cameraTable ? 1.0f : HD_DOLL_DISTANCE_CLOSE[race] / HD_DOLL_DISTANCE_FULL[race];
-            const float lens = std::tan(view.fov / 2) / std::tan(HD_PAPER_DOLL_FOV / 2);
-            const float zoom = m_zoom > 0.05f ? m_zoom : 0.05f;
-            const float k = lens * table / zoom;
-            // The view's up is -z.
-            const Coord3f lift{0, 0, -m_height};
-            const Coord3f target = view.target + lift;
-            view.eye = target + (view.eye - view.target) * k;
-            view.target = target;
-            view.fov = HD_PAPER_DOLL_FOV;
-            // The preview's own light while it draws, whatever lights the
-            // world; the world's is put back after.
-            CpsLightRig kept;
-            float keptScale[3];
-            CpsLightGetPublished(&kept, keptScale);
-            CpsLightPublish(HdPaperDollLight(), HD_DOLL_ART_SCALE);
-            const bool rendered = m_stage.RenderView(model, view, yaw);
-            CpsLightPublish(kept, keptScale);
-            if (rendered) {
-                ++m_renders;
-                // A figure not caught yet (its materials still loading) is
-                // drawn again.
-                m_dirty = m_stage.picture == nullptr;
-                std::memcpy(m_shown, pose, sizeof m_shown);
-            }
+    const bool reset = m_stage.DeviceWasReset(), changed = m_stage.TakeChanged();
+    const bool turned = std::fabs(m_userYaw - m_shownYaw) > HD_DOLL_POSE_EPSILON;
+    if (FigureLoaded(model) && (m_dirty || reset || changed || turned)) {
+        CharAppearanceDollView view = CharAppearanceDollViewOf(model, CHAR_APPEARANCE_RENDER_FULL, 1.0f);
+        const float lens = std::tan(view.fov / 2) / std::tan(HD_PAPER_DOLL_FOV / 2);
+        view.eye = view.target + (view.eye - view.target) * lens;
+        view.fov = HD_PAPER_DOLL_FOV;
+        // The preview's own light while it draws, whatever lights the world;
+        // the world's is put back after.
+        CpsLightRig kept;
+        float keptScale[3];
+        CpsLightGetPublished(&kept, keptScale);
+        CpsLightPublish(HdPaperDollLight(), HD_DOLL_ART_SCALE);
+        const bool rendered = m_stage.RenderView(model, view, m_userYaw);
+        CpsLightPublish(kept, keptScale);
+        if (rendered) {
+            ++m_renders;
+            // A figure not caught yet (its materials still loading) is drawn
+            // again.
+            m_dirty = m_stage.picture == nullptr;
+            m_shownYaw = m_userYaw;
         }
     }
     model->Release();

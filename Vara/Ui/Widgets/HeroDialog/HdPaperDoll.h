@@ -1,10 +1,10 @@
 #pragma once
 // The character preview: a frame that shows a character's figure dressed
 // in its equipment, its wardrobe outfit and their dyes, lit by the fixed
-// portrait lights and framed by its own camera, turned by dragging with
-// the mouse (it keeps turning after a fling and slows down). Owners preview
-// armour on it (an item or a definition), switch the outfit it wears and
-// ease its zoom, turn and height; the preview tells its owner when its
+// portrait lights and a light of its own and framed by its own camera,
+// turned by dragging with the mouse (it keeps turning after a fling and
+// slows down). Owners preview armour on it by its content definition and
+// switch the outfit it wears; the preview tells its owner when its
 // composite changed, when everything it loads has loaded and when it was
 // clicked. It never changes game state: it reads the character, its
 // inventory and wardrobe and renders a copy of its own.
@@ -26,11 +26,7 @@
 
 namespace CharClient {
 class CCharacter;
-class CInvItem;
 }  // namespace CharClient
-namespace AgentView {
-struct AvItemDef;
-}
 class IModel;
 
 // What the preview tells its owner.
@@ -64,8 +60,6 @@ constexpr uint32_t HD_PAPER_DOLL_OUTFIT_FOLLOW = 4;
 // State bits the tests read.
 enum HdPaperDollState : uint32_t {
     HD_PAPER_DOLL_STATE_BUTTON_HELD = 0x4,
-    HD_PAPER_DOLL_STATE_OUTFIT_HIDDEN = 0x10,
-    HD_PAPER_DOLL_STATE_IGNORE_TRANSFORMATION = 0x20,
     HD_PAPER_DOLL_STATE_MOVED = 0x200,
     HD_PAPER_DOLL_STATE_WAITING = 0x400,
 };
@@ -74,7 +68,6 @@ constexpr uint32_t HD_PAPER_DOLL_MOUSE_INPUT = 289;
 constexpr uint32_t HD_PAPER_DOLL_CURSOR = 2;
 // Radians of turn per UI unit of horizontal drag.
 constexpr float HD_PAPER_DOLL_YAW_PER_UNIT = 0.003f;
-constexpr float HD_PAPER_DOLL_TWEEN_SECONDS = 0.2f;
 constexpr float HD_PAPER_DOLL_FOV = 0.3f;
 // A drag whose squared step exceeds this is no click.
 constexpr float HD_PAPER_DOLL_CLICK_SLOP = 1.0f;
@@ -113,32 +106,15 @@ public:
 
     // ---- what it shows ----
     void SetCharacter(CharClient::CCharacter* character);
-    // Armour on the slot it fits, over what the character wears there: an
-    // item of the inventory in its dyes, or a content item definition
-    // undyed. False (nothing changes) for anything else, without a figure
-    // or while the figure loads.
-    bool PreviewItemEntry(const CharClient::CInvItem* item);
+    // Armour of a content item definition on the slot it fits, undyed, over
+    // what the character wears there. False (nothing changes) for anything
+    // else or without a figure.
     bool PreviewDef(const void* itemRecord);
-    // With the flag clear the wardrobe's outfit is not shown (the armour is).
-    void ShowEquippedOutfit(bool show);
-    // With the flag clear the preview ignores the character's transformation
-    // and a transformed or followed outfit state goes back to armour.
-    void SetFollowTransformation(bool follow);
     // Previews dropped, the character's outfit followed again.
     void ResetPreview();
     // False for town clothes (state 1), which the preview never forces.
     bool SetOutfitState(uint32_t state);
     void FollowCharacterOutfit() { SetOutfitState(HD_PAPER_DOLL_OUTFIT_FOLLOW); }
-    // The animation the figure plays; an invalid token the idle.
-    void PlayAnimation(Token64 animation);
-
-    // ---- its camera ----
-    // 0 the close table, any other the full figure's.
-    void SetCameraTable(uint32_t selector) { m_cameraTable = selector; }
-    void TweenZoom(float zoom);
-    void TweenYaw(float yaw);
-    void TweenHeight(float height);
-    void ResetYaw();
 
     CompositePlayer* GetComposite() const { return m_figure.composite; }
     uint32_t GetFrameId() const { return m_frameId; }
@@ -149,7 +125,6 @@ public:
     uint32_t OutfitState() const { return m_outfitState; }
     uint32_t State() const { return m_state; }
     float UserYaw() const { return m_userYaw; }
-    float Zoom() const { return m_zoom; }
     float Opacity() const { return m_opacity; }
     // The garment previewed over an armour index (invalid: none).
     Token64 PreviewGarment(uint32_t armorIndex) const {
@@ -178,8 +153,6 @@ private:
     void Rebuild();
     void BuildModel();
     void Dress();
-    bool Preview(const AgentView::AvItemDef* def, const void* itemRecord, bool clothing,
-                 const CompositeChannelColors& colors);
     void Render();
     void Draw(const Rect2f& rect);
     bool FigureLoaded(IModel* model) const;
@@ -212,18 +185,16 @@ private:
     CharAppearanceDressing m_dressing;
     uint32_t m_previewKind[CHAR_APPEARANCE_ARMOR_INDEXES] = {};
     TArray<Token64> m_worn;
-    Token64 m_animation;
 
     uint32_t m_state = 0;
     uint32_t m_outfitState = HD_PAPER_DOLL_OUTFIT_FOLLOW;
-    uint32_t m_cameraTable = 1;
-    float m_zoom = 1.0f, m_baseYaw = 0.0f, m_height = 0.0f, m_userYaw = 0.0f;
+    float m_userYaw = 0.0f;
     float m_opacity = 1.0f;
     Ui::MouseMomentum m_tracker;
     Coord2f m_last{0, 0};
 
     uint32_t m_renders = 0;
-    float m_shown[4] = {-1, -1, -1, -1};
+    float m_shownYaw = -1;
     bool m_dirty = true;
 };
 

@@ -96,9 +96,8 @@ TEST(HdPaperDoll, AFlingKeepsTurningAndSlowsUntilItStops) {
 }
 
 // The town clothes are never forced (a page may ask: refused and logged),
-// nor a state past the follow state; the others are taken and told once.
-// Ignoring the transformation takes a followed or transformed look back
-// to armour; a reset follows the character again.
+// nor a state past the follow state; the others are taken and told once;
+// a reset follows the character again.
 TEST(HdPaperDoll, TheOutfitStatesItTakesAndRefuses) {
     Listened l;
     EXPECT_EQ(l.doll.OutfitState(), HD_PAPER_DOLL_OUTFIT_FOLLOW);
@@ -114,11 +113,7 @@ TEST(HdPaperDoll, TheOutfitStatesItTakesAndRefuses) {
     EXPECT_TRUE(l.doll.SetOutfitState(HD_PAPER_DOLL_OUTFIT_SHAPESHIFT));
     EXPECT_TRUE(l.doll.SetOutfitState(HD_PAPER_DOLL_OUTFIT_SHAPESHIFT));
     EXPECT_EQ(l.heard.states, std::vector<uint32_t>{HD_PAPER_DOLL_OUTFIT_SHAPESHIFT});
-    l.doll.SetFollowTransformation(false);
-    EXPECT_EQ(l.doll.OutfitState(), HD_PAPER_DOLL_OUTFIT_ARMOR);
-    EXPECT_NE(l.doll.State() & HD_PAPER_DOLL_STATE_IGNORE_TRANSFORMATION, 0u);
-    l.doll.SetFollowTransformation(true);
-    EXPECT_EQ(l.doll.State() & HD_PAPER_DOLL_STATE_IGNORE_TRANSFORMATION, 0u);
+    EXPECT_TRUE(l.doll.SetOutfitState(HD_PAPER_DOLL_OUTFIT_ARMOR));
     l.doll.ResetPreview();
     l.doll.FollowCharacterOutfit();
     EXPECT_EQ(l.heard.states, (std::vector<uint32_t>{HD_PAPER_DOLL_OUTFIT_SHAPESHIFT, HD_PAPER_DOLL_OUTFIT_ARMOR,
