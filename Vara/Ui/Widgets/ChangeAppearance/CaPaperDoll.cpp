@@ -295,11 +295,9 @@ void CaPaperDoll::OnArrange(FrameArrangeRecord* record) {
 // own figure, so the race's display factor is not applied twice), turned
 // with the rotation child.
 void CaPaperDoll::Render() {
-    bool fresh = false;
-    IModel* model = m_figure.Model(Token64(CHAR_APPEARANCE_DOLL_IDLE), &fresh);
+    IModel* model = m_figure.Model(Token64(CHAR_APPEARANCE_DOLL_IDLE), &m_dirty);
     if (!model)
         return;
-    m_dirty |= fresh;
     if (m_figure.composite->IsReady() && model->IsLoaded()) {
         const float factor = CaPaperDollFraming(m_appearance[CHAR_APPEARANCE_INDEX_RACE]).displayFactor;
         const float pose[3] = {DisplayScale() / factor, Closeness(), Rotation()};

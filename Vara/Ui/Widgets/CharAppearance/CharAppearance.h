@@ -360,7 +360,7 @@ struct CharAppearanceDollFigure {
     void Release(CharAppearanceDollStage& stage);
     // The composite's model (a reference the caller releases), null while
     // there is none. A model new to the figure starts the animation and
-    // sets *fresh.
+    // sets *fresh (which is left alone otherwise).
     IModel* Model(Token64 animation, bool* fresh);
     // Starts another animation on the model shown.
     void Play(Token64 animation);

@@ -562,7 +562,6 @@ void CharAppearanceDollFigure::Release(CharAppearanceDollStage& stage) {
 }
 
 IModel* CharAppearanceDollFigure::Model(Token64 animation, bool* fresh) {
-    *fresh = false;
     IModel* model = composite ? composite->GetModel() : nullptr;
     if (!model || model == placed)
         return model;

@@ -304,11 +304,9 @@ bool HdPaperDoll::FigureLoaded(IModel* model) const {
 // figure, seen through the preview's narrower lens from as much further
 // off, turned by the user's yaw.
 void HdPaperDoll::Render() {
-    bool fresh = false;
-    IModel* model = m_figure.Model(Token64(HD_PAPER_DOLL_IDLE), &fresh);
+    IModel* model = m_figure.Model(Token64(HD_PAPER_DOLL_IDLE), &m_dirty);
     if (!model)
         return;
-    m_dirty |= fresh;
     const bool reset = m_stage.DeviceWasReset(), changed = m_stage.TakeChanged();
     const bool turned = std::fabs(m_userYaw - m_shownYaw) > HD_DOLL_POSE_EPSILON;
     if (FigureLoaded(model) && (m_dirty || reset || changed || turned)) {
