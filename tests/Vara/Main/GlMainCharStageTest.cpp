@@ -1174,6 +1174,14 @@ TEST_F(GlMainWebPreview, TheOutfittersPageShowsHeroInThePreviewWearingTheChestIt
     doll->GetComposite()->GetComponentTokens(tokens);
     EXPECT_TRUE(tokens[9] == Token64("chesta")) << "the outfit's chest";
     EXPECT_TRUE(tokens[12] == Token64("starterlegs"));
+    // Hero's core stats go (148): the preview lets go of him and his
+    // figure and shows nothing; the page's calls then dress nothing.
+    ASSERT_TRUE(Feed(MsgPeerWriter(148).Packed(HERO).Bytes()));
+    EXPECT_EQ(doll->Character(), nullptr);
+    EXPECT_EQ(doll->GetComposite(), nullptr);
+    EXPECT_FALSE(doll->PreviewDef(m_looks.chestRecord));
+    Step();
+    GrDeviceEndFrame();
     FrameDestroy(view);
     Step();
     GrDeviceEndFrame();

@@ -371,10 +371,14 @@ private:
         const uint32_t doll = FrameGetChild(m_frameId, WB_VIEW_CHILD_CHARACTER);
         if (!doll)
             return;
-        // The page's bottom-left corner is the frame's lower one.
+        // The page's bottom-left corner is the frame's lower one; a page's
+        // rectangle far off the view stays within what a frame's place and
+        // size may take.
         const Coord2f low = UiPoint(m_previewRect.x0, m_previewRect.y1);
         const Coord2f high = UiPoint(m_previewRect.x1, m_previewRect.y0);
-        FrameSetRect(doll, Rect2f{low.x, low.y, high.x, high.y});
+        constexpr float REACH = SIZE_LIMIT / 2;
+        const auto limit = [](float v) { return v < -REACH ? -REACH : (v > REACH ? REACH : v); };
+        FrameSetRect(doll, Rect2f{limit(low.x), limit(low.y), limit(high.x), limit(high.y)});
     }
 
     // A page point (pixels, y downward) in the frame's units.

@@ -301,10 +301,12 @@ TEST_F(WbViewTest, TheSessionGoesToThePageBindingsAsItIs) {
 }
 
 // The preview over the page's rectangle (x, y, width, height in page
-// pixels, y downward) in the frame's units; a second show moves it; an
+// pixels, y downward) in the frame's units (one far off the view stays
+// within a frame's limits); a second show moves it; an
 // unknown item is logged and dresses nothing; the outfit calls reach it
 // (town clothes refused); hide destroys it.
 constexpr char PREVIEW_PAGE[] = R"HTML(<!DOCTYPE html><html><body><script>
+engine.call('CharacterShow', -9e6, 4e6, 9e6, 4e6);
 engine.call('CharacterShow', 20, 30, 100, 150);
 engine.call('CharacterShow', 40, 30, 100, 150);
 engine.call('CharacterSetPreviewItem', 424242);
