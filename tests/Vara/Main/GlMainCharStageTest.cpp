@@ -1131,6 +1131,12 @@ TEST_F(GlMainWebPreview, TheOutfittersPageShowsHeroInThePreviewWearingTheChestIt
                PageShows(view, 300, 4, 0x1e2633) && PageShows(view, 100, 100, 0x2a3648);
     })) << "the chest previewed, the figure loaded and the page drawn: "
         << testing::PrintToString(CLogCapture::Take());
+    // The page's input method calls were answered.
+    bool imeAnswered = false;
+    for (const std::string& line : CLogCapture::Take())
+        imeAnswered |= line.find("outfitter: the preview and the note field are asked for") != std::string::npos;
+    EXPECT_TRUE(imeAnswered);
+    EXPECT_NE(WbViewGetFlags(view) & WB_VIEW_FLAG_IME_WANTED, 0u);
     // Everything has loaded while the figure's clock stood: its idle takes
     // its first steps now, the same ones on every machine, and the preview
     // draws the first pose that shows the figure.
