@@ -146,6 +146,24 @@ void ConstCharItemFitsSlot(const void* item, uint32_t slot, uint32_t* fail) {
         *fail |= CHAR_EQUIP_FAIL_TYPE;
 }
 
+uint32_t ConstCharItemFirstSlot(const void* item) {
+    if (!item)
+        return CHAR_EQUIP_SLOTS;
+    for (uint32_t slot = 0; slot < CHAR_EQUIP_SLOTS; ++slot) {
+        uint32_t fail = 0;
+        ConstCharItemFitsSlot(item, slot, &fail);
+        if (!fail)
+            return slot;
+    }
+    return CHAR_EQUIP_SLOTS;
+}
+
+bool ConstCharItemIsClothing(const void* item) {
+    return item && EquipWord(item, ITEM_TYPE) == ITEM_TYPE_ARMOR &&
+           ContentArenaRange(EquipWord(item, ITEM_TYPE_DATA), ARMOR_DATA_NORMAL + 4) &&
+           TypeDataWord(item, ITEM_TYPE_DATA, ARMOR_DATA_NORMAL) == 0;
+}
+
 void ConstCharSkinUsable(const void* skin, uint32_t profession, const CharUseRestrictions& restrictions,
                          uint32_t* fail) {
     ASSERTMSG(skin, "skinDef");

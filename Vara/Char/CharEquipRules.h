@@ -51,6 +51,11 @@ bool ConstCharInventoryEquipmentCanBeHidden(uint32_t slot);
 void ConstCharItemUsable(const void* item, const void* skin, uint32_t level, uint32_t profession,
                          const CharUseRestrictions& restrictions, uint32_t* fail);
 void ConstCharItemFitsSlot(const void* item, uint32_t slot, uint32_t* fail);
+// The first equipment slot (0 to 59) an item record fits by its type,
+// CHAR_EQUIP_SLOTS (60) when none.
+uint32_t ConstCharItemFirstSlot(const void* item);
+// Whether an item record is armour of the town clothes.
+bool ConstCharItemIsClothing(const void* item);
 void ConstCharSkinUsable(const void* skin, uint32_t profession, const CharUseRestrictions& restrictions,
                          uint32_t* fail);
 void ConstCharSkinFitsSlot(const void* skin, uint32_t slot, uint32_t* fail);

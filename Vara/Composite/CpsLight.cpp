@@ -4,9 +4,23 @@
 
 #include "Engine/Gr/Dev/GrDev.h"
 
+namespace {
+constinit CpsLightRig s_published = CPS_LIGHT_BAKED;
+constinit float s_publishedScale[3] = {1, 1, 1};
+}  // namespace
+
+void CpsLightGetPublished(CpsLightRig* rig, float artScale[3]) {
+    *rig = s_published;
+    for (unsigned c = 0; c < 3; ++c)
+        artScale[c] = s_publishedScale[c];
+}
+
 void CpsLightPublish(const CpsLightRig& r, const float artScale[3]) {
     if (!GrDeviceIsAvailable())
         return;
+    s_published = r;
+    for (unsigned c = 0; c < 3; ++c)
+        s_publishedScale[c] = artScale[c];
     const float direction[4] = {r.toSun[0], r.toSun[1], r.toSun[2], 0};
     const float sun[4] = {r.sunColour[0], r.sunColour[1], r.sunColour[2], 0};
     const float ambient[4] = {r.ambient[0], r.ambient[1], r.ambient[2], 0};

@@ -38,3 +38,6 @@ inline constexpr CpsLightRig CPS_LIGHT_BAKED = {
 void CpsLightPublish(const CpsLightRig& rig, const float artScale[3]);
 // Sets the constants to the baked light, the art drawn as it was made.
 void CpsLightUseBaked();
+// The rig and art scale published last (the baked light, unscaled, before
+// any), for a scene of its own lit differently to put back.
+void CpsLightGetPublished(CpsLightRig* rig, float artScale[3]);

@@ -287,6 +287,49 @@ p { margin: 0; padding: 10px; }
 </style></head><body><p>Upgrades in progress: 1</p></body></html>
 )HTML";
 
+// The outfitter's page, for the in-game web view: the player's character
+// at the left in the game's preview, dressed in the starter chest (907) the
+// page shows at the right, whose tile asks for the game's item tooltip, and
+// a note field that takes text through the input method.
+inline constexpr uint32_t DATAGEN_WEB_OUTFITTER_PAGE = 605685;
+inline constexpr char DATAGEN_WEB_OUTFITTER_HTML[] = R"HTML(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><style>
+html, body { margin: 0; height: 100%; background: #1e2633; color: #f0e6c8; font: 14px sans-serif; overflow: hidden; }
+#stand { position: absolute; left: 12px; top: 12px; width: 180px; height: 240px; background: #2a3648;
+         border: 2px solid #c8a050; border-radius: 6px; }
+#wares { position: absolute; left: 210px; top: 12px; right: 12px; }
+h1 { margin: 0 0 8px; font-size: 17px; }
+.ware { height: 40px; margin-bottom: 8px; background: #34445c; border-left: 4px solid #c8a050; line-height: 40px;
+        padding-left: 10px; cursor: pointer; }
+#note { position: absolute; left: 210px; bottom: 12px; width: 150px; height: 24px; background: #101820;
+        border: 1px solid #7090c8; }
+</style></head><body>
+<div id="stand"></div>
+<div id="wares"><h1>Outfitter</h1><div class="ware" id="chest">Starter Chest</div><div class="ware" id="plain">Your own</div></div>
+<div id="note"></div>
+<script>
+engine.whenReady.then(function () {
+  // The game's preview over the stand, in the page's pixels.
+  var stand = document.getElementById('stand').getBoundingClientRect();
+  engine.call('CharacterShow', stand.left + 2, stand.top + 2, stand.width - 4, stand.height - 4);
+  engine.call('CharacterSetPreviewItem', 907);
+  var chest = document.getElementById('chest');
+  chest.addEventListener('mouseenter', function () { engine.call('ShowItemTooltip', 907, 'On the stand', ''); });
+  chest.addEventListener('mouseleave', function () { engine.call('HideItemTooltip'); });
+  chest.addEventListener('click', function () { engine.call('CharacterSetPreviewItem', 907); });
+  document.getElementById('plain').addEventListener('click', function () { engine.call('CharacterClearPreviewItems'); });
+  // The note field: the game's input method writes into it.
+  var note = document.getElementById('note').getBoundingClientRect();
+  engine.call('ImeEnable').then(function () {
+    return engine.call('ImeSetRectDim', { left: note.left, top: note.top, width: note.width, height: note.height });
+  }).then(function () { return engine.call('ImeSetText', ''); }).then(function () {
+    console.log('outfitter: the preview and the note field are asked for');
+  });
+  engine.on('ImeTextStore', function (store) { document.getElementById('note').textContent = store.text; });
+});
+</script></body></html>
+)HTML";
+
 inline std::vector<DataGenWebFile> DataGenWebFiles() {
     auto bytes = [](const char* text) {
         const auto* data = reinterpret_cast<const uint8_t*>(text);
@@ -298,5 +341,6 @@ inline std::vector<DataGenWebFile> DataGenWebFiles() {
             {DATAGEN_WEB_HUD_PAGE, bytes(DATAGEN_WEB_HUD_HTML)},
             {DATAGEN_WEB_GUILD_ADDON, bytes(DATAGEN_WEB_GUILD_ADDON_JSON)},
             {DATAGEN_WEB_ASSEMBLY_PAGE, bytes(DATAGEN_WEB_ASSEMBLY_HTML)},
-            {DATAGEN_WEB_UPGRADES_PAGE, bytes(DATAGEN_WEB_UPGRADES_HTML)}};
+            {DATAGEN_WEB_UPGRADES_PAGE, bytes(DATAGEN_WEB_UPGRADES_HTML)},
+            {DATAGEN_WEB_OUTFITTER_PAGE, bytes(DATAGEN_WEB_OUTFITTER_HTML)}};
 }

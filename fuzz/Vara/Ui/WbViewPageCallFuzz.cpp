@@ -28,10 +28,11 @@ const char16_t* const NAMES[] = {
     u"ImeEnable",        u"ImeDisable",          u"ImeSetRectDim",      u"ImeSetSelection",  u"ImeSetText",
     u"ShowItemTooltip",  u"HideItemTooltip",     u"ShowTextTooltip",    u"HideTextTooltip",  u"ChangeTab",
     u"SetLoading",       u"SetTextEncryptionKey", u"CharacterShow",     u"CharacterHide",    u"ShowItemContextMenu",
-    u"HideItemContextMenu", u"CharacterSetPreviewItem", u"HasBrowserCrashed", u"GetStats", u"nothing"};
+    u"HideItemContextMenu", u"CharacterSetPreviewItem", u"CharacterClearPreviewItems",
+    u"CharacterSetPreviewOutfit", u"CharacterClearPreviewOutfit", u"HasBrowserCrashed", u"GetStats", u"nothing"};
 const char16_t* const KEYS[] = {u"left", u"top", u"width", u"height", u"x", u"y", u"", u"LEFT"};
 const char16_t* const WORDS[] = {u"", u"hello", u"DodOrero", u"Exchange", u"RudiruvUzez", u"0x10", u"12",
-                                 u"\u00e9t\u00e9\u4e2d", u"coui://x", u"armor"};
+                                 u"\u00e9t\u00e9\u4e2d", u"coui://x", u"armor", u"clothing", u"shapeshift"};
 
 class CPromise final : public IWebPromise {
 public:

@@ -65,6 +65,19 @@
 #include "Vara/Ui/Widgets/CharSelect/CharSelectItem.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectModel.h"
 #include "Vara/Ui/Widgets/ChangeAppearance/CaPaperDoll.h"
+#include "Engine/TolmWeb/TwWebContext.h"
+#include "Vara/AgentView/AvCharClient.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
+#include "Vara/Main/MainPlayContexts.h"
+#include "Vara/Ui/Widgets/HeroDialog/HdPaperDoll.h"
+#include "Vara/Ui/Widgets/WebBrowser/WbView.h"
+#include "Vara/WebBrowser/VaraWeb.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
+#include "tools/DataGen/DataGen.h"
+#include "tools/DataGen/DataGenStarter.h"
+#include "tools/DataGen/DataGenWeb.h"
 
 namespace {
 
@@ -922,6 +935,262 @@ TEST_F(GlMainCharStage, HerosSelectPortraitIsDrawnIntoItsCellsTarget) {
     stage.Detach(composite);
     composite->Release();
     stage.Release();
+    CompositePoolShutdown();
+    CompositeDataUnload();
+}
+
+// ---- the in-game web view's character preview ----
+
+// The looks the views know armour by: the starter chest (907) wears the
+// starter set's chest, as the play's content names it.
+class CStarterLooks final : public AgentView::IAvCharContent {
+public:
+    const AgentView::AvItemDef* GetItemDef(const CharClient::CInvItemDef* def) override {
+        return def && def->record && def->record == chestRecord ? &chest : nullptr;
+    }
+    AgentView::AvItemDef chest;
+    const void* chestRecord = nullptr;
+};
+
+// The generated outfitter's page at its game address, as the web UI's
+// reader serves the build's pages.
+class COutfitterPage final : public IWebFileReader {
+public:
+    bool CanRead(const char16_t* address) override { return std::u16string(address) == u"file/605685.html"; }
+    void Read(const char16_t*, IWebLoadHandler* response) override {
+        response->OnData(DATAGEN_WEB_OUTFITTER_HTML, sizeof DATAGEN_WEB_OUTFITTER_HTML - 1);
+    }
+};
+
+// The stage's drawing with the content of the play (the generated starter
+// set), the character client's controlled Hero and the game's web context.
+class GlMainWebPreview : public CharCliLocalOn<GlMainCharStage> {
+protected:
+    // The device frame covers the preview's target (240 x 320).
+    static constexpr uint32_t WIDTH = 480, HEIGHT = 360;
+    static constexpr uint32_t HERO = 40;
+    void SetUp() override {
+        // The property context the character client makes takes the content.
+        ContentTestStartup();
+        CharCliLocalOn<GlMainCharStage>::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        FileStartup();
+        unsigned error = 0;
+        const std::u16string path = TestWide(m_root + "/Content.dat");
+        m_archive = FileArchiveOpen(path.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,
+                                    nullptr, nullptr, 1);
+        ASSERT_NE(m_archive, nullptr) << error;
+        FileSetDefaultArchive(m_archive);
+        CContentPackBuilder pack{0};
+        pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        DataGenFillStarterSet(&pack);
+        TArray<uint8_t> bytes;
+        ASSERT_TRUE(pack.Write(&bytes, 0, nullptr));
+        constexpr uint32_t PACK_FILE = 7000;
+        m_archive->Write(PACK_FILE, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
+        m_archive->Flush();
+        const std::u16string name = NameOf(PACK_FILE);
+        const char16_t* names[1] = {name.c_str()};
+        ASSERT_TRUE(ContentContext()->LoadCommonFrom(1, names, 0, nullptr));
+        m_looks.chestRecord = ContentContext()->FindByDataId(Content::CONTENT_TYPE_ITEM, DATAGEN_STARTER_CHEST_ITEM);
+        ASSERT_NE(m_looks.chestRecord, nullptr);
+        m_looks.chest.id = DATAGEN_STARTER_CHEST_ITEM;
+        m_looks.chest.compositePiece = Token64("starterchest");
+        AgentView::AvSetCharContent(&m_looks);
+        CharClient::CharSetWardrobeContent(&MainPlayWardrobeContent());
+        CharClient::CWardrobeMgr::ResetLatchesForTests();
+        // The view's indicators and errors are coded texts.
+        TextStartup();
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_texts);
+        m_cache = std::filesystem::temp_directory_path() / ("vl-gl-web-preview-" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_cache);
+        setenv("XDG_CACHE_HOME", m_cache.c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_web) {
+            m_web->RemoveFileReader(m_page);
+            VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
+        }
+        m_page->Release();
+        AgentView::AvSetCharContent(nullptr);
+        CharClient::CharSetWardrobeContent(nullptr);
+        CharCliLocalOn<GlMainCharStage>::TearDown();
+        TextSetSource(nullptr);
+        ContentReleaseCommon();
+        FileSetDefaultArchive(nullptr);
+        if (m_archive)
+            m_archive->Release();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_cache, ignored);
+    }
+    // One frame of the interface over the clear; the figure's animation
+    // advances by modelSeconds.
+    void Step(float modelSeconds = 0.0f) {
+        VaraWebUpdate();
+        m_assets.Finish();
+        CompositeAdvance();
+        GrTex2dAdvance();
+        GrMaterialAdvanceLoads();
+        ModelUpdate(0, modelSeconds, modelSeconds);
+        ModelAnimFrameSync();
+        FrameUpdate(0.02f, 0, 0);
+        GrDeviceSetRenderTarget(nullptr, true);
+        const uint32_t clear = 0xFF102040;
+        GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
+        FrameRender();
+    }
+    template <class F>
+    bool Until(F done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestScaledMs(60000));
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            Step();
+            GrDeviceEndFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+    // The page's own surface at a point, as RGB.
+    static bool PageShows(uint32_t view, unsigned x, unsigned y, uint32_t rgb) {
+        IWebBrowser* browser = WbViewGetBrowser(view);
+        std::vector<uint8_t> pixels(static_cast<size_t>(WIDTH) * HEIGHT * 4);
+        if (!browser || !browser->CopySurface(pixels.data(), WIDTH * 4, WIDTH, HEIGHT))
+            return false;
+        const uint8_t* at = &pixels[(static_cast<size_t>(y) * WIDTH + x) * 4];
+        return at[2] == ((rgb >> 16) & 0xFF) && at[1] == ((rgb >> 8) & 0xFF) && at[0] == (rgb & 0xFF);
+    }
+    IFileSystem* m_archive = nullptr;
+    IWebContext* m_web = nullptr;
+    COutfitterPage* m_page = [] {
+        auto* page = new COutfitterPage;
+        page->AddRef();
+        return page;
+    }();
+    CStarterLooks m_looks;
+    CTextMemorySource m_texts;
+    std::filesystem::path m_cache;
+};
+
+// The generated outfitter's page in the in-game web view asks for the
+// character preview over its stand and for the starter chest on it: the
+// controlled Hero in his wardrobe outfit, the chest in place of the
+// outfit's.
+//
+// The golden, 480 x 360: the page filling the screen, dark slate; at its
+// right the title "Outfitter" over two rows, "Starter Chest" and "Your
+// own", and the note field's dark box at the bottom; at its left the
+// stand, a gold-rimmed blue panel, and in it the game's preview of Hero,
+// full length, facing the viewer: dark hair, the starter chest's pale
+// shirt with grey shoulder plates, the outfit's brown trousers and dark
+// boots.
+TEST_F(GlMainWebPreview, TheOutfittersPageShowsHeroInThePreviewWearingTheChestItAsksFor) {
+    ASSERT_TRUE(ServeGameFiles());
+    // The page support every page of the game's context runs.
+    for (const DataGenWebFile& file : DataGenWebFiles())
+        m_assets.Add(NameOf(file.id), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
+    ASSERT_TRUE(Resize(WIDTH, HEIGHT));
+    FrameStartForClient(WIDTH, HEIGHT);
+    m_frameSystem = true;
+    FrameSetUiSize(static_cast<float>(WIDTH), static_cast<float>(HEIGHT), 1.0f);
+
+    CharClient::CCharacter* hero = JoinLocalPlayer(1, HERO);
+    ASSERT_NE(hero, nullptr);
+    std::string look(45, '\0');
+    look[7] = 3, look[16] = 1;
+    ASSERT_TRUE(Feed(MsgPeerWriter(147).Packed(HERO).Raw(look).Byte(80).Byte(0).Byte(1).Bytes()));
+    CharClient::CWardrobeMgr& wardrobe = hero->GetWardrobeMgr();
+    ASSERT_TRUE(wardrobe.UnlockOutfit(DATAGEN_OUTFIT_WAYFARER));
+    wardrobe.SetOutfitDyesFromServer({DATAGEN_DYE_CRIMSON, DATAGEN_DYE_COBALT, 0, 0});
+    ASSERT_TRUE(wardrobe.SetEquippedOutfit(DATAGEN_OUTFIT_WAYFARER));
+
+    m_web = VaraWebContextCreate(VARA_WEB_CONTEXT_UI);
+    ASSERT_NE(m_web, nullptr);
+    m_web->AddFileReader(m_page);
+    const uint32_t view = FrameCreate(FrameGetRootId(), 0, 5, WbViewProc, nullptr);
+    ASSERT_NE(view, 0u);
+    FrameSetPosSize(view, Coord2f{0, 0}, Coord2f{WIDTH, HEIGHT});
+    Step();
+    CLogCapture log;
+    ASSERT_TRUE(WbViewNavigate(view, u"coui://file/605685.html"));
+    HdPaperDoll* doll = nullptr;
+    ASSERT_TRUE(Until([&] { return (doll = HdPaperDollGet(FrameGetChild(view, WB_VIEW_CHILD_CHARACTER))) != nullptr; }))
+        << "the page asks for the preview: " << testing::PrintToString(CLogCapture::Take());
+    EXPECT_EQ(doll->Character(), hero) << "the controlled character";
+    // The stand's inside (14, 14, 180 x 240 page pixels) in the frame's
+    // units, whose y runs up.
+    const Rect2f at = FrameGetRect(doll->m_frameId);
+    EXPECT_FLOAT_EQ(at.x0, 14);
+    EXPECT_FLOAT_EQ(at.x1, 194);
+    EXPECT_FLOAT_EQ(at.y0, HEIGHT - 254.0f);
+    EXPECT_FLOAT_EQ(at.y1, HEIGHT - 14.0f);
+    ASSERT_TRUE(Until([&] {
+        CompositePlayer* composite = doll->GetComposite();
+        return doll->PreviewGarment(CHAR_APPEARANCE_ARMOR_CHEST) == Token64("starterchest") && composite &&
+               composite->IsReady() && !(doll->State() & HD_PAPER_DOLL_STATE_WAITING) &&
+               PageShows(view, 300, 4, 0x1e2633) && PageShows(view, 100, 100, 0x2a3648);
+    })) << "the chest previewed, the figure loaded and the page drawn: "
+        << testing::PrintToString(CLogCapture::Take());
+    // The page's input method calls were answered.
+    bool imeAnswered = false;
+    for (const std::string& line : CLogCapture::Take())
+        imeAnswered |= line.find("outfitter: the preview and the note field are asked for") != std::string::npos;
+    EXPECT_TRUE(imeAnswered);
+    EXPECT_NE(WbViewGetFlags(view) & WB_VIEW_FLAG_IME_WANTED, 0u);
+    // Everything has loaded while the figure's clock stood: its idle takes
+    // its first steps now, the same ones on every machine, and the preview
+    // draws the first pose that shows the figure.
+    for (int i = 0; i < 100 && !doll->HasPicture(); ++i) {
+        Step(0.04f);
+        GrDeviceEndFrame();
+    }
+    ASSERT_TRUE(doll->HasPicture()) << "the figure in the preview's picture";
+    Token64 tokens[COMPOSITE_COMPONENT_TYPES];
+    doll->GetComposite()->GetComponentTokens(tokens);
+    EXPECT_TRUE(tokens[9] == Token64("starterchest")) << "the previewed chest in place of the outfit's";
+    EXPECT_TRUE(tokens[12] == Token64("starterlegs")) << "the outfit's legs";
+    for (int i = 0; i < 30; ++i) {
+        Step();
+        GrDeviceEndFrame();
+    }
+    Step();
+    const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
+    GrDeviceEndFrame();
+    EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_MAIN_GOLDENS) + "/gl-web-preview.png", 2, 0.002,
+                                  "/tmp/vl-gl-web-preview-seen.png"));
+
+    // Dragging turns the figure (and the fling carries it on) and draws it
+    // again.
+    const uint32_t renders = doll->Renders();
+    doll->Press(0, Coord2f{100, 200});
+    doll->MoveTo(Coord2f{160, 200});
+    doll->Release(0);
+    Step();
+    EXPECT_GT(doll->UserYaw(), 60 * HD_PAPER_DOLL_YAW_PER_UNIT);
+    EXPECT_GT(doll->Renders(), renders);
+    // The armour set alone: the outfit is not worn and the previewed town
+    // clothes' chest does not suit it, so the underlayer covers the legs;
+    // the page's reset follows the character again, in its outfit's chest.
+    ASSERT_TRUE(doll->SetOutfitState(HD_PAPER_DOLL_OUTFIT_ARMOR));
+    doll->GetComposite()->GetComponentTokens(tokens);
+    EXPECT_FALSE(tokens[9] == Token64("starterchest"));
+    EXPECT_FALSE(tokens[9] == Token64("chesta"));
+    EXPECT_TRUE(tokens[12].IsValid() && !(tokens[12] == Token64("starterlegs"))) << "the lower underlayer";
+    doll->ResetPreview();
+    doll->GetComposite()->GetComponentTokens(tokens);
+    EXPECT_TRUE(tokens[9] == Token64("chesta")) << "the outfit's chest";
+    EXPECT_TRUE(tokens[12] == Token64("starterlegs"));
+    // Hero's core stats go (148): the preview lets go of him and his
+    // figure and shows nothing; the page's calls then dress nothing.
+    ASSERT_TRUE(Feed(MsgPeerWriter(148).Packed(HERO).Bytes()));
+    EXPECT_EQ(doll->Character(), nullptr);
+    EXPECT_EQ(doll->GetComposite(), nullptr);
+    EXPECT_FALSE(doll->PreviewDef(m_looks.chestRecord));
+    Step();
+    GrDeviceEndFrame();
+    FrameDestroy(view);
+    Step();
+    GrDeviceEndFrame();
     CompositePoolShutdown();
     CompositeDataUnload();
 }

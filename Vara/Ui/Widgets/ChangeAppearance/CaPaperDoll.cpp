@@ -12,12 +12,9 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimControl.h"
-#include "Vara/AgentView/AvCharClient.h"
 #include "Vara/Char/CharConst.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
-#include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliStats.h"
-#include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/Composite/CpsComposite.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
@@ -150,8 +147,7 @@ void CaPaperDoll::Rebuild() {
         FrameInvalidate(m_frameId);
 }
 
-// The figure is built once the doll has its stage (its frame): the same
-// race and sex update the composite in place, another makes a new one.
+// The figure is built once the doll has its stage (its frame).
 void CaPaperDoll::BuildModel() {
     if (!m_stage.scene)
         return;
@@ -159,74 +155,28 @@ void CaPaperDoll::BuildModel() {
         ReleaseModel();
         return;
     }
-    CompositeAppearance appearance;
-    ConstCharModelToComposite(m_desc, &appearance);
-    if (m_composite && m_compositeRace == m_desc.raceToken) {
-        m_composite->SetAppearance(appearance);
-        m_dirty = true;
-        return;
+    if (m_figure.Build(m_stage, m_desc, CA_PAPER_DOLL_COMPOSITE_FLAGS)) {
+        m_worn.Clear();
+        Dress();
     }
-    ReleaseModel();
-    m_composite = CompositeCreate(appearance, CA_PAPER_DOLL_COMPOSITE_FLAGS, Token64());
-    if (!m_composite)
-        return;
-    m_compositeRace = m_desc.raceToken;
-    m_stage.Attach(m_composite);
-    Dress();
     m_dirty = true;
 }
 
 void CaPaperDoll::ReleaseModel() {
-    if (m_placed)
-        m_placed->Release();
-    m_placed = nullptr;
     m_worn.Clear();
-    if (!m_composite)
-        return;
-    m_stage.Detach(m_composite);
-    m_composite->Release();
-    m_composite = nullptr;
+    m_figure.Release(m_stage);
 }
 
-// The character's wardrobe outfit while one is on show, in the outfit's
-// dyes; otherwise its armour, in its own dyes: what is equipped in the
-// armour indexes' equipment slots (the helm only while it is shown). Armour the
-// content names no composite armour for adds nothing. Where no chest or
-// leg piece shows, the default underlayers cover the figure.
 void CaPaperDoll::Dress() {
-    if (!m_composite)
+    if (!m_figure.composite)
         return;
-    for (const Token64& worn : m_worn)
-        m_composite->RemoveComponent(worn);
-    m_worn.Clear();
-    bool shown[CA_PAPER_DOLL_ARMOR_INDEXES] = {};
-    // A wardrobe outfit on show is worn instead of the armour.
-    CharAppearanceOutfitWorn outfit;
-    if (m_character && m_showEquipment &&
-        CharAppearanceWearOutfit(m_composite, m_character->GetWardrobeMgr(), m_showHelm, &m_worn, &outfit)) {
-        shown[CA_PAPER_DOLL_ARMOR_CHEST] = outfit.chestCovered;
-        shown[CA_PAPER_DOLL_ARMOR_LEGS] = outfit.legsCovered;
-    }
-    CharClient::CInventory* inventory =
-        m_character && m_showEquipment && !m_character->GetWardrobeMgr().IsOutfitShown() ? m_character->GetInventory()
-                                                                                        : nullptr;
-    if (inventory)
-        for (uint32_t index = 0; index < CA_PAPER_DOLL_ARMOR_INDEXES; ++index) {
-            if (index == CA_PAPER_DOLL_ARMOR_HELM && !m_showHelm)
-                continue;
-            const CharClient::CInvItem* item = inventory->GetEquippedItem(CA_PAPER_DOLL_ARMOR_SLOT[index]);
-            const AgentView::AvItemDef* def = item ? AgentView::AvCharContent()->GetItemDef(item->GetDef()) : nullptr;
-            if (!def || !def->compositePiece.IsValid())
-                continue;
-            CompositeChannelColors colors;
-            AgentView::AvCharContent()->GetItemDyes(item, colors.channel);
-            m_composite->SetComponent(def->compositePiece, colors);
-            m_worn.Add(def->compositePiece);
-            shown[index] = true;
-        }
-    CharAppearanceWearUnderlayers(m_composite, m_appearance[CHAR_APPEARANCE_INDEX_RACE],
-                                  m_appearance[CHAR_APPEARANCE_INDEX_SEX], shown[CA_PAPER_DOLL_ARMOR_CHEST],
-                                  shown[CA_PAPER_DOLL_ARMOR_LEGS], &m_worn);
+    CharAppearanceDressing dressing;
+    dressing.outfit = dressing.armor = m_showEquipment;
+    if (!m_showHelm)
+        dressing.bareSlots = uint64_t{1} << CHAR_APPEARANCE_ARMOR_SLOT[CHAR_APPEARANCE_ARMOR_HELM];
+    CharAppearanceDressCharacter(m_figure.composite, m_showEquipment ? m_character : nullptr,
+                                 m_appearance[CHAR_APPEARANCE_INDEX_RACE], m_appearance[CHAR_APPEARANCE_INDEX_SEX],
+                                 dressing, &m_worn);
     m_dirty = true;
 }
 
@@ -345,22 +295,10 @@ void CaPaperDoll::OnArrange(FrameArrangeRecord* record) {
 // own figure, so the race's display factor is not applied twice), turned
 // with the rotation child.
 void CaPaperDoll::Render() {
-    IModel* model = m_composite ? m_composite->GetModel() : nullptr;
+    IModel* model = m_figure.Model(Token64(CHAR_APPEARANCE_DOLL_IDLE), &m_dirty);
     if (!model)
         return;
-    if (model != m_placed) {
-        // A new model (the composite regrouped its parts) plays the idle.
-        if (m_placed)
-            m_placed->Release();
-        m_placed = model;
-        model->AddRef();
-        ModelAnimPlayDesc idle;
-        idle.Init(Token64(CHAR_APPEARANCE_DOLL_IDLE).Bits());
-        idle.flags = 0x80;
-        model->PlayAnimation(0, idle);
-        m_dirty = true;
-    }
-    if (m_composite->IsReady() && model->IsLoaded()) {
+    if (m_figure.composite->IsReady() && model->IsLoaded()) {
         const float factor = CaPaperDollFraming(m_appearance[CHAR_APPEARANCE_INDEX_RACE]).displayFactor;
         const float pose[3] = {DisplayScale() / factor, Closeness(), Rotation()};
         const bool reset = m_stage.DeviceWasReset(), changed = m_stage.TakeChanged();
@@ -394,14 +332,10 @@ void CaPaperDoll::Render() {
 // the dim rig. Nothing stands in while the figure loads.
 void CaPaperDoll::Draw(const Rect2f& r) {
     CtlArtBeginContent(m_frameId);
-    if (!m_hasModel || !m_stage.picture)
+    if (!m_hasModel)
         return;
-    const float w = r.x1 - r.x0, h = r.y1 - r.y0;
-    const float ratio = static_cast<float>(m_stage.size.x) / static_cast<float>(m_stage.size.y);
-    const float pw = w / h > ratio ? h * ratio : w, ph = pw / ratio;
-    const float x0 = r.x0 + (w - pw) / 2, y0 = r.y0 + (h - ph) / 2;
-    CharAppearanceDrawDollPicture(m_frameId, m_stage, 0, Rect2f{x0, y0, x0 + pw, y0 + ph}, CA_DOLL_PICTURE_FILE,
-                                  m_dim ? CA_DOLL_DIM_COLOR : 0xFFFFFFFF);
+    CharAppearanceDrawDollPictureFitted(m_frameId, m_stage, 0, r, CA_DOLL_PICTURE_FILE,
+                                        m_dim ? CA_DOLL_DIM_COLOR : 0xFFFFFFFF);
 }
 
 void CaPaperDoll::OnFrameMsg(uint32_t msgId, void* in, void*) {

@@ -34,13 +34,6 @@ constexpr Coord2f CA_PAPER_DOLL_BOUND_SIZE{900, 700};
 constexpr Coord2f CA_PAPER_DOLL_DEFAULT_SIZE{256, 256};
 // The texture the figure renders into (the bound size's proportions).
 constexpr Coord2u CA_PAPER_DOLL_TARGET_SIZE{450, 350};
-// The armour the doll wears: equipment slot of each armour index (the
-// helm is index 4, the aquatic helm's slot 0 takes its place in water).
-constexpr uint32_t CA_PAPER_DOLL_ARMOR_INDEXES = 7;
-constexpr uint32_t CA_PAPER_DOLL_ARMOR_SLOT[CA_PAPER_DOLL_ARMOR_INDEXES] = {1, 2, 3, 4, 5, 6, 7};
-constexpr uint32_t CA_PAPER_DOLL_ARMOR_HELM = 4;
-// The chest and the legs: where neither shows, the underlayers do.
-constexpr uint32_t CA_PAPER_DOLL_ARMOR_CHEST = 1, CA_PAPER_DOLL_ARMOR_LEGS = 5;
 
 struct CaDollVec3 {
     float x = 0, y = 0, z = 0;
@@ -100,7 +93,7 @@ public:
     // The composite building the figure (null before the frame is made or
     // for a look no model has), the armour it wears and how often the
     // figure was drawn into the doll's texture.
-    CompositePlayer* Composite() const { return m_composite; }
+    CompositePlayer* Composite() const { return m_figure.composite; }
     uint32_t ArmorWorn() const { return m_worn.Count(); }
     uint32_t Renders() const { return m_renders; }
     // One frame of dt seconds: the easing, then the next frame's targets.
@@ -120,6 +113,9 @@ private:
     void Draw(const Rect2f& r);
     void BuildModel();
     void ReleaseModel();
+    // The character's wardrobe outfit while one is on show, else its armour
+    // (the helm only while it is shown); the underlayers where neither
+    // covers the figure.
     void Dress();
     void Render();
 
@@ -131,11 +127,8 @@ private:
     bool m_hasModel = false;
     uint32_t m_modelsMade = 0;
     CaDollSmoothed m_offset, m_pivot, m_scale, m_rotation, m_closeness;
-    CompositePlayer* m_composite = nullptr;
-    // The composite's model playing the idle (a reference of its own).
-    IModel* m_placed = nullptr;
     CharAppearanceDollStage m_stage;
-    Token64 m_compositeRace;
+    CharAppearanceDollFigure m_figure;
     TArray<Token64> m_worn;
     uint32_t m_renders = 0;
     // The pose of the last picture; a new one is taken when it changes.

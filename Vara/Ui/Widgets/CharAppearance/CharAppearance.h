@@ -247,8 +247,46 @@ struct CharAppearanceOutfitWorn {
 namespace CharClient {
 class CWardrobeMgr;
 }
+// Equipment slots whose bit is set in bareSlots take no skin of the outfit.
 bool CharAppearanceWearOutfit(CompositePlayer* composite, const CharClient::CWardrobeMgr& wardrobe, bool showHelm,
-                              TArray<Token64>* worn, CharAppearanceOutfitWorn* out);
+                              TArray<Token64>* worn, CharAppearanceOutfitWorn* out, uint64_t bareSlots = 0);
+
+// ---- a character's figure dressed ----
+// The armour a doll wears: the equipment slot of each armour index (the
+// helm is index 4); the chest and the legs, where neither shows, take the
+// underlayers.
+constexpr uint32_t CHAR_APPEARANCE_ARMOR_INDEXES = 7;
+constexpr uint32_t CHAR_APPEARANCE_ARMOR_SLOT[CHAR_APPEARANCE_ARMOR_INDEXES] = {1, 2, 3, 4, 5, 6, 7};
+constexpr uint32_t CHAR_APPEARANCE_ARMOR_HELM = 4;
+constexpr uint32_t CHAR_APPEARANCE_ARMOR_CHEST = 1, CHAR_APPEARANCE_ARMOR_LEGS = 5;
+// The armour index of an equipment slot, CHAR_APPEARANCE_ARMOR_INDEXES for
+// a slot no armour index wears.
+uint32_t CharAppearanceArmorIndex(uint32_t equipSlot);
+
+// A garment of the composite in its colours (an invalid token: none).
+struct CharAppearanceGarment {
+    Token64 token;
+    CompositeChannelColors colors;
+};
+// What a character's figure wears: the wardrobe's shown outfit (with
+// outfit), else its equipped armour in its own dyes (with armor); garments
+// worn over an armour index instead of what the character has there; slots
+// left bare. Where no chest or leg garment shows, the underlayers do.
+struct CharAppearanceDressing {
+    bool outfit = true;
+    bool armor = true;
+    uint64_t bareSlots = 0;
+    CharAppearanceGarment over[CHAR_APPEARANCE_ARMOR_INDEXES];
+};
+namespace CharClient {
+class CCharacter;
+}
+// Takes the garments in worn off the composite and dresses it anew as the
+// dressing says, for the race and sex (the underlayers'); worn gets the
+// garments put on. Armour the content gives no composite look adds
+// nothing. A null character wears only the garments over it.
+void CharAppearanceDressCharacter(CompositePlayer* composite, CharClient::CCharacter* character, uint32_t race,
+                                  uint32_t sex, const CharAppearanceDressing& dressing, TArray<Token64>* worn);
 
 // What a doll is drawn with: a render scene its model joins, a camera on
 // that scene, the portrait light rig, the target it renders into (when a
@@ -303,6 +341,30 @@ struct CharAppearanceDollStage final : ICompositeNotify {
 // without a picture); file is what the frame's record names it by.
 void CharAppearanceDrawDollPicture(uint32_t frameId, const CharAppearanceDollStage& stage, uint32_t layer,
                                    const Rect2f& rect, uint32_t file, uint32_t color = 0xFFFFFFFF);
+// The same with the picture's proportions kept, centred in rect.
+void CharAppearanceDrawDollPictureFitted(uint32_t frameId, const CharAppearanceDollStage& stage, uint32_t layer,
+                                         const Rect2f& rect, uint32_t file, uint32_t color = 0xFFFFFFFF);
+
+// A doll's composite figure on its stage: made for a look, updated in
+// place while the race and sex stay, made anew for another.
+struct CharAppearanceDollFigure {
+    CompositePlayer* composite = nullptr;
+    // The composite's model playing the animation (a reference of its own).
+    IModel* placed = nullptr;
+    Token64 race;
+
+    // Builds the figure of the description on the stage (composite flags
+    // as CompositeCreate takes them); true when a new composite was made
+    // (the caller dresses it).
+    bool Build(CharAppearanceDollStage& stage, const CharModelDesc& desc, uint32_t flags);
+    void Release(CharAppearanceDollStage& stage);
+    // The composite's model (a reference the caller releases), null while
+    // there is none. A model new to the figure starts the animation and
+    // sets *fresh (which is left alone otherwise).
+    IModel* Model(Token64 animation, bool* fresh);
+    // Starts another animation on the model shown.
+    void Play(Token64 animation);
+};
 // The figure as the interface draws it: the target's pixels read back, the
 // figure's own made opaque (the character's materials leave the alpha
 // channel at 0), in a texture of their own. Null when the view caught less

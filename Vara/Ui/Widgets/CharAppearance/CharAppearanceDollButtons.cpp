@@ -29,6 +29,9 @@
 #include "Vara/Char/CharConst.h"
 #include "Vara/Char/CharCreation.h"
 #include "Vara/Char/CharEquipSlots.h"
+#include "Vara/AgentView/AvCharClient.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/Composite/Data/CpsData.h"
 #include "Vara/Param/Param.h"
@@ -444,14 +447,14 @@ constexpr uint32_t OUTFIT_SLOT_CHEST = 2, OUTFIT_SLOT_HELM = 5, OUTFIT_SLOT_LEGS
 }  // namespace
 
 bool CharAppearanceWearOutfit(CompositePlayer* composite, const CharClient::CWardrobeMgr& wardrobe, bool showHelm,
-                              TArray<Token64>* worn, CharAppearanceOutfitWorn* out) {
+                              TArray<Token64>* worn, CharAppearanceOutfitWorn* out, uint64_t bareSlots) {
     *out = CharAppearanceOutfitWorn{};
     if (!composite || !wardrobe.IsOutfitShown())
         return false;
     const uint64_t race = composite->GetRaceToken().Bits();
     for (uint32_t slot = OUTFIT_SLOT_FIRST; slot <= OUTFIT_SLOT_LAST; ++slot) {
         ASSERT(ConstCharEquipSlotIsOutfitSkin(slot));
-        if (slot == OUTFIT_SLOT_HELM && !showHelm)
+        if ((slot == OUTFIT_SLOT_HELM && !showHelm) || (bareSlots >> slot) & 1)
             continue;
         const uint32_t skinId = wardrobe.GetOutfitSkin(slot);
         CharSelectSkin skin;
@@ -475,6 +478,110 @@ bool CharAppearanceWearOutfit(CompositePlayer* composite, const CharClient::CWar
         out->legsCovered |= slot == OUTFIT_SLOT_LEGS;
     }
     return true;
+}
+
+uint32_t CharAppearanceArmorIndex(uint32_t equipSlot) {
+    for (uint32_t index = 0; index < CHAR_APPEARANCE_ARMOR_INDEXES; ++index)
+        if (CHAR_APPEARANCE_ARMOR_SLOT[index] == equipSlot)
+            return index;
+    return CHAR_APPEARANCE_ARMOR_INDEXES;
+}
+
+void CharAppearanceDressCharacter(CompositePlayer* composite, CharClient::CCharacter* character, uint32_t race,
+                                  uint32_t sex, const CharAppearanceDressing& dressing, TArray<Token64>* worn) {
+    if (!composite)
+        return;
+    for (const Token64& garment : *worn)
+        composite->RemoveComponent(garment);
+    worn->Clear();
+    // A garment worn over a slot keeps the slot's own look off it.
+    uint64_t bare = dressing.bareSlots;
+    for (uint32_t index = 0; index < CHAR_APPEARANCE_ARMOR_INDEXES; ++index)
+        if (dressing.over[index].token.IsValid())
+            bare |= uint64_t{1} << CHAR_APPEARANCE_ARMOR_SLOT[index];
+    const bool helm = !((bare >> CHAR_APPEARANCE_ARMOR_SLOT[CHAR_APPEARANCE_ARMOR_HELM]) & 1);
+    bool shown[CHAR_APPEARANCE_ARMOR_INDEXES] = {};
+    bool outfitShown = false;
+    if (character && dressing.outfit) {
+        CharAppearanceOutfitWorn outfit;
+        outfitShown = CharAppearanceWearOutfit(composite, character->GetWardrobeMgr(), helm, worn, &outfit, bare);
+        shown[CHAR_APPEARANCE_ARMOR_CHEST] = outfit.chestCovered;
+        shown[CHAR_APPEARANCE_ARMOR_LEGS] = outfit.legsCovered;
+    }
+    CharClient::CInventory* inventory = character && dressing.armor && !outfitShown ? character->GetInventory() : nullptr;
+    for (uint32_t index = 0; inventory && index < CHAR_APPEARANCE_ARMOR_INDEXES; ++index) {
+        if ((bare >> CHAR_APPEARANCE_ARMOR_SLOT[index]) & 1)
+            continue;
+        const CharClient::CInvItem* item = inventory->GetEquippedItem(CHAR_APPEARANCE_ARMOR_SLOT[index]);
+        const AgentView::AvItemDef* def = item ? AgentView::AvCharContent()->GetItemDef(item->GetDef()) : nullptr;
+        if (!def || !def->compositePiece.IsValid())
+            continue;
+        CompositeChannelColors colors;
+        AgentView::AvCharContent()->GetItemDyes(item, colors.channel);
+        composite->SetComponent(def->compositePiece, colors);
+        worn->Add(def->compositePiece);
+        shown[index] = true;
+    }
+    for (uint32_t index = 0; index < CHAR_APPEARANCE_ARMOR_INDEXES; ++index) {
+        const CharAppearanceGarment& over = dressing.over[index];
+        if (!over.token.IsValid())
+            continue;
+        composite->SetComponent(over.token, over.colors);
+        worn->Add(over.token);
+        shown[index] = true;
+    }
+    CharAppearanceWearUnderlayers(composite, race, sex, shown[CHAR_APPEARANCE_ARMOR_CHEST],
+                                  shown[CHAR_APPEARANCE_ARMOR_LEGS], worn);
+}
+
+bool CharAppearanceDollFigure::Build(CharAppearanceDollStage& stage, const CharModelDesc& desc, uint32_t flags) {
+    CompositeAppearance appearance;
+    ConstCharModelToComposite(desc, &appearance);
+    if (composite && race == desc.raceToken) {
+        composite->SetAppearance(appearance);
+        return false;
+    }
+    Release(stage);
+    composite = CompositeCreate(appearance, flags, Token64());
+    if (!composite)
+        return false;
+    race = desc.raceToken;
+    stage.Attach(composite);
+    return true;
+}
+
+void CharAppearanceDollFigure::Release(CharAppearanceDollStage& stage) {
+    if (placed)
+        placed->Release();
+    placed = nullptr;
+    if (!composite)
+        return;
+    stage.Detach(composite);
+    composite->Release();
+    composite = nullptr;
+}
+
+IModel* CharAppearanceDollFigure::Model(Token64 animation, bool* fresh) {
+    IModel* model = composite ? composite->GetModel() : nullptr;
+    if (!model || model == placed)
+        return model;
+    // A new model (the composite regrouped its parts) plays the animation.
+    if (placed)
+        placed->Release();
+    placed = model;
+    model->AddRef();
+    Play(animation);
+    *fresh = true;
+    return model;
+}
+
+void CharAppearanceDollFigure::Play(Token64 animation) {
+    if (!placed)
+        return;
+    ModelAnimPlayDesc play;
+    play.Init(animation.Bits());
+    play.flags = 0x80;
+    placed->PlayAnimation(0, play);
 }
 
 void CCharAppearanceDollButton::BuildModel() {

@@ -480,3 +480,16 @@ void CharAppearanceDrawDollPicture(uint32_t frameId, const CharAppearanceDollSta
     CtlArtAddMaterialQuad(frameId, &params, 2, file, material);
     material->Release();
 }
+
+void CharAppearanceDrawDollPictureFitted(uint32_t frameId, const CharAppearanceDollStage& stage, uint32_t layer,
+                                         const Rect2f& rect, uint32_t file, uint32_t color) {
+    if (!stage.picture || !stage.size.x || !stage.size.y)
+        return;
+    const float w = rect.x1 - rect.x0, h = rect.y1 - rect.y0;
+    if (!(w > 0) || !(h > 0))
+        return;
+    const float ratio = static_cast<float>(stage.size.x) / static_cast<float>(stage.size.y);
+    const float pw = w / h > ratio ? h * ratio : w, ph = pw / ratio;
+    const float x0 = rect.x0 + (w - pw) / 2, y0 = rect.y0 + (h - ph) / 2;
+    CharAppearanceDrawDollPicture(frameId, stage, layer, Rect2f{x0, y0, x0 + pw, y0 + ph}, file, color);
+}

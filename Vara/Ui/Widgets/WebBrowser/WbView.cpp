@@ -26,7 +26,9 @@
 #include "Vara/Ui/Services/WebUi/WuInt.h"
 #include "Vara/Ui/Services/WebUi/WuPage.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
+#include "Vara/Ui/Widgets/HeroDialog/HdPaperDoll.h"
 #include "Vara/Ui/Widgets/WebView/WbAddressPanel.h"
 #include "Vara/WebBrowser/VaraWeb.h"
 
@@ -39,6 +41,7 @@ constexpr float IME_TIMER_SECONDS = 0.5f;
 constexpr float LOADING_TEXT_TOP = 170;
 constexpr uint32_t LOADING_STYLES = 16, IME_WINDOW_STYLES = 20;
 constexpr uint32_t LOADING_TEXT_PLACEMENT = 274;
+constexpr uint32_t PREVIEW_STYLES = 48;
 // The system input method's states as the view asks for them.
 constexpr uint32_t IME_STATE_OFF = 0, IME_STATE_ON = 1, IME_STATE_CLOSE_CANDIDATES = 2, IME_STATE_COMMIT = 5;
 constexpr const char16_t* LOAD_ERROR_DEFAULT = u"There was an error loading content. Please try again.";
@@ -69,7 +72,8 @@ const void* ItemDef(int32_t itemId) { return WebUiItemDefById(itemId); }
 class CWbView final : public CCtlController,
                       public IWebBrowserNotify,
                       public VaraWeb::IBrowserHost,
-                      public IWebUiTooltipHost {
+                      public IWebUiTooltipHost,
+                      public IHdPaperDollNotify {
 public:
     void OnCreate(void*) override {
         m_url = ABOUT_BLANK;
@@ -140,6 +144,7 @@ public:
         }
         if (const uint32_t spinner = FrameGetChild(m_frameId, WB_VIEW_CHILD_LOADING_ANIMATION))
             FrameSetRect(spinner, record->content);
+        PlacePreview();
         if (const uint32_t menu = FrameGetChild(m_frameId, WB_VIEW_CHILD_CONTEXT_MENU))
             FrameSetPosSize(menu, FrameGetPos(menu), FrameGetNativeSize(menu));
         if (const uint32_t error = FrameGetChild(m_frameId, WB_VIEW_CHILD_ERROR)) {
@@ -280,17 +285,43 @@ public:
     void ShowNetErrorBasic(IWebBrowser*, uint16_t error, uint16_t product, uint16_t module, uint16_t line) override {
         LogPrintfA(LOG_ERROR, "OnErrorShowNetBasic: page network error %u (%u, %u, %u)", error, product, module, line);
     }
-    // The character preview belongs to the hero panel's paper doll, which
-    // this client does not have: the page's preview calls change nothing.
-    void HideCharacterPreview(IWebBrowser*) override {}
-    void ShowCharacterPreview(IWebBrowser*, float, float, float, float) override {}
-    void SetPreviewItem(IWebBrowser*, uint32_t itemId) override {
-        if (!ItemDef(static_cast<int32_t>(itemId)))
-            LogPrintfA(LOG_DEBUG, "Could not find itemDef with itemDataId %u. Cannot equip on character.", itemId);
+    // The character preview over the page's rectangle (page pixels), the
+    // controlled character in it; the page's calls dress it.
+    void HideCharacterPreview(IWebBrowser*) override { DestroyChild(WB_VIEW_CHILD_CHARACTER); }
+    void ShowCharacterPreview(IWebBrowser*, float left, float top, float right, float bottom) override {
+        for (const float v : {left, top, right, bottom})
+            if (!WebUiCoordValid(v))
+                return;
+        // A rectangle of negative size is taken by its corners.
+        m_previewRect = Rect2f{left < right ? left : right, top < bottom ? top : bottom, left < right ? right : left,
+                               top < bottom ? bottom : top};
+        if (!Preview())
+            if (HdPaperDoll* doll = CtlInstanceCreateChild<HdPaperDoll>(
+                    m_frameId, PREVIEW_STYLES, WB_VIEW_CHILD_CHARACTER, static_cast<IHdPaperDollNotify*>(this)))
+                doll->SetCharacter(CharClientControlled());
+        PlacePreview();
     }
-    void ClearPreviewItems(IWebBrowser*) override {}
-    void SetPreviewOutfit(IWebBrowser*, unsigned) override {}
-    void ClearPreviewOutfit(IWebBrowser*) override {}
+    void SetPreviewItem(IWebBrowser*, uint32_t itemId) override {
+        const void* def = ItemDef(static_cast<int32_t>(itemId));
+        if (!def) {
+            LogPrintfA(LOG_DEBUG, "Could not find itemDef with itemDataId %u. Cannot equip on character.", itemId);
+            return;
+        }
+        if (HdPaperDoll* doll = Preview())
+            doll->PreviewDef(def);
+    }
+    void ClearPreviewItems(IWebBrowser*) override {
+        if (HdPaperDoll* doll = Preview())
+            doll->ResetPreview();
+    }
+    void SetPreviewOutfit(IWebBrowser*, unsigned outfit) override {
+        if (HdPaperDoll* doll = Preview())
+            doll->SetOutfitState(outfit);
+    }
+    void ClearPreviewOutfit(IWebBrowser*) override {
+        if (HdPaperDoll* doll = Preview())
+            doll->FollowCharacterOutfit();
+    }
     void ChangeTab(IWebBrowser*, unsigned tab) override {
         // The store's three tabs; the bindings refuse any other.
         if (tab >= VaraWeb::WEBPAGE_TABS)
@@ -334,6 +365,22 @@ public:
     std::string m_url;
 
 private:
+    HdPaperDoll* Preview() const { return HdPaperDollGet(FrameGetChild(m_frameId, WB_VIEW_CHILD_CHARACTER)); }
+    // The preview at the page's rectangle, in the frame's units.
+    void PlacePreview() {
+        const uint32_t doll = FrameGetChild(m_frameId, WB_VIEW_CHILD_CHARACTER);
+        if (!doll)
+            return;
+        // The page's bottom-left corner is the frame's lower one; a page's
+        // rectangle far off the view stays within what a frame's place and
+        // size may take.
+        const Coord2f low = UiPoint(m_previewRect.x0, m_previewRect.y1);
+        const Coord2f high = UiPoint(m_previewRect.x1, m_previewRect.y0);
+        constexpr float REACH = SIZE_LIMIT / 2;
+        const auto limit = [](float v) { return v < -REACH ? -REACH : (v > REACH ? REACH : v); };
+        FrameSetRect(doll, Rect2f{limit(low.x), limit(low.y), limit(high.x), limit(high.y)});
+    }
+
     // A page point (pixels, y downward) in the frame's units.
     Coord2f UiPoint(float x, float y) const {
         const float s = FrameGetUiScale();
@@ -624,6 +671,8 @@ private:
     float m_width = 0, m_height = 0;
     uint32_t m_imeMode = 0;
     Rect2f m_imeRect{0, 0, 0, 0};
+    // The preview's rectangle as the page gave it (pixels, y downward).
+    Rect2f m_previewRect{0, 0, 0, 0};
     WebUiRange m_selection;
     TString<char16_t> m_imeText{u""};
 };

@@ -2,9 +2,9 @@
 // The in-game web view: one browser view of the game's in-game web context
 // drawn as a frame's content, with the mouse, keys and input method handed
 // to the page, the game's page functions bound on it (item tooltips, item
-// menus, loading and error indicators) and the page's crashes survived by
-// reloading. The web view dialog (dialog 2) shows one under an address
-// panel. Client context thread only.
+// menus, the character preview, loading and error indicators) and the
+// page's crashes survived by reloading. The web view dialog (dialog 2)
+// shows one under an address panel. Client context thread only.
 //
 // What a view loads is the web layer's rule: coui:// pages, about:blank and
 // the https hosts the context allows; any other address (file:, javascript:,
@@ -25,6 +25,7 @@ enum WbViewChild : uint32_t {
     WB_VIEW_CHILD_TOOLTIP = 1,
     WB_VIEW_CHILD_LOADING_ANIMATION = 3,
     WB_VIEW_CHILD_LOADING_TEXT = 4,
+    WB_VIEW_CHILD_CHARACTER = 5,
     WB_VIEW_CHILD_CONTEXT_MENU = 6,
     WB_VIEW_CHILD_IME_CANDIDATES = 7,
     WB_VIEW_CHILD_IME_COMPOSITION = 8,

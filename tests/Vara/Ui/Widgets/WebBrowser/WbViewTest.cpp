@@ -2,7 +2,8 @@
 // load only when the web layer allows them, crashes reload the page six
 // times within the window, the loading indicator waits 0.4 s, and the
 // page's input-method calls clamp the selection and refuse what lacks
-// arguments, and a game page files its text key.
+// arguments, and a game page files its text key; the page's character
+// preview stands over the rectangle it names and takes its calls.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "Engine/TolmWeb/TwWebContext.h"
 #include "Engine/TolmWeb/TwWebJson.h"
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
+#include "Vara/Ui/Widgets/HeroDialog/HdPaperDoll.h"
 #include "Vara/Ui/Widgets/WebBrowser/WbView.h"
 #include "Vara/Ui/Widgets/WebView/WbAddressPanel.h"
 #include "Vara/WebBrowser/VaraWeb.h"
@@ -339,6 +341,77 @@ TEST_F(WbViewTest, OnlyAGamePageFilesATextKeyAndTheKeyIsNeverLogged) {
     for (const char* secret : {"5EC12E7AB9", "5ec12e7ab9", "406967974585"})
         EXPECT_EQ(logged.find(secret), std::string::npos) << logged;
     TextSetStringKey(TEXT, 0);
+    FrameDestroy(view);
+    Pump();
+}
+
+// The preview over the page's rectangle (x, y, width, height in page
+// pixels, y downward) in the frame's units (one far off the view stays
+// within a frame's limits); a second show moves it; an
+// unknown item is logged and dresses nothing; the outfit calls reach it
+// (town clothes refused); hide destroys it.
+constexpr char PREVIEW_PAGE[] = R"HTML(<!DOCTYPE html><html><body><script>
+engine.call('CharacterShow', -9e6, 4e6, 9e6, 4e6);
+engine.call('CharacterShow', 20, 30, 100, 150);
+engine.call('CharacterShow', 40, 30, 100, 150);
+engine.call('CharacterSetPreviewItem', 424242);
+engine.call('CharacterSetPreviewOutfit', 'shapeshift');
+engine.call('CharacterSetPreviewOutfit', 'clothing');
+engine.on('hideNow', function () {
+  engine.call('CharacterClearPreviewOutfit');
+  engine.call('CharacterHide');
+  engine.call('report', 'hidden');
+});
+engine.call('report', 'shown');
+</script></body></html>)HTML";
+
+TEST_F(WbViewTest, ThePagesCharacterPreviewStandsOverItsRectangleAndTakesItsCalls) {
+    m_pages->pages[u"preview.html"] = PREVIEW_PAGE;
+    const uint32_t view = MakeView();
+    static std::string s_report;
+    s_report.clear();
+    WbViewGetBrowser(view)->GetBinder()->BindCallback(
+        u"report",
+        [](void*, TwWebArray* args) {
+            TString<char16_t> text;
+            if (args && args->GetString(0, &text)) {
+                TString<char> utf8;
+                utf8.AssignToUtf8(text.Str());
+                s_report = utf8.Str();
+            }
+        },
+        nullptr);
+    CLogCapture log;
+    ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/preview.html"));
+    ASSERT_TRUE(PumpUntil([&] { return s_report == "shown"; }));
+    const uint32_t frame = FrameGetChild(view, WB_VIEW_CHILD_CHARACTER);
+    HdPaperDoll* doll = HdPaperDollGet(frame);
+    ASSERT_NE(doll, nullptr);
+    // The view is 320 x 200: page x 40 .. 140, y 30 .. 180 is UI y 20 .. 170.
+    const Rect2f at = FrameGetRect(frame);
+    EXPECT_FLOAT_EQ(at.x0, 40);
+    EXPECT_FLOAT_EQ(at.x1, 140);
+    EXPECT_FLOAT_EQ(at.y0, 20);
+    EXPECT_FLOAT_EQ(at.y1, 170);
+    EXPECT_EQ(doll->OutfitState(), 3u) << "shapeshift taken, clothing refused";
+    bool unknown = false, refused = false;
+    for (const std::string& line : CLogCapture::Take()) {
+        unknown |= line.find("Could not find itemDef with itemDataId 424242. Cannot equip on character.") !=
+                   std::string::npos;
+        refused |= line.find("outfit state 1 refused") != std::string::npos;
+    }
+    EXPECT_TRUE(unknown);
+    EXPECT_TRUE(refused);
+    // The view's new size keeps the preview on the page's rectangle.
+    FrameSetPosSize(view, Coord2f{10, 10}, Coord2f{320, 300});
+    Pump();
+    EXPECT_FLOAT_EQ(FrameGetRect(frame).y0, 120);
+
+    s_report.clear();
+    TRef<TwWebArray> none = TwWebNewArray();
+    WbViewGetBrowser(view)->GetBinder()->TriggerEvent(u"hideNow", none.Get());
+    ASSERT_TRUE(PumpUntil([&] { return s_report == "hidden"; }));
+    EXPECT_EQ(FrameGetChild(view, WB_VIEW_CHILD_CHARACTER), 0u);
     FrameDestroy(view);
     Pump();
 }
