@@ -530,13 +530,27 @@ bool GrabWindow(const GameWindow& window, const std::string& file, Picture* out)
     return true;
 }
 
-// The mean difference of the channels, 0 to 255.
+// The mean difference of the channels, 0 to 255, over the means of 16 x 16
+// blocks: the picture's compression and the grass and figures that move a
+// few pixels between two frames fall within a block, a wrong or stale
+// picture does not.
 double MeanDifference(const Picture& a, const Picture& b) {
+    constexpr int BLOCK = 16;
     double sum = 0;
-    for (size_t i = 0; i < a.rgb.size(); ++i)
-        for (unsigned shift = 0; shift < 24; shift += 8)
-            sum += std::abs(static_cast<int>((a.rgb[i] >> shift) & 0xff) - static_cast<int>((b.rgb[i] >> shift) & 0xff));
-    return sum / (3.0 * static_cast<double>(a.rgb.size()));
+    size_t blocks = 0;
+    const int height = static_cast<int>(a.height), width = static_cast<int>(a.width);
+    for (int by = 0; by + BLOCK <= height; by += BLOCK)
+        for (int bx = 0; bx + BLOCK <= width; bx += BLOCK, ++blocks)
+            for (unsigned shift = 0; shift < 24; shift += 8) {
+                int difference = 0;
+                for (int y = by; y < by + BLOCK; ++y)
+                    for (int x = bx; x < bx + BLOCK; ++x) {
+                        const size_t i = static_cast<size_t>(y) * a.width + static_cast<size_t>(x);
+                        difference += static_cast<int>((a.rgb[i] >> shift) & 0xff) - static_cast<int>((b.rgb[i] >> shift) & 0xff);
+                    }
+                sum += std::abs(difference) / static_cast<double>(BLOCK * BLOCK);
+            }
+    return blocks ? sum / (3.0 * static_cast<double>(blocks)) : 0;
 }
 
 }  // namespace
