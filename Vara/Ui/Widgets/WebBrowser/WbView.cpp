@@ -376,7 +376,7 @@ private:
         // size may take.
         const Coord2f low = UiPoint(m_previewRect.x0, m_previewRect.y1);
         const Coord2f high = UiPoint(m_previewRect.x1, m_previewRect.y0);
-        constexpr float REACH = SIZE_LIMIT / 2;
+        constexpr float REACH = ::SIZE_LIMIT / 2;  // the frame's limit
         const auto limit = [](float v) { return v < -REACH ? -REACH : (v > REACH ? REACH : v); };
         FrameSetRect(doll, Rect2f{limit(low.x), limit(low.y), limit(high.x), limit(high.y)});
     }
