@@ -102,8 +102,8 @@ protected:
     static uint32_t Uid(const void* record) {
         return record ? BytesLoadLe32(static_cast<const uint8_t*>(record) + ContentSchema::RECORD_UID) : 0;
     }
-    // The pieces the picker draws over its rectangle.
-    static uint32_t MarkerPieces(const CQlSquadIconPicker* picker) {
+    // The quads the picker draws over its rectangle.
+    static uint32_t MarkerQuads(const CQlSquadIconPicker* picker) {
         FrameContentRecord content{{40, 40}, {0, 0, 40, 40}, 0, 0};
         FrameMsgSend(FrameFromId(picker->m_frameId), FRAME_MSG_CONTENT, &content, nullptr);
         uint32_t count = 0;
@@ -127,7 +127,7 @@ TEST_F(QlSquadIconPickerTest, ACellOfTheGridChoosesTheIconWhichASecondPopupKeeps
     EXPECT_EQ(std::u16string(UiContextGetSquadIcon()), ICON_NAMES[0]);
     const uint32_t cell = FrameGetChild(picker->m_frameId, QL_SQUAD_PICKER_CHILD_CELL);
     EXPECT_TRUE(FrameIsShown(FrameGetChild(cell, QL_SQUAD_CELL_CHILD_IMAGE)));
-    EXPECT_EQ(MarkerPieces(picker), 1u);
+    EXPECT_EQ(MarkerQuads(picker), 1u);
 
     // A press opens the grid, one cell per icon, the current one marked.
     ASSERT_TRUE(picker->Open());
@@ -164,7 +164,7 @@ TEST_F(QlSquadIconPickerTest, OneIconDrawsNoMarkerAndOpensNoGrid) {
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->GetIconCount(), 1u);
     EXPECT_EQ(Uid(picker->GetSelected()), ICON_FIRST);
-    EXPECT_EQ(MarkerPieces(picker), 0u);
+    EXPECT_EQ(MarkerQuads(picker), 0u);
     EXPECT_FALSE(picker->Open());
     EXPECT_FALSE(picker->GetGrid());
 }
