@@ -216,6 +216,9 @@ const char16_t* CContext::GetEmail() const { return TextOf(m_email); }
 const char* CContext::GetCligateName() const { return TextOf(m_cligateName); }
 const char16_t* CContext::GetProvider() const { return TextOf(m_provider); }
 
+const char16_t* CContext::GetSquadIcon() const { return TextOf(m_squadIcon); }
+void CContext::SetSquadIcon(const char16_t* name) { UiCopyText(&m_squadIcon, name ? name : u""); }
+
 void CContext::SetEmail(const char16_t* email) {
     ASSERTMSG(email, "email");
     if (std::u16string_view(GetEmail()) == email)
@@ -472,6 +475,12 @@ void CContext::ClearUiFlagOverride(unsigned flag) {
 }  // namespace Ui
 
 Ui::CContext* UiContextGet() { return Ui::s_context; }
+
+const char16_t* UiContextGetSquadIcon() { return Ui::s_context ? Ui::s_context->GetSquadIcon() : u""; }
+void UiContextSetSquadIcon(const char16_t* name) {
+    if (Ui::s_context)
+        Ui::s_context->SetSquadIcon(name);
+}
 
 namespace {
 // The content guide keeps its override guide in the content-direction

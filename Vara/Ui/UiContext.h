@@ -235,6 +235,10 @@ public:
 
     // Remembered login.
     const char16_t* GetEmail() const;
+    // The commander icon last chosen for a new squad (its content record's
+    // name; empty for none). Kept for the session, never stored.
+    const char16_t* GetSquadIcon() const;
+    void SetSquadIcon(const char16_t* name);
     void SetEmail(const char16_t* email);
     const char* GetCligateName() const;
     void SetCligateName(const char* hostname);
@@ -392,6 +396,7 @@ private:
     TTagList<IUiManagerNotify> m_notify;
     uint32_t m_uiScale = 0;
     TArray<char16_t> m_email;
+    TArray<char16_t> m_squadIcon;
     TArray<char> m_cligateName;
     TArray<char16_t> m_provider;
     uint32_t m_varaDatacenter = 0;
@@ -440,6 +445,9 @@ private:
 
 // The one UI context (made by UiStartup).
 Ui::CContext* UiContextGet();
+// The context's chosen squad icon (empty without a context).
+const char16_t* UiContextGetSquadIcon();
+void UiContextSetSquadIcon(const char16_t* name);
 // Makes the context; its teardown destroys it.
 void UiStartup();
 // Tests: a fresh context and empty hooks.

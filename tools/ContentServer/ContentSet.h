@@ -381,8 +381,9 @@ constexpr uint32_t CONTENT_SET_MARKER_BANG = 7702;
 // shown on every floor (bit 19).
 constexpr uint32_t CONTENT_SET_MARKER_COMMANDER = 7710;
 constexpr uint32_t CONTENT_SET_MARKER_COMMANDER_FLAGS = (1u << 24) | (1u << 19);
-// The one commander icon (content type 121, by uid) a new squad is made
-// under: the record of the default icon's Guid, naming the commander's tag.
+// The commander icons (content type 121, by uid) a new squad is made
+// under: first the record of the default icon's Guid, naming the
+// commander's tag, then three more (7721-7723) naming group waypoints.
 constexpr uint32_t CONTENT_SET_SQUAD_ICON = 7720;
 // The squad's four group waypoints that a captain chooses from on the world
 // map: marker definitions under configuration rows 361, 355, 356 and 357,

@@ -1058,13 +1058,28 @@ void FillMarkers(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(tag + MD::ICON_WIDTH, ContentSetFloatBits(32.0f));
     pack->SetU32(tag + MD::ICON_HEIGHT, ContentSetFloatBits(32.0f));
     pack->SetU32(tag + MD::FILTER_TYPE, 0);
-    // The commander icon the party popup's squad section creates a squad
-    // under.
     Guid icon = {};
     GuidFromStr(Ui::QL_SQUAD_DEFAULT_ICON, &icon);
     pack->SetStandardTypeInfo(Ui::QL_SQUAD_CONTENT_TYPE_ICON);
-    pack->AddStandardRecord(Ui::QL_SQUAD_CONTENT_TYPE_ICON, global, &icon, CONTENT_SET_SQUAD_ICON, 0,
-                            u"Squads.Icons.Commander", nullptr);
+    // The commander icon the squad section starts from (the default icon's
+    // Guid, the commander's tag), then the others it offers, each naming a
+    // marker with art.
+    const struct {
+        const Guid* guid;
+        uint32_t uid, marker;
+        const char16_t* name;
+    } icons[] = {
+        {&icon, CONTENT_SET_SQUAD_ICON, CONTENT_SET_MARKER_COMMANDER, u"Squads.Icons.Commander"},
+        {nullptr, CONTENT_SET_SQUAD_ICON + 1, CONTENT_SET_MARKER_GROUP_FIRST, u"Squads.Icons.Mend"},
+        {nullptr, CONTENT_SET_SQUAD_ICON + 2, CONTENT_SET_MARKER_GROUP_FIRST + 1, u"Squads.Icons.Bolt"},
+        {nullptr, CONTENT_SET_SQUAD_ICON + 3, CONTENT_SET_MARKER_GROUP_FIRST + 3, u"Squads.Icons.Pelt"},
+    };
+    for (const auto& i : icons) {
+        const uint32_t at = pack->RecordOffset(
+            pack->AddStandardRecord(Ui::QL_SQUAD_CONTENT_TYPE_ICON, global, i.guid, i.uid, 0, i.name, nullptr,
+                                    ContentSchema::RECORD_HEADER_BYTES + Ui::QL_SQUAD_ICON_BYTES));
+        pack->SetU32(at + ContentSchema::RECORD_HEADER_BYTES + Ui::QL_SQUAD_ICON_MARKER, i.marker);
+    }
     // The group waypoints, each under its configuration row.
     constexpr uint32_t ICONS[4] = {CONTENT_SET_ICON_MEND, CONTENT_SET_ICON_BOLT, CONTENT_SET_ICON_FLARE,
                                    CONTENT_SET_ICON_PELT};

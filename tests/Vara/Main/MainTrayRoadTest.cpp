@@ -2,9 +2,9 @@
 // tools/tour-tray.txt): the hero button's hint closes by its key; the menu,
 // commerce, PvP and WvW buttons' clicks reach the dialog manager's toggles
 // (the game menu opens and closes, the other three have no window in this
-// build); the party popup's squad section leaves the player's squad and
-// creates one under the content's commander icon, which the game server
-// hears byte for byte; the game server's full bag and first trait point
+// build); the party popup's squad section leaves the player's squad, its
+// icon picker takes the second commander icon and the squad is created
+// under it, which the game server hears byte for byte; the game server's full bag and first trait point
 // light the inventory and hero buttons.
 
 #include <gtest/gtest.h>
@@ -34,18 +34,19 @@ TEST(MainTrayRoadTest, TheTraysButtonsHintSquadBagAndPointsFollowThePlayersInput
                                    "Vl2: the dialog manager's toggle has no window to open for dialog 6\n",
                                    "Vl2: the dialog manager's toggle has no window to open for dialog 67\n",
                                    "Vl2: the dialog manager's toggle has no window to open for dialog 89\n",
-                                   "tray: the buttons clicked", "tray: the squad asked for",
+                                   "tray: the buttons clicked", "tray: the second icon picked", "tray: the squad asked for",
                                    "tray: the bags and the points", "Vl2: the tour closes the game\n", "exit 0"},
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
     // The hint's key is its own: it does not reach the game menu.
     EXPECT_EQ(out.find("Vl2: the game menu opens"), std::string::npos) << out;
-    // The squad: left, then created under icon 7720 (packed a8 3c), flag 0.
+    // The squad: left, then created under the second icon the picker
+    // offers, 7721 (packed a9 3c), flag 0.
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"vl2-login-server: the player leaves the squad\n",
                                    "vl2-login-server: the game server got 308 (6 bytes): 3401",
-                                   "a83c00\nvl2-login-server: the client creates a squad under commander icon 7720 (308)\n"},
+                                   "a93c00\nvl2-login-server: the client creates a squad under commander icon 7721 (308)\n"},
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;

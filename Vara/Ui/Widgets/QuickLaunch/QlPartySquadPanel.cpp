@@ -9,6 +9,7 @@
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -19,6 +20,7 @@
 #include "Vara/Ui/Widgets/ContextMenu/CmInt.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "Vara/Ui/Widgets/PopupNotice/PopupNotice.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlSquadIconPicker.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
 
@@ -70,6 +72,8 @@ QlSquadLook QlSquadPanelDecide(const QlSquadFacts& facts) {
     case QL_SQUAD_MODE_NONE:
         look.title = QL_SQUAD_TEXT_TITLE_NONE;
         look.shown |= SquadBit(QL_SQUAD_CHILD_CREATE);
+        if (facts.unlockStore)
+            look.shown |= SquadBit(QL_SQUAD_CHILD_ICON_PICKER);
         break;
     case QL_SQUAD_MODE_MEMBER:
         look.title = QL_SQUAD_TEXT_TITLE_MEMBER;
@@ -110,10 +114,7 @@ Guid QlSquadIconGuid(const Guid& named) {
 }
 
 const void* QlSquadIconChoose(const void* named, const void* fallback) {
-    const auto isIcon = [](const void* record) {
-        return record && BytesLoadLe32(static_cast<const uint8_t*>(record) + ContentSchema::RECORD_TYPE) ==
-                             QL_SQUAD_CONTENT_TYPE_ICON;
-    };
+    const auto isIcon = QlSquadIconIsIcon;
     // A Guid the server names may be no icon at all: the default one stands in.
     if (isIcon(named))
         return named;
@@ -154,6 +155,8 @@ QlSquadFacts QlSquadGatherFacts() {
         facts.optionA = context->MembersHaveAdmin();
         facts.option15 = context->IsSubgroupLocked(QL_SQUAD_OPTION_15);
     }
+    if (const CharClient::CContext* chars = CharClientContext())
+        facts.unlockStore = chars->GetControlledPlayer() != nullptr;
     facts.listed = s_squadListed && s_squadListed();
     if (s_squadFactsHook)
         s_squadFactsHook(&facts);
@@ -174,6 +177,8 @@ CQlPartySquadPanel* QlPartySquadPanelGet(uint32_t frameId) {
 }
 
 void CQlPartySquadPanel::OnCreate(void*) {
+    if (QlSquadGatherFacts().unlockStore)
+        FrameCreate(m_frameId, QSP_CHILD_STYLES, QL_SQUAD_CHILD_ICON_PICKER, QlSquadIconPickerProc, nullptr);
     SquadLabel(m_frameId, QL_SQUAD_CHILD_TITLE, QL_SQUAD_TEXT_TITLE_NONE);
     SquadButton(m_frameId, QSP_CHILD_STYLES, QL_SQUAD_CHILD_CREATE, QL_SQUAD_TEXT_CREATE);
     SquadButton(m_frameId, QSP_CHILD_STYLES, QL_SQUAD_CHILD_TAKE, QL_SQUAD_TEXT_TAKE);
@@ -207,6 +212,13 @@ void CQlPartySquadPanel::OnDestroy() {
 void CQlPartySquadPanel::Child(uint32_t code, bool shown) {
     if (const uint32_t child = FrameGetChild(m_frameId, code))
         FrameShow(child, shown);
+}
+
+uint32_t CQlPartySquadPanel::RequestIcon() const {
+    const CQlSquadIconPicker* picker = QlSquadIconPickerGet(FrameGetChild(m_frameId, QL_SQUAD_CHILD_ICON_PICKER));
+    if (picker && QlSquadIconIsIcon(picker->GetSelected()))
+        return QlSquadIconValue(picker->GetSelected());
+    return QlSquadIconValue(QlSquadIconRecord(Guid{}));
 }
 
 void CQlPartySquadPanel::Update() {
@@ -293,6 +305,9 @@ void CQlPartySquadPanel::OnMeasure(FrameMeasureRecord* record) {
     row({QL_SQUAD_CHILD_SIZE, QL_SQUAD_CHILD_JOIN_MODE});
     row({QL_SQUAD_CHILD_OPTION_A});
     row({QL_SQUAD_CHILD_OPTION_15});
+    // The icon picker stands left of the rows.
+    if (FrameGetChild(m_frameId, QL_SQUAD_CHILD_ICON_PICKER) && (m_look.shown & SquadBit(QL_SQUAD_CHILD_ICON_PICKER)))
+        height = std::max(height, QL_SQUAD_CELL_SIZE);
     *record->nativeSize = Coord2f{QSP_WIDTH, height};
 }
 
@@ -300,6 +315,13 @@ void CQlPartySquadPanel::OnArrange(FrameArrangeRecord* record) {
     // Rows from the top: the title; the create, take, role and leave
     // buttons; the display toggle; the two lists; the two options.
     float top = record->height;
+    float left = 0;
+    const uint32_t picker = FrameGetChild(m_frameId, QL_SQUAD_CHILD_ICON_PICKER);
+    if (picker && (m_look.shown & SquadBit(QL_SQUAD_CHILD_ICON_PICKER))) {
+        FrameSetPosSize(picker, Coord2f{0, record->height - QL_SQUAD_CELL_SIZE},
+                        Coord2f{QL_SQUAD_CELL_SIZE, QL_SQUAD_CELL_SIZE});
+        left = QL_SQUAD_CELL_SIZE + QSP_GAP;
+    }
     const auto row = [&](std::initializer_list<uint32_t> codes, bool labelled) {
         uint32_t shown[4] = {};
         unsigned count = 0;
@@ -309,7 +331,7 @@ void CQlPartySquadPanel::OnArrange(FrameArrangeRecord* record) {
         if (!count)
             return;
         top -= QSP_ROW;
-        float x = 0;
+        float x = left;
         for (unsigned i = 0; i < count; ++i) {
             const float w = labelled && i == 0 ? QSP_ROW : (record->width - x - (count - 1 - i) * QSP_GAP) / (count - i);
             FrameSetPosSize(FrameGetChild(m_frameId, shown[i]), Coord2f{x, top}, Coord2f{w, QSP_ROW});
@@ -345,13 +367,13 @@ void CQlPartySquadPanel::OnFrameMsg(uint32_t msgId, void* in, void*) {
         if (!clicked)
             return;
         if (portal && !facts.inSquad)
-            portal->SendSquadMessage308Default(QlSquadIconValue(QlSquadIconRecord(Guid{})));
+            portal->SendSquadMessage308Default(RequestIcon());
         break;
     case QL_SQUAD_CHILD_TAKE:
         if (!clicked)
             return;
         if (portal && facts.accountFlag32 && facts.inSquad && !facts.hasCommander)
-            portal->SendSquadMessage311(QlSquadIconValue(QlSquadIconRecord(Guid{})));
+            portal->SendSquadMessage311(RequestIcon());
         break;
     case QL_SQUAD_CHILD_LEAVE:
         if (!clicked)

@@ -11,6 +11,7 @@
 
 #include "Core/Basics/StrGuid.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlSquadIconCell.h"
 #include "Vara/World/Squad/SquadCli.h"
 
 namespace Ui {
@@ -20,6 +21,7 @@ enum : uint32_t {
     QL_SQUAD_CHILD_CREATE = 3,
     QL_SQUAD_CHILD_TAKE = 4,
     QL_SQUAD_CHILD_LEAVE = 5,
+    QL_SQUAD_CHILD_ICON_PICKER = 6,
     QL_SQUAD_CHILD_SIZE = 7,
     QL_SQUAD_CHILD_JOIN_MODE = 8,
     QL_SQUAD_CHILD_OPTION_A = 9,
@@ -45,7 +47,6 @@ constexpr uint32_t QL_SQUAD_TEXT_LISTING_TITLE = 704612, QL_SQUAD_TEXT_LISTING_S
                    QL_SQUAD_TEXT_LISTING_MODE = 704804, QL_SQUAD_TEXT_LISTING_OK = 47251;
 constexpr uint32_t QL_SQUAD_SIZE_LARGE = 50, QL_SQUAD_SIZE_SMALL = 10;
 constexpr uint32_t QL_SQUAD_OPTION_15 = 15;
-constexpr uint32_t QL_SQUAD_CONTENT_TYPE_ICON = 121;
 // The icon of a squad that names none.
 constexpr char QL_SQUAD_DEFAULT_ICON[] = "52CDAD20-A09B-4B12-98F8-4D431E87DE91";
 
@@ -60,7 +61,7 @@ struct QlSquadFacts {
     uint32_t size = QL_SQUAD_SIZE_LARGE;
     bool accountFlag32 = false;
     bool mapFlag25 = false;
-    bool unlockStore = false;
+    bool unlockStore = false;  // a controlled player (whose unlocks hold the icons)
     bool roleToggle = false;  // the squad context's toggle of the user's role
     uint32_t joinMode = 0;
     bool optionA = false, option15 = false;
@@ -126,6 +127,9 @@ private:
     void SquadCapacityChanged(uint32_t) override { Update(); }
     void Listing(uint32_t bodyText);
     void Child(uint32_t code, bool shown);
+    // The icon a create or take-command request carries: the picker's
+    // choice, else the default icon.
+    uint32_t RequestIcon() const;
 
     uint32_t m_mode = QL_SQUAD_MODE_NONE;
     bool m_noCommander = true;
