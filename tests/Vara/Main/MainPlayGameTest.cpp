@@ -770,14 +770,14 @@ TEST(MainPlayGameTest, TheWorldMapShowsTheHeroTheServersAgentAndAnotherPlayersPi
 
 // The compass's world-map button, after its rotation button turned it north
 // up again, opens the world map; the map's own world-map button closes it,
-// before the compass is moved to the top.
+// before the entry vote that the tour's next key press of the map follows.
 TEST(MainPlayGameTest, TheCompasssWorldMapButtonOpensTheMapAndTheMapsButtonClosesIt) {
     const std::string& out = ScriptedGamePlay();
     std::string missing;
     EXPECT_TRUE(GameLinesInOrder(out,
                                  {"Vl2: the compass turns with the camera", "Vl2: the compass keeps north up",
                                   "Vl2: the world map opens", "Vl2: the world map closes",
-                                  "Vl2: the compass moves to the top"},
+                                  "Vl2: the instance entry vote opens"},
                                  &missing))
         << missing << "\n" << out;
 }
