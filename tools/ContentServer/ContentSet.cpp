@@ -365,6 +365,7 @@ constexpr SetText SET_TEXTS[] = {
     {277193, u"Mail: your mailbox is full"},
     {177640, u"PvP"},
     {312220, u"Hints"},
+    {49510, u"World map"},
     // The hints dialog: its categories, the new hints' row, a category's
     // share seen and a hint's new mark.
     {337276, u"Basics"},

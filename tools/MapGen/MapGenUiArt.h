@@ -203,10 +203,11 @@ enum class MapGenUiLook : uint8_t {
     HUD_COMBAT_BOON_BESIDE,
     HUD_COMBAT_CONDITION_BESIDE,
     HUD_COMBAT_ICON_MASK,
-    // The quick-launch tray's (MapGenUiTrayArt.h): its fourteen icons, the
-    // backdrop, the pending-map marker and the party button's three icons.
+    // The quick-launch tray's (MapGenUiTrayArt.h): its fourteen icons and
+    // the world-map button's, the backdrop, the pending-map marker and the
+    // party button's three icons.
     TRAY_ICON_0,
-    TRAY_ICON_LAST = TRAY_ICON_0 + 13,
+    TRAY_WORLD_MAP = TRAY_ICON_0 + 14,
     TRAY_BACKDROP,
     TRAY_PENDING,
     TRAY_PARTY_SOLO,

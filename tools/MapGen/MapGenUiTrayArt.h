@@ -2,7 +2,7 @@
 // vl2-mapgen's art of the quick-launch tray: each button's icon (a light
 // glyph on a dark framed square: menu bars, a coin, two heads, a banner, a
 // figure, an "i", a bag, an envelope, crossed blades, a tower, a ticked
-// calendar), the full bag's and the full mailbox's red looks, the disabled
+// calendar), the world-map button's folded map, the full bag's and the full mailbox's red looks, the disabled
 // WvW tower, the pending-map marker and the tray's backdrop; the party
 // button's icons (a figure alone, two heads, a squad's chevron); the popup
 // notice's two badges; and the name entry's three rule-row marks. Included by
@@ -52,6 +52,10 @@ inline bool MapGenUiTrayGlyph(uint32_t n, float x, float y) {
                                 : std::fabs(y - (0.15f - (x + 0.05f) * 1.4f)) < 0.08f && x < 0.35f));
         case 11:  // a squad's chevron over a bar
             return (std::fabs(y - (0.1f - ax * 0.8f)) < 0.12f && ax < 0.55f) || box(x, y, -0.5f, 0.35f, 0.5f, 0.5f);
+        case 12: {  // a map folded in three, the middle panel raised
+            const float lift = ax < 0.18f ? -0.07f : 0.07f;
+            return ax < 0.62f && std::fabs(ax - 0.2f) > 0.03f && std::fabs(y - lift) < 0.45f;
+        }
         default: return false;
     }
 }
@@ -85,8 +89,9 @@ inline uint32_t MapGenUiTrayTexel(MapGenUiLook look, float u, float v, const CMa
         return on ? MapGenArgb(1.0f, 0.62f, 0.12f) : 0x00000000;
     }
     // The icons: 0 to 10 by tray child, then the full bag and mailbox and
-    // the disabled tower; the party button's alone, in a party, in a squad.
-    uint32_t glyph = n == 11 ? 6 : n == 12 ? 7 : n == 13 ? 9 : n;
+    // the disabled tower, the world map's; the party button's alone, in a
+    // party, in a squad.
+    uint32_t glyph = n == 11 ? 6 : n == 12 ? 7 : n == 13 ? 9 : n == 14 ? 12 : n;
     if (look == MapGenUiLook::TRAY_PARTY_SOLO)
         glyph = 4;
     else if (look == MapGenUiLook::TRAY_PARTY_PARTY)
@@ -128,6 +133,8 @@ inline void MapGenUiTrayPieces(std::vector<MapGenUiPiece>* pieces) {
     pieces->push_back({FIRST + 22, 256, 32, L::TRAY_BACKDROP});
     pieces->push_back({FIRST + 23, 256, 32, L::TRAY_BACKDROP});
     pieces->push_back({FIRST + 24, 32, 32, L::CHECK_OFF});
+    // The world-map button's icon, on the compass and the world map.
+    pieces->push_back({FIRST + 25, 64, 64, L::TRAY_WORLD_MAP});
     // The popup notice's icons (Vara/Ui/Widgets/PopupNotice/PopupNotice.h).
     pieces->push_back({MapGenUiPacked(0x010302BA), 64, 64, L::NOTICE_PLAIN});
     pieces->push_back({MapGenUiPacked(0x010302BB), 64, 64, L::NOTICE_MARKED});

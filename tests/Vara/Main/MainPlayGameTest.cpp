@@ -768,6 +768,20 @@ TEST(MainPlayGameTest, TheWorldMapShowsTheHeroTheServersAgentAndAnotherPlayersPi
     EXPECT_EQ(GameLineCount(out, "Vl2: the compass draws the party member Wren"), 0u) << out;
 }
 
+// The compass's world-map button, after its rotation button turned it north
+// up again, opens the world map; the map's own world-map button closes it,
+// before the entry vote that the tour's next key press of the map follows.
+TEST(MainPlayGameTest, TheCompasssWorldMapButtonOpensTheMapAndTheMapsButtonClosesIt) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"Vl2: the compass turns with the camera", "Vl2: the compass keeps north up",
+                                  "Vl2: the world map opens", "Vl2: the world map closes",
+                                  "Vl2: the instance entry vote opens"},
+                                 &missing))
+        << missing << "\n" << out;
+}
+
 // After the refusal the tour moves the hero by each of the movement keys: a
 // dodge while running forward is the character's own evade ahead (direction
 // 3) and a click on the endurance arc one where it stands (0), the jump goes to the server as the agent's jump (8), turning left and running

@@ -26,6 +26,7 @@
 #include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 
 namespace Ui::Compass {
@@ -256,6 +257,8 @@ void CCompass::OnCreate(void*) {
             button->SetListener(this);
             button->SetType(type);
         }
+    if (const uint32_t worldMap = FrameCreate(m_frameId, 0x30, COMPASS_CHILD_WORLD_MAP, QlButtonWorldMapProc, nullptr))
+        FrameSetDepth(worldMap, 2);
     if (const uint32_t zoom = FrameCreate(m_frameId, 0, COMPASS_CHILD_ZOOM, CpZoomButtonsProc, nullptr))
         FrameSetDepth(zoom, 2);
     m_bars.Create(m_frameId);
@@ -394,14 +397,13 @@ void CCompass::OnArrange(FrameArrangeRecord* record) {
         FrameMarginsInset(FRAME_MARGINS_PLACE_TOP, &top, 3);
         FrameSetMargins(caption, 0x112, &top, nullptr);
     }
-    // The button column along the right edge: zoom on top, the story and
-    // rotation buttons at the bottom.
+    // The button column along the right edge: zoom on top; from the
+    // bottom up the world-map, rotation and story buttons, 4 apart.
     Rect2f column{M.x1 - COMPASS_MOVE_STRIP, M.y0, M.x1, M.y1};
     if (const uint32_t zoom = FrameGetChild(m_frameId, COMPASS_CHILD_ZOOM))
         FrameSetMargins(zoom, 0x112, &column, nullptr);
     column.x0 += 4.5f;
-    column.y0 += 4;
-    for (uint32_t code : {COMPASS_CHILD_ROTATION, COMPASS_CHILD_STORY})
+    for (uint32_t code : {COMPASS_CHILD_WORLD_MAP, COMPASS_CHILD_ROTATION, COMPASS_CHILD_STORY})
         if (const uint32_t child = FrameGetChild(m_frameId, code)) {
             FrameSetMargins(child, 0x103, &column, nullptr);
             column.y0 += 4;
@@ -613,7 +615,8 @@ void CCompass::OnCompassZoom(uint32_t zoom) {
 void CCompass::ApplyOpacity() {
     const float hidden = AnimControllerGet() ? AnimControllerGet()->GetHidableFrameTween(HIDABLE_COMPASS) : 0.0f;
     FrameSetOpacity(m_frameId, Clamp01(1.0f - hidden));
-    for (uint32_t code : {COMPASS_CHILD_STORY, COMPASS_CHILD_ROTATION, COMPASS_CHILD_ZOOM, COMPASS_CHILD_CAPTION})
+    for (uint32_t code : {COMPASS_CHILD_STORY, COMPASS_CHILD_ROTATION, COMPASS_CHILD_WORLD_MAP, COMPASS_CHILD_ZOOM,
+                          COMPASS_CHILD_CAPTION})
         if (const uint32_t child = FrameGetChild(m_frameId, code)) {
             FrameSetOwnOpacity(child, true);
             FrameSetOpacity(child, m_reveal.value);

@@ -59,6 +59,7 @@ enum : uint32_t {
     COMPASS_CHILD_CAPTION = 0x0502020B,  // the current sector's name
     COMPASS_CHILD_STORY = 0x0502020C,
     COMPASS_CHILD_ROTATION = 0x0502020D,
+    COMPASS_CHILD_WORLD_MAP = 0x0502020E,  // the world-map button at the column's bottom
     COMPASS_CHILD_ZOOM = 0x0502020F,
 };
 

@@ -394,6 +394,19 @@ void CQlButtonPvp::OnCreate(void*) {
     AnchorPointSetFlags(m_anchor, 1);
 }
 
+// ---- world map ----
+
+void CQlButtonWorldMap::OnCreate(void*) {
+    MakeIcon({QL_ART_WORLD_MAP, QL_TEXT_WORLD_MAP, QL_BIND_WORLD_MAP}, CTL_BTN_ICON_STYLE_NO_BINDING);
+    AnchorPointSetFlags(m_anchor, 1);
+}
+
+void CQlButtonWorldMap::Click() {
+    const CDialogManager* dialogs = DialogManagerGet();
+    uint32_t open = !(dialogs && dialogs->IsDialogOpen(m_dialog));
+    FrameBroadcastMsg(QL_MSG_WORLD_MAP, &open, nullptr);
+}
+
 // ---- hints ----
 
 void CQlButtonHints::OnCreate(void*) {
@@ -791,6 +804,9 @@ void QlButtonInventoryProc(const FrameMsgHeader* hdr, void* in, void* out) {
 void QlButtonMailProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CQlButtonMail>::Proc(hdr, in, out); }
 void QlButtonPvpProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CQlButtonPvp>::Proc(hdr, in, out); }
 void QlButtonWvwProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CQlButtonWvw>::Proc(hdr, in, out); }
+void QlButtonWorldMapProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CQlButtonWorldMap>::Proc(hdr, in, out);
+}
 void QlButtonDailiesProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CQlButtonDailies>::Proc(hdr, in, out);
 }

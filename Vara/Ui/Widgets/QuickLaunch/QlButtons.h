@@ -17,7 +17,11 @@
 //   dailies    the daily achievements still needed for today's meta
 //              achievement;
 //   WvW        loses its key binding and takes the disabled art while
-//              disabled; holds the pending WvW map it is handed.
+//              disabled; holds the pending WvW map it is handed;
+//   world map  on the compass and the world map rather than the tray: its
+//              click asks the gameplay scene to show the world map when it
+//              is closed and to hide it when open (a broadcast, no toggle);
+//              the scene takes its key itself.
 // The game menu's button also takes key code 9 outside the gameplay view.
 //
 // The tray (QlTray) makes them. Client context thread only.
@@ -45,7 +49,7 @@ namespace Ui {
 constexpr uint32_t QL_ART_FIRST = 0x306C0;
 constexpr uint32_t QL_ART_BAG_FULL = QL_ART_FIRST + 11, QL_ART_MAIL_FULL = QL_ART_FIRST + 12,
                    QL_ART_WVW_DISABLED = QL_ART_FIRST + 13, QL_ART_TRAY_BACKDROP = QL_ART_FIRST + 14,
-                   QL_ART_WVW_PENDING = QL_ART_FIRST + 15;
+                   QL_ART_WVW_PENDING = QL_ART_FIRST + 15, QL_ART_WORLD_MAP = QL_ART_FIRST + 25;
 constexpr float QL_BUTTON_SIZE = 32;
 
 // The windows the buttons open (dialog kinds).
@@ -60,8 +64,14 @@ enum : uint32_t {
     QL_DIALOG_INVENTORY = 42,
     QL_DIALOG_MAIL = 56,
     QL_DIALOG_PVP = 67,
+    QL_DIALOG_WORLD_MAP = 88,
     QL_DIALOG_WVW = 89,
 };
+// The game-wide message that shows (in: a uint32_t 1) or hides (0) the
+// world map; the world-map button's binding, tooltip and anchor.
+constexpr uint32_t QL_MSG_WORLD_MAP = 0x1000001B;
+constexpr int32_t QL_BIND_WORLD_MAP = 91;
+constexpr uint32_t QL_TEXT_WORLD_MAP = 49510, QL_ANCHOR_WORLD_MAP = 61;
 // The dialog manager's value the hero window opens its page by.
 constexpr uint32_t QL_HERO_PAGE_VALUE = 5;
 
@@ -107,6 +117,7 @@ void QlButtonMailProc(const FrameMsgHeader* hdr, void* in, void* out);
 void QlButtonPvpProc(const FrameMsgHeader* hdr, void* in, void* out);
 void QlButtonWvwProc(const FrameMsgHeader* hdr, void* in, void* out);
 void QlButtonDailiesProc(const FrameMsgHeader* hdr, void* in, void* out);
+void QlButtonWorldMapProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 // The common part: the icon, the badge, the burst, the anchor, the toggle.
 class CQlButton : public CtlInstanceBase {
@@ -369,6 +380,14 @@ private:
     void OnEnable(bool enabled) override;
     void Look(bool enabled);
     uint32_t m_pendingMap = 0;
+};
+
+class CQlButtonWorldMap final : public CQlButton {
+public:
+    static constexpr FrameProc FRAME_PROC = QlButtonWorldMapProc;
+    CQlButtonWorldMap() : CQlButton(QL_DIALOG_WORLD_MAP, QL_ANCHOR_WORLD_MAP) {}
+    void OnCreate(void*) override;
+    void Click() override;
 };
 
 }  // namespace Ui

@@ -21,6 +21,7 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Announcement/Announcement.h"
 #include "Vara/Ui/Widgets/Progress/PrWorldMap.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 #include "Vara/Ui/Widgets/WorldMap/WmMapLabel.h"
 #include "Vara/Ui/Widgets/WorldMap/WmPointOfInterest.h"
 #include "Vara/Ui/Widgets/WorldMap/WmWaypointSelect.h"
@@ -177,6 +178,8 @@ void CWorldMap::OnCreate(void*) {
         if (const uint32_t zoom = FrameCreate(m_frameId, 0, WORLD_MAP_CHILD_ZOOM_CHANGER, WmZoomChangerProc, nullptr))
             static_cast<CWmZoomChanger*>(FrameGetInstance(zoom))->SetManager(m_manager);
         FrameCreate(m_frameId, 0, WORLD_MAP_CHILD_OBJECT_FILTER, WmObjectFilterProc, nullptr);
+        if (const uint32_t button = FrameCreate(m_frameId, 0x10, WORLD_MAP_CHILD_BUTTON, QlButtonWorldMapProc, nullptr))
+            FrameSetDepth(button, 2);
     }
     FrameNotify(m_frameId, WORLD_MAP_NOTIFY_OPEN, 1, nullptr);
     if (const uint32_t focus = FrameGetFocus())
@@ -208,6 +211,12 @@ void CWorldMap::OnArrange(FrameArrangeRecord* record) {
     if (const uint32_t zoom = FrameGetChild(m_frameId, WORLD_MAP_CHILD_ZOOM_CHANGER)) {
         const Coord2f size = FrameGetNativeSize(zoom);
         FrameSetPosSize(zoom, {record->width - size.x - ZOOM_BAR_MARGIN, (record->height - size.y) / 2}, size);
+    }
+    // The world-map button in the corner the bottom and right edges make,
+    // 21 in from the bottom and 1 past the right edge.
+    if (const uint32_t button = FrameGetChild(m_frameId, WORLD_MAP_CHILD_BUTTON)) {
+        Rect2f corner{0, 21, record->width + 1, std::max(21.0f, record->height - 10)};
+        FrameSetMargins(button, FRAME_MARGINS_PLACE_BOTTOM | FRAME_MARGINS_PLACE_RIGHT, &corner, nullptr);
     }
     if (const uint32_t filter = FrameGetChild(m_frameId, WORLD_MAP_CHILD_OBJECT_FILTER)) {
         const Coord2f size = FrameGetNativeSize(filter);

@@ -130,6 +130,9 @@ void WorldMapProc(const FrameMsgHeader* hdr, void* in, void* out);
 WorldMapManagers::CWmRenderManager* WorldMapGetManager(uint32_t frameId);
 void WorldMapSetOpen(uint32_t frameId, bool open);
 
+// The world-map button, which closes the map again (not on a map without
+// panels).
+constexpr uint32_t WORLD_MAP_CHILD_BUTTON = 0;
 // The progress views: the current map's (shown while it has content) and
 // one given no map.
 constexpr uint32_t WORLD_MAP_CHILD_PROGRESS = 1;

@@ -21,6 +21,7 @@
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
 #include "Vara/Ui/Widgets/MapInfo/MiFrame.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 #include "Vara/Ui/Widgets/MapInfo/MiProgressBar.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
@@ -470,6 +471,31 @@ TEST_F(CompassTest, TheRevealSwapsTheOuterStripsForTheFrameArt) {
     Run(2);
     EXPECT_EQ(Compass()->GetReveal(), 0.0f);
     EXPECT_FALSE(CompassManager()->IsMouseOver());
+}
+
+// The button column's bottom, from the bottom up: the world-map button, the
+// rotation and the story buttons, 4 apart, centred in the column right of
+// its 4.5-unit left margin; all three fade in with the controls.
+TEST_F(CompassTest, TheWorldMapButtonSitsAtTheColumnsBottomUnderTheRotationAndStoryButtons) {
+    const uint32_t worldMap = FrameGetChild(m_compass, COMPASS_CHILD_WORLD_MAP);
+    ASSERT_TRUE(worldMap);
+    EXPECT_TRUE(FrameHasClass(worldMap, Ui::QlButtonWorldMapProc));
+    const Rect2f compass = FrameGetScreenRect(m_compass), map = FrameGetScreenRect(worldMap);
+    const Rect2f rotation = FrameGetScreenRect(FrameGetChild(m_compass, COMPASS_CHILD_ROTATION));
+    const Rect2f story = FrameGetScreenRect(FrameGetChild(m_compass, COMPASS_CHILD_STORY));
+    const float mid = compass.x1 - (COMPASS_MOVE_STRIP - 4.5f) / 2;
+    for (const Rect2f& r : {map, rotation, story}) {
+        EXPECT_FLOAT_EQ((r.x0 + r.x1) / 2, mid);
+        EXPECT_FLOAT_EQ(r.y1 - r.y0, 32);
+    }
+    EXPECT_FLOAT_EQ(map.y0, compass.y0 + Compass()->GetMapRect().y0);
+    EXPECT_FLOAT_EQ(rotation.y0, map.y1 + 4);
+    EXPECT_FLOAT_EQ(story.y0, rotation.y1 + 4);
+    EXPECT_EQ(FrameFromId(worldMap)->opacity, 0.0f);
+    FrameFocusMovedRecord focus{m_compass, 0};
+    Send(m_compass, FRAME_MSG_MOUSE_FOCUS_MOVED, &focus);
+    Run(3);
+    EXPECT_EQ(FrameFromId(worldMap)->opacity, 1.0f);
 }
 
 // The zoom buttons follow the manager's level wherever it changes, grey

@@ -15,6 +15,7 @@
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/Ui/Controls/CtlBtnIcon.h"
 #include "Vara/Ui/Scenes/ScnPersistent.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/Common/AlertIcon/AlertIcon.h"
@@ -635,6 +636,44 @@ TEST_F(QlHeroFrameTest, TheBadgeFollowsTheUiFlagsAsTheyChange) {
     // Another flag leaves it alone.
     UiContextGet()->SetUiFlagOverride(11, true);
     EXPECT_FALSE(FrameIsShown(badge));
+}
+
+// The world-map button: not a toggle of its own but a broadcast to whoever
+// shows the map, asking to show it while dialog 88 is closed and to hide it
+// while open; its key stays the scene's (the icon takes no binding).
+std::vector<uint32_t> g_worldMapAsks;
+void WorldMapListenerProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == QL_MSG_WORLD_MAP && in)
+        g_worldMapAsks.push_back(*static_cast<const uint32_t*>(in));
+    else
+        FrameDefaultProc(hdr, in, out);
+}
+
+TEST_F(QlTrayFrameTest, TheWorldMapButtonAsksToShowTheClosedMapAndToHideTheOpenOne) {
+    g_worldMapAsks.clear();
+    const uint32_t listener = FrameCreate(m_parent, 0, 40, WorldMapListenerProc, nullptr);
+    FrameSubscribeMsg(listener, QL_MSG_WORLD_MAP);
+    const uint32_t frame = FrameCreate(m_parent, 0x30, 41, QlButtonWorldMapProc, nullptr);
+    FrameSetPosSize(frame, Coord2f{100, 100}, Coord2f{32, 32});
+    Update();
+    auto* button = static_cast<CQlButtonWorldMap*>(FrameGetInstance(frame));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->GetArt(), QL_ART_WORLD_MAP);
+    EXPECT_EQ(button->GetTooltip(), 49510u);
+    EXPECT_EQ(button->GetBinding(), 91);
+    ASSERT_TRUE(button->GetIcon());
+    EXPECT_TRUE(FrameTestStyles(button->GetIcon(), CTL_BTN_ICON_STYLE_NO_BINDING));
+    EXPECT_EQ(FrameGetNativeSize(frame).x, QL_BUTTON_SIZE);
+    EXPECT_EQ(AnchorPointGetFlags(QL_ANCHOR_WORLD_MAP), 1u);
+
+    FrameNotify(button->GetIcon(), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    DialogManagerGet()->HoldDialog(QL_DIALOG_WORLD_MAP);
+    FrameNotify(button->GetIcon(), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    DialogManagerGet()->ReleaseDialog(QL_DIALOG_WORLD_MAP);
+    EXPECT_EQ(g_worldMapAsks, (std::vector<uint32_t>{1, 0}));
+    EXPECT_FALSE(DialogManagerGet()->IsDialogOpen(QL_DIALOG_WORLD_MAP)) << "the button opens no dialog itself";
+    FrameDestroy(frame);
+    FrameDestroy(listener);
 }
 
 }  // namespace
