@@ -405,9 +405,11 @@ void CQlTray::OnPointsGained(CharClient::CPlayer*, int32_t, uint32_t gain) {
     Rebuild();
 }
 
-void CQlTray::OnQueueEntryUpdated(uint32_t mapId, bool) {
+void CQlTray::OnQueueEntryUpdated(uint32_t mapId, bool existed) {
+    // Only a map the server adds: a new word on one already pending
+    // (its state) neither takes the button nor opens the window again.
     CQlButtonWvw* button = WvwButton();
-    if (!button || !QlTrayIsWvwMap(mapId))
+    if (existed || !button || !QlTrayIsWvwMap(mapId))
         return;
     SetWvwPendingMap(button, mapId);
     UpdateOpacity();

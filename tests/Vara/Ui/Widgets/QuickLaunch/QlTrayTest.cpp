@@ -323,6 +323,12 @@ TEST_F(QlTrayWvwTest, TheFirstPendingWvwMapMarksTheButtonAndANewOneOpensTheWvwWi
     EXPECT_EQ(Wvw()->GetPendingMapId(), 43u);
     EXPECT_EQ(m_command.opened, std::vector<uint32_t>{QL_WVW_DIALOG_SLOT});
     EXPECT_EQ(UiContextGet()->GetUnsaved(Ui::CContext::UNSAVED_WVW_DIALOG), QL_WVW_DIALOG_PENDING_TAB);
+    // A new word on a map already pending opens no second window and
+    // leaves the button with the map it holds.
+    m_mission.QueueUpdate(44, 1);
+    m_mission.QueueUpdate(43, 1);
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 43u);
+    EXPECT_EQ(m_command.opened, std::vector<uint32_t>{QL_WVW_DIALOG_SLOT});
     // Removing another map leaves the button; removing its own hands it the
     // WvW map still pending, and the last one's removal clears it.
     m_mission.QueueRemove(10);
