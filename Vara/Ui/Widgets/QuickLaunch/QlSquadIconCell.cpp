@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t QSC_IMAGE_STYLES = 0x30;
 constexpr uint32_t QSC_MOUSE = 0x101;
 
-uint32_t RecordU32(const void* record, uint32_t offset) {
+uint32_t IconRecordU32(const void* record, uint32_t offset) {
     return BytesLoadLe32(static_cast<const uint8_t*>(record) + offset);
 }
 
@@ -29,13 +29,13 @@ SimpleImage* Image(uint32_t cell) {
 }  // namespace
 
 bool QlSquadIconIsIcon(const void* record) {
-    return record && RecordU32(record, ContentSchema::RECORD_TYPE) == QL_SQUAD_CONTENT_TYPE_ICON;
+    return record && IconRecordU32(record, ContentSchema::RECORD_TYPE) == QL_SQUAD_CONTENT_TYPE_ICON;
 }
 
 const char16_t* QlSquadIconName(const void* record) {
     if (!record)
         return u"";
-    const uint8_t* name = ContentArenaRange(RecordU32(record, ContentSchema::RECORD_NAME), 4);
+    const uint8_t* name = ContentArenaRange(IconRecordU32(record, ContentSchema::RECORD_NAME), 4);
     const char16_t* text = name ? ContentArenaText(BytesLoadLe32(name)) : nullptr;
     return text ? text : u"";
 }
@@ -45,13 +45,13 @@ bool QlSquadIconArt(const void* record, char16_t (&path)[FILE_ID_PATH_CHARS]) {
     const Content::CContext* content = ContentContext();
     if (!content || !QlSquadIconIsIcon(record))
         return false;
-    const uint32_t uid = RecordU32(record, ContentSchema::RECORD_HEADER_BYTES + QL_SQUAD_ICON_MARKER);
+    const uint32_t uid = IconRecordU32(record, ContentSchema::RECORD_HEADER_BYTES + QL_SQUAD_ICON_MARKER);
     const void* marker = content->FindByUid(Content::CONTENT_TYPE_MARKER, uid);
     const uint32_t file =
-        marker ? RecordU32(marker, ContentSchema::RECORD_HEADER_BYTES + MarkerDefSchema::ICON_FILE_ID) : 0;
+        marker ? IconRecordU32(marker, ContentSchema::RECORD_HEADER_BYTES + MarkerDefSchema::ICON_FILE_ID) : 0;
     if (!file || file > FILE_ID_MAX_ENCODABLE) {
         // Content data: the icon stays without art rather than stopping the game.
-        LogPrintfA(LOG_ERROR, "squad icon %u: marker %u has no art", RecordU32(record, ContentSchema::RECORD_UID), uid);
+        LogPrintfA(LOG_ERROR, "squad icon %u: marker %u has no art", IconRecordU32(record, ContentSchema::RECORD_UID), uid);
         return false;
     }
     FileConvertIdToPath(file, 0, path);
