@@ -66,9 +66,7 @@ void DlAchievementsSetTabListener(void (*listener)(uint32_t tab, uint32_t rows))
 const void* DlDailyCategory() {
     Guid guid{};
     GuidFromStr(AS::DAILY_CATEGORY_GUID, &guid);
-    const void* category = ContentContext() ? ContentContext()->FindByGuid(guid) : nullptr;
-    if (category && ProgressContentU32(category, ContentSchema::RECORD_TYPE) != AS::CONTENT_TYPE_CATEGORY)
-        category = nullptr;
+    const void* category = CharClient::ProgressContentFindByGuid(guid, AS::CONTENT_TYPE_CATEGORY);
     DATA_CHECK(category, nullptr, "daily achievements: categoryDef");
     return category;
 }

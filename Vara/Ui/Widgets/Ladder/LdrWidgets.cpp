@@ -11,6 +11,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentValue.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 
 namespace Ui::Ladder {
@@ -242,7 +243,8 @@ void LdrDivisionSegment::SetDivision(const LadderDivisionDef* division, const ui
             if (auto* tier = CtlInstanceCreateChild<LdrTier>(m_frameId, CHILD_STYLES, LDR_SEGMENT_TIERS + i, nullptr))
                 if (display)
                     tier->Setup(base + 1 + i, division->tiers[i].points, display);
-        Text(m_frameId, LDR_SEGMENT_NAME, 0, TextEncodeStr(LdrDisplayName(display)), LDR_NAME_COLOR);
+        const uint32_t nameText = LdrDisplayName(display);
+        Text(m_frameId, LDR_SEGMENT_NAME, 0, ContentTextEncode(&nameText), LDR_NAME_COLOR);
         if (division->flags & LADDER_DIVISION_REPEATABLE)
             Text(m_frameId, LDR_SEGMENT_REPEAT, 0,
                  TextEncodeStrWithParams(LDR_TEXT_REPEAT, {TextParam::Number(1, repeats + 1)}), LDR_NAME_COLOR);

@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "Core/Basics/Assert.h"
-#include "Core/Basics/Bytes.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/ContentSchema.h"
-#include "Vara/Content/ContentTypes.h"
+#include "Vara/Content/ContentValue.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/Delvanes/Delvanes.h"
@@ -44,10 +44,6 @@ T* Child(uint32_t frame, uint32_t code) {
     return child ? static_cast<T*>(FrameGetInstance(child)) : nullptr;
 }
 
-uint32_t SeasonId(const void* record) {
-    return BytesLoadLe32(static_cast<const uint8_t*>(record) + ContentSchema::RECORD_DATA_ID) & CONTENT_ID_MASK;
-}
-
 }  // namespace PersonalRankFile
 namespace Pr = PersonalRankFile;
 
@@ -71,10 +67,10 @@ void ResPR::OnCreate(void*) {
         FrameSetDepth(FrameGetChild(m_frameId, RESPR_IMAGE), -1);
     }
     CtlInstanceCreateChild<Ladder::LdrDivisionIcon>(m_frameId, Pr::ICON_STYLES, RESPR_ICON, this);
-    const uint32_t nameText =
-        BytesLoadLe32(static_cast<const uint8_t*>(m_season) + ContentSchema::SeasonRecord::SEASON_NAME_TEXT);
+    const auto* nameText = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(m_season) +
+                                                            ContentSchema::SeasonRecord::SEASON_NAME_TEXT);
     if (const uint32_t record = Pr::Text(m_frameId, RESPR_RECORD_NAME, 19, 0))
-        CtlTextSetCodedText(record, TextEncodeStr(nameText).words);
+        CtlTextSetCodedText(record, ContentTextEncode(nameText).words);
     if (const uint32_t name = Pr::Text(m_frameId, RESPR_SEASON_NAME, 4, Pr::SEASON_COLOR)) {
         const DelvaneSources& sources = DelvaneGetSources();
         const char16_t* words = sources.seasonName ? sources.seasonName() : nullptr;
@@ -106,7 +102,7 @@ void ResPR::Refresh() {
     // number is the best, its second the current points. Without one the
     // calculation is empty and shows no division.
     const CharClient::LadderSeasonProgress* progress =
-        m_ladderMgr ? m_ladderMgr->GetSeasonProgress(Pr::SeasonId(m_season)) : nullptr;
+        m_ladderMgr ? m_ladderMgr->GetSeasonProgress(CharClient::ProgressContentId(m_season)) : nullptr;
     LadderProgress calculation = {};
     if (progress)
         LadderProgressInit(&calculation, m_ladder, progress->second, progress->first);
