@@ -315,8 +315,7 @@ bool CWmRenderManager::PlaceItemAt(const WmmModel* model, const ItemMapping& map
     const Rect2f& shown = m_drawnMap.shown;
     const Coord2f p = mapping.ToFrame(at);
     Coord2f c{p.x - shown.x0, shown.y1 - p.y};
-    const bool usable = size.x > 0.0f && size.y > 0.0f && size.x < FLT_MAX && size.y < FLT_MAX;
-    Coord2f s = usable ? size : ItemFrameSize(model, size);
+    Coord2f s = ItemFrameSize(model, size);
     if (!std::isfinite(c.x) || !std::isfinite(c.y))
         return false;
     if (m_edge.type != RENDER_EDGE_TYPE_NONE && (m_host.kind != HOST_KIND_FULL_MAP || (flags & MM_EDGE_ALWAYS))) {
@@ -489,12 +488,6 @@ Coord2f CWmRenderManager::ItemMapping::ToScreen(Coord2f at) const {
     if (!viewValid)
         return {0, 0};
     return {(at.x - view.x0) / viewWidth * sizeX, (at.y - view.y0) / viewHeight * sizeY};
-}
-
-Coord2f CWmRenderManager::ContinentToFrame(Coord2f at) const { return ItemMapping(*this).ToFrame(at); }
-
-Coord2f CWmRenderManager::GetItemFrameSize(const WmmModel* model) const {
-    return ItemFrameSize(model, model->GetSize(this));
 }
 
 Coord2f CWmRenderManager::ItemFrameSize(const WmmModel* model, Coord2f size) const {

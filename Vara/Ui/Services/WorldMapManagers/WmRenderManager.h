@@ -239,10 +239,6 @@ public:
     uint32_t GetItemFrame(const WmmModel* model) const;
     // The rotation of the last draw.
     float GetDrawnRotation() const { return m_drawnMap.turn; }
-    // Where a continent position lies in the frame as last drawn.
-    Coord2f ContinentToFrame(Coord2f at) const;
-    // The item's size in frame units (its quad's without one of its own).
-    Coord2f GetItemFrameSize(const WmmModel* model) const;
 
     // Items of the model attached, and those shown (in view) now.
     unsigned GetObjectCount() const { return m_objects.Count(); }

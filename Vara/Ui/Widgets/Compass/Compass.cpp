@@ -338,9 +338,9 @@ void CCompass::PlaceCanvas() {
     const float side = float(COMPASS_TARGET_SIZE);
     const float w = m_mapRect.x1 - m_mapRect.x0, h = m_mapRect.y1 - m_mapRect.y0;
     const Coord2f offset{std::floor((side - w) * 0.5f), std::floor((side - h) * 0.5f)};
-    m_canvasRect = {m_mapRect.x0 - offset.x, m_mapRect.y0 - offset.y, m_mapRect.x0 - offset.x + side,
+    const Rect2f canvasRect{m_mapRect.x0 - offset.x, m_mapRect.y0 - offset.y, m_mapRect.x0 - offset.x + side,
                     m_mapRect.y0 - offset.y + side};
-    FrameSetRect(canvas, m_canvasRect);
+    FrameSetRect(canvas, canvasRect);
     if (offset.x != m_mapInCanvas.x || offset.y != m_mapInCanvas.y) {
         m_mapInCanvas = offset;
         FrameSetScrollPos(canvas, offset);

@@ -237,8 +237,7 @@ private:
     float m_zoomScalar = 0.375f;
     float m_rotation = 0.0f;
     Rect2f m_mapRect{0, 0, 0, 0};
-    // The canvas's rectangle and the map's corner in it.
-    Rect2f m_canvasRect{0, 0, 0, 0};
+    // The map's corner in the canvas.
     Coord2f m_mapInCanvas{0, 0};
     GrTexture* m_target = nullptr;
     GrMaterial* m_targetMaterial = nullptr;

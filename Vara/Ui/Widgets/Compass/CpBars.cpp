@@ -156,12 +156,20 @@ void CCpOptionBars::RefreshTrack(bool shown, float seconds) {
         m_trackProgress.SetValue(state.points, m_trackTiers.Data(), m_trackTiers.Count());
     }
     m_trackProgress.Advance(seconds);
+    if (shown)
+        ShowTier(CP_BAR_C, m_trackProgress);
+}
+
+void CCpOptionBars::ShowTier(uint32_t bar, const WorldMapManagers::SegmentedProgress& progress) {
+    const uint32_t child = Child(bar);
+    if (!child)
+        return;
     WorldMapManagers::TierProgress tier{};
-    m_trackProgress.GetTierProgress(&tier);
+    progress.GetTierProgress(&tier);
     const uint32_t size = std::max(tier.size, 1u), done = std::min(tier.done, size);
-    if (const uint32_t bar = Child(CP_BAR_C); bar && shown && (done != m_shownValue[CP_BAR_C] || size != m_shownMaximum[CP_BAR_C])) {
-        CtlProgressSetValue(bar, done, size);
-        m_shownValue[CP_BAR_C] = done, m_shownMaximum[CP_BAR_C] = size;
+    if (done != m_shownValue[bar] || size != m_shownMaximum[bar]) {
+        CtlProgressSetValue(child, done, size);
+        m_shownValue[bar] = done, m_shownMaximum[bar] = size;
     }
 }
 
@@ -196,13 +204,7 @@ void CCpOptionBars::RefreshMeter(bool shown, float seconds) {
         SetColors(bar, fill, CP_BAR_SECOND_D);
         m_meterFill = fill;
     }
-    WorldMapManagers::TierProgress tier{};
-    m_meterProgress.GetTierProgress(&tier);
-    const uint32_t size = std::max(tier.size, 1u), done = std::min(tier.done, size);
-    if (done != m_shownValue[CP_BAR_D] || size != m_shownMaximum[CP_BAR_D]) {
-        CtlProgressSetValue(bar, done, size);
-        m_shownValue[CP_BAR_D] = done, m_shownMaximum[CP_BAR_D] = size;
-    }
+    ShowTier(CP_BAR_D, m_meterProgress);
 }
 
 void CCpOptionBars::Arrange(Rect2f* area, bool atTop) const {

@@ -50,6 +50,8 @@ private:
     bool RefreshCoordinator(bool shownA, bool shownB);
     void RefreshTrack(bool shown, float seconds);
     void RefreshMeter(bool shown, float seconds);
+    // The bar's tier as the progress has it, set when it changed.
+    void ShowTier(uint32_t bar, const WorldMapManagers::SegmentedProgress& progress);
 
     uint32_t m_compass = 0;
     bool m_shown[CP_BARS] = {};
