@@ -13,6 +13,7 @@
 #include "Engine/Model/Model.h"
 #include "Vara/AgentView/AvCharClient.h"
 #include "Vara/Char/CharEquipRules.h"
+#include "Vara/Char/CharEquipSlots.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Composite/CpsComposite.h"
 #include "Vara/Composite/CpsLight.h"
@@ -55,10 +56,8 @@ bool HdPaperDollPreferredSize(uint32_t race, Coord2f* size) {
 
 uint32_t HdPaperDollArmorIndex(uint32_t equipSlot) {
     // The town clothes' slots wear on the armour's regions.
-    constexpr uint32_t TOWN_FIRST = 14, TOWN_LAST = 18;
-    constexpr uint32_t TOWN_COUNTERPART[TOWN_LAST - TOWN_FIRST + 1] = {2, 3, 4, 5, 6};
-    if (equipSlot >= TOWN_FIRST && equipSlot <= TOWN_LAST)
-        equipSlot = TOWN_COUNTERPART[equipSlot - TOWN_FIRST];
+    if (ConstCharEquipSlotIsClothing(equipSlot))
+        equipSlot = ConstCharArmorSlot(0, ConstCharEquipSlotPiece(equipSlot), 0);
     return CharAppearanceArmorIndex(equipSlot);
 }
 
@@ -319,7 +318,8 @@ void HdPaperDoll::Render() {
         CpsLightRig kept;
         float keptScale[3];
         CpsLightGetPublished(&kept, keptScale);
-        CpsLightPublish(HdPaperDollLight(), HD_DOLL_ART_SCALE);
+        static const CpsLightRig light = HdPaperDollLight();
+        CpsLightPublish(light, HD_DOLL_ART_SCALE);
         const bool rendered = m_stage.RenderView(model, view, m_userYaw);
         CpsLightPublish(kept, keptScale);
         if (rendered) {
@@ -347,7 +347,7 @@ void HdPaperDoll::Draw(const Rect2f& rect) {
 void HdPaperDoll::OnFrameMsg(uint32_t msgId, void* in, void*) {
     switch (msgId) {
     case FRAME_MSG_UPDATE: {
-        Advance(in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0.0f);
+        Advance(CharAppearanceElapsed(in));
         if (m_hasModel && FrameIsShown(m_frameId))
             Render();
         FrameInvalidate(m_frameId);

@@ -37,10 +37,8 @@ public:
     }
     // Every pending load of the figure has finished.
     virtual void OnLoadsFinished() {}
-    virtual void OnModelReloaded(CharClient::CCharacter* character) { (void)character; }
     // A press and release without a drag.
     virtual void OnClicked() {}
-    virtual void OnOutfitWornChanged(CharClient::CCharacter* character, bool worn) { (void)character, (void)worn; }
     virtual void OnOutfitStateChanged(CharClient::CCharacter* character, uint32_t state) {
         (void)character, (void)state;
     }
@@ -117,7 +115,6 @@ public:
     void FollowCharacterOutfit() { SetOutfitState(HD_PAPER_DOLL_OUTFIT_FOLLOW); }
 
     CompositePlayer* GetComposite() const { return m_figure.composite; }
-    uint32_t GetFrameId() const { return m_frameId; }
     IHdPaperDollNotify* GetNotifyTarget() const { return static_cast<IHdPaperDollNotify*>(m_notifyTarget); }
 
     // ---- read by the owner and the tests ----

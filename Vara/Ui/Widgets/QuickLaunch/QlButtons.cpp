@@ -704,7 +704,7 @@ void CQlButtonDailies::UpdateCount() {
         CharClient::ProgressContentU32(last, CharAchieveSchema::TIER_THRESHOLD), achMgr->GetCurrentProgress(meta));
     if (const uint32_t badge = GetBadge()) {
         if (count.shown)
-            if (auto* icon = static_cast<AlertIcon*>(FrameGetInstance(badge)))
+            if (AlertIcon* icon = AlertIconGet(badge))
                 icon->SetCount(count.count);
         ShowBadge(count.shown);
     }
