@@ -255,7 +255,7 @@ void CCompass::OnCreate(void*) {
     if (const uint32_t art = FrameCreate(m_frameId, 0, COMPASS_CHILD_ART, CompassArtProc, nullptr))
         FrameSetDepth(art, 1);
     // Over the frame art (made after it at its depth), under the buttons.
-    if (Ui::SimpleImage* north = CtlInstanceCreateChild<Ui::SimpleImage>(m_frameId, 0x130, COMPASS_CHILD_NORTH, nullptr)) {
+    if (auto* north = CtlInstanceCreateChild<Ui::SimpleImage>(m_frameId, 0x130, COMPASS_CHILD_NORTH, nullptr)) {
         FrameSetDepth(north->m_frameId, 1);
         north->SetImageWhole(CtlArtFileName(ART_NORTH).chars, {COMPASS_NORTH_SIZE, COMPASS_NORTH_SIZE});
         ShowNorth();

@@ -443,9 +443,9 @@ TEST_F(CompassTest, TheNorthMarkerShowsWhileTurningAtNorthsDirection) {
     }
     const uint32_t art = FrameGetChild(m_compass, COMPASS_CHILD_ART);
     uint32_t count = 0;
-    const CtlArtPiece* pieces = CtlArtGetPieces(art, &count);
+    const auto* quads = CtlArtGetPieces(art, &count);
     for (uint32_t i = 0; i < count; ++i)
-        EXPECT_NE(pieces[i].files[0], 16975651u);
+        EXPECT_NE(quads[i].files[0], 16975651u);
     Send(m_compass, FRAME_MSG_RESIZE_BEGIN, nullptr);
     EXPECT_FALSE(FrameIsShown(north));
     FrameUpdate(0.05f, 0, 0);
