@@ -26,6 +26,7 @@
 #include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
+#include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 
@@ -172,6 +173,12 @@ Coord2u CompassTargetSize(int32_t maxTextureWidth, int32_t maxTextureHeight) {
     return {side(maxTextureWidth), side(maxTextureHeight)};
 }
 
+Coord2f CompassNorthPoint(const Rect2f& map, float rotation) {
+    const Coord2f c{(map.x0 + map.x1) * 0.5f, (map.y0 + map.y1) * 0.5f};
+    const float r = std::min(map.x1 - map.x0, map.y1 - map.y0) * 0.5f - COMPASS_NORTH_INSET;
+    return {c.x - std::sin(rotation) * r, c.y + std::cos(rotation) * r};
+}
+
 bool CompassIsTopPlacement(float bottomGap, float topGap) { return std::fabs(bottomGap) > std::fabs(topGap); }
 
 float CompassZoomScalar(uint32_t level, bool wholeMapOrFixed) {
@@ -247,6 +254,12 @@ void CCompass::OnCreate(void*) {
     }
     if (const uint32_t art = FrameCreate(m_frameId, 0, COMPASS_CHILD_ART, CompassArtProc, nullptr))
         FrameSetDepth(art, 1);
+    // Over the frame art (made after it at its depth), under the buttons.
+    if (auto* north = CtlInstanceCreateChild<Ui::SimpleImage>(m_frameId, 0x130, COMPASS_CHILD_NORTH, nullptr)) {
+        FrameSetDepth(north->m_frameId, 1);
+        north->SetImageWhole(CtlArtFileName(ART_NORTH).chars, {COMPASS_NORTH_SIZE, COMPASS_NORTH_SIZE});
+        ShowNorth();
+    }
     const bool rotating = CompassManager()->IsCompassRotating();
     const uint32_t buttons[2][2] = {{COMPASS_CHILD_STORY, CP_BUTTON_STORY},
                                     {COMPASS_CHILD_ROTATION, rotating ? CP_BUTTON_ROTATION_ON : CP_BUTTON_ROTATION_OFF}};
@@ -380,8 +393,10 @@ void CCompass::OnArrange(FrameArrangeRecord* record) {
         FrameSetRect(map, m_mapRect);
     PlaceCanvas();
     UpdateTarget();
+    m_artRect = M;
     if (const uint32_t art = FrameGetChild(m_frameId, COMPASS_CHILD_ART))
         FrameSetRect(art, M);
+    PlaceNorth();
     const uint32_t w = uint32_t(std::lround(std::clamp(m_mapRect.x1 - m_mapRect.x0, 1.0f, float(COMPASS_TARGET_SIZE))));
     const uint32_t h = uint32_t(std::lround(std::clamp(m_mapRect.y1 - m_mapRect.y0, 1.0f, float(COMPASS_TARGET_SIZE))));
     m_manager->SetViewport({w, h});
@@ -426,6 +441,7 @@ void CCompass::Update(float seconds) {
         m_wasFixed = IsFixed();
         if (m_wasFixed)
             m_rotation = 0.0f;
+        ShowNorth();
         RefreshButtons();
     }
     if (!IsFixed()) {
@@ -479,9 +495,24 @@ void CCompass::Update(float seconds) {
         FrameInvalidateArrange(m_frameId);
     }
     m_manager->Advance(seconds);
+    PlaceNorth();
     for (uint32_t code : {COMPASS_CHILD_CANVAS, COMPASS_CHILD_MAP, COMPASS_CHILD_ART})
         if (const uint32_t child = FrameGetChild(m_frameId, code))
             FrameInvalidate(child);
+}
+
+void CCompass::ShowNorth() {
+    if (const uint32_t north = FrameGetChild(m_frameId, COMPASS_CHILD_NORTH))
+        FrameShow(north, CompassManager()->IsCompassRotating() && !(m_flags & COMPASS_FLAG_RESIZING));
+}
+
+void CCompass::PlaceNorth() {
+    const uint32_t north = FrameGetChild(m_frameId, COMPASS_CHILD_NORTH);
+    if (!north || !FrameIsShown(north))
+        return;
+    const Coord2f n = CompassNorthPoint(m_artRect, m_rotation);
+    const float half = COMPASS_NORTH_SIZE * 0.5f;
+    FrameSetRect(north, {n.x - half, n.y - half, n.x + half, n.y + half});
 }
 
 void CCompass::StartReturn() {
@@ -604,6 +635,8 @@ void CCompass::OnCompassButton(uint32_t type) {
 void CCompass::OnCompassRotate(uint32_t rotate) {
     if (!rotate)
         m_rotation = 0.0f;
+    ShowNorth();
+    PlaceNorth();
     Line("Vl2: the compass %s", rotate ? "turns with the camera" : "keeps north up");
 }
 
@@ -841,7 +874,10 @@ void CCompass::OnFrameMsg(uint32_t msgId, void* in, void* out) {
             StartReturn();
         break;
     case FRAME_MSG_MOVE_BEGIN: m_flags |= COMPASS_FLAG_MOVING; break;
-    case FRAME_MSG_RESIZE_BEGIN: m_flags |= COMPASS_FLAG_RESIZING; break;
+    case FRAME_MSG_RESIZE_BEGIN:
+        m_flags |= COMPASS_FLAG_RESIZING;
+        ShowNorth();
+        break;
     case FRAME_MSG_MOVE_END:
         m_flags &= ~COMPASS_FLAG_MOVING;
         StoreSizeAndPlacement();
@@ -850,6 +886,8 @@ void CCompass::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         break;
     case FRAME_MSG_RESIZE_END: {
         m_flags &= ~COMPASS_FLAG_RESIZING;
+        ShowNorth();
+        PlaceNorth();
         StoreSizeAndPlacement();
         const Coord2f size = FrameGetSize(m_frameId);
         Line("Vl2: the compass is resized to %.0f x %.0f", double(size.x), double(size.y));
@@ -927,13 +965,6 @@ void CCompass::DrawArt(uint32_t frameId, const Rect2f& M) {
     const Rect2f grip = top ? Rect2f{M.x0 - 4, M.y0 - 5, M.x0 + 124, M.y0 + 123}
                             : Rect2f{M.x0 - 4, M.y1 - 123, M.x0 + 124, M.y1 + 5};
     AddArt(frameId, 4, grip, a, lit ? ART_GRIP_LIT : ART_GRIP, CtlUvRotate90(top ? 1 : 2), {128, 128});
-    // The north marker while the map turns: north's direction from the middle.
-    if (CompassManager()->IsCompassRotating() && !(m_flags & COMPASS_FLAG_RESIZING)) {
-        const Coord2f c{(M.x0 + M.x1) * 0.5f, (M.y0 + M.y1) * 0.5f};
-        const float r = std::min(w, h) * 0.5f - 14.0f;
-        const Coord2f n{c.x - std::sin(m_rotation) * r, c.y + std::cos(m_rotation) * r};
-        AddArt(frameId, 5, {n.x - 16, n.y - 16, n.x + 16, n.y + 16}, 255, ART_NORTH, CtlUvRotate90(0), {32, 32});
-    }
 }
 
 void CompassMapProc(const FrameMsgHeader* hdr, void* in, void* out) {

@@ -50,6 +50,9 @@ constexpr uint32_t COMPASS_TIMER_RETURN = 0;
 // device's textures are), over a canvas of as many units: enough for the
 // widest compass's diagonal, so that a turned map fills the compass.
 constexpr uint32_t COMPASS_TARGET_SIZE = 512;
+// The north marker's side, and how far in from the map's rim its middle
+// keeps (the shorter side's half less this).
+constexpr float COMPASS_NORTH_SIZE = 32, COMPASS_NORTH_INSET = 14;
 
 enum : uint32_t {
     COMPASS_CHILD_MAP = 0x05020200,  // the map's view (the canvas's middle) and its items
@@ -61,6 +64,7 @@ enum : uint32_t {
     COMPASS_CHILD_ROTATION = 0x0502020D,
     COMPASS_CHILD_WORLD_MAP = 0x0502020E,  // the world-map button at the column's bottom
     COMPASS_CHILD_ZOOM = 0x0502020F,
+    COMPASS_CHILD_NORTH = 0x05020210,  // the north marker, shown while the map turns
 };
 
 // State bits.
@@ -89,6 +93,9 @@ Coord2f CompassResizeQuery(Coord2f proposed, Coord2f limit, float screenHeight);
 // (FRAME_ELEMENT_* codes: the grips face the screen's middle).
 uint32_t CompassHitTest(Coord2f point, Coord2f size, bool atTop, uint32_t current);
 uint32_t CompassElementCursor(uint32_t element, bool panPress);
+// The north marker's middle over a map of the rectangle (y upward) turned
+// by the rotation: north's direction from the map's middle.
+Coord2f CompassNorthPoint(const Rect2f& map, float rotation);
 // Whether a frame with those gaps to the screen's bottom and top edges
 // sits at the top (a tie is the bottom).
 bool CompassIsTopPlacement(float bottomGap, float topGap);
@@ -208,6 +215,10 @@ private:
     // renderer draws in the map's units.
     void PlaceCanvas();
     void StartReturn();
+    // The north marker shows while the map turns (and no resize is under
+    // way), at north's direction from the map's middle.
+    void ShowNorth();
+    void PlaceNorth();
     void SetRotationArt(bool returning);
     void Recentre();
     void FollowTo(Coord2f at);
@@ -237,6 +248,8 @@ private:
     float m_zoomScalar = 0.375f;
     float m_rotation = 0.0f;
     Rect2f m_mapRect{0, 0, 0, 0};
+    // Where the frame art lies (the map and the rim the bars leave).
+    Rect2f m_artRect{0, 0, 0, 0};
     // The map's corner in the canvas.
     Coord2f m_mapInCanvas{0, 0};
     GrTexture* m_target = nullptr;

@@ -20,7 +20,8 @@ class IWmRenderSource;
 
 namespace Ui::Compass {
 
-constexpr uint32_t COMPASS_CHILD_TOOLTIP = 0x05020210;
+// Past the compass's own children (0x05020200 to 0x05020214).
+constexpr uint32_t COMPASS_CHILD_TOOLTIP = 0x05020220;
 // The pointer's reach about an item, in view pixels.
 constexpr float COMPASS_TIP_REACH = 10.0f;
 

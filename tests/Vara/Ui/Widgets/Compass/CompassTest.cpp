@@ -2,8 +2,8 @@
 // over a continent of one map and an env that records what it asks of the
 // game: the whole map at level 0, pans and the return to the player, the
 // pinch's carried remainder, the wheel, Alt-click waypoints and Shift
-// strokes, rotation, a PvP play area that fixes it, the hover reveal's art
-// and the zoom buttons.
+// strokes, rotation and the north marker, a PvP play area that fixes it,
+// the hover reveal's art and the zoom buttons.
 
 #include <gtest/gtest.h>
 
@@ -406,6 +406,68 @@ TEST_F(CompassTest, RotationFollowsTheCameraUntilTheButtonTurnsItOff) {
     Compass()->OnCompassButton(CP_BUTTON_ROTATION_ON);
     EXPECT_FALSE(CompassManager()->IsCompassRotating());
     EXPECT_EQ(Compass()->GetMapRotation(), 0.0f);
+}
+
+// The north marker is a child over the frame art: shown only while the map
+// turns, at north's direction 14 in from the shorter side's rim (the
+// 200 x 200 compass's middle is 100, 100; y upward); hidden through a
+// resize and while a PvP play area fixes the map north up. The art itself
+// draws no second marker.
+TEST_F(CompassTest, TheNorthMarkerShowsWhileTurningAtNorthsDirection) {
+    const uint32_t north = FrameGetChild(m_compass, COMPASS_CHILD_NORTH);
+    ASSERT_NE(north, 0u);
+    EXPECT_FALSE(FrameIsShown(north));
+    auto middle = [&] {
+        const Rect2f r = FrameGetRect(north);
+        EXPECT_EQ(r.x1 - r.x0, 32);
+        EXPECT_EQ(r.y1 - r.y0, 32);
+        return Coord2f{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    };
+    Compass()->OnCompassButton(CP_BUTTON_ROTATION_OFF);
+    EXPECT_TRUE(FrameIsShown(north));
+    struct Case {
+        float heading;  // the camera's; the map turns by heading - pi/2
+        Coord2f at;
+    } cases[] = {
+        {1.5707964f, {100, 186}},              // north up
+        {3.1415927f, {14, 100}},               // a quarter turn: north to the left
+        {0.0f, {186, 100}},                    // the other way: to the right
+        {1.5707964f + 0.7853982f, {100 - 86 * 0.70710678f, 100 + 86 * 0.70710678f}},
+    };
+    for (const Case& c : cases) {
+        m_env.heading = c.heading;
+        FrameUpdate(0.05f, 0, 0);
+        const Coord2f at = middle();
+        EXPECT_NEAR(at.x, c.at.x, 0.01f) << c.heading;
+        EXPECT_NEAR(at.y, c.at.y, 0.01f) << c.heading;
+    }
+    const uint32_t art = FrameGetChild(m_compass, COMPASS_CHILD_ART);
+    uint32_t count = 0;
+    const auto* quads = CtlArtGetPieces(art, &count);
+    for (uint32_t i = 0; i < count; ++i)
+        EXPECT_NE(quads[i].files[0], 16975651u);
+    Send(m_compass, FRAME_MSG_RESIZE_BEGIN, nullptr);
+    EXPECT_FALSE(FrameIsShown(north));
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_FALSE(FrameIsShown(north));
+    Send(m_compass, FRAME_MSG_RESIZE_END, nullptr);
+    EXPECT_TRUE(FrameIsShown(north));
+    // A play area fixes the map north up: no marker until it goes.
+    ASSERT_NE(PvpVaraClientContext(), nullptr);
+    const float entries[] = {-100, -50, 0, 0, 300, 200, 0, 0};
+    const PvpVaraClient::PvpPlayArea area = {PvpVaraClient::PvpPlayArea::LOCATION_ENTRY_POINTS, entries, 2};
+    PvpVaraClientContext()->SetPlayArea(&area);
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_FALSE(FrameIsShown(north));
+    PvpVaraClientContext()->SetPlayArea(nullptr);
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_TRUE(FrameIsShown(north));
+    Compass()->OnCompassButton(CP_BUTTON_ROTATION_ON);
+    EXPECT_FALSE(FrameIsShown(north));
+    // Not turning, a resize's end leaves it hidden.
+    Send(m_compass, FRAME_MSG_RESIZE_BEGIN, nullptr);
+    Send(m_compass, FRAME_MSG_RESIZE_END, nullptr);
+    EXPECT_FALSE(FrameIsShown(north));
 }
 
 // A PvP play area fixes the compass: zoom input, pans and the zoom buttons
