@@ -547,12 +547,18 @@ void CQlButtonHero::OnCreate(void*) {
                 m_skillMgr = nullptr;
             m_specializationMgr = &player->GetSpecializationMgr();
             m_specializationMgr->RegisterNotify(this);
+            if ((m_rewardTrackMgr = player->GetRewardTrackMgr()))
+                m_rewardTrackMgr->AddNotify(this);
+            if (CharClient::CCharacter* character = characters->GetControlledCharacter())
+                if ((m_coreStats = character->GetCoreStats()))
+                    m_coreStats->RegisterNotify(this);
         }
     if (Ui::CContext* ui = UiContextGet()) {
         ui->AddNotify(this);
         m_ui = true;
     }
     UpdateSpecHint();
+    UpdateTrainingFlag();
     UpdateAlert();
 }
 
@@ -563,13 +569,51 @@ void CQlButtonHero::OnDestroy() {
         m_skillMgr->UnregisterNotify(this);
     if (m_specializationMgr)
         m_specializationMgr->UnregisterNotify(this);
+    if (m_rewardTrackMgr)
+        m_rewardTrackMgr->RemoveNotify(this);
+    if (m_coreStats)
+        m_coreStats->UnregisterNotify(this);
     if (m_ui)
         if (Ui::CContext* ui = UiContextGet())
             ui->RemoveNotify(this);
     m_traitMgr = nullptr;
     m_skillMgr = nullptr;
     m_specializationMgr = nullptr;
+    m_rewardTrackMgr = nullptr;
+    m_coreStats = nullptr;
     m_ui = false;
+}
+
+// Flag 0 is shared with the trait points: a training track on offer lights
+// it; without one it stays lit while trait points wait to be spent (a level
+// that opens no track must not hide the point it brought).
+void CQlButtonHero::UpdateTrainingFlag() {
+    if (AccountCliTestConfigFlag(QL_HERO_CONFIG_FLAG_QUIET))
+        return;
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    const bool available = CharClient::CharBuildTrainingAvailable(player) ||
+                           (player && player->GetTraitMgr().GetUnspentPoints() > 0);
+    if (Ui::CContext* ui = UiContextGet(); ui && ui->IsUiFlagSet(QL_HERO_FLAG_POINTS) != available)
+        ui->SetUiFlag(QL_HERO_FLAG_POINTS, available);
+}
+
+void CQlButtonHero::OnCoreStatsUnreport(CharClient::CCharacter*) {
+    if (m_coreStats)
+        m_coreStats->UnregisterNotify(this);
+    m_coreStats = nullptr;
+}
+
+void CQlButtonHero::OnSlotTrackSet(uint32_t slot) {
+    if (slot == CharClient::REWARD_TRACK_KIND_OWN)
+        UpdateSpecHint();
+}
+
+void CQlButtonHero::OnRewardTrackMgrDestroyed(CharClient::CRewardTrackMgr* tracks) {
+    ASSERTMSG(tracks == m_rewardTrackMgr, "rewardTrackMgr == m_rewardTrackMgr");
+    if (m_rewardTrackMgr)
+        m_rewardTrackMgr->RemoveNotify(this);
+    m_rewardTrackMgr = nullptr;
 }
 
 void CQlButtonHero::UpdateAlert() {
@@ -608,8 +652,10 @@ void CQlButtonHero::OnTraitMgrCleared(CharClient::CTraitMgr* traits) {
 
 void CQlButtonHero::OnSkillPointsChanged(CharClient::CSkillMgr* skills, uint32_t) {
     ASSERTMSG(skills == m_skillMgr, "skillMgr == m_skillMgr");
-    if (skills == m_skillMgr && skills->GetSkillPoints() > 0)
+    if (skills == m_skillMgr && skills->GetSkillPoints() > 0) {
+        UpdateTrainingFlag();
         Burst(QL_HERO_CHILD_BURST, QL_HERO_BURST_STYLE, 0);
+    }
 }
 
 void CQlButtonHero::OnSkillMgrDestroyed(CharClient::CSkillMgr* skills) {

@@ -33,7 +33,9 @@
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
@@ -305,6 +307,8 @@ constexpr uint32_t QL_HERO_BURST_STYLE = 0x5000;
 class CQlButtonHero final : public CQlButton,
                             private CharClient::ITraitMgrNotify,
                             private CharClient::ISkillMgrNotify,
+                            private CharClient::ICoreStatsNotify,
+                            private CharClient::IRewardTrackNotify,
                             private CharClient::ISpecializationMgrNotify,
                             private IUiManagerNotify {
 public:
@@ -315,6 +319,7 @@ public:
     void OnDestroy() override;
     void UpdateAlert();
     void UpdateSpecHint();
+    void UpdateTrainingFlag();
 
 private:
     void OnMajorTraitChanged(CharClient::CSpecializationMgr*, uint32_t, uint32_t, const void*) override { UpdateSpecHint(); }
@@ -324,11 +329,17 @@ private:
     void OnTraitMgrCleared(CharClient::CTraitMgr* traits) override;
     void OnSkillPointsChanged(CharClient::CSkillMgr* skills, uint32_t points) override;
     void OnSkillMgrDestroyed(CharClient::CSkillMgr* skills) override;
+    void OnLevelChanged(CharClient::CCharacter*, uint32_t) override { UpdateTrainingFlag(); }
+    void OnCoreStatsUnreport(CharClient::CCharacter*) override;
+    void OnSlotTrackSet(uint32_t slot) override;
+    void OnRewardTrackMgrDestroyed(CharClient::CRewardTrackMgr* tracks) override;
     void OnUiFlagChanged(unsigned flag, bool value) override;
 
     CharClient::CTraitMgr* m_traitMgr = nullptr;
     CharClient::CSkillMgr* m_skillMgr = nullptr;
     CharClient::CSpecializationMgr* m_specializationMgr = nullptr;
+    CharClient::CCoreStats* m_coreStats = nullptr;
+    CharClient::CRewardTrackMgr* m_rewardTrackMgr = nullptr;
     bool m_ui = false;
     bool m_specializationHinted = false;
 };
