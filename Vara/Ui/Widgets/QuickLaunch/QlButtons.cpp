@@ -232,6 +232,45 @@ void CQlButtonContacts::OnCreate(void*) {
     if (AlertIcon* badge = AlertIconGet(GetBadge()))
         badge->SetColor(2);
     AnchorPointSetFlags(m_anchor, 1);
+    if ((m_portal = PortalClientContextGet()))
+        m_portal->RegisterContextNotify(this);
+    Update();
+}
+
+void CQlButtonContacts::OnDestroy() {
+    if (m_portal)
+        m_portal->UnregisterContextNotify(this);
+    m_portal = nullptr;
+}
+
+void CQlButtonContacts::OnContextDestroying() {
+    if (m_portal)
+        m_portal->UnregisterContextNotify(this);
+    m_portal = nullptr;
+    Update();
+}
+
+uint32_t QlContactsOnlineFriends(const PortalClient::CContext& portal) {
+    TArray<PortalClient::CContact*> contacts;
+    portal.GetContacts(&contacts);
+    uint32_t online = 0;
+    for (const PortalClient::CContact* contact : contacts) {
+        const PortalClient::CUser* user = contact ? contact->GetTarget() : nullptr;
+        online += user && contact->GetState() >= 5 && user->GetStatus() == PORTAL_STATUS_ONLINE;
+    }
+    return online;
+}
+
+void CQlButtonContacts::Update() {
+    m_online = m_portal ? QlContactsOnlineFriends(*m_portal) : 0;
+    if (AlertIcon* badge = AlertIconGet(GetBadge()))
+        badge->SetCount(m_online);
+    ShowBadge(m_online != 0);
+    OnEnable(FrameIsEnabled(m_frameId));
+}
+
+void CQlButtonContacts::OnEnable(bool enabled) {
+    CQlButton::OnEnable(enabled && m_portal && m_portal->GetClientUser());
 }
 
 // ---- inventory ----

@@ -38,6 +38,8 @@
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PortalConst.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/World/Hint/HintContext.h"
@@ -188,14 +190,33 @@ private:
     MailClient::CContext* m_mail = nullptr;
 };
 
-class CQlButtonContacts final : public CQlButton {
+// The contacts button's badge: the friends (a contact state of 5 or more)
+// whose portal user is online; its icon takes clicks only while the portal
+// has a client user.
+uint32_t QlContactsOnlineFriends(const PortalClient::CContext& portal);
+
+class CQlButtonContacts final : public CQlButton, private PortalClient::IContextNotify {
 public:
     static constexpr FrameProc FRAME_PROC = QlButtonContactsProc;
     CQlButtonContacts() : CQlButton(QL_DIALOG_CONTACTS, 51) {}
     void OnCreate(void*) override;
+    void OnDestroy() override;
+    void Update();
+    uint32_t GetOnlineFriends() const { return m_online; }
 
 private:
     bool AnchorFollowsEnable() const override { return false; }
+    void OnEnable(bool enabled) override;
+    void OnContactAdded(PortalClient::CContact*) override { Update(); }
+    void OnContactRemoved(PortalClient::CContact*) override { Update(); }
+    void OnContactChanged(PortalClient::CContact*) override { Update(); }
+    void OnUserStatusChanged(PortalClient::CUser*) override { Update(); }
+    void OnLoginInfo(uint32_t, const Guid&, uint32_t) override { Update(); }
+    void OnReset() override { Update(); }
+    void OnContextDestroying() override;
+
+    PortalClient::CContext* m_portal = nullptr;
+    uint32_t m_online = 0;
 };
 
 class CQlButtonInventory final : public CQlButton, private CharClient::IInventoryNotify {
