@@ -460,6 +460,9 @@ constexpr uint8_t CONTENT_SET_WVW_MAP_TYPE = 9;
 constexpr uint32_t CONTENT_SET_WVW_DEF_TYPE = 62;
 constexpr uint32_t CONTENT_SET_TEXT_WVW_MAP = 641460;
 constexpr uint32_t CONTENT_SET_REWARD_TRACK_WVW = 2;
+// The Ranger's training track, open from the level of the first trait point.
+constexpr uint32_t CONTENT_SET_REWARD_TRACK_RANGER_TRAINING = 3;
+constexpr uint32_t CONTENT_SET_RANGER_TRAINING_LEVEL = 30;
 constexpr uint32_t CONTENT_SET_WVW_PARTICIPATION_TIERS = 3;
 constexpr float CONTENT_SET_WVW_PARTICIPATION[CONTENT_SET_WVW_PARTICIPATION_TIERS] = {100, 250, 400};
 constexpr float CONTENT_SET_WVW_PARTICIPATION_MAX = 500;

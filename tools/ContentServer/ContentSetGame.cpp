@@ -542,11 +542,21 @@ void FillHints(CContentPackBuilder* pack, uint32_t global) {
 }
 
 // The hero's profession record (the Ranger's, with its trait lines) gets
-// one core specialization, open from level 1 in every slot. The game server
-// sends no build, so each slot starts empty and the hero button hints at the
-// choice.
+// one core specialization, open from level 1 in every slot, and one training
+// track, open from level 30. The game server sends no build, so each slot
+// starts empty and the hero button hints at the choice.
 void FillBuild(CContentPackBuilder* pack, uint32_t global, uint32_t profession) {
     namespace BS = CharBuildSchema;
+    namespace RTS = CharRewardTrackSchema;
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_REWARD_TRACK);
+    const uint32_t training = pack->RecordOffset(pack->AddStandardRecord(
+        Content::CONTENT_TYPE_REWARD_TRACK, global, nullptr, 0, CONTENT_SET_REWARD_TRACK_RANGER_TRAINING,
+        u"RewardTracks.Ranger Training", nullptr, RTS::RECORD_BYTES));
+    pack->SetU32(training + RTS::MIN_LEVEL, CONTENT_SET_RANGER_TRAINING_LEVEL);
+    const uint32_t tracks = pack->AddBytes(4);
+    pack->SetLocalSlot(tracks, training);
+    pack->SetLocalSlot(profession + BS::PROF_TRACKS, tracks);
+    pack->SetU32(profession + BS::PROF_TRACK_COUNT, 1);
     pack->SetStandardTypeInfo(BS::CONTENT_TYPE_SPECIALIZATION);
     const uint32_t specialization = pack->RecordOffset(
         pack->AddStandardRecord(BS::CONTENT_TYPE_SPECIALIZATION, global, nullptr, 0, CONTENT_SET_SPECIALIZATION,

@@ -73,6 +73,18 @@ const void* CharBuildProfessionOf(const CPlayer* player) {
                : nullptr;
 }
 
+bool CharBuildTrainingAvailable(const CPlayer* player) {
+    const CRewardTrackMgr* tracks = player ? player->GetRewardTrackMgr() : nullptr;
+    const void* profession = tracks ? CharBuildProfessionOf(player) : nullptr;
+    if (!profession)
+        return false;
+    for (uint32_t i = 0, count = ProgressContentCount(profession, BS::PROF_TRACK_COUNT); i < count; ++i)
+        if (const void* element = ProgressContentElement(profession, BS::PROF_TRACKS, i, 4))
+            if (tracks->IsAvailable(ProgressContentSlot(element, 0, RT::RECORD_BYTES)))
+                return true;
+    return false;
+}
+
 // ---- Traits ----
 
 CTraitMgr::~CTraitMgr() {

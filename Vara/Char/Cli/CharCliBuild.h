@@ -51,7 +51,9 @@ constexpr uint32_t PROF_LINES = PROF_SPECIALIZATION_COUNT + 4;                 /
 constexpr uint32_t PROF_LINE_COUNT = PROF_LINES + 4;                 // u32
 constexpr uint32_t PROF_SLOT_LEVELS = PROF_LINE_COUNT + 4;           // 3 u32: the level each slot opens at
 constexpr uint32_t PROF_ELITE_LEVEL = PROF_SLOT_LEVELS + 12;         // u32
-constexpr uint32_t PROF_BYTES = PROF_ELITE_LEVEL + 4;
+constexpr uint32_t PROF_TRACKS = PROF_ELITE_LEVEL + 4;               // slot: training reward-track record slots
+constexpr uint32_t PROF_TRACK_COUNT = PROF_TRACKS + 4;               // u32
+constexpr uint32_t PROF_BYTES = PROF_TRACK_COUNT + 4;
 }  // namespace CharBuildSchema
 
 namespace CharClient {
@@ -78,6 +80,9 @@ uint32_t TraitDefGetBitIndex(const void* trait);
 uint32_t TraitDefGetTier(const void* trait);
 // The profession definition of the player's owned character; null without one.
 const void* CharBuildProfessionOf(const CPlayer* player);
+// Whether the player's reward-track manager reports any training track of
+// its profession available; false without a profession or a manager.
+bool CharBuildTrainingAvailable(const CPlayer* player);
 
 class ITraitMgrNotify {
 public:

@@ -232,6 +232,45 @@ void CQlButtonContacts::OnCreate(void*) {
     if (AlertIcon* badge = AlertIconGet(GetBadge()))
         badge->SetColor(2);
     AnchorPointSetFlags(m_anchor, 1);
+    if ((m_portal = PortalClientContextGet()))
+        m_portal->RegisterContextNotify(this);
+    Update();
+}
+
+void CQlButtonContacts::OnDestroy() {
+    if (m_portal)
+        m_portal->UnregisterContextNotify(this);
+    m_portal = nullptr;
+}
+
+void CQlButtonContacts::OnContextDestroying() {
+    if (m_portal)
+        m_portal->UnregisterContextNotify(this);
+    m_portal = nullptr;
+    Update();
+}
+
+uint32_t QlContactsOnlineFriends(const PortalClient::CContext& portal) {
+    TArray<PortalClient::CContact*> contacts;
+    portal.GetContacts(&contacts);
+    uint32_t online = 0;
+    for (const PortalClient::CContact* contact : contacts) {
+        const PortalClient::CUser* user = contact ? contact->GetTarget() : nullptr;
+        online += user && contact->GetState() >= 5 && user->GetStatus() == PORTAL_STATUS_ONLINE;
+    }
+    return online;
+}
+
+void CQlButtonContacts::Update() {
+    m_online = m_portal ? QlContactsOnlineFriends(*m_portal) : 0;
+    if (AlertIcon* badge = AlertIconGet(GetBadge()))
+        badge->SetCount(m_online);
+    ShowBadge(m_online != 0);
+    OnEnable(FrameIsEnabled(m_frameId));
+}
+
+void CQlButtonContacts::OnEnable(bool enabled) {
+    CQlButton::OnEnable(enabled && m_portal && m_portal->GetClientUser());
 }
 
 // ---- inventory ----
@@ -547,12 +586,18 @@ void CQlButtonHero::OnCreate(void*) {
                 m_skillMgr = nullptr;
             m_specializationMgr = &player->GetSpecializationMgr();
             m_specializationMgr->RegisterNotify(this);
+            if ((m_rewardTrackMgr = player->GetRewardTrackMgr()))
+                m_rewardTrackMgr->AddNotify(this);
+            if (CharClient::CCharacter* character = characters->GetControlledCharacter())
+                if ((m_coreStats = character->GetCoreStats()))
+                    m_coreStats->RegisterNotify(this);
         }
     if (Ui::CContext* ui = UiContextGet()) {
         ui->AddNotify(this);
         m_ui = true;
     }
     UpdateSpecHint();
+    UpdateTrainingFlag();
     UpdateAlert();
 }
 
@@ -563,13 +608,51 @@ void CQlButtonHero::OnDestroy() {
         m_skillMgr->UnregisterNotify(this);
     if (m_specializationMgr)
         m_specializationMgr->UnregisterNotify(this);
+    if (m_rewardTrackMgr)
+        m_rewardTrackMgr->RemoveNotify(this);
+    if (m_coreStats)
+        m_coreStats->UnregisterNotify(this);
     if (m_ui)
         if (Ui::CContext* ui = UiContextGet())
             ui->RemoveNotify(this);
     m_traitMgr = nullptr;
     m_skillMgr = nullptr;
     m_specializationMgr = nullptr;
+    m_rewardTrackMgr = nullptr;
+    m_coreStats = nullptr;
     m_ui = false;
+}
+
+// Flag 0 is shared with the trait points: a training track on offer lights
+// it; without one it stays lit while trait points wait to be spent (a level
+// that opens no track must not hide the point it brought).
+void CQlButtonHero::UpdateTrainingFlag() {
+    if (AccountCliTestConfigFlag(QL_HERO_CONFIG_FLAG_QUIET))
+        return;
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    const bool available = CharClient::CharBuildTrainingAvailable(player) ||
+                           (player && player->GetTraitMgr().GetUnspentPoints() > 0);
+    if (Ui::CContext* ui = UiContextGet(); ui && ui->IsUiFlagSet(QL_HERO_FLAG_POINTS) != available)
+        ui->SetUiFlag(QL_HERO_FLAG_POINTS, available);
+}
+
+void CQlButtonHero::OnCoreStatsUnreport(CharClient::CCharacter*) {
+    if (m_coreStats)
+        m_coreStats->UnregisterNotify(this);
+    m_coreStats = nullptr;
+}
+
+void CQlButtonHero::OnSlotTrackSet(uint32_t slot) {
+    if (slot == CharClient::REWARD_TRACK_KIND_OWN)
+        UpdateSpecHint();
+}
+
+void CQlButtonHero::OnRewardTrackMgrDestroyed(CharClient::CRewardTrackMgr* tracks) {
+    ASSERTMSG(tracks == m_rewardTrackMgr, "rewardTrackMgr == m_rewardTrackMgr");
+    if (m_rewardTrackMgr)
+        m_rewardTrackMgr->RemoveNotify(this);
+    m_rewardTrackMgr = nullptr;
 }
 
 void CQlButtonHero::UpdateAlert() {
@@ -608,8 +691,10 @@ void CQlButtonHero::OnTraitMgrCleared(CharClient::CTraitMgr* traits) {
 
 void CQlButtonHero::OnSkillPointsChanged(CharClient::CSkillMgr* skills, uint32_t) {
     ASSERTMSG(skills == m_skillMgr, "skillMgr == m_skillMgr");
-    if (skills == m_skillMgr && skills->GetSkillPoints() > 0)
+    if (skills == m_skillMgr && skills->GetSkillPoints() > 0) {
+        UpdateTrainingFlag();
         Burst(QL_HERO_CHILD_BURST, QL_HERO_BURST_STYLE, 0);
+    }
 }
 
 void CQlButtonHero::OnSkillMgrDestroyed(CharClient::CSkillMgr* skills) {

@@ -33,9 +33,13 @@
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PortalConst.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/World/Hint/HintContext.h"
@@ -186,14 +190,33 @@ private:
     MailClient::CContext* m_mail = nullptr;
 };
 
-class CQlButtonContacts final : public CQlButton {
+// The contacts button's badge: the friends (a contact state of 5 or more)
+// whose portal user is online; its icon takes clicks only while the portal
+// has a client user.
+uint32_t QlContactsOnlineFriends(const PortalClient::CContext& portal);
+
+class CQlButtonContacts final : public CQlButton, private PortalClient::IContextNotify {
 public:
     static constexpr FrameProc FRAME_PROC = QlButtonContactsProc;
     CQlButtonContacts() : CQlButton(QL_DIALOG_CONTACTS, 51) {}
     void OnCreate(void*) override;
+    void OnDestroy() override;
+    void Update();
+    uint32_t GetOnlineFriends() const { return m_online; }
 
 private:
     bool AnchorFollowsEnable() const override { return false; }
+    void OnEnable(bool enabled) override;
+    void OnContactAdded(PortalClient::CContact*) override { Update(); }
+    void OnContactRemoved(PortalClient::CContact*) override { Update(); }
+    void OnContactChanged(PortalClient::CContact*) override { Update(); }
+    void OnUserStatusChanged(PortalClient::CUser*) override { Update(); }
+    void OnLoginInfo(uint32_t, const Guid&, uint32_t) override { Update(); }
+    void OnReset() override { Update(); }
+    void OnContextDestroying() override;
+
+    PortalClient::CContext* m_portal = nullptr;
+    uint32_t m_online = 0;
 };
 
 class CQlButtonInventory final : public CQlButton, private CharClient::IInventoryNotify {
@@ -305,6 +328,8 @@ constexpr uint32_t QL_HERO_BURST_STYLE = 0x5000;
 class CQlButtonHero final : public CQlButton,
                             private CharClient::ITraitMgrNotify,
                             private CharClient::ISkillMgrNotify,
+                            private CharClient::ICoreStatsNotify,
+                            private CharClient::IRewardTrackNotify,
                             private CharClient::ISpecializationMgrNotify,
                             private IUiManagerNotify {
 public:
@@ -315,6 +340,7 @@ public:
     void OnDestroy() override;
     void UpdateAlert();
     void UpdateSpecHint();
+    void UpdateTrainingFlag();
 
 private:
     void OnMajorTraitChanged(CharClient::CSpecializationMgr*, uint32_t, uint32_t, const void*) override { UpdateSpecHint(); }
@@ -324,11 +350,17 @@ private:
     void OnTraitMgrCleared(CharClient::CTraitMgr* traits) override;
     void OnSkillPointsChanged(CharClient::CSkillMgr* skills, uint32_t points) override;
     void OnSkillMgrDestroyed(CharClient::CSkillMgr* skills) override;
+    void OnLevelChanged(CharClient::CCharacter*, uint32_t) override { UpdateTrainingFlag(); }
+    void OnCoreStatsUnreport(CharClient::CCharacter*) override;
+    void OnSlotTrackSet(uint32_t slot) override;
+    void OnRewardTrackMgrDestroyed(CharClient::CRewardTrackMgr* tracks) override;
     void OnUiFlagChanged(unsigned flag, bool value) override;
 
     CharClient::CTraitMgr* m_traitMgr = nullptr;
     CharClient::CSkillMgr* m_skillMgr = nullptr;
     CharClient::CSpecializationMgr* m_specializationMgr = nullptr;
+    CharClient::CCoreStats* m_coreStats = nullptr;
+    CharClient::CRewardTrackMgr* m_rewardTrackMgr = nullptr;
     bool m_ui = false;
     bool m_specializationHinted = false;
 };

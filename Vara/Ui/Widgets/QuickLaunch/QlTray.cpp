@@ -6,6 +6,7 @@
 
 #include "Vara/Char/CharConstRules.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Param/Param.h"
@@ -132,8 +133,14 @@ QlTrayFacts QlTrayGatherFacts() {
             if (CharIsLevelRestricted(restriction, subject))
                 facts.restricted |= uint64_t{1} << restriction;
     }
-    if (CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr)
+    if (CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr) {
         facts.wvwAbilities = player->GetWvwAbilityMgr().GetSpentPoints() != 0;
+        Guid guid{};
+        GuidFromStr(QL_PVP_PROGRESS_GUID, &guid);
+        const CharClient::CProgress* pvp = player->GetProgressMgr().FindByDef(
+            CharClient::ProgressContentFindByGuid(guid, CharProgressSchema::CONTENT_TYPE_PROGRESS));
+        facts.pvpProgress = pvp && pvp->IsSet(CharClient::PROGRESS_LIFETIME_ACCOUNT);
+    }
     if (s_qlFactsHook)
         s_qlFactsHook(&facts);
     return facts;

@@ -86,8 +86,10 @@ struct QlTrayFacts {
     // Bit n: the controlled character is below level restriction n (n < 64).
     uint64_t restricted = 0;
     bool wvwAbilities = false;
+    // The player's PvP progress record (QL_PVP_PROGRESS_GUID) is set for the account.
     bool pvpProgress = false;
 };
+constexpr const char* QL_PVP_PROGRESS_GUID = "6F951DD8-9B81-485F-AA57-6CF1BD86A7FF";
 
 struct QlTrayButtonDef {
     uint32_t childCode;

@@ -70,10 +70,11 @@ inline uint32_t WriteSpecializationRecord(CContentPackBuilder& pack, const Speci
 }
 
 // A profession definition with its build fields: its specializations, its
-// trait lines, the levels its three slots open at and the elite level.
+// trait lines, the levels its three slots open at, the elite level and its
+// training tracks.
 inline uint32_t WriteProfessionRecord(CContentPackBuilder& pack, uint32_t profession, const std::vector<uint32_t>& specializations,
                                       const std::vector<uint32_t>& lines, const uint32_t (&slotLevels)[3],
-                                      uint32_t eliteLevel) {
+                                      uint32_t eliteLevel, const std::vector<uint32_t>& tracks = {}) {
     namespace BS = CharBuildSchema;
     const uint32_t record = pack.RecordOffset(
         pack.AddStandardRecord(BS::CONTENT_TYPE_PROFESSION, 0, nullptr, 0, profession, nullptr, nullptr, BS::PROF_BYTES));
@@ -88,6 +89,8 @@ inline uint32_t WriteProfessionRecord(CContentPackBuilder& pack, uint32_t profes
     for (uint32_t i = 0; i < 3; ++i)
         pack.SetU32(record + BS::PROF_SLOT_LEVELS + 4 * i, slotLevels[i]);
     pack.SetU32(record + BS::PROF_ELITE_LEVEL, eliteLevel);
+    pack.SetLocalSlot(record + BS::PROF_TRACKS, BuildSlotList(pack, tracks));
+    pack.SetU32(record + BS::PROF_TRACK_COUNT, static_cast<uint32_t>(tracks.size()));
     return record;
 }
 

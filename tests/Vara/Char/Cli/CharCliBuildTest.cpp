@@ -103,7 +103,10 @@ protected:
             chartest::WriteSpecializationRecord(pack, {.id = 18, .flags = BS::SPECIALIZATION_FLAG_ELITE, .track = track}),
         };
         chartest::WriteSpecializationRecord(pack, {.id = 15});  // another profession's
-        chartest::WriteProfessionRecord(pack, PROFESSION, specializations, {7, 8}, {0, 20, 40}, 40);
+        // Training tracks: 4 from level 50, 5 behind an unmet prerequisite.
+        const uint32_t later = m_content.RewardTrack({.id = 4, .progress = points, .minLevel = 50});
+        const uint32_t barred = m_content.RewardTrack({.id = 5, .progress = points, .prereqs = {{.type = 0, .def = done}}});
+        chartest::WriteProfessionRecord(pack, PROFESSION, specializations, {7, 8}, {0, 20, 40}, 40, {later, barred});
         ASSERT_TRUE(LoadContent());
         CCharacter* character = JoinLocalPlayer(1, 40);
         m_stats = character->CreateCoreStats();
@@ -131,6 +134,13 @@ protected:
     CPlayer* m_player = nullptr;
     CBuildPanel m_panel;
 };
+
+TEST_F(CharCliBuild, TrainingIsAvailableOnceATrackOfTheProfessionOpens) {
+    EXPECT_FALSE(CharBuildTrainingAvailable(m_player)) << "level 45: neither track is open";
+    ASSERT_TRUE(m_stats->SetLevel(50));
+    EXPECT_TRUE(CharBuildTrainingAvailable(m_player));
+    EXPECT_FALSE(CharBuildTrainingAvailable(nullptr));
+}
 
 TEST_F(CharCliBuild, ASpecializationMayStandInASlotOnlyAsTheServerWouldAllow) {
     const struct {

@@ -29,6 +29,8 @@
 #include "Vara/Ui/Widgets/Contacts/CntDialog.h"
 #include "Vara/Ui/Widgets/Contacts/CntHeader.h"
 #include "Vara/Ui/Widgets/Contacts/CntList.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
+#include "Vara/Ui/Widgets/Common/AlertIcon/AlertIcon.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
 namespace cnt_test {
@@ -428,6 +430,28 @@ TEST_F(CntDialogTest, GroupFindingFollowsTheRestrictionAndTheProgression) {
     FrameSendMsg(page, CTL_DIALOG_PAGE_MEASURE, size, size);
     EXPECT_EQ(size[0], CNT_DIALOG_MIN_WIDTH);
     EXPECT_EQ(size[1], CNT_DIALOG_MIN_HEIGHT);
+}
+
+// The tray's contacts button counts the friends online (Ilse; Fenn is a
+// friend offline, Rook an away follower) and follows their status.
+TEST_F(CntPortalTest, TheTraysContactsButtonCountsTheFriendsOnline) {
+    const uint32_t frame = FrameCreate(m_parent, 0x30, 2, Ui::QlButtonContactsProc, nullptr);
+    FrameSetPosSize(frame, Coord2f{0, 0}, Coord2f{32, 32});
+    Update();
+    auto* button = static_cast<Ui::CQlButtonContacts*>(FrameGetInstance(frame));
+    ASSERT_TRUE(button && button->GetBadge());
+    EXPECT_EQ(button->GetOnlineFriends(), 1u);
+    EXPECT_TRUE(FrameIsShown(button->GetBadge()));
+    EXPECT_TRUE(FrameIsEnabled(button->GetIcon())) << "the portal has its client user";
+    Status(FENN_ID, "Fenn.1002", "online");
+    EXPECT_EQ(button->GetOnlineFriends(), 2u);
+    Status(ROOK_ID, "Rook.5678", "online");
+    EXPECT_EQ(button->GetOnlineFriends(), 2u) << "a follower is no friend";
+    Status(ILSE_ID, "Ilse.4821", "offline");
+    Status(FENN_ID, "Fenn.1002", "away");
+    EXPECT_EQ(button->GetOnlineFriends(), 0u);
+    EXPECT_FALSE(FrameIsShown(button->GetBadge()));
+    FrameDestroy(frame);
 }
 
 }  // namespace cnt_test
