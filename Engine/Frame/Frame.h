@@ -337,7 +337,8 @@ enum FrameRelation : unsigned {
 uint32_t FrameGetParent(uint32_t frameId);  // 0 for the root
 uint32_t FrameGetChild(uint32_t frameId, uint32_t childCode);  // frameId 0: the root
 // The children FrameGetChild finds for the codes firstCode <= code < endCode,
-// in one walk of the parent's children: out[code - firstCode] is the child
+// in one pass over the parent's index of its children by code (an array,
+// not the child list): out[code - firstCode] is the child
 // or 0 (the caller's array holds endCode - firstCode entries). shownOnly
 // leaves hidden children out. Returns how many were found.
 unsigned FrameGetChildrenByCode(uint32_t frameId, uint32_t firstCode, uint32_t endCode, bool shownOnly,

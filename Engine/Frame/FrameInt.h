@@ -38,6 +38,19 @@ struct FrameClassEntry {
 
 // Parts in construction order: placement, relation, messages, state.
 struct FrameKeptTexts;
+struct Frame;
+
+// A child in its parent's code index: the parent's entered children side
+// by side in one array, so that a range of codes is gathered without
+// following the child list from frame to frame (FrameRelation.cpp).
+struct FrameCodeEntry {
+    Frame* child;
+    uint32_t code;
+    // A newer child of the same code stands in front of this one: the code
+    // finds that one.
+    bool shadowed;
+};
+constexpr uint32_t FRAME_NO_CODE_SLOT = ~0u;
 
 struct Frame {
     Frame();
@@ -70,6 +83,10 @@ struct Frame {
     // walk of the parent's children.
     Frame* sameCodeNext = nullptr;
     Frame* sameCodePrev = nullptr;
+    // The frame's place in its parent's code index; FRAME_NO_CODE_SLOT until
+    // it is entered, and for the root and markers.
+    uint32_t codeSlot = FRAME_NO_CODE_SLOT;
+    TArray<FrameCodeEntry> codeIndex;  // the entered children, in no order
     TList<Frame> childList;
     TList<Frame> depthList;
     int32_t depth = 0;

@@ -178,10 +178,34 @@ void FrameRelationEnterCode(Frame* frame) {
     Frame*& entry = s_codeTable[key];
     frame->sameCodePrev = nullptr;
     frame->sameCodeNext = entry;
+    if (Frame* parent = frame->parent) {
+        if (entry)
+            parent->codeIndex[entry->codeSlot].shadowed = true;
+        frame->codeSlot = parent->codeIndex.Add(FrameCodeEntry{frame, frame->childCode, false});
+    }
     if (entry)
         entry->sameCodePrev = frame;
     entry = frame;
 }
+
+namespace {
+
+// The last entry of the parent's index takes the leaving frame's place.
+void CodeIndexRemove(Frame* frame) {
+    const uint32_t slot = frame->codeSlot;
+    if (slot == FRAME_NO_CODE_SLOT)
+        return;
+    TArray<FrameCodeEntry>& index = frame->parent->codeIndex;
+    ASSERT(slot < index.Count() && index[slot].child == frame);
+    const FrameCodeEntry last = index.Pop();
+    if (slot < index.Count()) {
+        index[slot] = last;
+        last.child->codeSlot = slot;
+    }
+    frame->codeSlot = FRAME_NO_CODE_SLOT;
+}
+
+}  // namespace
 
 void FrameRelationUnlink(Frame* frame) {
     ASSERT(!s_popups.GetLink(frame)->IsLinked());
@@ -196,15 +220,17 @@ void FrameRelationUnlink(Frame* frame) {
         const uint64_t key = CodeKey(frame->parent, frame->childCode);
         Frame** entry = s_codeTable.Get(key);
         if (entry && *entry == frame) {
-            if (frame->sameCodeNext)
-                *entry = frame->sameCodeNext;
-            else
+            if (Frame* next = frame->sameCodeNext) {
+                *entry = next;
+                next->parent->codeIndex[next->codeSlot].shadowed = false;
+            } else
                 s_codeTable.Remove(key);
         }
     }
     if (frame->sameCodeNext)
         frame->sameCodeNext->sameCodePrev = frame->sameCodePrev;
     frame->sameCodeNext = frame->sameCodePrev = nullptr;
+    CodeIndexRemove(frame);
     frame->depthLink.Unlink();
     frame->childLink.Unlink();
 }
@@ -241,18 +267,20 @@ unsigned FrameGetChildrenByCode(uint32_t frameId, uint32_t firstCode, uint32_t e
     if (endCode <= firstCode)
         return 0;
     ASSERT(out);
-    std::fill(out, out + (endCode - firstCode), 0u);
+    const uint32_t span = endCode - firstCode;
+    std::fill(out, out + span, 0u);
     const Frame* parent = frameId ? FrameFromId(frameId) : FrameGetRoot();
     unsigned found = 0;
-    // Of children sharing a code the code table's entry (first of its chain)
-    // is the one FrameGetChild answers; markers and frames not yet entered
-    // have no id.
-    for (const Frame* child = parent->childList.Head(); child; child = parent->childList.Next(child)) {
-        if (!child->frameId || child->sameCodePrev || child->childCode < firstCode || child->childCode >= endCode)
+    // Of children sharing a code the code table's entry is the one
+    // FrameGetChild answers; the others stand shadowed in the index.
+    for (const FrameCodeEntry& entry : parent->codeIndex) {
+        const uint32_t at = entry.code - firstCode;
+        if (at >= span || entry.shadowed)
             continue;
+        const Frame* child = entry.child;
         if (shownOnly && (child->state & FRAME_STATE_HIDDEN))
             continue;
-        out[child->childCode - firstCode] = child->frameId;
+        out[at] = child->frameId;
         ++found;
     }
     return found;

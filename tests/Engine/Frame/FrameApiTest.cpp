@@ -1,6 +1,8 @@
 // Creation, destruction, closing, showing and the tree of frames.
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "Engine/Frame/FrameInt.h"
 #include "tests/Engine/Frame/FrameTestSupport.h"
@@ -202,7 +204,25 @@ TEST_F(FrameTest, ChildrenSharingACodeAreFoundUntilTheLastGoes) {
     EXPECT_EQ(FrameGetChild(q, 7), other);
 }
 
-// The children of a range of codes gathered in one walk are the ones
+// What FrameGetChildrenByCode gathers for [first, end) agrees with
+// FrameGetChild code by code, with hidden children left out when asked.
+void ExpectGatheredAsLookedUp(uint32_t p, uint32_t first, uint32_t end, const std::string& when) {
+    for (const bool shownOnly : {false, true}) {
+        std::vector<uint32_t> out(end - first, 0);
+        unsigned expected = 0;
+        const unsigned found = FrameGetChildrenByCode(p, first, end, shownOnly, out.data());
+        for (uint32_t code = first; code < end; ++code) {
+            uint32_t child = FrameGetChild(p, code);
+            if (child && shownOnly && !FrameIsShown(child))
+                child = 0;
+            EXPECT_EQ(out[code - first], child) << when << ", code " << code << ", shown only " << shownOnly;
+            expected += child ? 1 : 0;
+        }
+        EXPECT_EQ(found, expected) << when;
+    }
+}
+
+// The children of a range of codes gathered at once are the ones
 // FrameGetChild finds, code by code: the newest of children sharing a code
 // (and the older one once it goes), none for a code without a child or
 // outside the range, hidden ones only when asked for.
@@ -213,29 +233,65 @@ TEST_F(FrameTest, ChildrenGatheredByCodeAreTheOnesLookedUpOneByOne) {
     const uint32_t older = FrameGetChild(p, 5);
     const uint32_t newer = Make(p, 0, 5);
     FrameShow(FrameGetChild(p, 6), false);
-    auto expectAgree = [&](const char* when) {
-        for (const bool shownOnly : {false, true}) {
-            uint32_t out[8] = {};
-            unsigned expected = 0;
-            const unsigned found = FrameGetChildrenByCode(p, 3, 11, shownOnly, out);
-            for (uint32_t code = 3; code < 11; ++code) {
-                uint32_t child = FrameGetChild(p, code);
-                if (child && shownOnly && !FrameIsShown(child))
-                    child = 0;
-                EXPECT_EQ(out[code - 3], child) << when << ", code " << code << ", shown only " << shownOnly;
-                expected += child ? 1 : 0;
-            }
-            EXPECT_EQ(found, expected) << when;
-        }
-    };
     EXPECT_EQ(FrameGetChild(p, 5), newer);
-    expectAgree("shared code");
+    ExpectGatheredAsLookedUp(p, 3, 11, "shared code");
     FrameDestroy(newer);
     EXPECT_EQ(FrameGetChild(p, 5), older);
-    expectAgree("newer gone");
+    ExpectGatheredAsLookedUp(p, 3, 11, "newer gone");
     uint32_t none[1] = {77};
     EXPECT_EQ(FrameGetChildrenByCode(p, 7, 7, false, none), 0u);
     EXPECT_EQ(none[0], 77u) << "an empty range writes nothing";
+}
+
+// The gathered children keep agreeing with the lookups while children come
+// and go in any order: the last of the parent's children moved into the
+// place of one destroyed before it, the oldest, a middle and the newest of
+// children sharing a code destroyed, children hidden and shown, all the
+// children destroyed at once and the parent filled again, a walk's marker in
+// the child list, grandchildren with the same codes, the root's children.
+TEST_F(FrameTest, ChildrenGatheredByCodeFollowChildrenComingAndGoing) {
+    const uint32_t p = Make(0);
+    Frame marker;
+    FrameMarkerLink(&marker, FrameFromId(p), FRAME_REL_FIRST_CHILD);
+    std::vector<uint32_t> live;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 400; ++step) {
+        const uint32_t roll = next(100);
+        if (roll < 50 || live.empty()) {
+            const uint32_t child = Make(p, 0, next(12));
+            live.push_back(child);
+            if (next(4) == 0)
+                Make(child, 0, next(12));  // a grandchild is never gathered
+        } else if (roll < 85) {
+            const uint32_t at = next(static_cast<uint32_t>(live.size()));
+            FrameDestroy(live[at]);
+            live.erase(live.begin() + at);
+        } else if (roll < 98) {
+            const uint32_t child = live[next(static_cast<uint32_t>(live.size()))];
+            FrameShow(child, !FrameIsShown(child));
+        } else {
+            marker.childLink.Unlink();  // the walk is over: only frames are destroyed
+            FrameDestroyChildren(p);
+            live.clear();
+            FrameMarkerLink(&marker, FrameFromId(p), FRAME_REL_FIRST_CHILD);
+        }
+        // Ids of destroyed frames come back only after an update.
+        if (step % 50 == 49)
+            FrameUpdate(0, 0, 0);
+        const std::string when = "step " + std::to_string(step);
+        ExpectGatheredAsLookedUp(p, 0, 12, when);
+        ExpectGatheredAsLookedUp(p, 4, 9, when);
+        if (HasFailure())
+            return;
+    }
+    const uint32_t top = Make(0, 0, 0x5150);
+    ExpectGatheredAsLookedUp(0, 0x5150, 0x5152, "the root's children");
+    FrameDestroy(top);
+    ExpectGatheredAsLookedUp(0, 0x5150, 0x5152, "the root's child gone");
 }
 
 // A child looked up again and again gets the tree's answer of that moment:
