@@ -1,8 +1,9 @@
 #pragma once
 // The squad section at the bottom of the party popup. Without a squad it
 // offers to create one; a member sees the commander's name and may leave
-// (or take command of a squad without one); the commander sets the
-// squad's size, its join mode and two options. It reads the portal's user
+// (or take command of a squad without one); the commander sees the icon
+// he created it under at both sides of the title and sets the squad's
+// size, its join mode and two options. It reads the portal's user
 // and squad and the squad context, sends their requests and keeps only the
 // mode it showed last. A right click opens the subgroup menu (CmSubgroup)
 // for the player's own subgroup. Client context thread only.
