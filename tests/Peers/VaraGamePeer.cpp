@@ -2070,6 +2070,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case 308:
                 SayWire(m);
                 Say("the client creates a squad under commander icon " + std::to_string(m.U(1)) + " (308)");
+                if (m_options.squadCreated)
+                    m_options.squadCreated(m.U(1));
                 break;
             case 293:
             case 294:

@@ -149,6 +149,9 @@ struct GamePlayPeerOptions {
     // The player asked to join the squad of the commander of this agent
     // (365): the portal makes the player a member of a squad again.
     std::function<void(uint32_t agentId)> squadJoined;
+    // The player created a squad under this commander icon (308): the
+    // portal makes the player its commander.
+    std::function<void(uint32_t icon)> squadCreated;
     // The player's group was advertised under this reason (231): the
     // portal publishes the reason in the party's channel data.
     std::function<void(uint32_t reason)> advertised;

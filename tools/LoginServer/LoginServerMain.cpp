@@ -727,20 +727,24 @@ int main(int argc, char** argv) {
     // The player leaves the squad (its role set to none; the channel goes in
     // a header the responder does not see, and the squad is the only channel
     // the player leaves here): the player's channels again, the party alone.
-    portal.Respond("Channel/SetRole", [&portal, &service, &inBardsSquad](const std::string& body) {
+    // The player leads his own squad, alone in it.
+    const auto leadOwnSquad = [&portal, &service] {
+        const std::string user = ServerGuidText(service.User());
+        portal.SendEvent("Channel", "ChannelInfo",
+                         "<Event><Channel>vl2cn:squad</Channel><Type>vl2:Squad2.Ui?</Type><NewBeginning/>"
+                         "<Members><User><UserId>" + user + "</UserId><Role>admin</Role></User></Members></Event>");
+        portal.SendEvent("Presence", "UserInfo",
+                         "<Event><UserId>" + user + "</UserId><Status>online</Status>"
+                         "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
+                         "<Role>admin</Role></Channel><Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type>"
+                         "<Role>admin</Role></Channel></Channels></Event>");
+    };
+    portal.Respond("Channel/SetRole", [&inBardsSquad, &portal, &service, &leadOwnSquad](const std::string& body) {
         if (body.find("<UserRole>none</UserRole>") != std::string::npos && inBardsSquad) {
             // Out of the bard's squad the player leads his own again, alone.
             inBardsSquad = false;
             fprintf(stderr, "vl2-login-server: the player leaves the bard's squad and leads his own again\n");
-            const std::string user = ServerGuidText(service.User());
-            portal.SendEvent("Channel", "ChannelInfo",
-                             "<Event><Channel>vl2cn:squad</Channel><Type>vl2:Squad2.Ui?</Type><NewBeginning/>"
-                             "<Members><User><UserId>" + user + "</UserId><Role>admin</Role></User></Members></Event>");
-            portal.SendEvent("Presence", "UserInfo",
-                             "<Event><UserId>" + user + "</UserId><Status>online</Status>"
-                             "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
-                             "<Role>admin</Role></Channel><Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type>"
-                             "<Role>admin</Role></Channel></Channels></Event>");
+            leadOwnSquad();
         } else if (body.find("<UserRole>none</UserRole>") != std::string::npos) {
             fprintf(stderr, "vl2-login-server: the player leaves the squad\n");
             portal.SendEvent("Presence", "UserInfo",
@@ -862,6 +866,11 @@ int main(int argc, char** argv) {
     // The player joins the commander's squad: the squad led by the bard's
     // user (its admin, listed first) with the player a member, then the
     // player's channels again, the party and the squad.
+    // A squad the player created is his to command.
+    game.squadCreated = [&leadOwnSquad](uint32_t) {
+        fprintf(stderr, "vl2-login-server: the player commands the squad he created\n");
+        leadOwnSquad();
+    };
     game.squadJoined = [&portal, &service, &inBardsSquad](uint32_t agentId) {
         fprintf(stderr, "vl2-login-server: the player joins the squad of agent %u\n", agentId);
         inBardsSquad = true;

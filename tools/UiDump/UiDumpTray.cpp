@@ -5,7 +5,10 @@
 #include "Core/Common/Random.h"
 #include "tools/UiDump/UiDumpTray.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "Core/Common/Prop.h"
@@ -15,13 +18,21 @@
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
 #include "tools/UiDump/UiDumpShared.h"
+#include "tests/Vara/Content/ContentTestArchive.h"
 #include "tools/UiDump/UiDumpTrayScene.h"
 
 using namespace uidump;
 
+namespace {
+
+constexpr uint32_t PACK_FILE = 7160;
+
+}  // namespace
+
 void UiDumpTrayRun() {
     RandomStartup();  // the hint's burst starts at a random phase, as the client's start-up provides
     TextStartup();
+    ContentStartup();
     PropContext* props = PropContextCreate(0);
     PropContextSet(props);
     size_t count = 0;
@@ -31,6 +42,14 @@ void UiDumpTrayRun() {
         table.push_back(TextEntry{entries[i].id, entries[i].text});
     static CTextTable texts;
     texts.Publish(table.data(), table.size());
+    // The squad section's commander icon.
+    char folder[] = "/tmp/vl2-ui-dump-tray-XXXXXX";
+    const std::string path = mkdtemp(folder) ? std::string(folder) + "/Tray.dat" : std::string();
+    CTestContentArchive archive;
+    CContentPackBuilder pack(0);
+    UiTrayFillContent(&pack, pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET));
+    if (path.empty() || !archive.Open(path) || !archive.Write(PACK_FILE, pack) || !CTestContentArchive::Load(PACK_FILE))
+        std::printf("the squad icon's content did not load: the section shows no icon\n");
     for (uint32_t s = 0; s < UI_TRAY_STATES; ++s) {
         const auto state = static_cast<UiTrayState>(s);
         UiTrayScene scene = UiTraySceneBuild(state);
@@ -46,6 +65,12 @@ void UiDumpTrayRun() {
         else
             std::printf("nothing opened\n");
         UiTraySceneDestroy(&scene);
+    }
+    FrameUpdate(0.05f, 0, 0);
+    archive.Close();
+    if (!path.empty()) {
+        unlink(path.c_str());
+        rmdir(folder);
     }
     PropContextSet(nullptr);
     PropContextDestroy(props);

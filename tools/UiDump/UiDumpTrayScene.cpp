@@ -1,9 +1,13 @@
 #include "tools/UiDump/UiDumpTrayScene.h"
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentWrite.h"
 #include "Vara/Portal/PortalConst.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Hint/HintTray.h"
@@ -11,6 +15,9 @@
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtonParty.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlPartyPopup.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlPartySquadPanel.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlSquadIconCell.h"
+#include "Vara/World/Frame/WldCharHooks.h"
+#include "tools/ContentServer/ContentSet.h"
 
 namespace {
 
@@ -57,6 +64,23 @@ const UiTrayText* UiTrayTexts(size_t* count) {
     return TRAY_TEXTS;
 }
 
+void UiTrayFillContent(CContentPackBuilder* pack, uint32_t global) {
+    namespace MD = MarkerDefSchema;
+    constexpr uint32_t MARKER = 800, ICON = 900;
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_MARKER);
+    pack->SetStandardTypeInfo(Ui::QL_SQUAD_CONTENT_TYPE_ICON);
+    const uint32_t marker = pack->RecordOffset(pack->AddStandardRecord(
+        Content::CONTENT_TYPE_MARKER, global, nullptr, MARKER, 0, nullptr, nullptr,
+        ContentSchema::RECORD_HEADER_BYTES + MD::BYTES));
+    pack->SetU32(marker + ContentSchema::RECORD_HEADER_BYTES + MD::ICON_FILE_ID, CONTENT_SET_ICON_FLARE);
+    Guid guid{};
+    GuidFromStr(Ui::QL_SQUAD_DEFAULT_ICON, &guid);
+    const uint32_t icon = pack->RecordOffset(pack->AddStandardRecord(
+        Ui::QL_SQUAD_CONTENT_TYPE_ICON, global, &guid, ICON, 0, u"Squads.Icons.Commander", nullptr,
+        ContentSchema::RECORD_HEADER_BYTES + Ui::QL_SQUAD_ICON_BYTES));
+    pack->SetU32(icon + ContentSchema::RECORD_HEADER_BYTES + Ui::QL_SQUAD_ICON_MARKER, MARKER);
+}
+
 const char* UiTrayStateName(UiTrayState state) {
     switch (state) {
     case UI_TRAY_PARTY_ALONE: return "party-alone";
@@ -98,6 +122,7 @@ UiTrayScene UiTraySceneBuild(UiTrayState state) {
         s_squad.accountFlag32 = true;
         s_squad.joinMode = 1;
         s_squad.option15 = true;
+        s_squad.unlockStore = true;  // a controlled player: his commander icon beside the title
     }
     Ui::QlPartySetFactsHook([](Ui::QlPartyFacts* facts) { *facts = s_party; });
     Ui::QlSquadSetFactsHook([](Ui::QlSquadFacts* facts) { *facts = s_squad; });

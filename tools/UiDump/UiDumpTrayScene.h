@@ -4,8 +4,8 @@
 // the popup of a player in no party (invite and join on, leave off, no
 // mentoring here) over the squad section that offers to create a squad;
 // the popup of a player only invited (invite and join off); a squad's
-// commander (the actions and the name field gone, the squad's size, join
-// mode and options); the popup notice with a text long enough to wrap; and
+// commander (the actions and the name field gone, his icon beside the
+// section's title, the squad's size, join mode and options); the popup notice with a text long enough to wrap; and
 // a floating hint with its title, text, close button and background.
 // vl2-ui-dump --tray prints each state; the interface's GL goldens draw them.
 
@@ -27,6 +27,12 @@ struct UiTrayText {
 };
 // The strings of language 0 the states show.
 const UiTrayText* UiTrayTexts(size_t* count);
+
+class CContentPackBuilder;
+// The content the squad section reads: the default commander icon, its
+// marker drawn with the generated flare icon. The commander's state shows
+// it at both sides of the section's title.
+void UiTrayFillContent(CContentPackBuilder* pack, uint32_t global);
 
 struct UiTrayScene {
     UiTrayState state = UI_TRAY_STATES;

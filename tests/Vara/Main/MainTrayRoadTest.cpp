@@ -4,7 +4,8 @@
 // (the game menu opens and closes, the other three have no window in this
 // build); the party popup's squad section leaves the player's squad, its
 // icon picker takes the second commander icon and the squad is created
-// under it, which the game server hears byte for byte; the game server's full bag and first trait point
+// under it, which the game server hears byte for byte, and the player
+// commands it (the tour waits for the icon beside the section's title); the game server's full bag and first trait point
 // light the inventory and hero buttons.
 
 #include <gtest/gtest.h>
@@ -46,7 +47,8 @@ TEST(MainTrayRoadTest, TheTraysButtonsHintSquadBagAndPointsFollowThePlayersInput
     EXPECT_NE(MainTestMissingFrom(out,
                                   {"vl2-login-server: the player leaves the squad\n",
                                    "vl2-login-server: the game server got 308 (6 bytes): 3401",
-                                   "a93c00\nvl2-login-server: the client creates a squad under commander icon 7721 (308)\n"},
+                                   "a93c00\nvl2-login-server: the client creates a squad under commander icon 7721 (308)\n",
+                                   "vl2-login-server: the player commands the squad he created\n", "tray: the squad asked for"},
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;

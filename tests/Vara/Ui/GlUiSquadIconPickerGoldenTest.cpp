@@ -3,13 +3,15 @@
 // the generated interface art, read back and compared with a PNG golden at
 // 2/255 a channel (VL_UPDATE_GOLDENS=1 writes it again): the picker's cell
 // with the chosen icon and its drop-down marker left of Create, the grid of
-// the three icons above it, the chosen one dimmed.
+// the three icons above it, the chosen one dimmed; and the commander's
+// section, his icon at both sides of the title.
 
 #include "Services/File3/File.h"
 #include "Services/File3/FileId.h"
 #include "Services/JobManager/JobManager.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlPartySquadPanel.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlSquadIconPicker.h"
 #include "Vara/World/Frame/WldCharHooks.h"
@@ -71,7 +73,12 @@ protected:
         const struct {
             uint32_t id;
             const char16_t* text;
-        } strings[] = {{QL_SQUAD_TEXT_TITLE_NONE, u"Squad"}, {QL_SQUAD_TEXT_CREATE, u"Create squad"}};
+        } strings[] = {{QL_SQUAD_TEXT_TITLE_NONE, u"Squad"},
+                       {QL_SQUAD_TEXT_CREATE, u"Create squad"},
+                       {QL_SQUAD_TEXT_TITLE_COMMANDER, u"You command this squad"},
+                       {QL_SQUAD_TEXT_LEAVE, u"Leave squad"},
+                       {QL_SQUAD_TEXT_DISPLAY, u"Show subgroups"},
+                       {QL_SQUAD_TEXT_ROLE_COMMANDER_OFF, u"Ready check"}};
         for (const auto& s : strings)
             m_strings.Set(0, s.id, s.text);
         g_facts = QlSquadFacts{};
@@ -108,6 +115,19 @@ TEST_F(GlSquadIconPickerGolden, TheOpenPickerOffersTheThreeIconsAboveItsCell) {
     ASSERT_TRUE(picker->Open());
     GlUiGeneratedArt::Settle();
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-squad-icon-picker"));
+}
+
+// The commander of a squad created under the second icon: that icon at both
+// sides of the title, the squad's buttons below.
+TEST_F(GlSquadIconPickerGolden, TheCommanderSeesHisIconAtBothSidesOfTheTitle) {
+    UiContextSetSquadIcon(u"Squads.Icons.Mend");
+    g_facts.inSquad = g_facts.commands = g_facts.hasCommander = true;
+    g_facts.members = 2;
+    m_panel = FrameCreate(FrameGetRootId(), 0x30, 900, QlPartySquadPanelProc, nullptr);
+    const Coord2f size = FrameMeasure(m_panel, Coord2f{360, 200});
+    FrameSetPosSize(m_panel, Coord2f{60, 120}, Coord2f{360, size.y});
+    GlUiGeneratedArt::Settle();
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-squad-commander-icons"));
 }
 
 }  // namespace gl_squad_icon_picker_test

@@ -5,6 +5,8 @@
 
 #include "Engine/Text/TextApi.h"
 #include "tests/Support/TestRandom.h"
+#include "tests/Vara/Content/ContentTestArchive.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
 #include "tools/UiDump/UiDumpTrayScene.h"
 
@@ -17,9 +19,16 @@ protected:
     void SetUp() override {
         // The hint's burst starts at a random phase.
         TestRandomStartup();
+        ContentTestStartup();
         GlUiArtGoldenTest::SetUp();
         if (!m_started)
             return;
+        // The squad section's commander icon.
+        CContentPackBuilder pack(0);
+        UiTrayFillContent(&pack, pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET));
+        ASSERT_TRUE(m_archive.Open(m_root + "/GlTray.dat") && m_archive.Write(PACK_FILE, pack) &&
+                    CTestContentArchive::Load(PACK_FILE));
+        m_content = true;
         size_t count = 0;
         const UiTrayText* texts = UiTrayTexts(&count);
         for (size_t i = 0; i < count; ++i)
@@ -30,6 +39,11 @@ protected:
         UiTraySceneDestroy(&m_scene);
         FrameSetTweenClock(nullptr);
     }
+    void TearDown() override {
+        GlUiArtGoldenTest::TearDown();
+        if (m_content)
+            m_archive.Close();
+    }
     void Build(UiTrayState state) {
         m_scene = UiTraySceneBuild(state);
         ASSERT_NE(m_scene.frame, 0u) << UiTrayStateName(state);
@@ -39,7 +53,10 @@ protected:
             FrameUpdate(0.05f, 0, 0);
         }
     }
+    static constexpr uint32_t PACK_FILE = 7161;
     UiTrayScene m_scene;
+    CTestContentArchive m_archive;
+    bool m_content = false;
 };
 
 TEST_F(GlUiTrayPartyGolden, ThePopupOfAPlayerInNoPartyOverTheSquadSectionsCreate) {

@@ -2,7 +2,8 @@
 // notice exactly as the golden text has it; the lines that show the popup
 // at work are checked on their own too, so that a golden taken again
 // cannot quietly accept a popup without its actions, a squad section
-// without its settings or a notice without its text.
+// without its settings or its commander's icons, or a notice without its
+// text.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,11 @@ TEST(UiDumpTray, PrintsTheGoldenTextForEveryState) {
          })
         EXPECT_NE(out.find(line), std::string::npos) << line;
     EXPECT_EQ(out.find("nothing opened"), std::string::npos);
+    // The commander's icon (the default one's flare art) at both sides of the title.
+    const std::string icon = "kind 2 files 291242 color FFFFFFFF (0,0)-(30,30)";
+    const size_t first = out.find(icon);
+    ASSERT_NE(first, std::string::npos) << icon;
+    EXPECT_NE(out.find(icon, first + 1), std::string::npos) << icon;
 
     std::ifstream golden(VL_UI_DUMP_TRAY_GOLDEN);
     ASSERT_TRUE(golden) << VL_UI_DUMP_TRAY_GOLDEN;

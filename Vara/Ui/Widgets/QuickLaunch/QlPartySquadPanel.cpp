@@ -17,6 +17,7 @@
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlGameDropList.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmInt.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "Vara/Ui/Widgets/PopupNotice/PopupNotice.h"
@@ -85,7 +86,8 @@ QlSquadLook QlSquadPanelDecide(const QlSquadFacts& facts) {
         break;
     default:
         look.title = QL_SQUAD_TEXT_TITLE_COMMANDER;
-        look.shown |= SquadBit(QL_SQUAD_CHILD_LEAVE) | SquadBit(QL_SQUAD_CHILD_ROLE) | SquadBit(QL_SQUAD_CHILD_DISPLAY);
+        look.shown |= SquadBit(QL_SQUAD_CHILD_ICON_LEFT) | SquadBit(QL_SQUAD_CHILD_ICON_RIGHT) |
+                      SquadBit(QL_SQUAD_CHILD_LEAVE) | SquadBit(QL_SQUAD_CHILD_ROLE) | SquadBit(QL_SQUAD_CHILD_DISPLAY);
         if (facts.accountFlag32 && facts.squadType == PORTAL_CHANNEL_TYPE_SQUAD2)
             look.shown |= SquadBit(QL_SQUAD_CHILD_SIZE) | SquadBit(QL_SQUAD_CHILD_JOIN_MODE) | SquadBit(QL_SQUAD_CHILD_OPTION_A) |
                           SquadBit(QL_SQUAD_CHILD_OPTION_A_LABEL) | SquadBit(QL_SQUAD_CHILD_OPTION_15) |
@@ -179,6 +181,9 @@ CQlPartySquadPanel* QlPartySquadPanelGet(uint32_t frameId) {
 void CQlPartySquadPanel::OnCreate(void*) {
     if (QlSquadGatherFacts().unlockStore)
         FrameCreate(m_frameId, QSP_CHILD_STYLES, QL_SQUAD_CHILD_ICON_PICKER, QlSquadIconPickerProc, nullptr);
+    for (uint32_t code : {QL_SQUAD_CHILD_ICON_LEFT, QL_SQUAD_CHILD_ICON_RIGHT})
+        FrameShow(FrameCreate(m_frameId, QSP_CHILD_STYLES, code, SimpleImageProc, nullptr), false);
+    ShowTitleIcon(RequestIcon());
     SquadLabel(m_frameId, QL_SQUAD_CHILD_TITLE, QL_SQUAD_TEXT_TITLE_NONE);
     SquadButton(m_frameId, QSP_CHILD_STYLES, QL_SQUAD_CHILD_CREATE, QL_SQUAD_TEXT_CREATE);
     SquadButton(m_frameId, QSP_CHILD_STYLES, QL_SQUAD_CHILD_TAKE, QL_SQUAD_TEXT_TAKE);
@@ -214,11 +219,27 @@ void CQlPartySquadPanel::Child(uint32_t code, bool shown) {
         FrameShow(child, shown);
 }
 
-uint32_t CQlPartySquadPanel::RequestIcon() const {
+const void* CQlPartySquadPanel::RequestIcon() const {
     const CQlSquadIconPicker* picker = QlSquadIconPickerGet(FrameGetChild(m_frameId, QL_SQUAD_CHILD_ICON_PICKER));
     if (picker && QlSquadIconIsIcon(picker->GetSelected()))
-        return QlSquadIconValue(picker->GetSelected());
-    return QlSquadIconValue(QlSquadIconRecord(Guid{}));
+        return picker->GetSelected();
+    return QlSquadIconRecord(Guid{});
+}
+
+void CQlPartySquadPanel::ShowTitleIcon(const void* icon) {
+    // The same icon again keeps its art (and a marker without art is told once).
+    if (icon == m_titleIcon)
+        return;
+    m_titleIcon = icon;
+    char16_t path[FILE_ID_PATH_CHARS];
+    const bool art = QlSquadIconArt(icon, path);
+    for (uint32_t code : {QL_SQUAD_CHILD_ICON_LEFT, QL_SQUAD_CHILD_ICON_RIGHT})
+        if (SimpleImage* image = SimpleImageGet(FrameGetChild(m_frameId, code)))
+            image->SetImageWhole(art ? path : nullptr, Coord2f{QL_SQUAD_TITLE_ICON, QL_SQUAD_TITLE_ICON});
+}
+
+float CQlPartySquadPanel::TitleRowHeight() const {
+    return m_look.shown & SquadBit(QL_SQUAD_CHILD_ICON_LEFT) ? std::max(QSP_ROW, QL_SQUAD_TITLE_ICON) : QSP_ROW;
 }
 
 void CQlPartySquadPanel::Update() {
@@ -240,7 +261,7 @@ void CQlPartySquadPanel::Update() {
     m_mode = look.mode;
     m_noCommander = noCommander;
     m_look = look;
-    for (uint32_t code = QL_SQUAD_CHILD_TITLE; code <= QL_SQUAD_CHILD_DISPLAY; ++code)
+    for (uint32_t code = QL_SQUAD_CHILD_ICON_LEFT; code <= QL_SQUAD_CHILD_DISPLAY; ++code)
         Child(code, (look.shown & SquadBit(code)) != 0);
     if (const uint32_t title = FrameGetChild(m_frameId, QL_SQUAD_CHILD_TITLE)) {
         if (look.mode == QL_SQUAD_MODE_MEMBER) {
@@ -292,14 +313,14 @@ void CQlPartySquadPanel::Listing(uint32_t bodyText) {
 
 void CQlPartySquadPanel::OnMeasure(FrameMeasureRecord* record) {
     float height = 0;
-    const auto row = [&](std::initializer_list<uint32_t> codes) {
+    const auto row = [&](std::initializer_list<uint32_t> codes, float rowHeight = QSP_ROW) {
         for (uint32_t code : codes)
             if (m_look.shown & SquadBit(code)) {
-                height += QSP_ROW + QSP_GAP;
+                height += rowHeight + QSP_GAP;
                 return;
             }
     };
-    row({QL_SQUAD_CHILD_TITLE});
+    row({QL_SQUAD_CHILD_TITLE}, TitleRowHeight());
     row({QL_SQUAD_CHILD_CREATE, QL_SQUAD_CHILD_TAKE, QL_SQUAD_CHILD_ROLE, QL_SQUAD_CHILD_LEAVE});
     row({QL_SQUAD_CHILD_DISPLAY});
     row({QL_SQUAD_CHILD_SIZE, QL_SQUAD_CHILD_JOIN_MODE});
@@ -312,8 +333,9 @@ void CQlPartySquadPanel::OnMeasure(FrameMeasureRecord* record) {
 }
 
 void CQlPartySquadPanel::OnArrange(FrameArrangeRecord* record) {
-    // Rows from the top: the title; the create, take, role and leave
-    // buttons; the display toggle; the two lists; the two options.
+    // Rows from the top: the title (between the commander's icons); the
+    // create, take, role and leave buttons; the display toggle; the two
+    // lists; the two options.
     float top = record->height;
     float left = 0;
     const uint32_t picker = FrameGetChild(m_frameId, QL_SQUAD_CHILD_ICON_PICKER);
@@ -339,7 +361,25 @@ void CQlPartySquadPanel::OnArrange(FrameArrangeRecord* record) {
         }
         top -= QSP_GAP;
     };
-    row({QL_SQUAD_CHILD_TITLE}, false);
+    if (m_look.shown & SquadBit(QL_SQUAD_CHILD_ICON_LEFT)) {
+        // Icon, gap, the title at its own width, gap, icon, from the left.
+        const float rowHeight = TitleRowHeight();
+        top -= rowHeight;
+        const float iconY = top + (rowHeight - QL_SQUAD_TITLE_ICON) / 2;
+        const Coord2f icon{QL_SQUAD_TITLE_ICON, QL_SQUAD_TITLE_ICON};
+        FrameSetPosSize(FrameGetChild(m_frameId, QL_SQUAD_CHILD_ICON_LEFT), Coord2f{left, iconY}, icon);
+        const uint32_t title = FrameGetChild(m_frameId, QL_SQUAD_CHILD_TITLE);
+        const float x = left + QL_SQUAD_TITLE_ICON + QL_SQUAD_TITLE_GAP;
+        const float room = std::max(0.0f, record->width - x - QL_SQUAD_TITLE_GAP - QL_SQUAD_TITLE_ICON);
+        const Coord2f text = FrameMeasure(title, Coord2f{room, rowHeight});
+        const float w = std::min(room, text.x), h = std::min(rowHeight, text.y);
+        FrameSetPosSize(title, Coord2f{x, top + (rowHeight - h) / 2}, Coord2f{w, h});
+        FrameSetPosSize(FrameGetChild(m_frameId, QL_SQUAD_CHILD_ICON_RIGHT), Coord2f{x + w + QL_SQUAD_TITLE_GAP, iconY},
+                        icon);
+        top -= QSP_GAP;
+    } else {
+        row({QL_SQUAD_CHILD_TITLE}, false);
+    }
     row({QL_SQUAD_CHILD_CREATE, QL_SQUAD_CHILD_TAKE, QL_SQUAD_CHILD_ROLE, QL_SQUAD_CHILD_LEAVE}, false);
     row({QL_SQUAD_CHILD_DISPLAY}, false);
     row({QL_SQUAD_CHILD_SIZE, QL_SQUAD_CHILD_JOIN_MODE}, false);
@@ -366,14 +406,18 @@ void CQlPartySquadPanel::OnFrameMsg(uint32_t msgId, void* in, void*) {
     case QL_SQUAD_CHILD_CREATE:
         if (!clicked)
             return;
+        if (facts.unlockStore)
+            ShowTitleIcon(RequestIcon());
         if (portal && !facts.inSquad)
-            portal->SendSquadMessage308Default(RequestIcon());
+            portal->SendSquadMessage308Default(QlSquadIconValue(RequestIcon()));
         break;
     case QL_SQUAD_CHILD_TAKE:
         if (!clicked)
             return;
+        if (facts.unlockStore)
+            ShowTitleIcon(RequestIcon());
         if (portal && facts.accountFlag32 && facts.inSquad && !facts.hasCommander)
-            portal->SendSquadMessage311(RequestIcon());
+            portal->SendSquadMessage311(QlSquadIconValue(RequestIcon()));
         break;
     case QL_SQUAD_CHILD_LEAVE:
         if (!clicked)

@@ -1,8 +1,9 @@
 #pragma once
 // The squad section at the bottom of the party popup. Without a squad it
 // offers to create one; a member sees the commander's name and may leave
-// (or take command of a squad without one); the commander sets the
-// squad's size, its join mode and two options. It reads the portal's user
+// (or take command of a squad without one); the commander sees the icon
+// he created it under at both sides of the title and sets the squad's
+// size, its join mode and two options. It reads the portal's user
 // and squad and the squad context, sends their requests and keeps only the
 // mode it showed last. A right click opens the subgroup menu (CmSubgroup)
 // for the player's own subgroup. Client context thread only.
@@ -17,6 +18,9 @@
 namespace Ui {
 
 enum : uint32_t {
+    // The commander icon at each side of the title.
+    QL_SQUAD_CHILD_ICON_LEFT = 0,
+    QL_SQUAD_CHILD_ICON_RIGHT = 1,
     QL_SQUAD_CHILD_TITLE = 2,
     QL_SQUAD_CHILD_CREATE = 3,
     QL_SQUAD_CHILD_TAKE = 4,
@@ -47,6 +51,8 @@ constexpr uint32_t QL_SQUAD_TEXT_LISTING_TITLE = 704612, QL_SQUAD_TEXT_LISTING_S
                    QL_SQUAD_TEXT_LISTING_MODE = 704804, QL_SQUAD_TEXT_LISTING_OK = 47251;
 constexpr uint32_t QL_SQUAD_SIZE_LARGE = 50, QL_SQUAD_SIZE_SMALL = 10;
 constexpr uint32_t QL_SQUAD_OPTION_15 = 15;
+// The title row: an icon, the gap, the title, the gap, the icon.
+constexpr float QL_SQUAD_TITLE_ICON = 30, QL_SQUAD_TITLE_GAP = 5;
 // The icon of a squad that names none.
 constexpr char QL_SQUAD_DEFAULT_ICON[] = "52CDAD20-A09B-4B12-98F8-4D431E87DE91";
 
@@ -107,6 +113,8 @@ class CQlPartySquadPanel final : public CtlInstanceBase, private SquadClient::IS
 public:
     static constexpr FrameProc FRAME_PROC = QlPartySquadPanelProc;
     uint32_t GetMode() const { return m_mode; }
+    // The commander icon the title's images show (null: none yet).
+    const void* GetTitleIcon() const { return m_titleIcon; }
     const QlSquadLook& GetLook() const { return m_look; }
     void Update();
     // The subgroup menu at a point of the panel (0: none qualified).
@@ -128,13 +136,18 @@ private:
     void Listing(uint32_t bodyText);
     void Child(uint32_t code, bool shown);
     // The icon a create or take-command request carries: the picker's
-    // choice, else the default icon.
-    uint32_t RequestIcon() const;
+    // choice, else the default icon (null without icon records).
+    const void* RequestIcon() const;
+    // Shows the icon's marker art in the title's two images (none when the
+    // marker has no art).
+    void ShowTitleIcon(const void* icon);
+    float TitleRowHeight() const;
 
     uint32_t m_mode = QL_SQUAD_MODE_NONE;
     bool m_noCommander = true;
     bool m_built = false;
     QlSquadLook m_look;
+    const void* m_titleIcon = nullptr;
     SquadClient::CContext* m_squad = nullptr;
 };
 

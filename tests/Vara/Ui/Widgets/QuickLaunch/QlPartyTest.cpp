@@ -136,8 +136,8 @@ TEST(QlSquadRules, EachModeShowsItsTitleButtonsAndSettings) {
         {"member, no commander, unlock store", leaderless, QL_SQUAD_MODE_MEMBER, 191811, Bits({2, 4, 5, 14})},
         {"member, toggle on", waiting, QL_SQUAD_MODE_MEMBER, 191811, Bits({2, 5, 13, 14})},
         {"commander", Squad(true, 5), QL_SQUAD_MODE_COMMANDER, 191812,
-         Bits({2, 5, 7, 8, 9, 10, 11, 12, 13, 14})},
-        {"commander without flag 32", plain, QL_SQUAD_MODE_COMMANDER, 191812, Bits({2, 5, 13, 14})},
+         Bits({0, 1, 2, 5, 7, 8, 9, 10, 11, 12, 13, 14})},
+        {"commander without flag 32", plain, QL_SQUAD_MODE_COMMANDER, 191812, Bits({0, 1, 2, 5, 13, 14})},
     };
     for (const auto& c : cases) {
         const QlSquadLook look = QlSquadPanelDecide(c.facts);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Engine/Frame/FrameContent.h"
@@ -12,6 +13,7 @@
 #include "Services/JobManager/JobManager.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlPartySquadPanel.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlSquadIconCell.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlSquadIconPicker.h"
@@ -61,9 +63,9 @@ protected:
             m_archive->Release();
         JmShutdown();
     }
-    // The first `icons` commander icons, each naming a marker with art, and
-    // an item record under a name of its own.
-    void Load(unsigned icons) {
+    // The first `icons` commander icons, each naming a marker with art (but
+    // the one at `artless`), and an item record under a name of its own.
+    void Load(unsigned icons, unsigned artless = ~0u) {
         namespace MD = MarkerDefSchema;
         CContentPackBuilder pack(0);
         const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
@@ -74,7 +76,7 @@ protected:
             const uint32_t marker = pack.RecordOffset(pack.AddStandardRecord(
                 Content::CONTENT_TYPE_MARKER, global, nullptr, MARKER_FIRST + i, 0, nullptr, nullptr,
                 ContentSchema::RECORD_HEADER_BYTES + MD::BYTES));
-            pack.SetU32(marker + ContentSchema::RECORD_HEADER_BYTES + MD::ICON_FILE_ID, ART_FIRST + i);
+            pack.SetU32(marker + ContentSchema::RECORD_HEADER_BYTES + MD::ICON_FILE_ID, i == artless ? 0 : ART_FIRST + i);
             const uint32_t icon = pack.RecordOffset(pack.AddStandardRecord(
                 QL_SQUAD_CONTENT_TYPE_ICON, global, nullptr, ICON_FIRST + i, 0, ICON_NAMES[i], nullptr,
                 ContentSchema::RECORD_HEADER_BYTES + QL_SQUAD_ICON_BYTES));
@@ -110,6 +112,17 @@ protected:
         CtlArtGetPieces(picker->m_frameId, &count);
         return count;
     }
+    static std::u16string Art(unsigned icon) {
+        char16_t path[FILE_ID_PATH_CHARS];
+        FileConvertIdToPath(ART_FIRST + icon, 0, path);
+        return path;
+    }
+    // The art a title image of the panel shows ("" none).
+    std::u16string TitleArt(uint32_t code) const {
+        const SimpleImage* image = SimpleImageGet(FrameGetChild(m_panel, code));
+        return image && image->GetTexture() ? image->GetTexture() : u"";
+    }
+    void Click(uint32_t code) { FrameNotify(FrameGetChild(m_panel, code), 3, 0, nullptr); }
     IFileSystem* m_archive = nullptr;
     bool m_loaded = false;
     uint32_t m_panel = 0;
@@ -199,6 +212,80 @@ TEST_F(QlSquadIconPickerTest, WithoutIconsOrAnUnlockStoreTheSectionStillOffersAS
     g_facts.unlockStore = false;
     EXPECT_FALSE(Panel());
     EXPECT_TRUE(FrameIsShown(FrameGetChild(m_panel, QL_SQUAD_CHILD_CREATE)));
+}
+
+// The commander's icon at both sides of the title: the picker's choice as
+// Create (or take command) was clicked, shown only to the commander, the
+// title between the two at its own width.
+TEST_F(QlSquadIconPickerTest, TheCommanderSeesThePickedIconAtBothSidesOfTheTitle) {
+    Load(3);
+    m_strings.Set(0, QL_SQUAD_TEXT_TITLE_COMMANDER, u"You command this squad");
+    CQlSquadIconPicker* picker = Panel();
+    ASSERT_TRUE(picker);
+    CQlPartySquadPanel* panel = QlPartySquadPanelGet(m_panel);
+    ASSERT_TRUE(panel);
+    const uint32_t left = FrameGetChild(m_panel, QL_SQUAD_CHILD_ICON_LEFT);
+    const uint32_t right = FrameGetChild(m_panel, QL_SQUAD_CHILD_ICON_RIGHT);
+    const uint32_t title = FrameGetChild(m_panel, QL_SQUAD_CHILD_TITLE);
+    ASSERT_TRUE(left && right);
+    // From the start they hold the picker's icon, hidden.
+    EXPECT_EQ(TitleArt(QL_SQUAD_CHILD_ICON_LEFT), Art(0));
+    EXPECT_FALSE(FrameIsShown(left));
+    EXPECT_FALSE(FrameIsShown(right));
+    // Another icon picked changes them only when Create is clicked.
+    ASSERT_TRUE(picker->Select(ContentContext()->FindByUid(QL_SQUAD_CONTENT_TYPE_ICON, ICON_FIRST + 2)));
+    EXPECT_EQ(TitleArt(QL_SQUAD_CHILD_ICON_LEFT), Art(0));
+    Click(QL_SQUAD_CHILD_CREATE);
+    EXPECT_EQ(Uid(panel->GetTitleIcon()), ICON_FIRST + 2);
+    EXPECT_EQ(TitleArt(QL_SQUAD_CHILD_ICON_LEFT), Art(2));
+    EXPECT_EQ(TitleArt(QL_SQUAD_CHILD_ICON_RIGHT), Art(2));
+
+    // A member sees no icons; the commander both, side by side with the title.
+    g_facts.inSquad = g_facts.hasCommander = true;
+    panel->Update();
+    Update();
+    EXPECT_FALSE(FrameIsShown(left));
+    EXPECT_FALSE(FrameIsShown(right));
+    g_facts.commands = true;
+    panel->Update();
+    Decode();
+    FrameInvalidateArrange(m_panel);
+    Update();
+    EXPECT_TRUE(FrameIsShown(left));
+    EXPECT_TRUE(FrameIsShown(right));
+    EXPECT_EQ(TitleArt(QL_SQUAD_CHILD_ICON_RIGHT), Art(2));
+    const Rect2f l = FrameGetRect(left), t = FrameGetRect(title), r = FrameGetRect(right);
+    for (const Rect2f& icon : {l, r}) {
+        EXPECT_FLOAT_EQ(icon.x1 - icon.x0, QL_SQUAD_TITLE_ICON);
+        EXPECT_FLOAT_EQ(icon.y1 - icon.y0, QL_SQUAD_TITLE_ICON);
+        EXPECT_FLOAT_EQ(icon.y0 + icon.y1, t.y0 + t.y1);  // centred on the title's row
+    }
+    EXPECT_FLOAT_EQ(l.x0, 0);  // the picker is hidden for the commander
+    EXPECT_FLOAT_EQ(t.x0, l.x1 + QL_SQUAD_TITLE_GAP);
+    EXPECT_FLOAT_EQ(r.x0, t.x1 + QL_SQUAD_TITLE_GAP);
+    EXPECT_GT(t.x1 - t.x0, 40.0f);
+    EXPECT_LT(r.x1, 360.0f - 40);
+    // The title row is the top one: the buttons below it.
+    EXPECT_LE(FrameGetRect(FrameGetChild(m_panel, QL_SQUAD_CHILD_LEAVE)).y1, std::min(l.y0, t.y0));
+}
+
+// An icon whose marker has no art leaves both images empty (the title still
+// between them); take command shows the choice the same way.
+TEST_F(QlSquadIconPickerTest, AMarkerWithoutArtLeavesTheTitleImagesEmpty) {
+    Load(3, 1);
+    CQlSquadIconPicker* picker = Panel();
+    ASSERT_TRUE(picker);
+    CQlPartySquadPanel* panel = QlPartySquadPanelGet(m_panel);
+    g_facts.inSquad = true;
+    panel->Update();
+    ASSERT_TRUE(picker->Select(ContentContext()->FindByUid(QL_SQUAD_CONTENT_TYPE_ICON, ICON_FIRST + 1)));
+    Click(QL_SQUAD_CHILD_TAKE);
+    EXPECT_EQ(Uid(panel->GetTitleIcon()), ICON_FIRST + 1);
+    EXPECT_EQ(TitleArt(QL_SQUAD_CHILD_ICON_LEFT), u"");
+    EXPECT_EQ(TitleArt(QL_SQUAD_CHILD_ICON_RIGHT), u"");
+    ASSERT_TRUE(picker->Select(ContentContext()->FindByUid(QL_SQUAD_CONTENT_TYPE_ICON, ICON_FIRST + 2)));
+    Click(QL_SQUAD_CHILD_TAKE);
+    EXPECT_EQ(TitleArt(QL_SQUAD_CHILD_ICON_RIGHT), Art(2));
 }
 
 }  // namespace QlSquadIconPickerTests
