@@ -1754,7 +1754,9 @@ TEST(MainPlayScenesTest, TheAgentDebugTourExpandsTheWolfsFloaterAndAsksForTheAiF
                                   {"VL_RUN_DUMP", "0"},
                                   {"EGL_PLATFORM", "surfaceless"},
                                   {"SDL_AUDIODRIVER", "nosuchdriver"}},
-                                 true});
+                                 true,
+                                 // The Wolf's expanded floater reaches below a 768-row screen.
+                                 "1600x1000"});
     ASSERT_EQ(run.code, 0) << run.out;
     std::string missing;
     EXPECT_NE(MainTestMissingFrom(run.service,
