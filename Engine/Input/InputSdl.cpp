@@ -236,9 +236,10 @@ void FromEvent(const SDL_Event& event, MessageList* out, bool* quit) {
             FromButton(event.button, out);
             return;
         case SDL_MOUSEWHEEL: {
-            int x = 0;
-            int y = 0;
-            SDL_GetMouseState(&x, &y);
+            // The event's own pointer position: a queued wheel carries the
+            // queued pointer's, which SDL's mouse state never saw.
+            const int x = event.wheel.mouseX;
+            const int y = event.wheel.mouseY;
             const int32_t delta = (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y) * 120;
             out->Add(event.wheel.windowID, WM_MOUSEWHEEL, Pack(0, delta), Pack(x, y));
             return;
@@ -469,6 +470,8 @@ bool InputPumpMessage(bool* quitFlag) {
 namespace {
 // The modifiers the keys pushed so far hold, as SDL's own would.
 constinit uint16_t s_queuedMods = 0;
+// Where the pointer events pushed so far left the pointer (window pixels).
+constinit int32_t s_queuedPointer[2] = {};
 }  // namespace
 
 // A modifier counts as held by the keyboard or by the keys pushed into the
@@ -647,6 +650,7 @@ void InputQueueText(const char* utf8) {
 }
 
 void InputQueuePointer(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t heldButtons) {
+    s_queuedPointer[0] = x, s_queuedPointer[1] = y;
     SDL_Event event = {};
     event.type = SDL_MOUSEMOTION;
     event.motion.x = x;
@@ -658,6 +662,7 @@ void InputQueuePointer(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t he
 }
 
 void InputQueueButton(uint32_t button, bool down, int32_t x, int32_t y) {
+    s_queuedPointer[0] = x, s_queuedPointer[1] = y;
     SDL_Event event = {};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     event.button.button = SdlButton(button);
@@ -672,6 +677,8 @@ void InputQueueWheel(int32_t notches) {
     SDL_Event event = {};
     event.type = SDL_MOUSEWHEEL;
     event.wheel.y = notches;
+    event.wheel.mouseX = s_queuedPointer[0];
+    event.wheel.mouseY = s_queuedPointer[1];
     event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
     PushQueued(&event);
 }

@@ -768,6 +768,28 @@ TEST(MainPlayGameTest, TheWorldMapShowsTheHeroTheServersAgentAndAnotherPlayersPi
     EXPECT_EQ(GameLineCount(out, "Vl2: the compass draws the party member Wren"), 0u) << out;
 }
 
+// The tour's input over the compass, through the frame system as a player
+// gives it: a drag pans its map, a Shift-drag draws a stroke, an Alt-click
+// sets the waypoint, the pointer on the server's marker brings its
+// tooltip, the return button springs back, the zoom buttons go a level down
+// and two up and the wheel one in and out, the rotation button turns it
+// and the left edge resizes it. (The move strip's drag to the top reaches
+// the strip only on the tour's own 1600 x 1000 screen.)
+TEST(MainPlayGameTest, TheCompassTakesTheToursPanStrokeWaypointZoomRotationAndResize) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"Vl2: the compass is panned to", "Vl2: the compass starts a stroke",
+                                  "Vl2: the compass ends the stroke", "Vl2: the compass sets the waypoint at",
+                                  "Vl2: the compass shows the tooltip of the", "Vl2: the compass returns to the player",
+                                  "Vl2: the compass zooms to level 0", "Vl2: the compass zooms to level 1",
+                                  "Vl2: the compass zooms to level 2", "Vl2: the compass zooms to level 1",
+                                  "Vl2: the compass zooms to level 2", "Vl2: the compass turns with the camera",
+                                  "Vl2: the compass keeps north up", "Vl2: the compass is resized to"},
+                                 &missing))
+        << missing << "\n" << out;
+}
+
 // The compass's world-map button, after its rotation button turned it north
 // up again, opens the world map; the map's own world-map button closes it,
 // before the entry vote that the tour's next key press of the map follows.

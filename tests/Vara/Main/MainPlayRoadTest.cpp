@@ -1735,6 +1735,43 @@ TEST(MainPlayScenesTest, TheKennelByItsKeyALootedSwordBesideTheEquippedOneAndAWa
     }
 }
 
+// The agent debug tour (tools/tour-agent-debug.txt) as a developer plays
+// it: the game server makes the player a game master, whose mode and T key
+// turn the development flag on; the Wolf, once selected, gets its floater,
+// whose "+" opens its panels, and the AI panel's own "+" asks the server
+// for the AI debug feed. Each step waits for the frame it clicks, so a
+// floater that never comes ends the tour before its close.
+TEST(MainPlayScenesTest, TheAgentDebugTourExpandsTheWolfsFloaterAndAsksForTheAiFeed) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
+    CTestTempFolder folder;
+    const PlayRun run = RunPlay(play, {},
+                                {"gl",
+                                 {},
+                                 {{"VL_RUN_TOUR", std::string(VL_SOURCE_DIR) + "/tools/tour-agent-debug.txt"},
+                                  {"VL_RUN_SCREENSHOT", folder.Path() + "/road.png"},
+                                  {"VL_RUN_DUMP", "0"},
+                                  {"EGL_PLATFORM", "surfaceless"},
+                                  {"SDL_AUDIODRIVER", "nosuchdriver"}},
+                                 true,
+                                 // The Wolf's expanded floater reaches below a 768-row screen.
+                                 "1600x1000"});
+    ASSERT_EQ(run.code, 0) << run.out;
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(run.service,
+                                  {"the client sends the command /gamemaster (176)\n",
+                                   "the client sends the command /.intel debug floaters (176)\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << run.service;
+    EXPECT_NE(run.out.find(TOUR_CLOSES), std::string::npos) << run.out;
+    for (const char* name : {"agent-debug-collapsed", "agent-debug-expanded", "agent-debug-ai"}) {
+        TestImage image;
+        EXPECT_TRUE(TestReadPng(folder.Path() + "/road-" + name + ".png", &image)) << name << "\n" << run.out;
+    }
+}
+
 // The fight on the battlefield (map 43, of another mode than the Coast's
 // open world), as tools/tour-death-breakdown.txt plays it: the game server's
 // five hits on the hero (the Wolf's Bleeding twice and its bite, the

@@ -12,6 +12,8 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
+#include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Gadget/GdCliGadget.h"
 
 namespace Ui {
 
@@ -90,9 +92,16 @@ int CDamageLog::FindSource(const CAgent* agent) {
         m_sources.Add(nullptr);
     Source* source = MemNew<Source>(MemCategoryGetUI());
     source->agentId = agentId;
+    // A character's name, or a gadget's: its own name when the server gave
+    // one, else its coded name text (the breakdown shows either).
     CharClient::CContext* context = CharClientContext();
     CharClient::CCharacter* character = context ? context->CharacterGet(agentId) : nullptr;
     const char16_t* name = character ? character->GetName() : nullptr;
+    if (!character && agent->GetType() == COMBAT_AGENT_TYPE_GADGET) {
+        const GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext();
+        if (const GadgetClient::CGadget* gadget = gadgets ? gadgets->GetGadget(agentId) : nullptr)
+            name = gadget->GetNameOverride() ? gadget->GetNameOverride() : gadget->GetNameText().words;
+    }
     for (; name && *name; ++name)
         source->name.Add(*name);
     source->name.Add(u'\0');
