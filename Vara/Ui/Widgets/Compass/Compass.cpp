@@ -12,6 +12,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Controls/CtlMsg.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Gr/Dev/GrDev.h"
@@ -40,7 +41,6 @@ constexpr uint32_t MOUSE_MASK = 0x365;
 constexpr uint32_t KEY_ALT = 0, KEY_SHIFT = 2;
 constexpr uint32_t CURSOR_ARROW = 0, CURSOR_PAN = 2;
 constexpr uint32_t ANCHOR_COMPASS = 22;
-constexpr uint32_t HIDABLE_COMPASS = 3;
 // The renderer's level at zoom scalar 0: the scalar takes detail from it.
 constexpr float LEVEL_AT_SCALAR_0 = 1.125f;
 constexpr float REVEAL_EPSILON = 0.001f;
@@ -172,6 +172,19 @@ Coord2u CompassTargetSize(int32_t maxTextureWidth, int32_t maxTextureHeight) {
     return {side(maxTextureWidth), side(maxTextureHeight)};
 }
 
+bool CompassFixedView(const Rect2f& area, Coord2f viewSize, Rect2f* out) {
+    const float w = area.x1 - area.x0, h = area.y1 - area.y0;
+    if (!(w > 0.0f) || !(h > 0.0f) || !std::isfinite(w) || !std::isfinite(h) || !(viewSize.x > 0.0f) ||
+        !(viewSize.y > 0.0f) || !std::isfinite(viewSize.x) || !std::isfinite(viewSize.y))
+        return false;
+    // The view's units per pixel: the larger of the two the area asks.
+    const float unit = std::max(w / viewSize.x, h / viewSize.y);
+    const Coord2f c{(area.x0 + area.x1) * 0.5f, (area.y0 + area.y1) * 0.5f};
+    const Coord2f half{viewSize.x * unit * 0.5f, viewSize.y * unit * 0.5f};
+    *out = {c.x - half.x, c.y - half.y, c.x + half.x, c.y + half.y};
+    return true;
+}
+
 bool CompassIsTopPlacement(float bottomGap, float topGap) { return std::fabs(bottomGap) > std::fabs(topGap); }
 
 float CompassZoomScalar(uint32_t level, bool wholeMapOrFixed) {
@@ -220,6 +233,11 @@ void CCompass::OnCreate(void*) {
     Line("Vl2: the compass opens at zoom level %u, %s", m_zoom,
          CompassManager()->IsCompassRotating() ? "turning with the camera" : "north up");
     m_manager = MemNew<CWmRenderManager>(MemCategoryGetUI(), m_env);
+    m_manager->AddListener(this);
+    if (AcController* anim = AnimControllerGet())
+        anim->Register(this);
+    if (CDialogManager* dialogs = DialogManagerGet())
+        dialogs->AddNotify(this);
     // An empty compass until the player's position arrives: it follows
     // the player from the first update that has one.
     Coord2f player{0, 0};
@@ -287,8 +305,13 @@ void CCompass::OnDestroy() {
     m_sectors = nullptr;
     CompassManager()->SetMouseOver(false);
     CompassManager()->RemoveNotify(this);
+    if (AcController* anim = AnimControllerGet())
+        anim->Unregister(this);
+    if (CDialogManager* dialogs = DialogManagerGet())
+        dialogs->RemoveNotify(this);
     if (m_flags & COMPASS_FLAG_STROKE)
         m_env->CanvasCancel();
+    m_manager->RemoveListener(this);
     MemDelete(m_manager);
     m_manager = nullptr;
     ReleaseTarget();
@@ -385,6 +408,8 @@ void CCompass::OnArrange(FrameArrangeRecord* record) {
     const uint32_t w = uint32_t(std::lround(std::clamp(m_mapRect.x1 - m_mapRect.x0, 1.0f, float(COMPASS_TARGET_SIZE))));
     const uint32_t h = uint32_t(std::lround(std::clamp(m_mapRect.y1 - m_mapRect.y0, 1.0f, float(COMPASS_TARGET_SIZE))));
     m_manager->SetViewport({w, h});
+    if (IsFixed())
+        ApplyFixedView();
     const float mw = m_mapRect.x1 - m_mapRect.x0, mh = m_mapRect.y1 - m_mapRect.y0;
     m_manager->SetEdgeRectangle({EDGE_INSET, EDGE_INSET, std::max(EDGE_INSET, mw - EDGE_INSET - COMPASS_MOVE_STRIP),
                                  std::max(EDGE_INSET, mh - EDGE_INSET)});
@@ -424,13 +449,22 @@ void CCompass::Update(float seconds) {
     // buttons off (or on) and its map north up.
     if (IsFixed() != m_wasFixed) {
         m_wasFixed = IsFixed();
-        if (m_wasFixed)
+        if (m_wasFixed) {
             m_rotation = 0.0f;
+            ApplyFixedView();
+            const Coord2f centre = m_manager->GetCurrentCentre();
+            Line("Vl2: the compass shows the play area about %.0f, %.0f", double(centre.x), double(centre.y));
+        } else {
+            // Back at the stored level, following the player again.
+            m_flags &= ~(COMPASS_FLAG_PANNED | COMPASS_FLAG_RETURNING | COMPASS_FLAG_RECENTRING);
+            ApplyZoom(m_zoom);
+        }
         RefreshButtons();
     }
     if (!IsFixed()) {
+        // The character the camera follows, else the controlled one.
         Coord2f player = m_lastPlayer;
-        const bool has = m_env->GetPlayerPosition(&player);
+        const bool has = m_compassEnv->GetFollowedPosition(&player) || m_env->GetPlayerPosition(&player);
         const bool moved = has && (!m_hasPlayer || player.x != m_lastPlayer.x || player.y != m_lastPlayer.y);
         if (moved)
             m_return.target = player;
@@ -613,7 +647,7 @@ void CCompass::OnCompassZoom(uint32_t zoom) {
 }
 
 void CCompass::ApplyOpacity() {
-    const float hidden = AnimControllerGet() ? AnimControllerGet()->GetHidableFrameTween(HIDABLE_COMPASS) : 0.0f;
+    const float hidden = AnimControllerGet() ? AnimControllerGet()->GetHidableFrameTween(COMPASS_HIDABLE_FRAME) : 0.0f;
     FrameSetOpacity(m_frameId, Clamp01(1.0f - hidden));
     for (uint32_t code : {COMPASS_CHILD_STORY, COMPASS_CHILD_ROTATION, COMPASS_CHILD_WORLD_MAP, COMPASS_CHILD_ZOOM,
                           COMPASS_CHILD_CAPTION})
@@ -636,7 +670,32 @@ void CCompass::StoreSizeAndPlacement() {
     CompassManager()->SetSize(size);
     CompassManager()->SetAtBottom(top ? 1 : 0);
     FrameNotify(m_frameId, FRAME_NOTIFY_EX, 0, nullptr);
+    if (IsFixed())
+        ApplyFixedView();
     FrameInvalidate(m_frameId);
+}
+
+void CCompass::ApplyFixedView() {
+    if (!IsFixed())
+        return;
+    // The play area lies on the current map; the view is in continent units.
+    const CompassRect area = CompassManager()->GetFixedPosition();
+    const uint32_t mapId = m_env->GetCurrentMapId();
+    Coord2f a, b;
+    if (!m_env->MapToContinent({area.x0, area.y0}, mapId, &a) || !m_env->MapToContinent({area.x1, area.y1}, mapId, &b))
+        return;
+    const Rect2f continent{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    const Coord2u view = m_manager->GetBounds().GetSize();
+    Rect2f shown;
+    if (!CompassFixedView(continent, {float(view.x), float(view.y)}, &shown))
+        return;
+    m_manager->SetFixedView(shown);
+    m_rotation = 0.0f;
+}
+
+void CCompass::DialogOpened(uint32_t dialogId) {
+    if (dialogId == COMPASS_DIALOG_WORLD_MAP)
+        EndStroke(m_lastPoint, true);
 }
 
 void CCompass::Line(const char* format, ...) const {
@@ -871,8 +930,8 @@ void CCompass::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         }
         break;
     case FRAME_MSG_VISIBLE:
-        if (in)
-            AnchorPointSetFlags(ANCHOR_COMPASS, *static_cast<const uint32_t*>(in) ? 1 : 0);
+        // The new visibility is the message's value itself.
+        AnchorPointSetFlags(ANCHOR_COMPASS, CtlMsgUnsigned(in) ? 1 : 0);
         break;
     default: break;
     }
