@@ -288,6 +288,7 @@ void CCompass::OnCreate(void*) {
     }
     if ((m_sectors = SectorClientContext()))
         m_sectors->AddListener(this);
+    m_guildWatch.Start([](void* compass) { static_cast<CCompass*>(compass)->RebuildCaption(); }, this);
     RebuildCaption();
     FrameSetMouseInput(m_frameId, MOUSE_MASK);
     // The clock, made last.
@@ -300,6 +301,7 @@ void CCompass::OnCreate(void*) {
 }
 
 void CCompass::OnDestroy() {
+    m_guildWatch.Stop();
     if (m_sectors)
         m_sectors->RemoveListener(this);
     m_sectors = nullptr;
@@ -382,7 +384,8 @@ void CCompass::RebuildCaption() {
         return;
     const void* sector = m_sectors ? m_sectors->GetCurrentSector() : nullptr;
     const TextCoded name = sector ? m_sectors->GetSectorName(sector) : TextCoded{};
-    const TextCoded text = !name.IsEmpty() ? name : TextEncodeStr(TEXT_NO_SECTOR);
+    TArray<char16_t> guildName;
+    const TextCoded text = m_guildWatch.AppendTo(!name.IsEmpty() ? name : TextEncodeStr(TEXT_NO_SECTOR), &guildName);
     // Without the game's texts (no source, no string of that id) the
     // caption stays empty.
     if (TextGetSource() && !text.IsEmpty() && TextValidateCoded(text.words))
@@ -899,16 +902,25 @@ void CCompass::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         if (in && static_cast<const FrameTimerRecord*>(in)->id == COMPASS_TIMER_RETURN)
             StartReturn();
         break;
-    case FRAME_MSG_MOVE_BEGIN: m_flags |= COMPASS_FLAG_MOVING; break;
-    case FRAME_MSG_RESIZE_BEGIN: m_flags |= COMPASS_FLAG_RESIZING; break;
+    // A compass the player moves or sizes is no longer sized by the layout.
+    case FRAME_MSG_MOVE_BEGIN:
+        m_flags |= COMPASS_FLAG_MOVING;
+        CompassManager()->SetAutoSize(0);
+        break;
+    case FRAME_MSG_RESIZE_BEGIN:
+        m_flags |= COMPASS_FLAG_RESIZING;
+        CompassManager()->SetAutoSize(0);
+        break;
     case FRAME_MSG_MOVE_END:
         m_flags &= ~COMPASS_FLAG_MOVING;
+        CompassManager()->SetAutoSize(0);
         StoreSizeAndPlacement();
         Line("Vl2: the compass moves to the %s (its view over %.0f, %.0f)", CompassIsAtTop() ? "top" : "bottom",
              double(m_manager->GetCurrentCentre().x), double(m_manager->GetCurrentCentre().y));
         break;
     case FRAME_MSG_RESIZE_END: {
         m_flags &= ~COMPASS_FLAG_RESIZING;
+        CompassManager()->SetAutoSize(0);
         StoreSizeAndPlacement();
         const Coord2f size = FrameGetSize(m_frameId);
         Line("Vl2: the compass is resized to %.0f x %.0f", double(size.x), double(size.y));
@@ -927,6 +939,10 @@ void CCompass::OnFrameMsg(uint32_t msgId, void* in, void* out) {
             const bool top = CompassIsAtTop();
             AnchorPointSetFromFrame(m_frameId, ANCHOR_COMPASS, {size.x / 2, top ? 0.0f : size.y});
             AnchorPointSetArrowDirection(ANCHOR_COMPASS, top ? 1 : 3);
+            // Wherever it was put (the layout places it too), that is
+            // its size and placement, once it has been given a size.
+            if (size.x > 0.0f && size.y > 0.0f)
+                StoreSizeAndPlacement();
         }
         break;
     case FRAME_MSG_VISIBLE:

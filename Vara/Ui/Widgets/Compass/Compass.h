@@ -25,6 +25,7 @@
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
 #include "Vara/Ui/Widgets/Compass/CpBars.h"
 #include "Vara/Ui/Widgets/Compass/CpButtons.h"
+#include "Vara/Ui/Widgets/Compass/CpGuildWatch.h"
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
 #include "Vara/Ui/Widgets/Compass/CpMarkerTip.h"
 #include "Vara/World/Sector/SctCliContext.h"
@@ -234,7 +235,8 @@ private:
     void OnCurrentSectorChanged(const void*) override { RebuildCaption(); }
     void OnContextDestroyed() override;
 
-    // The caption: the current sector's name, or text 49789 without one.
+    // The caption: the current sector's name, or text 49789 without one;
+    // in a guild hall, the guild's name after it.
     void RebuildCaption();
     // A target of the size the device allows now, made (with its
     // material) when there is none or the size changed.
@@ -280,6 +282,7 @@ private:
     Coord2u m_targetSize{0, 0};
     CCpMarkerTip m_tip;
     CCpItemFactory m_itemFactory;
+    CCpGuildWatch m_guildWatch;
 };
 
 }  // namespace Ui::Compass

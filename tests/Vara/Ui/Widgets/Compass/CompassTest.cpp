@@ -594,6 +594,34 @@ TEST_F(CompassTest, TheHudsHideTweenOfFrameThreeFadesTheCompass) {
     EXPECT_TRUE(Ui::AnchorPointGetFlags(ANCHOR) & 1);
 }
 
+// Placed by the layout, the compass stores where it is: its size (the option
+// bars left out) and the top when nearer the top. A move or resize by the
+// player takes the layout's sizing away.
+TEST_F(CompassTest, APlacementStoresTheSizeAndTheCornerAndAMoveEndsTheLayoutsSizing) {
+    const float height = FrameGetSize(m_parent).y;
+    FrameSetPosSize(m_compass, {800, height - 250}, {240, 230});
+    FrameUpdate(0, 0, 0);
+    EXPECT_TRUE(CompassIsAtTop());
+    EXPECT_EQ(CompassManager()->GetSize().x, 240);
+    EXPECT_EQ(CompassManager()->GetSize().y, 230);
+    FrameSetPosSize(m_compass, {800, 37}, {200, 200});
+    FrameUpdate(0, 0, 0);
+    EXPECT_FALSE(CompassIsAtTop());
+    EXPECT_EQ(CompassManager()->GetSize().x, 200);
+    CompassManager()->SetAutoSize(1);
+    Send(m_compass, FRAME_MSG_MOVE_BEGIN, nullptr);
+    EXPECT_FALSE(CompassManager()->IsAutoSize());
+    // While it moves the placement waits for the move's end.
+    FrameSetPosSize(m_compass, {800, height - 250}, {200, 200});
+    FrameUpdate(0, 0, 0);
+    EXPECT_FALSE(CompassIsAtTop());
+    CompassManager()->SetAutoSize(1);
+    Send(m_compass, FRAME_MSG_MOVE_END, nullptr);
+    EXPECT_FALSE(CompassManager()->IsAutoSize());
+    EXPECT_TRUE(CompassIsAtTop());
+    CompassManager()->SetAtBottom(0);
+}
+
 // The world map opening lets a stroke in progress go; another dialog does not.
 TEST_F(CompassTest, TheWorldMapOpeningCancelsAStroke) {
     Run(0.5f);
