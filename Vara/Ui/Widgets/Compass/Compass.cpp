@@ -172,19 +172,6 @@ Coord2u CompassTargetSize(int32_t maxTextureWidth, int32_t maxTextureHeight) {
     return {side(maxTextureWidth), side(maxTextureHeight)};
 }
 
-bool CompassFixedView(const Rect2f& area, Coord2f viewSize, Rect2f* out) {
-    const float w = area.x1 - area.x0, h = area.y1 - area.y0;
-    if (!(w > 0.0f) || !(h > 0.0f) || !std::isfinite(w) || !std::isfinite(h) || !(viewSize.x > 0.0f) ||
-        !(viewSize.y > 0.0f) || !std::isfinite(viewSize.x) || !std::isfinite(viewSize.y))
-        return false;
-    // The view's units per pixel: the larger of the two the area asks.
-    const float unit = std::max(w / viewSize.x, h / viewSize.y);
-    const Coord2f c{(area.x0 + area.x1) * 0.5f, (area.y0 + area.y1) * 0.5f};
-    const Coord2f half{viewSize.x * unit * 0.5f, viewSize.y * unit * 0.5f};
-    *out = {c.x - half.x, c.y - half.y, c.x + half.x, c.y + half.y};
-    return true;
-}
-
 bool CompassIsTopPlacement(float bottomGap, float topGap) { return std::fabs(bottomGap) > std::fabs(topGap); }
 
 float CompassZoomScalar(uint32_t level, bool wholeMapOrFixed) {
@@ -199,6 +186,19 @@ void CompassZoomGesture(float amount, uint32_t* level, float* remainder) {
     *remainder = x - whole;
     const float next = std::clamp(float(*level) - whole, 0.0f, float(CCompassManager::COMPASS_ZOOM_MAX));
     *level = uint32_t(next);
+}
+
+bool CompassFixedView(const Rect2f& area, Coord2f viewSize, Rect2f* out) {
+    const float w = area.x1 - area.x0, h = area.y1 - area.y0;
+    if (!(w > 0.0f) || !(h > 0.0f) || !std::isfinite(w) || !std::isfinite(h) || !(viewSize.x > 0.0f) ||
+        !(viewSize.y > 0.0f) || !std::isfinite(viewSize.x) || !std::isfinite(viewSize.y))
+        return false;
+    // The view's units per pixel: the larger of the two the area asks.
+    const float unit = std::max(w / viewSize.x, h / viewSize.y);
+    const Coord2f c{(area.x0 + area.x1) * 0.5f, (area.y0 + area.y1) * 0.5f};
+    const Coord2f half{viewSize.x * unit * 0.5f, viewSize.y * unit * 0.5f};
+    *out = {c.x - half.x, c.y - half.y, c.x + half.x, c.y + half.y};
+    return true;
 }
 
 // The compass manager's bit 2 (its "at bottom" flag) is the placement the
@@ -452,17 +452,10 @@ void CCompass::Update(float seconds) {
     // buttons off (or on) and its map north up.
     if (IsFixed() != m_wasFixed) {
         m_wasFixed = IsFixed();
-        if (m_wasFixed) {
+        if (m_wasFixed)
             m_rotation = 0.0f;
-            ApplyFixedView();
-            const Coord2f centre = m_manager->GetCurrentCentre();
-            Line("Vl2: the compass shows the play area about %.0f, %.0f", double(centre.x), double(centre.y));
-        } else {
-            // Back at the stored level, following the player again.
-            m_flags &= ~(COMPASS_FLAG_PANNED | COMPASS_FLAG_RETURNING | COMPASS_FLAG_RECENTRING);
-            ApplyZoom(m_zoom);
-        }
         RefreshButtons();
+        OnFixedChanged();
     }
     if (!IsFixed()) {
         // The character the camera follows, else the controlled one.
@@ -678,6 +671,18 @@ void CCompass::StoreSizeAndPlacement() {
     FrameInvalidate(m_frameId);
 }
 
+void CCompass::OnFixedChanged() {
+    if (IsFixed()) {
+        ApplyFixedView();
+        const Coord2f centre = m_manager->GetCurrentCentre();
+        Line("Vl2: the compass shows the play area about %.0f, %.0f", double(centre.x), double(centre.y));
+    } else {
+        // Back at the stored level, following the player again.
+        m_flags &= ~(COMPASS_FLAG_PANNED | COMPASS_FLAG_RETURNING | COMPASS_FLAG_RECENTRING);
+        ApplyZoom(m_zoom);
+    }
+}
+
 void CCompass::ApplyFixedView() {
     if (!IsFixed())
         return;
@@ -839,6 +844,11 @@ void CCompass::OnFocusMoved(uint32_t newId) {
 
 void CCompass::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)out;
+    // A compass the player moves or sizes (as each begins and ends) is no
+    // longer sized by the layout.
+    if (msgId == FRAME_MSG_MOVE_BEGIN || msgId == FRAME_MSG_MOVE_END || msgId == FRAME_MSG_RESIZE_BEGIN ||
+        msgId == FRAME_MSG_RESIZE_END)
+        CompassManager()->SetAutoSize(0);
     switch (msgId) {
     case FRAME_MSG_UPDATE:
         if (in)
@@ -902,25 +912,16 @@ void CCompass::OnFrameMsg(uint32_t msgId, void* in, void* out) {
         if (in && static_cast<const FrameTimerRecord*>(in)->id == COMPASS_TIMER_RETURN)
             StartReturn();
         break;
-    // A compass the player moves or sizes is no longer sized by the layout.
-    case FRAME_MSG_MOVE_BEGIN:
-        m_flags |= COMPASS_FLAG_MOVING;
-        CompassManager()->SetAutoSize(0);
-        break;
-    case FRAME_MSG_RESIZE_BEGIN:
-        m_flags |= COMPASS_FLAG_RESIZING;
-        CompassManager()->SetAutoSize(0);
-        break;
+    case FRAME_MSG_MOVE_BEGIN: m_flags |= COMPASS_FLAG_MOVING; break;
+    case FRAME_MSG_RESIZE_BEGIN: m_flags |= COMPASS_FLAG_RESIZING; break;
     case FRAME_MSG_MOVE_END:
         m_flags &= ~COMPASS_FLAG_MOVING;
-        CompassManager()->SetAutoSize(0);
         StoreSizeAndPlacement();
         Line("Vl2: the compass moves to the %s (its view over %.0f, %.0f)", CompassIsAtTop() ? "top" : "bottom",
              double(m_manager->GetCurrentCentre().x), double(m_manager->GetCurrentCentre().y));
         break;
     case FRAME_MSG_RESIZE_END: {
         m_flags &= ~COMPASS_FLAG_RESIZING;
-        CompassManager()->SetAutoSize(0);
         StoreSizeAndPlacement();
         const Coord2f size = FrameGetSize(m_frameId);
         Line("Vl2: the compass is resized to %.0f x %.0f", double(size.x), double(size.y));

@@ -183,6 +183,8 @@ public:
     void StoreSizeAndPlacement();
     // A fixed compass shows the play area whole, north up.
     void ApplyFixedView();
+    // A play area came (the view shows it) or went (the player again).
+    void OnFixedChanged();
     void OnCompassButton(uint32_t type) override;
 
     uint32_t GetFlags() const { return m_flags; }

@@ -222,6 +222,33 @@ TEST(CompassRules, TheRenderTargetKeepsUnderTheDevicesTextureLimit) {
     }
 }
 
+TEST(CompassRules, AFixedViewHoldsTheWholeAreaAtTheViewsAspect) {
+    struct Case {
+        Rect2f area;
+        Coord2f view;
+        bool valid;
+        Rect2f want;
+    };
+    const Case cases[] = {
+        {{0, 0, 100, 50}, {200, 200}, true, {0, -25, 100, 75}},     // wide: taller
+        {{0, 0, 50, 100}, {200, 100}, true, {-75, 0, 125, 100}},    // tall in a wide view: much wider
+        {{10, 10, 30, 20}, {200, 100}, true, {10, 10, 30, 20}},     // the view's own aspect
+        {{0, 0, 0, 100}, {200, 200}, false, {}},                    // no width
+        {{0, 0, 100, 100}, {0, 200}, false, {}},                    // no view
+        {{0, 0, NAN, 100}, {200, 200}, false, {}},
+    };
+    for (const Case& c : cases) {
+        Rect2f got{};
+        ASSERT_EQ(CompassFixedView(c.area, c.view, &got), c.valid) << c.area.x1 << " x " << c.area.y1;
+        if (!c.valid)
+            continue;
+        EXPECT_FLOAT_EQ(got.x0, c.want.x0);
+        EXPECT_FLOAT_EQ(got.y0, c.want.y0);
+        EXPECT_FLOAT_EQ(got.x1, c.want.x1);
+        EXPECT_FLOAT_EQ(got.y1, c.want.y1);
+    }
+}
+
 // The map goes through the render target: the renderer's quads into the
 // canvas, which is drawn into the target and not with the interface, and
 // one quad of the target's middle in the map. A device whose textures
@@ -443,38 +470,12 @@ TEST_F(CompassTest, RotationFollowsTheCameraUntilTheButtonTurnsItOff) {
     EXPECT_EQ(Compass()->GetMapRotation(), 0.0f);
 }
 
-TEST(CompassRules, AFixedViewHoldsTheWholeAreaAtTheViewsAspect) {
-    struct Case {
-        Rect2f area;
-        Coord2f view;
-        bool valid;
-        Rect2f want;
-    };
-    const Case cases[] = {
-        {{0, 0, 100, 50}, {200, 200}, true, {0, -25, 100, 75}},     // wide: taller
-        {{0, 0, 50, 100}, {200, 100}, true, {-75, 0, 125, 100}},    // tall in a wide view: much wider
-        {{10, 10, 30, 20}, {200, 100}, true, {10, 10, 30, 20}},     // the view's own aspect
-        {{0, 0, 0, 100}, {200, 200}, false, {}},                    // no width
-        {{0, 0, 100, 100}, {0, 200}, false, {}},                    // no view
-        {{0, 0, NAN, 100}, {200, 200}, false, {}},
-    };
-    for (const Case& c : cases) {
-        Rect2f got{};
-        ASSERT_EQ(CompassFixedView(c.area, c.view, &got), c.valid) << c.area.x1 << " x " << c.area.y1;
-        if (!c.valid)
-            continue;
-        EXPECT_FLOAT_EQ(got.x0, c.want.x0);
-        EXPECT_FLOAT_EQ(got.y0, c.want.y0);
-        EXPECT_FLOAT_EQ(got.x1, c.want.x1);
-        EXPECT_FLOAT_EQ(got.y1, c.want.y1);
-    }
-}
-
-// A PvP play area fixes the compass: it shows the area whole, north up, after
-// a move too; zoom input, pans and the zoom buttons do nothing. The area's
-// end lets it follow the player again at its level.
-TEST_F(CompassTest, AFixedCompassShowsThePlayAreaAndIgnoresZoomAndPans) {
+// A PvP play area fixes the compass: zoom input, pans and the zoom buttons
+// do nothing.
+TEST_F(CompassTest, AFixedCompassIgnoresZoomAndPans) {
     ASSERT_NE(PvpVaraClientContext(), nullptr);
+    // It shows the area whole, north up, after a move too; the area's end
+    // lets it follow the player again at its level.
     // The manager hears the PvP game's play area.
     CompassManager()->Initialize();
     CompassManager()->SetRotate(1);
