@@ -8,6 +8,10 @@
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvContext.h"
+#include "Vara/AgentView/AvMorph.h"
+#include "Vara/Char/Cli/CharCliLookups.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliQuest.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
@@ -211,6 +215,10 @@ public:
         }
     }
     bool GetControlledWorldPosition(Coord3f* out) override { return ControlledPosition(out); }
+    uint32_t GetLayoutFlags() override {
+        const void* mapDef = MissionCliGetMapDef();
+        return mapDef ? CharClient::ProgressContentU32(mapDef, CharMapLayoutSchema::MAP_FLAGS) : 0;
+    }
     bool HasPlayer() override {
         CharClient::CContext* characters = CharClientContext();
         return characters && characters->GetControlledPlayer() && characters->GetControlledCharacter();
@@ -343,6 +351,39 @@ public:
     bool IsUiShown() override {
         const Ui::AcController* anim = Ui::AnimControllerGet();
         return !anim || !anim->IsInterfaceHidden();
+    }
+    // Where the controlled player's story continues (its goal's point, else
+    // the nearest of its quest markers), on the current map.
+    bool GetStoryPosition(Coord2f* at) override {
+        CharClient::CContext* characters = CharClientContext();
+        CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+        if (!player)
+            return false;
+        const CharClient::QuestPoint point = player->GetQuestMgr().GetQuestLocation();
+        if (!CharClient::QuestPointIsValid(point))
+            return false;
+        return ToContinent({point.x, point.y, point.z, point.section}, at);
+    }
+    // The view the camera follows when it is not the controlled character's.
+    bool GetFollowedPosition(Coord2f* at) override {
+        AgentView::CContext* views = AgentView::AgentViewContextGet();
+        const AgentView::IAvAgent* focus = views ? views->GetFocusView() : nullptr;
+        if (!focus || focus == views->GetControlledCharacterView())
+            return false;
+        SectionPoint point;
+        focus->GetPosition(&point);
+        return ToContinent(point, at);
+    }
+
+private:
+    // A world point (a platform's section-relative one placed in the world
+    // first) to its continent position on the current map.
+    static bool ToContinent(const SectionPoint& point, Coord2f* at) {
+        const SectionPoint world = AgentView::AvWorldPoint(point);
+        if (!std::isfinite(world.x) || !std::isfinite(world.y))
+            return false;
+        const MissionClient::CContext* mission = MissionClientContext();
+        return mission && MapLayoutMapToContinent(at, {world.x, world.y}, mission->GetMapId());
     }
 };
 

@@ -176,6 +176,8 @@ constexpr uint16_t CLI_RALLY = 135;
 constexpr uint16_t CLI_VIP_SKILL = 22;
 // The cool-down the server gives a used VIP skill, and the hero's VIP time.
 constexpr uint32_t GAME_PEER_VIP_SKILL_COOLDOWN_S = 300, GAME_PEER_HERO_VIP_S = 86400;
+// Where the hero's quest goes on (map units, beside its start).
+constexpr float GAME_PEER_QUEST_GOAL_X = 300.0f, GAME_PEER_QUEST_GOAL_Y = -200.0f;
 // A created character: its name, appearance, profession, level, flags,
 // biography answers and 24 colours.
 constexpr uint16_t CLI_CREATE_CHARACTER = 280;
@@ -1463,6 +1465,21 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         session.Send(GamePlayPeerMegaphones() +
                                      MsgPeerWriter(386).Packed(1).Packed(CONTENT_SET_QUEST_MILL).Byte(0).Bytes() +
                                      MsgPeerWriter(390).Packed(1).Byte(1).Packed(CONTENT_SET_QUEST_FENS).Bytes());
+                        // Where the quest goes on: its goal's point up the
+                        // coast from the hero, no second point.
+                        Say("the quest's goal point sent (388)");
+                        constexpr float FAR = 3.4028235e38f;
+                        session.Send(MsgPeerWriter(388)
+                                         .Packed(1)
+                                         .Dword(std::bit_cast<uint32_t>(GAME_PEER_QUEST_GOAL_X))
+                                         .Dword(std::bit_cast<uint32_t>(GAME_PEER_QUEST_GOAL_Y))
+                                         .Dword(std::bit_cast<uint32_t>(0.0f))
+                                         .Packed(0)
+                                         .Dword(std::bit_cast<uint32_t>(FAR))
+                                         .Dword(std::bit_cast<uint32_t>(FAR))
+                                         .Dword(std::bit_cast<uint32_t>(FAR))
+                                         .Packed(0)
+                                         .Bytes());
                     }
                     if (m_options.instanceOffer) {
                         Say("an instance offer of group 3 with two entries sent (678, 677, 677, 679)");

@@ -790,6 +790,22 @@ TEST(MainPlayGameTest, TheCompassTakesTheToursPanStrokeWaypointZoomRotationAndRe
         << missing << "\n" << out;
 }
 
+// The game server tells where the hero's quest goes on; the compass's story
+// button springs its view there (the goal point's continent position on the
+// current map), and its return button back to the hero.
+TEST(MainPlayGameTest, TheCompasssStoryButtonSpringsToTheQuestsGoal) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"vl2-login-server: the quest's goal point sent (388)\n",
+                                  "Vl2: the compass sets the waypoint at ",
+                                  "Vl2: the compass springs to the story at ",
+                                  "Vl2: the compass returns to the player\n"},
+                                 &missing))
+        << missing << "\n" << out;
+    EXPECT_EQ(GameLineCount(out, "Vl2: the compass springs to the story at "), 1u) << out;
+}
+
 // The compass's world-map button, after its rotation button turned it north
 // up again, opens the world map; the map's own world-map button closes it,
 // before the entry vote that the tour's next key press of the map follows.

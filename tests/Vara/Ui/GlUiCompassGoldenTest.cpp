@@ -167,9 +167,11 @@ TEST_F(GlUiCompassGolden, TheOptionBarsAlongTheInnerEdge) {
         return true;
     };
     Ui::MapInfo::MiBarSetSources(bars);
+    // Each nearer the screen's edge it keeps to (where it is put is where it
+    // stores itself).
     for (const auto& [top, golden] : {std::pair{false, "gl-ui-compass-bars"}, std::pair{true, "gl-ui-compass-bars-top"}}) {
         CompassManager()->SetAtBottom(top ? 1 : 0);
-        const uint32_t compass = Make({120, 60, 340, 280}, 1);
+        const uint32_t compass = Make(top ? Rect2f{120, 80, 340, 300} : Rect2f{120, 20, 340, 240}, 1);
         FrameUpdate(0, 0, 0);
         Hover(compass);
         Run();

@@ -809,6 +809,10 @@ void CWmRenderManager::Advance(float seconds) {
     if (m_floorNotified && floor != m_notifiedFloor)
         NotifyFloor(m_notifiedFloor, floor);
     m_notifiedFloor = floor, m_floorNotified = true;
+    if (const uint32_t flags = m_source ? m_source->GetLayoutFlags() : 0; flags != m_layoutFlags) {
+        m_layoutFlags = flags;
+        m_listeners.Notify(&IRendererManagerNotify::OnLayoutFlagsChanged, flags);
+    }
     UpdateObjects();
 }
 
@@ -1033,6 +1037,13 @@ void CWmRenderManager::FocusContinent(Coord2f at, uint32_t mode) {
     }
     m_bounds.SetTransitionType(mode);
     m_bounds.SetTarget(rect);
+}
+
+void CWmRenderManager::SetFixedView(const Rect2f& rect) {
+    if (!(rect.x1 > rect.x0) || !(rect.y1 > rect.y0) || !std::isfinite(rect.x0) || !std::isfinite(rect.x1) ||
+        !std::isfinite(rect.y0) || !std::isfinite(rect.y1))
+        return;
+    m_bounds.SetImmediate({rect.x0, rect.y0, rect.x1, rect.y1});
 }
 
 bool CWmRenderManager::FocusPlayer(uint32_t mode) {

@@ -63,6 +63,9 @@ public:
     // The marker categories hidden (bit c set: the model's items of filter
     // category c, 0 to 7, are not shown).
     virtual uint32_t GetHiddenCategories() { return 0; }
+    // The current map's layout flags (0x20: a compass at its widest level
+    // shows the whole map).
+    virtual uint32_t GetLayoutFlags() { return 0; }
     // A map position to its continent position (false for an unknown map).
     virtual bool MapToContinent(Coord2f map, uint32_t mapId, Coord2f* out) {
         (void)map, (void)mapId, (void)out;
@@ -124,6 +127,9 @@ public:
     virtual void OnCentreChanged(Coord2f before) { (void)before; }
     virtual void OnLevelChanged(float before) { (void)before; }
     virtual void OnFloorChanged(int32_t before, int32_t after) { (void)before, (void)after; }
+    // The current map's layout flags changed (the source's, as the manager
+    // advances): the new ones.
+    virtual void OnLayoutFlagsChanged(uint32_t flags) { (void)flags; }
     // The manager goes away: the listener must not call it again.
     virtual void OnManagerDestroyed(CWmRenderManager* manager) { (void)manager; }
 
@@ -187,6 +193,9 @@ public:
     void FocusContinent(Coord2f at, uint32_t mode);
     // The player's position; false (nothing moves) without one.
     bool FocusPlayer(uint32_t mode);
+    // Shows exactly the continent rectangle at once, beyond the floor's
+    // limit (a view fixed to a play area).
+    void SetFixedView(const Rect2f& rect);
 
     Coord2f GetCurrentCentre() const { return m_bounds.GetCentre(); }
     float GetZoomLevel() const { return m_bounds.GetCurrentLevel(); }
@@ -418,6 +427,7 @@ private:
     bool m_initPending = false;
     unsigned m_initNext = 0;
     uint32_t m_lastLayer[WORLD_MAP_MODEL_TYPES];
+    uint32_t m_layoutFlags = 0;
     MmEdgeHost m_host{HOST_KIND_FULL_MAP, {0, 0}, {32, 32}};
     MmRenderEdge m_edge;
     float m_rotation = 0.0f;

@@ -12,6 +12,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Controls/CtlMsg.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Gr/Dev/GrDev.h"
@@ -41,7 +42,6 @@ constexpr uint32_t MOUSE_MASK = 0x365;
 constexpr uint32_t KEY_ALT = 0, KEY_SHIFT = 2;
 constexpr uint32_t CURSOR_ARROW = 0, CURSOR_PAN = 2;
 constexpr uint32_t ANCHOR_COMPASS = 22;
-constexpr uint32_t HIDABLE_COMPASS = 3;
 // The renderer's level at zoom scalar 0: the scalar takes detail from it.
 constexpr float LEVEL_AT_SCALAR_0 = 1.125f;
 constexpr float REVEAL_EPSILON = 0.001f;
@@ -195,6 +195,19 @@ void CompassZoomGesture(float amount, uint32_t* level, float* remainder) {
     *level = uint32_t(next);
 }
 
+bool CompassFixedView(const Rect2f& area, Coord2f viewSize, Rect2f* out) {
+    const float w = area.x1 - area.x0, h = area.y1 - area.y0;
+    if (!(w > 0.0f) || !(h > 0.0f) || !std::isfinite(w) || !std::isfinite(h) || !(viewSize.x > 0.0f) ||
+        !(viewSize.y > 0.0f) || !std::isfinite(viewSize.x) || !std::isfinite(viewSize.y))
+        return false;
+    // The view's units per pixel: the larger of the two the area asks.
+    const float unit = std::max(w / viewSize.x, h / viewSize.y);
+    const Coord2f c{(area.x0 + area.x1) * 0.5f, (area.y0 + area.y1) * 0.5f};
+    const Coord2f half{viewSize.x * unit * 0.5f, viewSize.y * unit * 0.5f};
+    *out = {c.x - half.x, c.y - half.y, c.x + half.x, c.y + half.y};
+    return true;
+}
+
 // The compass manager's bit 2 (its "at bottom" flag) is the placement the
 // compass stores: set when the compass sits at the top, so that a fresh
 // account's compass sits at the bottom.
@@ -227,6 +240,11 @@ void CCompass::OnCreate(void*) {
     Line("Vl2: the compass opens at zoom level %u, %s", m_zoom,
          CompassManager()->IsCompassRotating() ? "turning with the camera" : "north up");
     m_manager = MemNew<CWmRenderManager>(MemCategoryGetUI(), m_env);
+    m_manager->AddListener(this);
+    if (AcController* anim = AnimControllerGet())
+        anim->Register(this);
+    if (CDialogManager* dialogs = DialogManagerGet())
+        dialogs->AddNotify(this);
     // An empty compass until the player's position arrives: it follows
     // the player from the first update that has one.
     Coord2f player{0, 0};
@@ -283,6 +301,7 @@ void CCompass::OnCreate(void*) {
     }
     if ((m_sectors = SectorClientContext()))
         m_sectors->AddListener(this);
+    m_guildWatch.Start([](void* compass) { static_cast<CCompass*>(compass)->RebuildCaption(); }, this);
     RebuildCaption();
     FrameSetMouseInput(m_frameId, MOUSE_MASK);
     // The clock, made last.
@@ -295,13 +314,19 @@ void CCompass::OnCreate(void*) {
 }
 
 void CCompass::OnDestroy() {
+    m_guildWatch.Stop();
     if (m_sectors)
         m_sectors->RemoveListener(this);
     m_sectors = nullptr;
     CompassManager()->SetMouseOver(false);
     CompassManager()->RemoveNotify(this);
+    if (AcController* anim = AnimControllerGet())
+        anim->Unregister(this);
+    if (CDialogManager* dialogs = DialogManagerGet())
+        dialogs->RemoveNotify(this);
     if (m_flags & COMPASS_FLAG_STROKE)
         m_env->CanvasCancel();
+    m_manager->RemoveListener(this);
     MemDelete(m_manager);
     m_manager = nullptr;
     ReleaseTarget();
@@ -372,7 +397,8 @@ void CCompass::RebuildCaption() {
         return;
     const void* sector = m_sectors ? m_sectors->GetCurrentSector() : nullptr;
     const TextCoded name = sector ? m_sectors->GetSectorName(sector) : TextCoded{};
-    const TextCoded text = !name.IsEmpty() ? name : TextEncodeStr(TEXT_NO_SECTOR);
+    TArray<char16_t> guildName;
+    const TextCoded text = m_guildWatch.AppendTo(!name.IsEmpty() ? name : TextEncodeStr(TEXT_NO_SECTOR), &guildName);
     // Without the game's texts (no source, no string of that id) the
     // caption stays empty.
     if (TextGetSource() && !text.IsEmpty() && TextValidateCoded(text.words))
@@ -400,6 +426,8 @@ void CCompass::OnArrange(FrameArrangeRecord* record) {
     const uint32_t w = uint32_t(std::lround(std::clamp(m_mapRect.x1 - m_mapRect.x0, 1.0f, float(COMPASS_TARGET_SIZE))));
     const uint32_t h = uint32_t(std::lround(std::clamp(m_mapRect.y1 - m_mapRect.y0, 1.0f, float(COMPASS_TARGET_SIZE))));
     m_manager->SetViewport({w, h});
+    if (IsFixed())
+        ApplyFixedView();
     const float mw = m_mapRect.x1 - m_mapRect.x0, mh = m_mapRect.y1 - m_mapRect.y0;
     m_manager->SetEdgeRectangle({EDGE_INSET, EDGE_INSET, std::max(EDGE_INSET, mw - EDGE_INSET - COMPASS_MOVE_STRIP),
                                  std::max(EDGE_INSET, mh - EDGE_INSET)});
@@ -443,10 +471,12 @@ void CCompass::Update(float seconds) {
             m_rotation = 0.0f;
         ShowNorth();
         RefreshButtons();
+        OnFixedChanged();
     }
     if (!IsFixed()) {
+        // The character the camera follows, else the controlled one.
         Coord2f player = m_lastPlayer;
-        const bool has = m_env->GetPlayerPosition(&player);
+        const bool has = m_compassEnv->GetFollowedPosition(&player) || m_env->GetPlayerPosition(&player);
         const bool moved = has && (!m_hasPlayer || player.x != m_lastPlayer.x || player.y != m_lastPlayer.y);
         if (moved)
             m_return.target = player;
@@ -646,7 +676,7 @@ void CCompass::OnCompassZoom(uint32_t zoom) {
 }
 
 void CCompass::ApplyOpacity() {
-    const float hidden = AnimControllerGet() ? AnimControllerGet()->GetHidableFrameTween(HIDABLE_COMPASS) : 0.0f;
+    const float hidden = AnimControllerGet() ? AnimControllerGet()->GetHidableFrameTween(COMPASS_HIDABLE_FRAME) : 0.0f;
     FrameSetOpacity(m_frameId, Clamp01(1.0f - hidden));
     for (uint32_t code : {COMPASS_CHILD_STORY, COMPASS_CHILD_ROTATION, COMPASS_CHILD_WORLD_MAP, COMPASS_CHILD_ZOOM,
                           COMPASS_CHILD_CAPTION})
@@ -669,7 +699,44 @@ void CCompass::StoreSizeAndPlacement() {
     CompassManager()->SetSize(size);
     CompassManager()->SetAtBottom(top ? 1 : 0);
     FrameNotify(m_frameId, FRAME_NOTIFY_EX, 0, nullptr);
+    if (IsFixed())
+        ApplyFixedView();
     FrameInvalidate(m_frameId);
+}
+
+void CCompass::OnFixedChanged() {
+    if (IsFixed()) {
+        ApplyFixedView();
+        const Coord2f centre = m_manager->GetCurrentCentre();
+        Line("Vl2: the compass shows the play area about %.0f, %.0f", double(centre.x), double(centre.y));
+    } else {
+        // Back at the stored level, following the player again.
+        m_flags &= ~(COMPASS_FLAG_PANNED | COMPASS_FLAG_RETURNING | COMPASS_FLAG_RECENTRING);
+        ApplyZoom(m_zoom);
+    }
+}
+
+void CCompass::ApplyFixedView() {
+    if (!IsFixed())
+        return;
+    // The play area lies on the current map; the view is in continent units.
+    const CompassRect area = CompassManager()->GetFixedPosition();
+    const uint32_t mapId = m_env->GetCurrentMapId();
+    Coord2f a, b;
+    if (!m_env->MapToContinent({area.x0, area.y0}, mapId, &a) || !m_env->MapToContinent({area.x1, area.y1}, mapId, &b))
+        return;
+    const Rect2f continent{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    const Coord2u view = m_manager->GetBounds().GetSize();
+    Rect2f shown;
+    if (!CompassFixedView(continent, {float(view.x), float(view.y)}, &shown))
+        return;
+    m_manager->SetFixedView(shown);
+    m_rotation = 0.0f;
+}
+
+void CCompass::DialogOpened(uint32_t dialogId) {
+    if (dialogId == COMPASS_DIALOG_WORLD_MAP)
+        EndStroke(m_lastPoint, true);
 }
 
 void CCompass::Line(const char* format, ...) const {
@@ -810,6 +877,11 @@ void CCompass::OnFocusMoved(uint32_t newId) {
 
 void CCompass::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)out;
+    // A compass the player moves or sizes (as each begins and ends) is no
+    // longer sized by the layout.
+    if (msgId == FRAME_MSG_MOVE_BEGIN || msgId == FRAME_MSG_MOVE_END || msgId == FRAME_MSG_RESIZE_BEGIN ||
+        msgId == FRAME_MSG_RESIZE_END)
+        CompassManager()->SetAutoSize(0);
     switch (msgId) {
     case FRAME_MSG_UPDATE:
         if (in)
@@ -906,11 +978,15 @@ void CCompass::OnFrameMsg(uint32_t msgId, void* in, void* out) {
             const bool top = CompassIsAtTop();
             AnchorPointSetFromFrame(m_frameId, ANCHOR_COMPASS, {size.x / 2, top ? 0.0f : size.y});
             AnchorPointSetArrowDirection(ANCHOR_COMPASS, top ? 1 : 3);
+            // Wherever it was put (the layout places it too), that is
+            // its size and placement, once it has been given a size.
+            if (size.x > 0.0f && size.y > 0.0f)
+                StoreSizeAndPlacement();
         }
         break;
     case FRAME_MSG_VISIBLE:
-        if (in)
-            AnchorPointSetFlags(ANCHOR_COMPASS, *static_cast<const uint32_t*>(in) ? 1 : 0);
+        // The new visibility is the message's value itself.
+        AnchorPointSetFlags(ANCHOR_COMPASS, CtlMsgUnsigned(in) ? 1 : 0);
         break;
     default: break;
     }

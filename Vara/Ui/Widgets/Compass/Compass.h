@@ -19,10 +19,13 @@
 #include "Core/Basics/MathTypes.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
+#include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
 #include "Vara/Ui/Widgets/Compass/CpBars.h"
 #include "Vara/Ui/Widgets/Compass/CpButtons.h"
+#include "Vara/Ui/Widgets/Compass/CpGuildWatch.h"
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
 #include "Vara/Ui/Widgets/Compass/CpMarkerTip.h"
 #include "Vara/World/Sector/SctCliContext.h"
@@ -46,6 +49,10 @@ constexpr float COMPASS_SPRING_SMOOTH = 0.25f;
 constexpr float COMPASS_ARRIVAL_SQ = 100.0f;
 constexpr float COMPASS_WHOLE_MAP_SCALAR = -0.25f;
 constexpr uint32_t COMPASS_TIMER_RETURN = 0;
+// The hidable HUD frame whose hide tween fades the whole compass.
+constexpr uint32_t COMPASS_HIDABLE_FRAME = 3;
+// The world map's dialog: a stroke on the compass ends as it opens.
+constexpr uint32_t COMPASS_DIALOG_WORLD_MAP = 88;
 // The map is drawn into a render target of this size (smaller when the
 // device's textures are), over a canvas of as many units: enough for the
 // widest compass's diagonal, so that a turned map fills the compass.
@@ -107,6 +114,10 @@ void CompassZoomGesture(float amount, uint32_t* level, float* remainder);
 // The render target's size under the device's texture limits (0 or less:
 // none known).
 Coord2u CompassTargetSize(int32_t maxTextureWidth, int32_t maxTextureHeight);
+// The view a compass fixed to a play area shows: the area (continent
+// units) widened about its centre to the view's aspect, so that all of it
+// shows undistorted; false for an area or a view without extent.
+bool CompassFixedView(const Rect2f& area, Coord2f viewSize, Rect2f* out);
 // Whether the compass sits at the top of the screen (the compass manager's
 // stored placement bit, which the compass writes).
 bool CompassIsAtTop();
@@ -133,6 +144,13 @@ public:
     }
     // Whether the interface is drawn now.
     virtual bool IsUiShown() { return true; }
+    // The continent position the view follows when it is not the
+    // controlled character's (the character the camera follows); false:
+    // the controlled character's.
+    virtual bool GetFollowedPosition(Coord2f* at) {
+        (void)at;
+        return false;
+    }
 
 protected:
     ~ICompassEnv() = default;
@@ -149,7 +167,10 @@ void CompassArtProc(const FrameMsgHeader* hdr, void* in, void* out);
 class CCompass final : public CtlInstanceBase,
                        private ICompassMgrNotify,
                        private ICpButtonNotify,
-                       private SectorClient::ISectorNotify {
+                       private SectorClient::ISectorNotify,
+                       private WorldMapManagers::IRendererManagerNotify,
+                       private IAnimControllerNotify,
+                       private IDialogMgrNotify {
 public:
     static constexpr FrameProc FRAME_PROC = CompassProc;
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE, FRAME_MSG_MOUSE_FOCUS_MOVED};
@@ -167,6 +188,10 @@ public:
     void OnMapFlags(uint32_t flags);
     void RefreshButtons();
     void StoreSizeAndPlacement();
+    // A fixed compass shows the play area whole, north up.
+    void ApplyFixedView();
+    // A play area came (the view shows it) or went (the player again).
+    void OnFixedChanged();
     void OnCompassButton(uint32_t type) override;
 
     uint32_t GetFlags() const { return m_flags; }
@@ -201,11 +226,26 @@ private:
     void OnCompassSize(Coord2f) override { FrameInvalidateMeasure(m_frameId); }
     void OnCompassAtBottom(uint32_t) override { FrameInvalidateArrange(m_frameId); }
 
+    // IRendererManagerNotify
+    void OnLayoutFlagsChanged(uint32_t flags) override { OnMapFlags(flags); }
+
+    // IAnimControllerNotify: the HUD's hide tween and the interface's
+    // hiding fade the compass.
+    void OnHidableFrame(uint32_t frame) override {
+        if (frame == COMPASS_HIDABLE_FRAME || frame == UI_HIDABLE_FRAMES)
+            ApplyOpacity();
+    }
+    void OnInterfaceHiddenChanged(bool) override { ApplyOpacity(); }
+
+    // IDialogMgrNotify
+    void DialogOpened(uint32_t dialogId) override;
+
     // ISectorNotify
     void OnCurrentSectorChanged(const void*) override { RebuildCaption(); }
     void OnContextDestroyed() override;
 
-    // The caption: the current sector's name, or text 49789 without one.
+    // The caption: the current sector's name, or text 49789 without one;
+    // in a guild hall, the guild's name after it.
     void RebuildCaption();
     // A target of the size the device allows now, made (with its
     // material) when there is none or the size changed.
@@ -257,6 +297,7 @@ private:
     Coord2u m_targetSize{0, 0};
     CCpMarkerTip m_tip;
     CCpItemFactory m_itemFactory;
+    CCpGuildWatch m_guildWatch;
 };
 
 }  // namespace Ui::Compass

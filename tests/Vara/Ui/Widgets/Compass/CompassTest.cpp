@@ -19,6 +19,7 @@
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlProgress.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Widgets/Compass/Compass.h"
 #include "Vara/Ui/Widgets/MapInfo/MiFrame.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
@@ -63,13 +64,31 @@ public:
     void CanvasCancel() override { calls.push_back("cancel"); }
     bool IsKeyDown(uint32_t key) override { return key == 0 ? alt : key == 2 ? shift : false; }
     float GetCameraHeading() override { return heading; }
+    uint32_t GetLayoutFlags() override { return layoutFlags; }
+    // The map's middle at the continent's 8960, a quarter unit a map unit,
+    // north (map y) up the continent's y.
+    bool MapToContinent(Coord2f at, uint32_t mapId, Coord2f* out) override {
+        if (mapId != 10)
+            return false;
+        *out = {8960 + at.x * 0.25f, 8960 - at.y * 0.25f};
+        return true;
+    }
+    bool GetStoryPosition(Coord2f* at) override {
+        *at = story;
+        return hasStory;
+    }
+    bool GetFollowedPosition(Coord2f* at) override {
+        *at = followed;
+        return hasFollowed;
+    }
 
     WorldMapData map{};
     WorldMapDataFloor floor{};
     WorldMapDataContinent continent{};
-    Coord2f player{8960, 8960};
+    Coord2f player{8960, 8960}, story{9300, 8700}, followed{9000, 9000};
     float heading = 1.5707964f;
-    bool alt = false, shift = false, hasPlayer = true;
+    uint32_t layoutFlags = 0;
+    bool alt = false, shift = false, hasPlayer = true, hasStory = false, hasFollowed = false;
     std::vector<std::string> calls;
 };
 
@@ -203,6 +222,33 @@ TEST(CompassRules, TheRenderTargetKeepsUnderTheDevicesTextureLimit) {
     }
 }
 
+TEST(CompassRules, AFixedViewHoldsTheWholeAreaAtTheViewsAspect) {
+    struct Case {
+        Rect2f area;
+        Coord2f view;
+        bool valid;
+        Rect2f want;
+    };
+    const Case cases[] = {
+        {{0, 0, 100, 50}, {200, 200}, true, {0, -25, 100, 75}},     // wide: taller
+        {{0, 0, 50, 100}, {200, 100}, true, {-75, 0, 125, 100}},    // tall in a wide view: much wider
+        {{10, 10, 30, 20}, {200, 100}, true, {10, 10, 30, 20}},     // the view's own aspect
+        {{0, 0, 0, 100}, {200, 200}, false, {}},                    // no width
+        {{0, 0, 100, 100}, {0, 200}, false, {}},                    // no view
+        {{0, 0, NAN, 100}, {200, 200}, false, {}},
+    };
+    for (const Case& c : cases) {
+        Rect2f got{};
+        ASSERT_EQ(CompassFixedView(c.area, c.view, &got), c.valid) << c.area.x1 << " x " << c.area.y1;
+        if (!c.valid)
+            continue;
+        EXPECT_FLOAT_EQ(got.x0, c.want.x0);
+        EXPECT_FLOAT_EQ(got.y0, c.want.y0);
+        EXPECT_FLOAT_EQ(got.x1, c.want.x1);
+        EXPECT_FLOAT_EQ(got.y1, c.want.y1);
+    }
+}
+
 // The map goes through the render target: the renderer's quads into the
 // canvas, which is drawn into the target and not with the interface, and
 // one quad of the target's middle in the map. A device whose textures
@@ -272,7 +318,11 @@ TEST_F(CompassTest, APinchChangesTheLevelByItsWholePartAndCarriesTheRest) {
 
 // Level 0 on a map shown whole: the whole map, no pans, no buttons.
 TEST_F(CompassTest, TheWholeMapAtLevelZeroRefusesPansAndDisablesTheButtons) {
-    Compass()->OnMapFlags(COMPASS_FLAG_WHOLE_MAP);
+    // The map's layout flags reach the compass through its map's manager.
+    m_env.layoutFlags = 0x220;
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_TRUE(Compass()->GetFlags() & COMPASS_FLAG_WHOLE_MAP);
+    EXPECT_FLOAT_EQ(Compass()->GetZoomScalar(), 0.375f) << "level 1 is no whole map";
     CompassManager()->SetZoom(0);
     EXPECT_FLOAT_EQ(Compass()->GetZoomScalar(), COMPASS_WHOLE_MAP_SCALAR);
     EXPECT_FALSE(Enabled(COMPASS_CHILD_STORY));
@@ -292,6 +342,18 @@ TEST_F(CompassTest, TheWholeMapAtLevelZeroRefusesPansAndDisablesTheButtons) {
     EXPECT_TRUE(Enabled(COMPASS_CHILD_ROTATION));
     Compass()->Pan({40, 0});
     EXPECT_TRUE(Compass()->GetFlags() & COMPASS_FLAG_PANNED);
+    // The flag set while panned away cancels the pan; a map without it at
+    // level 0 zooms in like any other.
+    m_env.layoutFlags = 0x200;
+    FrameUpdate(0.05f, 0, 0);
+    m_env.layoutFlags = 0x20;
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_FALSE(Compass()->GetFlags() & COMPASS_FLAG_PANNED);
+    m_env.layoutFlags = 0;
+    FrameUpdate(0.05f, 0, 0);
+    CompassManager()->SetZoom(0);
+    EXPECT_FALSE(Compass()->GetFlags() & COMPASS_FLAG_WHOLE_MAP);
+    EXPECT_FLOAT_EQ(Compass()->GetZoomScalar(), 0.0f);
 }
 
 // The server gives the character in its own time: until then the compass
@@ -474,11 +536,40 @@ TEST_F(CompassTest, TheNorthMarkerShowsWhileTurningAtNorthsDirection) {
 // do nothing.
 TEST_F(CompassTest, AFixedCompassIgnoresZoomAndPans) {
     ASSERT_NE(PvpVaraClientContext(), nullptr);
+    // It shows the area whole, north up, after a move too; the area's end
+    // lets it follow the player again at its level.
+    // The manager hears the PvP game's play area.
+    CompassManager()->Initialize();
+    CompassManager()->SetRotate(1);
+    m_env.heading = 0.5f;
+    Run(0.5f);
+    EXPECT_NE(Compass()->GetMapRotation(), 0.0f);
+    const float levelBefore = Compass()->GetManager()->GetZoomLevel();
+    // Map (-100, -50) to (300, 200): the continent's 8935 to 9035 across,
+    // 8910 to 8972.5 down; in the 200 x 200 view, 100 units each way.
     const float entries[] = {-100, -50, 0, 0, 300, 200, 0, 0};
     const PvpVaraClient::PvpPlayArea area = {PvpVaraClient::PvpPlayArea::LOCATION_ENTRY_POINTS, entries, 2};
     PvpVaraClientContext()->SetPlayArea(&area);
     ASSERT_TRUE(Compass()->IsFixed());
     FrameUpdate(0.05f, 0, 0);
+    auto expectShown = [&](const char* when) {
+        const Ui::WorldMap::ViewRect& v = Compass()->GetManager()->GetBounds().GetCurrentBounds();
+        EXPECT_NEAR(v.x0, 8935, 0.01f) << when;
+        EXPECT_NEAR(v.x1, 9035, 0.01f) << when;
+        EXPECT_NEAR(v.y0, 8891.25f, 0.01f) << when;
+        EXPECT_NEAR(v.y1, 8991.25f, 0.01f) << when;
+        EXPECT_EQ(Compass()->GetMapRotation(), 0.0f) << when;
+    };
+    expectShown("fixed");
+    // The player walking off does not move it.
+    m_env.player = {9500, 9500};
+    Run(0.5f);
+    expectShown("while the player walks");
+    // Moved up and stored: the view is placed again.
+    FrameSetPosSize(m_compass, {800, 400}, {200, 200});
+    FrameUpdate(0, 0, 0);
+    Compass()->StoreSizeAndPlacement();
+    expectShown("after a move");
     FramePointerValueRecord pinch{100, 100, -20};
     Send(m_compass, FRAME_MSG_POINTER_VALUE, &pinch);
     FrameMouseRecord wheel{uint32_t(-120), 0, 100, 100, 1, 0, 0};
@@ -492,6 +583,122 @@ TEST_F(CompassTest, AFixedCompassIgnoresZoomAndPans) {
     for (uint32_t code : {CP_ZOOM_CHILD_DOWN, CP_ZOOM_CHILD_UP})
         EXPECT_TRUE(Zoom(code)->GetState() & CP_STATE_DISABLED) << code;
     EXPECT_FALSE(Enabled(COMPASS_CHILD_STORY));
+    CompassManager()->SetZoom(1);
+    PvpVaraClientContext()->SetPlayArea(nullptr);
+    Run(0.5f);
+    EXPECT_FALSE(Compass()->IsFixed());
+    EXPECT_NEAR(Centre().x, 9500, 1);
+    EXPECT_NEAR(Centre().y, 9500, 1);
+    EXPECT_NEAR(Compass()->GetManager()->GetZoomLevel(), levelBefore, 0.01f);
+    CompassManager()->SetRotate(0);
+    CompassManager()->Shutdown();
+}
+
+// The story button springs the view to where the story goes on: it stays
+// there, panned away, its button off until the next press on the map; the
+// return button brings it back. Without a story position it does nothing.
+TEST_F(CompassTest, TheStoryButtonSpringsToTheStoryAndStaysThere) {
+    Run(0.5f);
+    Compass()->OnCompassButton(CP_BUTTON_STORY);
+    EXPECT_EQ(Compass()->GetFlags() & (COMPASS_FLAG_RECENTRING | COMPASS_FLAG_PANNED), 0u) << "no story yet";
+    m_env.hasStory = true;
+    Compass()->OnCompassButton(CP_BUTTON_STORY);
+    EXPECT_TRUE(Compass()->GetFlags() & COMPASS_FLAG_RECENTRING);
+    EXPECT_FALSE(Enabled(COMPASS_CHILD_STORY));
+    const uint32_t rotation = FrameGetChild(m_compass, COMPASS_CHILD_ROTATION);
+    EXPECT_EQ(static_cast<CCpButton*>(FrameGetInstance(rotation))->GetType(), uint32_t(CP_BUTTON_RETURN));
+    FrameUpdate(0.05f, 0, 0);
+    EXPECT_GT(Centre().x, 8960 + 1) << "on its way";
+    EXPECT_LT(Centre().x, 9300 - 1);
+    Run(2);
+    EXPECT_NEAR(Centre().x, 9300, 10);
+    EXPECT_NEAR(Centre().y, 8700, 10);
+    EXPECT_EQ(Compass()->GetFlags() & (COMPASS_FLAG_RECENTRING | COMPASS_FLAG_PANNED | COMPASS_FLAG_REFRESH_BUTTONS),
+              uint32_t(COMPASS_FLAG_PANNED | COMPASS_FLAG_REFRESH_BUTTONS));
+    EXPECT_FALSE(Enabled(COMPASS_CHILD_STORY));
+    Mouse(FRAME_MSG_MOUSE_DOWN, 0, 100, 100, 1);
+    Mouse(FRAME_MSG_MOUSE_UP, 0, 100, 100, 0);
+    EXPECT_TRUE(Enabled(COMPASS_CHILD_STORY)) << "the pending refresh";
+    Compass()->OnCompassButton(CP_BUTTON_RETURN);
+    Run(2);
+    EXPECT_NEAR(Centre().x, 8960, 1);
+    EXPECT_FALSE(Compass()->GetFlags() & COMPASS_FLAG_PANNED);
+}
+
+// The view follows the character the camera follows when that is not the
+// controlled one.
+TEST_F(CompassTest, TheViewFollowsTheFollowedCharacterBeforeTheControlledOne) {
+    Run(0.5f);
+    EXPECT_NEAR(Centre().x, 8960, 1);
+    m_env.hasFollowed = true;
+    Run(0.5f);
+    EXPECT_NEAR(Centre().x, 9000, 1);
+    EXPECT_NEAR(Centre().y, 9000, 1);
+    m_env.hasFollowed = false;
+    Run(0.5f);
+    EXPECT_NEAR(Centre().x, 8960, 1);
+}
+
+// The HUD's hide tween of its frame 3 (or of all) fades the whole compass;
+// another frame's does not. Faded out, its anchor point is not usable;
+// back, it is again.
+TEST_F(CompassTest, TheHudsHideTweenOfFrameThreeFadesTheCompass) {
+    Ui::AcController* anim = Ui::AnimControllerGet();
+    ASSERT_NE(anim, nullptr);
+    constexpr uint32_t ANCHOR = 22;
+    EXPECT_FLOAT_EQ(FrameGetOpacity(m_compass), 1.0f);
+    anim->SetHidableFrame(5, true, false);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(m_compass), 1.0f) << "frame 5";
+    anim->SetHidableFrame(COMPASS_HIDABLE_FRAME, true, false);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(m_compass), 0.0f) << "frame 3";
+    EXPECT_FALSE(Ui::AnchorPointGetFlags(ANCHOR) & 1);
+    anim->SetHidableFrame(Ui::UI_HIDABLE_FRAMES, false, false);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(m_compass), 1.0f) << "all frames";
+    EXPECT_TRUE(Ui::AnchorPointGetFlags(ANCHOR) & 1);
+}
+
+// Placed by the layout, the compass stores where it is: its size (the option
+// bars left out) and the top when nearer the top. A move or resize by the
+// player takes the layout's sizing away.
+TEST_F(CompassTest, APlacementStoresTheSizeAndTheCornerAndAMoveEndsTheLayoutsSizing) {
+    const float height = FrameGetSize(m_parent).y;
+    FrameSetPosSize(m_compass, {800, height - 250}, {240, 230});
+    FrameUpdate(0, 0, 0);
+    EXPECT_TRUE(CompassIsAtTop());
+    EXPECT_EQ(CompassManager()->GetSize().x, 240);
+    EXPECT_EQ(CompassManager()->GetSize().y, 230);
+    FrameSetPosSize(m_compass, {800, 37}, {200, 200});
+    FrameUpdate(0, 0, 0);
+    EXPECT_FALSE(CompassIsAtTop());
+    EXPECT_EQ(CompassManager()->GetSize().x, 200);
+    CompassManager()->SetAutoSize(1);
+    Send(m_compass, FRAME_MSG_MOVE_BEGIN, nullptr);
+    EXPECT_FALSE(CompassManager()->IsAutoSize());
+    // While it moves the placement waits for the move's end.
+    FrameSetPosSize(m_compass, {800, height - 250}, {200, 200});
+    FrameUpdate(0, 0, 0);
+    EXPECT_FALSE(CompassIsAtTop());
+    CompassManager()->SetAutoSize(1);
+    Send(m_compass, FRAME_MSG_MOVE_END, nullptr);
+    EXPECT_FALSE(CompassManager()->IsAutoSize());
+    EXPECT_TRUE(CompassIsAtTop());
+    CompassManager()->SetAtBottom(0);
+}
+
+// The world map opening lets a stroke in progress go; another dialog does not.
+TEST_F(CompassTest, TheWorldMapOpeningCancelsAStroke) {
+    Run(0.5f);
+    m_env.shift = true;
+    Mouse(FRAME_MSG_MOUSE_DOWN, 0, 100, 100, 1);
+    ASSERT_TRUE(Compass()->GetFlags() & COMPASS_FLAG_STROKE);
+    Ui::CDialogManager* dialogs = Ui::DialogManagerGet();
+    dialogs->HoldDialog(40);
+    EXPECT_TRUE(Compass()->GetFlags() & COMPASS_FLAG_STROKE);
+    dialogs->HoldDialog(COMPASS_DIALOG_WORLD_MAP);
+    EXPECT_FALSE(Compass()->GetFlags() & COMPASS_FLAG_STROKE);
+    EXPECT_EQ(m_env.calls, (std::vector<std::string>{"begin", "cancel"}));
+    dialogs->ReleaseDialog(COMPASS_DIALOG_WORLD_MAP);
+    dialogs->ReleaseDialog(40);
 }
 
 // The hover reveal: with r = 0 only the outer strips show, fully; with
