@@ -3,7 +3,10 @@
 // times within the window, the loading indicator waits 0.4 s, and the
 // page's input-method calls clamp the selection and refuse what lacks
 // arguments, and a game page files its text key; the page's character
-// preview stands over the rectangle it names and takes its calls.
+// preview stands over the rectangle it names and takes its calls; the page
+// reaches its six script modules, opens the store at a tab and shows its
+// network errors; the dialog holds dialog 2, keeps its minimum size and
+// goes with the world's events.
 
 #include <gtest/gtest.h>
 
@@ -14,17 +17,22 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Text/TextDecode.h"
 #include "Engine/TolmWeb/TwWebContext.h"
 #include "Engine/TolmWeb/TwWebJson.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
 #include "Vara/Ui/Widgets/HeroDialog/HdPaperDoll.h"
 #include "Vara/Ui/Widgets/WebBrowser/WbView.h"
 #include "Vara/Ui/Widgets/WebView/WbAddressPanel.h"
 #include "Vara/WebBrowser/VaraWeb.h"
+#include "Vara/World/Event/EvtCliContext.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestTimeScale.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
@@ -413,6 +421,97 @@ TEST_F(WbViewTest, ThePagesCharacterPreviewStandsOverItsRectangleAndTakesItsCall
     ASSERT_TRUE(PumpUntil([&] { return s_report == "hidden"; }));
     EXPECT_EQ(FrameGetChild(view, WB_VIEW_CHILD_CHARACTER), 0u);
     FrameDestroy(view);
+    Pump();
+}
+
+// The dialog manager's open requests as the scene would get them.
+struct CCommandRecorder final : IScnDialogCommand {
+    bool Open(uint32_t slot, const ScnDialogArgs& args) override {
+        opened.push_back({slot, args.a});
+        return true;
+    }
+    void CloseDialog(uint32_t) override {}
+    void ShowDialog(uint32_t, bool) override {}
+    void DestroyDialog(uint32_t) override {}
+    std::vector<std::pair<uint32_t, uint64_t>> opened;
+};
+
+// The modules the page imports (one it does not get), the dialog module's
+// prompt and stack split answered with 0, the store asked for at a tab by
+// name (an unknown name opens nothing) and a network error.
+constexpr char MODULES_PAGE[] = R"HTML(<!DOCTYPE html><html><body><script>
+engine.call('internal_import', ['vl2/datastore', 'vl2/environment', 'vl2/player', 'vl2/services',
+                                'vl2/ui/dialog', 'vl2/ui/tooltip', 'vl2/party']).then(function (m) {
+  var names = m.map(function (e) { return e ? 'ok' : 'none'; }).join(',');
+  return Promise.all([engine.call('vl2/ui/dialog::showPrompt', {body: 'Leave?', accept: 'Yes'}),
+                      engine.call('vl2/ui/dialog::showStackSplit', {min: 1, max: 4})])
+      .then(function (r) { return names + ';' + r.join(','); });
+}).then(function (text) {
+  engine.call('ChangeTab', 'Nowhere');
+  engine.call('ChangeTab', 'Exchange');
+  engine.call('ShowNetErrorBasic', 7, 1, 2, 3);
+  engine.call('report', text);
+}, function (e) { engine.call('report', 'failed ' + e); });
+</script></body></html>)HTML";
+
+TEST_F(WbViewTest, ThePageReachesItsModulesOpensTheStoreAtItsTabAndShowsItsNetworkError) {
+    m_pages->pages[u"modules.html"] = MODULES_PAGE;
+    CCommandRecorder command;
+    DialogManagerGet()->SetCommand(&command);
+    const uint32_t view = MakeView();
+    static std::string s_report;
+    s_report.clear();
+    WbViewGetBrowser(view)->GetBinder()->BindCallback(
+        u"report",
+        [](void*, TwWebArray* args) {
+            TString<char16_t> text;
+            if (args && args->GetString(0, &text)) {
+                TString<char> utf8;
+                utf8.AssignToUtf8(text.Str());
+                s_report = utf8.Str();
+            }
+        },
+        nullptr);
+    ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/modules.html"));
+    ASSERT_TRUE(PumpUntil([&] { return !s_report.empty(); }));
+    EXPECT_EQ(s_report, "ok,ok,ok,ok,ok,ok,none;0,0");
+    // "Exchange" is the store's tab 1.
+    ASSERT_EQ(command.opened.size(), 1u);
+    EXPECT_EQ(command.opened[0].first, 21u);
+    EXPECT_EQ(command.opened[0].second, 1u);
+    // The error box stands over the view.
+    EXPECT_NE(FrameGetChild(view, WB_VIEW_CHILD_ERROR), 0u);
+    DialogManagerGet()->SetCommand(nullptr);
+    FrameDestroy(view);
+    Pump();
+}
+
+// The dialog inside its window: holds dialog 2 while it stands, dresses
+// the window, stops a resize at 400 x 300, and goes when the world's
+// events go.
+TEST_F(WbViewTest, TheDialogHoldsItsIdKeepsItsMinimumAndGoesWithTheWorldsEvents) {
+    // The world's event context in this thread's slot for the test.
+    EventClient::CContext events;
+    void*& slot = PropContextGetSafe()->slots[PROP_SLOT_EVENT_CLIENT];
+    void* const before = std::exchange(slot, &events);
+    CDialogManager* dialogs = DialogManagerGet();
+    const uint32_t window = CtlDialogCreate(m_parent, CTL_DIALOG_STYLE_TITLE, 5, 0, WbDialogProc, nullptr);
+    ASSERT_NE(window, 0u);
+    const uint32_t page = CtlDialogGetPageFrame(window);
+    ASSERT_TRUE(page && FrameHasClass(page, WbDialogProc));
+    EXPECT_TRUE(dialogs->IsDialogOpen(WB_DIALOG_ID));
+    for (const auto& [asked, kept] : std::vector<std::pair<Coord2f, Coord2f>>{
+             {{200, 100}, {400, 300}}, {{500, 250}, {500, 300}}, {{350, 700}, {400, 700}}, {{800, 640}, {800, 640}}}) {
+        float size[2] = {asked.x, asked.y};
+        FrameSendMsg(page, CTL_DIALOG_PAGE_MEASURE, nullptr, size);
+        EXPECT_EQ(size[0], kept.x) << asked.x << " x " << asked.y;
+        EXPECT_EQ(size[1], kept.y) << asked.x << " x " << asked.y;
+    }
+    events.Notify(&EventClient::IEventBroadcastNotify::OnContextDestroyed);
+    EXPECT_FALSE(FrameIsValid(page));
+    EXPECT_FALSE(FrameIsValid(window));
+    EXPECT_FALSE(dialogs->IsDialogOpen(WB_DIALOG_ID));
+    slot = before;
     Pump();
 }
 
