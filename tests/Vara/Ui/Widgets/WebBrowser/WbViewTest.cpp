@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -26,7 +27,10 @@
 #include "Engine/TolmWeb/TwWebContext.h"
 #include "Engine/TolmWeb/TwWebJson.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Services/WebUi/WuContext.h"
+#include "Vara/Ui/Services/WebUi/WuFrame.h"
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
 #include "Vara/Ui/Widgets/HeroDialog/HdPaperDoll.h"
 #include "Vara/Ui/Widgets/WebBrowser/WbView.h"
@@ -513,6 +517,66 @@ TEST_F(WbViewTest, TheDialogHoldsItsIdKeepsItsMinimumAndGoesWithTheWorldsEvents)
     EXPECT_FALSE(dialogs->IsDialogOpen(WB_DIALOG_ID));
     slot = before;
     Pump();
+}
+
+// A page's own tooltip: an add-on's view in a web frame of the size the
+// view names; a view no add-on has shows nothing.
+constexpr char VIEW_TOOLTIP_PAGE[] = R"HTML(<!DOCTYPE html><html><body><script>
+engine.call('internal_import', ['vl2/ui/tooltip']).then(function () {
+  return engine.call('vl2/ui/tooltip::showView', 'tips', 'nosuch');
+}).then(function () {
+  engine.call('report', 'none');
+  return new Promise(function (resolve) { engine.on('again', resolve); });
+}).then(function () {
+  return engine.call('vl2/ui/tooltip::showView', 'tips', 'card');
+}).then(function () { engine.call('report', 'shown'); });
+</script></body></html>)HTML";
+
+TEST_F(WbViewTest, APagesOwnTooltipIsItsAddOnsViewInAWebFrame) {
+    const std::filesystem::path addOns = m_cache / "addons";
+    std::filesystem::create_directories(addOns / "tips");
+    std::ofstream(addOns / "addons.json") << R"({"*": {"addons": ["tips"]}})";
+    std::ofstream(addOns / "tips" / "addon.json")
+        << R"({"views": [{"type": "embedded", "id": "card", "width": 120, "height": 60}]})";
+    Ui::CWebUiContext* context = Ui::WebUiContextGet();
+    TString<char16_t> folder;
+    folder.AssignUtf8(addOns.c_str());
+    context->SetAddOnsDirectory(folder.Str());
+    context->ReloadAddOns();
+    ASSERT_TRUE(context->HasAddOn(u"tips"));
+
+    m_pages->pages[u"tooltip.html"] = VIEW_TOOLTIP_PAGE;
+    const uint32_t view = MakeView();
+    static std::string s_report;
+    s_report.clear();
+    WbViewGetBrowser(view)->GetBinder()->BindCallback(
+        u"report",
+        [](void*, TwWebArray* args) {
+            TString<char16_t> text;
+            if (args && args->GetString(0, &text)) {
+                TString<char> utf8;
+                utf8.AssignToUtf8(text.Str());
+                s_report = utf8.Str();
+            }
+        },
+        nullptr);
+    ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/tooltip.html"));
+    ASSERT_TRUE(PumpUntil([&] { return s_report == "none"; }));
+    EXPECT_EQ(FrameGetChild(view, WB_VIEW_CHILD_TOOLTIP), 0u);
+    TRef<TwWebArray> none = TwWebNewArray();
+    WbViewGetBrowser(view)->GetBinder()->TriggerEvent(u"again", none.Get());
+    ASSERT_TRUE(PumpUntil([&] { return s_report == "shown"; }));
+    const uint32_t tooltip = FrameGetChild(view, WB_VIEW_CHILD_TOOLTIP);
+    ASSERT_NE(tooltip, 0u);
+    const uint32_t content = CtlTooltipGetContentFrame(tooltip);
+    ASSERT_NE(content, 0u);
+    EXPECT_TRUE(FrameHasClass(content, Ui::WebUiFrameProc));
+    EXPECT_EQ(FrameGetNativeSize(content).x, 120);
+    EXPECT_EQ(FrameGetNativeSize(content).y, 60);
+    FrameDestroy(view);
+    Pump();
+    context->SetAddOnsDirectory(nullptr);
+    context->ReloadAddOns();
 }
 
 }  // namespace WbViewTestFile
