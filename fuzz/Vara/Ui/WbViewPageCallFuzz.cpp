@@ -57,6 +57,17 @@ public:
     unsigned settled = 0;
 };
 
+// How often the call answered its promise while it ran.
+template <class Call>
+unsigned Answers(const Call& call) {
+    CPromise* promise = new CPromise;
+    promise->AddRef();
+    call(promise);
+    const unsigned settled = promise->settled;
+    promise->Release();
+    return settled;
+}
+
 double Number(CFuzzReader& in) {
     switch (in.Byte() % 8) {
     case 0: return std::numeric_limits<double>::quiet_NaN();
@@ -130,12 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             TRef<TwWebArray> args = TwWebNewArray();
             for (unsigned n = in.Byte() % 5; n; --n)
                 args->Insert(Value(in, 0), TW_WEB_END);
-            CPromise* promise = new CPromise;
-            promise->AddRef();
-            binder->Invoke(name, args.Get(), promise);
-            if (promise->settled != 1)
+            if (Answers([&](CPromise* promise) { binder->Invoke(name, args.Get(), promise); }) != 1)
                 __builtin_trap();
-            promise->Release();
             break;
         }
         case 1: {
@@ -172,12 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 args->InsertArray(names.Get(), TW_WEB_END);
             else
                 args->Insert(Value(in, 0), TW_WEB_END);
-            CPromise* promise = new CPromise;
-            promise->AddRef();
-            modules->Import(args.Get(), promise);
-            if (promise->settled != 1)
+            if (Answers([&](CPromise* promise) { modules->Import(args.Get(), promise); }) != 1)
                 __builtin_trap();
-            promise->Release();
             break;
         }
         case 5: {
@@ -187,14 +190,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             TRef<TwWebArray> args = TwWebNewArray();
             for (unsigned n = in.Byte() % 4; n; --n)
                 args->Insert(Value(in, 0), TW_WEB_END);
-            CPromise* promise = new CPromise;
-            promise->AddRef();
-            const bool taken = modules->Call(name, args.Get(), promise);
             // A module's answer may come later; it never comes twice, and a
             // name the modules do not take gets none from them.
-            if (promise->settled > 1 || (!taken && promise->settled))
+            bool taken = false;
+            const unsigned answers =
+                Answers([&](CPromise* promise) { taken = modules->Call(name, args.Get(), promise); });
+            if (answers > 1 || (!taken && answers))
                 __builtin_trap();
-            promise->Release();
             break;
         }
         default: FrameUpdate(static_cast<float>(in.Byte()) / 16.0f, 0, 0); break;

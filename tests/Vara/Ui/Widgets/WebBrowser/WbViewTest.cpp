@@ -124,6 +124,23 @@ protected:
         FrameSetPosSize(view, Coord2f{10, 10}, Coord2f{320, 200});
         return view;
     }
+    // The page's "report" call: the last text it reported.
+    static std::string& BindReport(uint32_t view) {
+        static std::string s_report;
+        s_report.clear();
+        WbViewGetBrowser(view)->GetBinder()->BindCallback(
+            u"report",
+            [](void*, TwWebArray* args) {
+                TString<char16_t> text;
+                if (args && args->GetString(0, &text)) {
+                    TString<char> utf8;
+                    utf8.AssignToUtf8(text.Str());
+                    s_report = utf8.Str();
+                }
+            },
+            nullptr);
+        return s_report;
+    }
     bool Shows(uint32_t view, const char* url) {
         return PumpUntil([&] { return std::strcmp(WbViewGetUrl(view), url) == 0; });
     }
@@ -261,22 +278,10 @@ constexpr char IME_PAGE[] = R"HTML(<!DOCTYPE html><html><body><script>
 TEST_F(WbViewTest, ThePagesInputMethodCallsClampTheSelectionAndRefuseMissingArguments) {
     m_pages->pages[u"ime.html"] = IME_PAGE;
     const uint32_t view = MakeView();
-    static std::string s_report;
-    s_report.clear();
-    WbViewGetBrowser(view)->GetBinder()->BindCallback(
-        u"report",
-        [](void*, TwWebArray* args) {
-            TString<char16_t> text;
-            if (args && args->GetString(0, &text)) {
-                TString<char> utf8;
-                utf8.AssignToUtf8(text.Str());
-                s_report = utf8.Str();
-            }
-        },
-        nullptr);
+    std::string& report = BindReport(view);
     ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/ime.html"));
-    ASSERT_TRUE(PumpUntil([&] { return !s_report.empty(); }));
-    EXPECT_EQ(s_report, "refused,refused,refused,refused,refused,refused,ok,ok,ok");
+    ASSERT_TRUE(PumpUntil([&] { return !report.empty(); }));
+    EXPECT_EQ(report, "refused,refused,refused,refused,refused,refused,ok,ok,ok");
     // Start 9 past "hello" clamps to its end (5), -3 to 0: sent as the end
     // (0), then the smaller and the larger.
     int32_t caret = -1;
@@ -380,22 +385,10 @@ engine.call('report', 'shown');
 TEST_F(WbViewTest, ThePagesCharacterPreviewStandsOverItsRectangleAndTakesItsCalls) {
     m_pages->pages[u"preview.html"] = PREVIEW_PAGE;
     const uint32_t view = MakeView();
-    static std::string s_report;
-    s_report.clear();
-    WbViewGetBrowser(view)->GetBinder()->BindCallback(
-        u"report",
-        [](void*, TwWebArray* args) {
-            TString<char16_t> text;
-            if (args && args->GetString(0, &text)) {
-                TString<char> utf8;
-                utf8.AssignToUtf8(text.Str());
-                s_report = utf8.Str();
-            }
-        },
-        nullptr);
+    std::string& report = BindReport(view);
     CLogCapture log;
     ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/preview.html"));
-    ASSERT_TRUE(PumpUntil([&] { return s_report == "shown"; }));
+    ASSERT_TRUE(PumpUntil([&] { return report == "shown"; }));
     const uint32_t frame = FrameGetChild(view, WB_VIEW_CHILD_CHARACTER);
     HdPaperDoll* doll = HdPaperDollGet(frame);
     ASSERT_NE(doll, nullptr);
@@ -419,10 +412,10 @@ TEST_F(WbViewTest, ThePagesCharacterPreviewStandsOverItsRectangleAndTakesItsCall
     Pump();
     EXPECT_FLOAT_EQ(FrameGetRect(frame).y0, 120);
 
-    s_report.clear();
+    report.clear();
     TRef<TwWebArray> none = TwWebNewArray();
     WbViewGetBrowser(view)->GetBinder()->TriggerEvent(u"hideNow", none.Get());
-    ASSERT_TRUE(PumpUntil([&] { return s_report == "hidden"; }));
+    ASSERT_TRUE(PumpUntil([&] { return report == "hidden"; }));
     EXPECT_EQ(FrameGetChild(view, WB_VIEW_CHILD_CHARACTER), 0u);
     FrameDestroy(view);
     Pump();
@@ -463,22 +456,10 @@ TEST_F(WbViewTest, ThePageReachesItsModulesOpensTheStoreAtItsTabAndShowsItsNetwo
     CCommandRecorder command;
     DialogManagerGet()->SetCommand(&command);
     const uint32_t view = MakeView();
-    static std::string s_report;
-    s_report.clear();
-    WbViewGetBrowser(view)->GetBinder()->BindCallback(
-        u"report",
-        [](void*, TwWebArray* args) {
-            TString<char16_t> text;
-            if (args && args->GetString(0, &text)) {
-                TString<char> utf8;
-                utf8.AssignToUtf8(text.Str());
-                s_report = utf8.Str();
-            }
-        },
-        nullptr);
+    std::string& report = BindReport(view);
     ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/modules.html"));
-    ASSERT_TRUE(PumpUntil([&] { return !s_report.empty(); }));
-    EXPECT_EQ(s_report, "ok,ok,ok,ok,ok,ok,none;0,0");
+    ASSERT_TRUE(PumpUntil([&] { return !report.empty(); }));
+    EXPECT_EQ(report, "ok,ok,ok,ok,ok,ok,none;0,0");
     // "Exchange" is the store's tab 1.
     ASSERT_EQ(command.opened.size(), 1u);
     EXPECT_EQ(command.opened[0].first, 21u);
@@ -547,25 +528,13 @@ TEST_F(WbViewTest, APagesOwnTooltipIsItsAddOnsViewInAWebFrame) {
 
     m_pages->pages[u"tooltip.html"] = VIEW_TOOLTIP_PAGE;
     const uint32_t view = MakeView();
-    static std::string s_report;
-    s_report.clear();
-    WbViewGetBrowser(view)->GetBinder()->BindCallback(
-        u"report",
-        [](void*, TwWebArray* args) {
-            TString<char16_t> text;
-            if (args && args->GetString(0, &text)) {
-                TString<char> utf8;
-                utf8.AssignToUtf8(text.Str());
-                s_report = utf8.Str();
-            }
-        },
-        nullptr);
+    std::string& report = BindReport(view);
     ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/tooltip.html"));
-    ASSERT_TRUE(PumpUntil([&] { return s_report == "none"; }));
+    ASSERT_TRUE(PumpUntil([&] { return report == "none"; }));
     EXPECT_EQ(FrameGetChild(view, WB_VIEW_CHILD_TOOLTIP), 0u);
     TRef<TwWebArray> none = TwWebNewArray();
     WbViewGetBrowser(view)->GetBinder()->TriggerEvent(u"again", none.Get());
-    ASSERT_TRUE(PumpUntil([&] { return s_report == "shown"; }));
+    ASSERT_TRUE(PumpUntil([&] { return report == "shown"; }));
     const uint32_t tooltip = FrameGetChild(view, WB_VIEW_CHILD_TOOLTIP);
     ASSERT_NE(tooltip, 0u);
     const uint32_t content = CtlTooltipGetContentFrame(tooltip);
