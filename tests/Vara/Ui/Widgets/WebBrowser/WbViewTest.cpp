@@ -90,6 +90,10 @@ protected:
         m_web->AddFileReader(m_pages);
     }
     void TearDown() override {
+        if (m_addOns) {
+            Ui::WebUiContextGet()->SetAddOnsDirectory(nullptr);
+            Ui::WebUiContextGet()->ReloadAddOns();
+        }
         if (m_web) {
             m_web->RemoveFileReader(m_pages);
             VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
@@ -147,6 +151,7 @@ protected:
     std::filesystem::path m_cache;
     IWebContext* m_web = nullptr;
     CPages* m_pages = nullptr;
+    bool m_addOns = false;  // the web UI reads the test's add-on folder
 };
 
 TEST_F(WbViewTest, TypedAddressesLoadOnlyWhenTheWebLayerAllowsThem) {
@@ -523,6 +528,7 @@ TEST_F(WbViewTest, APagesOwnTooltipIsItsAddOnsViewInAWebFrame) {
     TString<char16_t> folder;
     folder.AssignUtf8(addOns.c_str());
     context->SetAddOnsDirectory(folder.Str());
+    m_addOns = true;
     context->ReloadAddOns();
     ASSERT_TRUE(context->HasAddOn(u"tips"));
 
@@ -544,8 +550,6 @@ TEST_F(WbViewTest, APagesOwnTooltipIsItsAddOnsViewInAWebFrame) {
     EXPECT_EQ(FrameGetNativeSize(content).y, 60);
     FrameDestroy(view);
     Pump();
-    context->SetAddOnsDirectory(nullptr);
-    context->ReloadAddOns();
 }
 
 }  // namespace WbViewTestFile
