@@ -1,5 +1,6 @@
 // The in-game web view's page functions called as a page may call them:
-// any name of its binder with any arguments (numbers of every kind, strings,
+// any name of its binder, or of its script modules once the page imported
+// them (or before), with any arguments (numbers of every kind, strings,
 // objects with and without the members looked for, arrays, nulls), mixed
 // with the input method's frame messages, focus changes and timers. Every
 // call is answered exactly once; the selection handed to the input method
@@ -29,10 +30,25 @@ const char16_t* const NAMES[] = {
     u"ShowItemTooltip",  u"HideItemTooltip",     u"ShowTextTooltip",    u"HideTextTooltip",  u"ChangeTab",
     u"SetLoading",       u"SetTextEncryptionKey", u"CharacterShow",     u"CharacterHide",    u"ShowItemContextMenu",
     u"HideItemContextMenu", u"CharacterSetPreviewItem", u"CharacterClearPreviewItems",
-    u"CharacterSetPreviewOutfit", u"CharacterClearPreviewOutfit", u"HasBrowserCrashed", u"GetStats", u"nothing"};
-const char16_t* const KEYS[] = {u"left", u"top", u"width", u"height", u"x", u"y", u"", u"LEFT"};
+    u"CharacterSetPreviewOutfit", u"CharacterClearPreviewOutfit", u"HasBrowserCrashed", u"GetStats", u"nothing",
+    u"ShowNetErrorBasic", u"ShowPlainItemTooltip"};
+// The view's modules and their functions, with names no module has.
+const char16_t* const MODULES[] = {u"vl2/datastore", u"vl2/environment", u"vl2/player", u"vl2/services",
+                                   u"vl2/ui/dialog", u"vl2/ui/tooltip", u"vl2/party", u""};
+const char16_t* const MODULE_CALLS[] = {
+    u"vl2/datastore::store",        u"vl2/datastore::prepare",        u"vl2/datastore::remove",
+    u"vl2/services::copyToClipboard", u"vl2/ui/dialog::create",       u"vl2/ui/dialog::destroy",
+    u"vl2/ui/dialog::hide",         u"vl2/ui/dialog::show",           u"vl2/ui/dialog::toggle",
+    u"vl2/ui/dialog::showPrompt",   u"vl2/ui/dialog::showStackSplit", u"vl2/ui/dialog::showNative",
+    u"vl2/ui/dialog::toggleNative", u"vl2/ui/tooltip::showView",      u"vl2/ui/tooltip::showText",
+    u"vl2/ui/tooltip::showItem",    u"vl2/ui/tooltip::showGuildSchematic", u"vl2/ui/tooltip::hide",
+    u"vl2/player::none",            u"vl2/party::invite",             u"::",
+    u"vl2/environment::"};
+const char16_t* const KEYS[] = {u"left", u"top",  u"width", u"height", u"x",   u"y",     u"",     u"LEFT",
+                                u"body", u"accept", u"cancel", u"min",  u"max", u"start", u"url", u"id"};
 const char16_t* const WORDS[] = {u"", u"hello", u"DodOrero", u"Exchange", u"RudiruvUzez", u"0x10", u"12",
-                                 u"\u00e9t\u00e9\u4e2d", u"coui://x", u"armor", u"clothing", u"shapeshift"};
+                                 u"\u00e9t\u00e9\u4e2d", u"coui://x", u"armor", u"clothing", u"shapeshift",
+                                 u"Commerce", u"UpSell", u"coui://addon/a/b.html", u"body", u"accept"};
 
 class CPromise final : public IWebPromise {
 public:
@@ -40,6 +56,17 @@ public:
     void Reject(TwWebValue*) override { ++settled; }
     unsigned settled = 0;
 };
+
+// How often the call answered its promise while it ran.
+template <class Call>
+unsigned Answers(const Call& call) {
+    CPromise* promise = new CPromise;
+    promise->AddRef();
+    call(promise);
+    const unsigned settled = promise->settled;
+    promise->Release();
+    return settled;
+}
 
 double Number(CFuzzReader& in) {
     switch (in.Byte() % 8) {
@@ -104,21 +131,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FrameUpdate(0, 0, 0);
     IWebBrowser* browser = WbViewGetBrowser(s_view);
     TwWebBinder* binder = browser ? browser->GetBinder() : nullptr;
+    TwModuleHandler* modules = browser ? browser->GetModules() : nullptr;
     CFuzzReader in(data, size);
     unsigned steps = 0;
     while (binder && in.More() && ++steps < 200) {
-        switch (in.Byte() % 5) {
+        switch (in.Byte() % 7) {
         case 0: {
             const char16_t* name = NAMES[in.Byte() % std::size(NAMES)];
             TRef<TwWebArray> args = TwWebNewArray();
             for (unsigned n = in.Byte() % 5; n; --n)
                 args->Insert(Value(in, 0), TW_WEB_END);
-            CPromise* promise = new CPromise;
-            promise->AddRef();
-            binder->Invoke(name, args.Get(), promise);
-            if (promise->settled != 1)
+            if (Answers([&](CPromise* promise) { binder->Invoke(name, args.Get(), promise); }) != 1)
                 __builtin_trap();
-            promise->Release();
             break;
         }
         case 1: {
@@ -142,6 +166,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             else
                 FrameKillFocus(s_view);
             break;
+        case 4: {
+            // The page imports some of the modules (a module it names twice
+            // or one the view has not is answered too).
+            if (!modules)
+                break;
+            TRef<TwWebArray> names = TwWebNewArray();
+            for (unsigned n = in.Byte() % 4; n; --n)
+                names->InsertString(MODULES[in.Byte() % std::size(MODULES)], TW_WEB_END);
+            TRef<TwWebArray> args = TwWebNewArray();
+            if (in.Byte() & 1)
+                args->InsertArray(names.Get(), TW_WEB_END);
+            else
+                args->Insert(Value(in, 0), TW_WEB_END);
+            if (Answers([&](CPromise* promise) { modules->Import(args.Get(), promise); }) != 1)
+                __builtin_trap();
+            break;
+        }
+        case 5: {
+            if (!modules)
+                break;
+            const char16_t* name = MODULE_CALLS[in.Byte() % std::size(MODULE_CALLS)];
+            TRef<TwWebArray> args = TwWebNewArray();
+            for (unsigned n = in.Byte() % 4; n; --n)
+                args->Insert(Value(in, 0), TW_WEB_END);
+            // A module's answer may come later; it never comes twice, and a
+            // name the modules do not take gets none from them.
+            bool taken = false;
+            const unsigned answers =
+                Answers([&](CPromise* promise) { taken = modules->Call(name, args.Get(), promise); });
+            if (answers > 1 || (!taken && answers))
+                __builtin_trap();
+            break;
+        }
         default: FrameUpdate(static_cast<float>(in.Byte()) / 16.0f, 0, 0); break;
         }
         int32_t caret = 0;

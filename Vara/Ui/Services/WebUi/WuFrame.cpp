@@ -300,9 +300,7 @@ public:
 
     // ---- the page's native tooltips ----
     void ShowTooltipView(const char16_t* addOn, IWebUiView* view) override {
-        HideTooltip();
-        WebUiFrameParams params(addOn, view);
-        CtlTooltipCreate(m_frameId, WEB_FRAME_CHILD_TOOLTIP, CtlTooltipContent{0, WebUiFrameProc, &params});
+        WebUiShowViewTooltip(m_frameId, WEB_FRAME_CHILD_TOOLTIP, addOn, view);
     }
     void ShowTooltipText(const char16_t* coded) override {
         HideTooltip();

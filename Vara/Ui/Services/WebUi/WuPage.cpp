@@ -15,6 +15,7 @@
 #include "Vara/Content/ContentTypes.h"
 #include "Core/Platform/Common/Log.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Services/WebUi/WuFrame.h"
 #include "Vara/Ui/Services/WebUi/WuInt.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/ToolTip/TtItem.h"
@@ -216,6 +217,14 @@ void WebUiShowPlainTextTooltip(uint32_t frameId, uint32_t child, const char16_t*
     const TextCoded coded = TextEncodeStrWithParams(
         UI_TEXT_LITERAL_LINE, {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{plain.Str()})});
     CtlTooltipCreateText(frameId, child, CtlTooltipText{coded.words, 0});
+}
+
+void WebUiShowViewTooltip(uint32_t frameId, uint32_t child, const char16_t* addOn, IWebUiView* view) {
+    WebUiHideTooltip(frameId, child);
+    if (!view)
+        return;
+    WebUiFrameParams params(addOn, view);
+    CtlTooltipCreate(frameId, child, CtlTooltipContent{0, WebUiFrameProc, &params});
 }
 
 }  // namespace Ui

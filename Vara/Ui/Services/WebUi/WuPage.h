@@ -16,6 +16,8 @@ class GrMaterial;
 
 namespace Ui {
 
+class IWebUiView;
+
 int32_t WebUiPagePixelX(float x, float scale);
 int32_t WebUiPagePixelY(float y, float height, float scale);
 
@@ -61,6 +63,9 @@ void WebUiShowGuidTooltip(uint32_t frameId, uint32_t child, const Guid& item, ui
 // with the time the build takes; nothing for a schematic that makes no item.
 void WebUiShowSchematicTooltip(uint32_t frameId, uint32_t child, uint32_t schematic, uint32_t flags);
 void WebUiShowPlainTextTooltip(uint32_t frameId, uint32_t child, const char16_t* text);
+// A page's own rich tooltip: a web frame of the add-on's view, sized as the
+// view asks.
+void WebUiShowViewTooltip(uint32_t frameId, uint32_t child, const char16_t* addOn, IWebUiView* view);
 void WebUiHideTooltip(uint32_t frameId, uint32_t child);
 
 }  // namespace Ui

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
@@ -16,9 +17,16 @@
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
 #include "Engine/TolmWeb/TwWebContext.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlProgress.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Services/Error/ErrorContext.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuDataStore.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleDialog.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModuleEnvironment.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleIme.h"
+#include "Vara/Ui/Services/WebUi/Modules/WuModulePlayer.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleServices.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleTooltip.h"
 #include "Vara/Ui/Services/WebUi/Modules/WuModuleView.h"
@@ -31,6 +39,7 @@
 #include "Vara/Ui/Widgets/HeroDialog/HdPaperDoll.h"
 #include "Vara/Ui/Widgets/WebView/WbAddressPanel.h"
 #include "Vara/WebBrowser/VaraWeb.h"
+#include "Vara/World/Event/EvtCliContext.h"
 
 namespace WbViewFile {
 
@@ -46,6 +55,10 @@ constexpr uint32_t PREVIEW_STYLES = 48;
 constexpr uint32_t IME_STATE_OFF = 0, IME_STATE_ON = 1, IME_STATE_CLOSE_CANDIDATES = 2, IME_STATE_COMMIT = 5;
 constexpr const char16_t* LOAD_ERROR_DEFAULT = u"There was an error loading content. Please try again.";
 constexpr const char* ABOUT_BLANK = "about:blank";
+// The store's page tabs in the order the page names them, and the dialog
+// manager's slot that opens the store.
+constexpr uint32_t WEB_PAGE_TAB_MAP[VaraWeb::WEBPAGE_TABS] = {0, 1, 2};
+constexpr uint32_t COMMERCE_OPEN_SLOT = 21;
 
 // The in-game web context lives while a web view does.
 uint32_t s_views = 0;
@@ -73,6 +86,7 @@ class CWbView final : public CCtlController,
                       public IWebBrowserNotify,
                       public VaraWeb::IBrowserHost,
                       public IWebUiTooltipHost,
+                      public IWebUiDialogHost,
                       public IHdPaperDollNotify {
 public:
     void OnCreate(void*) override {
@@ -98,7 +112,13 @@ public:
         if (TwModuleHandler* modules = m_browser->GetModules()) {
             m_tooltip = new WuModuleTooltip(this);
             m_tooltip->AddRef();
+            m_dialogs = new WuModuleDialog(this);
+            m_dialogs->AddRef();
+            modules->RegisterModule(u"vl2/datastore", TRef<WuModuleDataStore>(new WuModuleDataStore).Get());
+            modules->RegisterModule(u"vl2/environment", TRef<WuModuleEnvironment>(new WuModuleEnvironment).Get());
+            modules->RegisterModule(u"vl2/player", TRef<WuModulePlayer>(new WuModulePlayer).Get());
             modules->RegisterModule(u"vl2/services", TRef<WuModuleServices>(new WuModuleServices).Get());
+            modules->RegisterModule(u"vl2/ui/dialog", m_dialogs);
             modules->RegisterModule(u"vl2/ui/tooltip", m_tooltip);
         }
     }
@@ -109,6 +129,11 @@ public:
             m_tooltip->Detach();
             m_tooltip->Release();
             m_tooltip = nullptr;
+        }
+        if (m_dialogs) {
+            m_dialogs->Detach();
+            m_dialogs->Release();
+            m_dialogs = nullptr;
         }
         // The bindings go before their view; the page's calls until its
         // browser ends reach nothing.
@@ -282,8 +307,12 @@ public:
         WebUiShowPlainTextTooltip(m_frameId, WB_VIEW_CHILD_TOOLTIP, text);
     }
     void HideTextTooltip(IWebBrowser*) override { HideTooltip(); }
+    // The page's network error in the interface's error box over the view
+    // (codes 0 and 1 are no error and show nothing).
     void ShowNetErrorBasic(IWebBrowser*, uint16_t error, uint16_t product, uint16_t module, uint16_t line) override {
-        LogPrintfA(LOG_ERROR, "OnErrorShowNetBasic: page network error %u (%u, %u, %u)", error, product, module, line);
+        const NetErrorInfo record{error, product, module, line};
+        DestroyChild(WB_VIEW_CHILD_ERROR);
+        ErrorShowRecord(m_frameId, WB_VIEW_CHILD_ERROR, 0, &record, sizeof record);
     }
     // The character preview over the page's rectangle (page pixels), the
     // controlled character in it; the page's calls dress it.
@@ -322,11 +351,15 @@ public:
         if (HdPaperDoll* doll = Preview())
             doll->FollowCharacterOutfit();
     }
+    // The store opens (when the dialog manager lets it) at the page's tab;
+    // a tab past the store's three is refused.
     void ChangeTab(IWebBrowser*, unsigned tab) override {
-        // The store's three tabs; the bindings refuse any other.
         if (tab >= VaraWeb::WEBPAGE_TABS)
             return;
-        LogPrintfA(LOG_DEBUG, "WebView: no commerce dialog for tab %u", tab);
+        ScnDialogArgs args;
+        args.a = WEB_PAGE_TAB_MAP[tab];
+        if (CDialogManager* dialogs = DialogManagerGet())
+            dialogs->Open(COMMERCE_OPEN_SLOT, args);
     }
     void SetLoading(IWebBrowser*, bool loading) override {
         if (loading)
@@ -345,7 +378,9 @@ public:
     }
 
     // ---- the tooltip module ----
-    void ShowTooltipView(const char16_t*, IWebUiView*) override {}
+    void ShowTooltipView(const char16_t* addOn, IWebUiView* view) override {
+        WebUiShowViewTooltip(m_frameId, WB_VIEW_CHILD_TOOLTIP, addOn, view);
+    }
     void ShowTooltipText(const char16_t* coded) override {
         HideTooltip();
         CtlTooltipCreateText(m_frameId, WB_VIEW_CHILD_TOOLTIP, CtlTooltipText{coded, 0});
@@ -357,6 +392,15 @@ public:
         WebUiShowSchematicTooltip(m_frameId, WB_VIEW_CHILD_TOOLTIP, schematic, flags);
     }
     void HideTooltip() override { WebUiHideTooltip(m_frameId, WB_VIEW_CHILD_TOOLTIP); }
+
+    // ---- the dialog module's host: the view has no prompt or stack split,
+    // and answers both with 0 ----
+    void ShowPrompt(const WebUiPromptRecord&, IWebPromise* promise) override {
+        promise->Resolve(TwWebNewNumber(0).Get());
+    }
+    void ShowStackSplit(const WebUiStackSplitRecord&, IWebPromise* promise) override {
+        promise->Resolve(TwWebNewNumber(0).Get());
+    }
 
     IWebBrowser* m_browser = nullptr;
     VaraWeb::CBrowserBindings* m_bindings = nullptr;
@@ -667,6 +711,7 @@ public:
 private:
     IWebContext* m_context = nullptr;
     WuModuleTooltip* m_tooltip = nullptr;
+    WuModuleDialog* m_dialogs = nullptr;
     CWebUiPageSurface m_surface;
     float m_width = 0, m_height = 0;
     uint32_t m_imeMode = 0;
@@ -686,15 +731,37 @@ CWbView* ViewOf(uint32_t frameId) {
 constexpr uint32_t CHILD_STYLES = 0x30;
 constexpr uint32_t ADDRESS_PLACEMENT = 304, VIEW_PLACEMENT = 96;
 
-class CWbDialog final : public CCtlController, public IWbAddressPanelNotify {
+class CWbDialog final : public CCtlController,
+                        public IWbAddressPanelNotify,
+                        private EventClient::IEventBroadcastNotify {
 public:
     void OnCreate(void*) override {
+        if (CDialogManager* dialogs = DialogManagerGet()) {
+            dialogs->HoldDialog(WB_DIALOG_ID);
+            m_held = true;
+        }
+        if ((m_events = EventClientContext()))
+            m_events->RegisterNotify(this);
+        if (const uint32_t dialog = Dialog()) {
+            CtlDialogSetContentMargins(dialog, CONTENT_MARGINS);
+            CtlDialogSetBackgroundBase(dialog, BACKGROUND_BASE);
+            CtlDialogSetBackgroundMask(dialog, 0);
+            CtlDialogSetBackgroundMask2(dialog, 0);
+        }
         CtlCreateParam param{static_cast<IWbAddressPanelNotify*>(this), 0};
         FrameCreate(m_frameId, CHILD_STYLES | FRAME_STYLE_INSTANCE_PRESET, WB_DIALOG_CHILD_ADDRESS, WbAddressPanelProc,
                     &param);
         const uint32_t view =
             FrameCreate(m_frameId, CHILD_STYLES, WB_DIALOG_CHILD_VIEW, WbViewProc, nullptr);
         WbViewNavigate(view, u"");
+        FrameSubscribeMsg(m_frameId, WB_DIALOG_MSG_GAME);
+    }
+    void OnDestroy() override {
+        LeaveEvents();
+        if (m_held)
+            if (CDialogManager* dialogs = DialogManagerGet())
+                dialogs->ReleaseDialog(WB_DIALOG_ID);
+        m_held = false;
     }
     void OnArrange(FrameArrangeRecord* record) override {
         Rect2f r = record->content;
@@ -706,9 +773,39 @@ public:
     void OnMeasure(FrameMeasureRecord* record) override {
         *record->nativeSize = Coord2f{WB_DIALOG_WIDTH, WB_DIALOG_HEIGHT};
     }
+    void OnMsgEx(const FrameMsgHeader* hdr, void*, void* out) override {
+        // Resizing stops at the minimum size.
+        if (hdr->msgId == CTL_DIALOG_PAGE_MEASURE)
+            if (auto* size = static_cast<float*>(out)) {
+                size[0] = size[0] < WB_DIALOG_MIN_WIDTH ? WB_DIALOG_MIN_WIDTH : size[0];
+                size[1] = size[1] < WB_DIALOG_MIN_HEIGHT ? WB_DIALOG_MIN_HEIGHT : size[1];
+            }
+    }
     void OnAddressGo(const char16_t* address) override {
         WbViewNavigate(FrameGetChild(m_frameId, WB_DIALOG_CHILD_VIEW), address);
     }
+
+private:
+    static constexpr Rect2f CONTENT_MARGINS = {0, 10, 0, 0};
+    static constexpr uint32_t BACKGROUND_BASE = 16;
+
+    uint32_t Dialog() const {
+        const uint32_t parent = FrameGetParent(m_frameId);
+        return parent && FrameHasClass(parent, CtlDialogProc) ? parent : 0;
+    }
+    void LeaveEvents() {
+        if (EventClient::CContext* events = std::exchange(m_events, nullptr))
+            events->UnregisterNotify(this);
+    }
+    // The world's events go with the world: the dialog goes with them.
+    void OnContextDestroyed() override {
+        LeaveEvents();
+        const uint32_t dialog = Dialog();
+        FrameDestroy(dialog ? dialog : m_frameId);
+    }
+
+    EventClient::CContext* m_events = nullptr;
+    bool m_held = false;
 };
 
 }  // namespace WbViewFile

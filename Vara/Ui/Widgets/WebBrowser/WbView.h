@@ -2,8 +2,10 @@
 // The in-game web view: one browser view of the game's in-game web context
 // drawn as a frame's content, with the mouse, keys and input method handed
 // to the page, the game's page functions bound on it (item tooltips, item
-// menus, the character preview, loading and error indicators) and the
-// page's crashes survived by reloading. The web view dialog (dialog 2)
+// menus, the character preview, the store's tabs, loading and error
+// indicators), the script modules "vl2/datastore", "vl2/environment",
+// "vl2/player", "vl2/services", "vl2/ui/dialog" and "vl2/ui/tooltip"
+// registered on it, and the page's crashes survived by reloading. The web view dialog (dialog 2)
 // shows one under an address panel. Client context thread only.
 //
 // What a view loads is the web layer's rule: coui:// pages, about:blank and
@@ -87,6 +89,10 @@ enum WbDialogChild : uint32_t {
 constexpr float WB_DIALOG_WIDTH = 700, WB_DIALOG_HEIGHT = 600;
 constexpr float WB_DIALOG_MIN_WIDTH = 400, WB_DIALOG_MIN_HEIGHT = 300;
 
+// The game-wide message the dialog listens for (and takes no action on).
+constexpr uint32_t WB_DIALOG_MSG_GAME = 0x1000001A;
+
 // The page proc of dialog 2: the address panel over the view; the panel's
-// GO navigates the view.
+// GO navigates the view. It holds dialog 2 while it stands, keeps at least
+// 400 x 300 when resized, and goes when the world's events go.
 void WbDialogProc(const FrameMsgHeader* hdr, void* in, void* out);

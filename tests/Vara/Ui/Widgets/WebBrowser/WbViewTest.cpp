@@ -3,7 +3,10 @@
 // times within the window, the loading indicator waits 0.4 s, and the
 // page's input-method calls clamp the selection and refuse what lacks
 // arguments, and a game page files its text key; the page's character
-// preview stands over the rectangle it names and takes its calls.
+// preview stands over the rectangle it names and takes its calls; the page
+// reaches its six script modules, opens the store at a tab and shows its
+// network errors; the dialog holds dialog 2, keeps its minimum size and
+// goes with the world's events.
 
 #include <gtest/gtest.h>
 
@@ -11,20 +14,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Text/TextDecode.h"
 #include "Engine/TolmWeb/TwWebContext.h"
 #include "Engine/TolmWeb/TwWebJson.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Services/WebUi/WuContext.h"
+#include "Vara/Ui/Services/WebUi/WuFrame.h"
 #include "Vara/Ui/Services/WebUi/WuBrowserBindings.h"
 #include "Vara/Ui/Widgets/HeroDialog/HdPaperDoll.h"
 #include "Vara/Ui/Widgets/WebBrowser/WbView.h"
 #include "Vara/Ui/Widgets/WebView/WbAddressPanel.h"
 #include "Vara/WebBrowser/VaraWeb.h"
+#include "Vara/World/Event/EvtCliContext.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestTimeScale.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
@@ -78,6 +90,10 @@ protected:
         m_web->AddFileReader(m_pages);
     }
     void TearDown() override {
+        if (m_addOns) {
+            Ui::WebUiContextGet()->SetAddOnsDirectory(nullptr);
+            Ui::WebUiContextGet()->ReloadAddOns();
+        }
         if (m_web) {
             m_web->RemoveFileReader(m_pages);
             VaraWebContextRelease(VARA_WEB_CONTEXT_UI);
@@ -112,12 +128,30 @@ protected:
         FrameSetPosSize(view, Coord2f{10, 10}, Coord2f{320, 200});
         return view;
     }
+    // The page's "report" call: the last text it reported.
+    static std::string& BindReport(uint32_t view) {
+        static std::string s_report;
+        s_report.clear();
+        WbViewGetBrowser(view)->GetBinder()->BindCallback(
+            u"report",
+            [](void*, TwWebArray* args) {
+                TString<char16_t> text;
+                if (args && args->GetString(0, &text)) {
+                    TString<char> utf8;
+                    utf8.AssignToUtf8(text.Str());
+                    s_report = utf8.Str();
+                }
+            },
+            nullptr);
+        return s_report;
+    }
     bool Shows(uint32_t view, const char* url) {
         return PumpUntil([&] { return std::strcmp(WbViewGetUrl(view), url) == 0; });
     }
     std::filesystem::path m_cache;
     IWebContext* m_web = nullptr;
     CPages* m_pages = nullptr;
+    bool m_addOns = false;  // the web UI reads the test's add-on folder
 };
 
 TEST_F(WbViewTest, TypedAddressesLoadOnlyWhenTheWebLayerAllowsThem) {
@@ -249,22 +283,10 @@ constexpr char IME_PAGE[] = R"HTML(<!DOCTYPE html><html><body><script>
 TEST_F(WbViewTest, ThePagesInputMethodCallsClampTheSelectionAndRefuseMissingArguments) {
     m_pages->pages[u"ime.html"] = IME_PAGE;
     const uint32_t view = MakeView();
-    static std::string s_report;
-    s_report.clear();
-    WbViewGetBrowser(view)->GetBinder()->BindCallback(
-        u"report",
-        [](void*, TwWebArray* args) {
-            TString<char16_t> text;
-            if (args && args->GetString(0, &text)) {
-                TString<char> utf8;
-                utf8.AssignToUtf8(text.Str());
-                s_report = utf8.Str();
-            }
-        },
-        nullptr);
+    std::string& report = BindReport(view);
     ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/ime.html"));
-    ASSERT_TRUE(PumpUntil([&] { return !s_report.empty(); }));
-    EXPECT_EQ(s_report, "refused,refused,refused,refused,refused,refused,ok,ok,ok");
+    ASSERT_TRUE(PumpUntil([&] { return !report.empty(); }));
+    EXPECT_EQ(report, "refused,refused,refused,refused,refused,refused,ok,ok,ok");
     // Start 9 past "hello" clamps to its end (5), -3 to 0: sent as the end
     // (0), then the smaller and the larger.
     int32_t caret = -1;
@@ -368,22 +390,10 @@ engine.call('report', 'shown');
 TEST_F(WbViewTest, ThePagesCharacterPreviewStandsOverItsRectangleAndTakesItsCalls) {
     m_pages->pages[u"preview.html"] = PREVIEW_PAGE;
     const uint32_t view = MakeView();
-    static std::string s_report;
-    s_report.clear();
-    WbViewGetBrowser(view)->GetBinder()->BindCallback(
-        u"report",
-        [](void*, TwWebArray* args) {
-            TString<char16_t> text;
-            if (args && args->GetString(0, &text)) {
-                TString<char> utf8;
-                utf8.AssignToUtf8(text.Str());
-                s_report = utf8.Str();
-            }
-        },
-        nullptr);
+    std::string& report = BindReport(view);
     CLogCapture log;
     ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/preview.html"));
-    ASSERT_TRUE(PumpUntil([&] { return s_report == "shown"; }));
+    ASSERT_TRUE(PumpUntil([&] { return report == "shown"; }));
     const uint32_t frame = FrameGetChild(view, WB_VIEW_CHILD_CHARACTER);
     HdPaperDoll* doll = HdPaperDollGet(frame);
     ASSERT_NE(doll, nullptr);
@@ -407,11 +417,137 @@ TEST_F(WbViewTest, ThePagesCharacterPreviewStandsOverItsRectangleAndTakesItsCall
     Pump();
     EXPECT_FLOAT_EQ(FrameGetRect(frame).y0, 120);
 
-    s_report.clear();
+    report.clear();
     TRef<TwWebArray> none = TwWebNewArray();
     WbViewGetBrowser(view)->GetBinder()->TriggerEvent(u"hideNow", none.Get());
-    ASSERT_TRUE(PumpUntil([&] { return s_report == "hidden"; }));
+    ASSERT_TRUE(PumpUntil([&] { return report == "hidden"; }));
     EXPECT_EQ(FrameGetChild(view, WB_VIEW_CHILD_CHARACTER), 0u);
+    FrameDestroy(view);
+    Pump();
+}
+
+// The dialog manager's open requests as the scene would get them.
+struct CCommandRecorder final : IScnDialogCommand {
+    bool Open(uint32_t slot, const ScnDialogArgs& args) override {
+        opened.push_back({slot, args.a});
+        return true;
+    }
+    void CloseDialog(uint32_t) override {}
+    void ShowDialog(uint32_t, bool) override {}
+    void DestroyDialog(uint32_t) override {}
+    std::vector<std::pair<uint32_t, uint64_t>> opened;
+};
+
+// The modules the page imports (one it does not get), the dialog module's
+// prompt and stack split answered with 0, the store asked for at a tab by
+// name (an unknown name opens nothing) and a network error.
+constexpr char MODULES_PAGE[] = R"HTML(<!DOCTYPE html><html><body><script>
+engine.call('internal_import', ['vl2/datastore', 'vl2/environment', 'vl2/player', 'vl2/services',
+                                'vl2/ui/dialog', 'vl2/ui/tooltip', 'vl2/party']).then(function (m) {
+  var names = m.map(function (e) { return e ? 'ok' : 'none'; }).join(',');
+  return Promise.all([engine.call('vl2/ui/dialog::showPrompt', {body: 'Leave?', accept: 'Yes'}),
+                      engine.call('vl2/ui/dialog::showStackSplit', {min: 1, max: 4})])
+      .then(function (r) { return names + ';' + r.join(','); });
+}).then(function (text) {
+  engine.call('ChangeTab', 'Nowhere');
+  engine.call('ChangeTab', 'Exchange');
+  engine.call('ShowNetErrorBasic', 7, 1, 2, 3);
+  engine.call('report', text);
+}, function (e) { engine.call('report', 'failed ' + e); });
+</script></body></html>)HTML";
+
+TEST_F(WbViewTest, ThePageReachesItsModulesOpensTheStoreAtItsTabAndShowsItsNetworkError) {
+    m_pages->pages[u"modules.html"] = MODULES_PAGE;
+    CCommandRecorder command;
+    DialogManagerGet()->SetCommand(&command);
+    const uint32_t view = MakeView();
+    std::string& report = BindReport(view);
+    ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/modules.html"));
+    ASSERT_TRUE(PumpUntil([&] { return !report.empty(); }));
+    EXPECT_EQ(report, "ok,ok,ok,ok,ok,ok,none;0,0");
+    // "Exchange" is the store's tab 1.
+    ASSERT_EQ(command.opened.size(), 1u);
+    EXPECT_EQ(command.opened[0].first, 21u);
+    EXPECT_EQ(command.opened[0].second, 1u);
+    // The error box stands over the view.
+    EXPECT_NE(FrameGetChild(view, WB_VIEW_CHILD_ERROR), 0u);
+    DialogManagerGet()->SetCommand(nullptr);
+    FrameDestroy(view);
+    Pump();
+}
+
+// The dialog inside its window: holds dialog 2 while it stands, dresses
+// the window, stops a resize at 400 x 300, and goes when the world's
+// events go.
+TEST_F(WbViewTest, TheDialogHoldsItsIdKeepsItsMinimumAndGoesWithTheWorldsEvents) {
+    // The world's event context in this thread's slot for the test.
+    EventClient::CContext events;
+    void*& slot = PropContextGetSafe()->slots[PROP_SLOT_EVENT_CLIENT];
+    void* const before = std::exchange(slot, &events);
+    CDialogManager* dialogs = DialogManagerGet();
+    const uint32_t window = CtlDialogCreate(m_parent, CTL_DIALOG_STYLE_TITLE, 5, 0, WbDialogProc, nullptr);
+    ASSERT_NE(window, 0u);
+    const uint32_t page = CtlDialogGetPageFrame(window);
+    ASSERT_TRUE(page && FrameHasClass(page, WbDialogProc));
+    EXPECT_TRUE(dialogs->IsDialogOpen(WB_DIALOG_ID));
+    for (const auto& [asked, kept] : std::vector<std::pair<Coord2f, Coord2f>>{
+             {{200, 100}, {400, 300}}, {{500, 250}, {500, 300}}, {{350, 700}, {400, 700}}, {{800, 640}, {800, 640}}}) {
+        float size[2] = {asked.x, asked.y};
+        FrameSendMsg(page, CTL_DIALOG_PAGE_MEASURE, nullptr, size);
+        EXPECT_EQ(size[0], kept.x) << asked.x << " x " << asked.y;
+        EXPECT_EQ(size[1], kept.y) << asked.x << " x " << asked.y;
+    }
+    events.Notify(&EventClient::IEventBroadcastNotify::OnContextDestroyed);
+    EXPECT_FALSE(FrameIsValid(page));
+    EXPECT_FALSE(FrameIsValid(window));
+    EXPECT_FALSE(dialogs->IsDialogOpen(WB_DIALOG_ID));
+    slot = before;
+    Pump();
+}
+
+// A page's own tooltip: an add-on's view in a web frame of the size the
+// view names; a view no add-on has shows nothing.
+constexpr char VIEW_TOOLTIP_PAGE[] = R"HTML(<!DOCTYPE html><html><body><script>
+engine.call('internal_import', ['vl2/ui/tooltip']).then(function () {
+  return engine.call('vl2/ui/tooltip::showView', 'tips', 'nosuch');
+}).then(function () {
+  engine.call('report', 'none');
+  return new Promise(function (resolve) { engine.on('again', resolve); });
+}).then(function () {
+  return engine.call('vl2/ui/tooltip::showView', 'tips', 'card');
+}).then(function () { engine.call('report', 'shown'); });
+</script></body></html>)HTML";
+
+TEST_F(WbViewTest, APagesOwnTooltipIsItsAddOnsViewInAWebFrame) {
+    const std::filesystem::path addOns = m_cache / "addons";
+    std::filesystem::create_directories(addOns / "tips");
+    std::ofstream(addOns / "addons.json") << R"({"*": {"addons": ["tips"]}})";
+    std::ofstream(addOns / "tips" / "addon.json")
+        << R"({"views": [{"type": "embedded", "id": "card", "width": 120, "height": 60}]})";
+    Ui::CWebUiContext* context = Ui::WebUiContextGet();
+    TString<char16_t> folder;
+    folder.AssignUtf8(addOns.c_str());
+    context->SetAddOnsDirectory(folder.Str());
+    m_addOns = true;
+    context->ReloadAddOns();
+    ASSERT_TRUE(context->HasAddOn(u"tips"));
+
+    m_pages->pages[u"tooltip.html"] = VIEW_TOOLTIP_PAGE;
+    const uint32_t view = MakeView();
+    std::string& report = BindReport(view);
+    ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/tooltip.html"));
+    ASSERT_TRUE(PumpUntil([&] { return report == "none"; }));
+    EXPECT_EQ(FrameGetChild(view, WB_VIEW_CHILD_TOOLTIP), 0u);
+    TRef<TwWebArray> none = TwWebNewArray();
+    WbViewGetBrowser(view)->GetBinder()->TriggerEvent(u"again", none.Get());
+    ASSERT_TRUE(PumpUntil([&] { return report == "shown"; }));
+    const uint32_t tooltip = FrameGetChild(view, WB_VIEW_CHILD_TOOLTIP);
+    ASSERT_NE(tooltip, 0u);
+    const uint32_t content = CtlTooltipGetContentFrame(tooltip);
+    ASSERT_NE(content, 0u);
+    EXPECT_TRUE(FrameHasClass(content, Ui::WebUiFrameProc));
+    EXPECT_EQ(FrameGetNativeSize(content).x, 120);
+    EXPECT_EQ(FrameGetNativeSize(content).y, 60);
     FrameDestroy(view);
     Pump();
 }
