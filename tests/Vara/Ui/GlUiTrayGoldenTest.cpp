@@ -3,7 +3,8 @@
 // 2/255 a channel (VL_UPDATE_GOLDENS=1 writes it again): the backdrop along
 // the top, the eleven buttons of the gameplay view side by side at the
 // 0.3 opacity of a pointer that has not moved yet, the guild button disabled (the character
-// below its level) and the WvW button with its pending-map marker at full
+// below its level), the contacts button too (the scene's portal holds no
+// account) and the WvW button with its pending-map marker at full
 // opacity. The guild button's tooltip: its title and, 5 below, the
 // descriptions of the guild's effects on the controlled character.
 
