@@ -193,12 +193,16 @@ uint32_t CAsCombatEventManager::OnCombatEvent(const AsCombatInput& in) {
     const uint32_t type = AsCombatEventType(in, env.ControlledAgent(), values);
     if (type >= AGENT_STATUS_COMBAT_EVENT_TYPES)
         return 0;
-    // The target's facts serve its floater's path too.
-    AsAgentFacts source, target;
+    // The target's facts serve its floater's path too; the source is
+    // looked up only where a hit could merge.
+    AsAgentFacts target;
     const bool targetExists = env.Facts(in.target, &target);
-    const bool bothExist = targetExists && env.Facts(in.source, &source);
     const bool accumulates = Accumulates(in);
-    const bool merges = in.kind == COMBAT_TRACKER_EVENT_TYPE_HEALTH_ADJUSTMENT && accumulates && bothExist;
+    bool merges = in.kind == COMBAT_TRACKER_EVENT_TYPE_HEALTH_ADJUSTMENT && accumulates && targetExists;
+    if (merges) {
+        AsAgentFacts source;
+        merges = env.Facts(in.source, &source);
+    }
     const uint32_t loss = in.health + in.secondHealth <= 0 ? 1 : 0;
     if (merges) {
         for (const Merge& m : m_merges) {

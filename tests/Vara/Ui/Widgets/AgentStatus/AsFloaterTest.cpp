@@ -956,7 +956,7 @@ TEST_F(AsFloaterTest, AFloatersDigitsComeFromItsTypesSheetRightmostFirst) {
             FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_TYPE, reinterpret_cast<void*>(uintptr_t{c.type}), nullptr);
         auto* floater = static_cast<CAsCombatEvent*>(FrameGetInstance(frame));
         for (uint32_t row : {0u, 1u}) {
-            const TArray<uint32_t>& glyphs = floater->GetGlyphs(row);
+            const auto& glyphs = floater->GetGlyphs(row);
             EXPECT_EQ(std::vector<uint32_t>(glyphs.Data(), glyphs.Data() + glyphs.Count()), row ? c.row1 : c.row0)
                 << c.type << " row " << row;
         }
