@@ -268,17 +268,14 @@ float CAsCombatEvent::GetOpacity() const {
 }
 
 Coord3f CAsCombatEvent::GetWorldPosition() {
-    // Most floaters stay where they rose: only a tracked one asks where its
-    // agent is now.
-    if (m_path.trackedAgent) {
-        AsAgentFacts facts;
-        if (AsEnv().Facts(m_path.trackedAgent, &facts)) {
-            const Coord3f d{facts.position.x - m_trackedAt.x, facts.position.y - m_trackedAt.y,
-                            facts.position.z - m_trackedAt.z};
-            m_path.start = Coord3f{m_path.start.x + d.x, m_path.start.y + d.y, m_path.start.z + d.z};
-            m_path.end = Coord3f{m_path.end.x + d.x, m_path.end.y + d.y, m_path.end.z + d.z};
-            m_trackedAt = facts.position;
-        }
+    // A floater that follows its agent moves with it.
+    Coord3f at;
+    float height;
+    if (m_path.trackedAgent && AsEnv().Place(m_path.trackedAgent, &at, &height)) {
+        const Coord3f d{at.x - m_trackedAt.x, at.y - m_trackedAt.y, at.z - m_trackedAt.z};
+        m_path.start = Coord3f{m_path.start.x + d.x, m_path.start.y + d.y, m_path.start.z + d.z};
+        m_path.end = Coord3f{m_path.end.x + d.x, m_path.end.y + d.y, m_path.end.z + d.z};
+        m_trackedAt = at;
     }
     const float u = std::clamp(m_age / GetLifetime(), 0.0f, 1.0f);
     return Coord3f{m_path.start.x + (m_path.end.x - m_path.start.x) * u,
@@ -510,13 +507,9 @@ void CAsCombatEvent::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
     case COMBAT_EVENT_MSG_SET_PATH:
         if (in) {
             m_path = *static_cast<const AsCombatEventPath*>(in);
-            if (m_path.trackedAgent) {
-                AsAgentFacts facts;
-                if (AsEnv().Facts(m_path.trackedAgent, &facts))
-                    m_trackedAt = facts.position;
-                else
-                    m_path.trackedAgent = 0;
-            }
+            float height;
+            if (m_path.trackedAgent && !AsEnv().Place(m_path.trackedAgent, &m_trackedAt, &height))
+                m_path.trackedAgent = 0;
         }
         break;
     case COMBAT_EVENT_MSG_SET_SKILL:
