@@ -312,9 +312,12 @@ void FrameSubscribeMsg(uint32_t frameId, uint32_t msgId) {
     Frame* frame = FrameFromId(frameId);
     if (FindSubscriber(frame, msgId))
         return;
-    FrameSubscription*& record = s_subscriptions[msgId];
+    // Frames made by the many (floaters, list rows) subscribe to the same
+    // message one after another: its record is the recent one.
+    FrameSubscription* record = FindSubscription(msgId);
     if (!record) {
         record = MemNew<FrameSubscription>(MemCategoryGetUI());
+        s_subscriptions[msgId] = record;
         RecentSlot(msgId) = RecentSubscription{msgId, true, record};
     }
     FrameSubscriber* node = MemNew<FrameSubscriber>(MemCategoryGetUI());

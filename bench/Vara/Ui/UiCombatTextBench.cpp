@@ -38,10 +38,18 @@ public:
         out->id = agentId;
         out->hasCharacter = true;
         out->attitude = agentId == WOLF ? AS_ATTITUDE_HOSTILE : AS_ATTITUDE_FRIENDLY;
-        out->position = agentId == WOLF ? Coord3f{-100, 400, 0} : Coord3f{0, 0, 0};
-        out->height = 100;
+        Place(agentId, &out->position, &out->height);
         out->hasHealth = true;
         out->health = out->shownHealth = 0.8f;
+        return true;
+    }
+    // Where an agent stands, as the game's world answers it without the
+    // rest of its facts.
+    bool Place(uint32_t agentId, Coord3f* position, float* height) override {
+        if (agentId != HERO && agentId != WOLF)
+            return false;
+        *position = agentId == WOLF ? Coord3f{-100, 400, 0} : Coord3f{0, 0, 0};
+        *height = 100;
         return true;
     }
     void Agents(TArray<uint32_t>* out) override { out->Clear(); }

@@ -61,7 +61,7 @@ Rect2f GlyphUv(uint32_t cell) {
     return uv;
 }
 
-float RowWidth(const TArray<uint32_t>& row) {
+float RowWidth(const AsGlyphRow& row) {
     float width = 0;
     for (uint32_t cell : row)
         width += GlyphWidth(cell);
@@ -268,13 +268,14 @@ float CAsCombatEvent::GetOpacity() const {
 }
 
 Coord3f CAsCombatEvent::GetWorldPosition() {
-    AsAgentFacts facts;
-    if (m_path.trackedAgent && AsEnv().Facts(m_path.trackedAgent, &facts)) {
-        const Coord3f d{facts.position.x - m_trackedAt.x, facts.position.y - m_trackedAt.y,
-                        facts.position.z - m_trackedAt.z};
+    // A floater that follows its agent moves with it.
+    Coord3f at;
+    float height;
+    if (m_path.trackedAgent && AsEnv().Place(m_path.trackedAgent, &at, &height)) {
+        const Coord3f d{at.x - m_trackedAt.x, at.y - m_trackedAt.y, at.z - m_trackedAt.z};
         m_path.start = Coord3f{m_path.start.x + d.x, m_path.start.y + d.y, m_path.start.z + d.z};
         m_path.end = Coord3f{m_path.end.x + d.x, m_path.end.y + d.y, m_path.end.z + d.z};
-        m_trackedAt = facts.position;
+        m_trackedAt = at;
     }
     const float u = std::clamp(m_age / GetLifetime(), 0.0f, 1.0f);
     return Coord3f{m_path.start.x + (m_path.end.x - m_path.start.x) * u,
@@ -306,7 +307,7 @@ void CAsCombatEvent::OnCreate(void* createParam) {
 void CAsCombatEvent::OnDestroy() { CtlArtForget(m_frameId); }
 
 void CAsCombatEvent::RebuildGlyphs() {
-    for (TArray<uint32_t>& row : m_rows)
+    for (AsGlyphRow& row : m_rows)
         row.Clear();
     if (m_type < AGENT_STATUS_COMBAT_EVENT_TYPES && AsCombatEventSheet(m_type)) {
         const bool symbol = m_type == 11 || m_type == 25;
@@ -506,10 +507,8 @@ void CAsCombatEvent::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
     case COMBAT_EVENT_MSG_SET_PATH:
         if (in) {
             m_path = *static_cast<const AsCombatEventPath*>(in);
-            AsAgentFacts facts;
-            if (m_path.trackedAgent && AsEnv().Facts(m_path.trackedAgent, &facts))
-                m_trackedAt = facts.position;
-            else
+            float height;
+            if (m_path.trackedAgent && !AsEnv().Place(m_path.trackedAgent, &m_trackedAt, &height))
                 m_path.trackedAgent = 0;
         }
         break;

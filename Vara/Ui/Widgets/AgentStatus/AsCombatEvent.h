@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Core/Collections/Array.h"
+#include "Core/Basics/Assert.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextFormat.h"
@@ -60,6 +60,28 @@ bool AsCombatEventIsGain(uint32_t type);
 // Adds without wrapping: a total stops at the largest value.
 uint32_t AsSaturatingAdd(uint32_t a, uint32_t b);
 
+// A row of digit cells, its rightmost first: at most the symbol and the
+// ten digits of a 32-bit number, kept in place (a floater lives a second or
+// two and rebuilds its rows on every merged hit).
+class AsGlyphRow {
+public:
+    static constexpr unsigned CAPACITY = 11;
+    unsigned Count() const { return m_count; }
+    const uint32_t* Data() const { return m_cells; }
+    const uint32_t* begin() const { return m_cells; }
+    const uint32_t* end() const { return m_cells + m_count; }
+    void Clear() { m_count = 0; }
+    void Add(uint32_t cell) {
+        ASSERT(m_count < CAPACITY);
+        if (m_count < CAPACITY)
+            m_cells[m_count++] = cell;
+    }
+
+private:
+    uint32_t m_cells[CAPACITY];
+    unsigned m_count = 0;
+};
+
 void AsCombatEventProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 class CAsCombatEvent final : public CtlInstanceBase {
@@ -78,7 +100,7 @@ public:
     uint32_t GetAnimation() const { return m_animation; }
     uint32_t GetIcon() const;
     // The digit cells of a row (0 or 1), its rightmost first.
-    const TArray<uint32_t>& GetGlyphs(uint32_t row) const { return m_rows[row & 1]; }
+    const AsGlyphRow& GetGlyphs(uint32_t row) const { return m_rows[row & 1]; }
     Coord3f GetWorldPosition();
 
     void OnCreate(void* createParam) override;
@@ -109,7 +131,7 @@ private:
     const void* m_content = nullptr;
     const void* m_secondContent = nullptr;
     float m_age = 0;
-    TArray<uint32_t> m_rows[2];
+    AsGlyphRow m_rows[2];
     AsCombatEventPath m_path;
     Coord3f m_trackedAt{0, 0, 0};
 };

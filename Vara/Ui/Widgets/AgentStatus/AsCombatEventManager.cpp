@@ -193,12 +193,14 @@ uint32_t CAsCombatEventManager::OnCombatEvent(const AsCombatInput& in) {
     const uint32_t type = AsCombatEventType(in, env.ControlledAgent(), values);
     if (type >= AGENT_STATUS_COMBAT_EVENT_TYPES)
         return 0;
-    // The target's facts serve its floater's path too.
-    AsAgentFacts source, target;
-    const bool targetExists = env.Facts(in.target, &target);
-    const bool bothExist = targetExists && env.Facts(in.source, &source);
+    // Where the target stands starts its floater's path; the source is
+    // looked up only where a hit could merge.
+    Coord3f targetAt, sourceAt;
+    float targetHeight = 0, sourceHeight = 0;
+    const bool targetExists = env.Place(in.target, &targetAt, &targetHeight);
     const bool accumulates = Accumulates(in);
-    const bool merges = in.kind == COMBAT_TRACKER_EVENT_TYPE_HEALTH_ADJUSTMENT && accumulates && bothExist;
+    const bool merges = in.kind == COMBAT_TRACKER_EVENT_TYPE_HEALTH_ADJUSTMENT && accumulates && targetExists &&
+                        env.Place(in.source, &sourceAt, &sourceHeight);
     const uint32_t loss = in.health + in.secondHealth <= 0 ? 1 : 0;
     if (merges) {
         for (const Merge& m : m_merges) {
@@ -213,7 +215,7 @@ uint32_t CAsCombatEventManager::OnCombatEvent(const AsCombatInput& in) {
     }
     if (!targetExists)
         return 0;
-    const uint32_t frame = CreateFloater(type, values, in.skill, in.target, target, accumulates);
+    const uint32_t frame = CreateFloater(type, values, in.skill, in.target, targetAt, targetHeight, accumulates);
     if (frame && merges) {
         for (Merge& m : m_merges)
             if (m.skill == in.skill && m.source == in.source && m.target == in.target && m.loss == loss) {
@@ -226,7 +228,8 @@ uint32_t CAsCombatEventManager::OnCombatEvent(const AsCombatInput& in) {
 }
 
 uint32_t CAsCombatEventManager::CreateFloater(uint32_t type, const uint32_t values[2], const void* skill,
-                                              uint32_t pathAgent, const AsAgentFacts& facts, bool accumulates) {
+                                              uint32_t pathAgent, const Coord3f& at, float agentHeight,
+                                              bool accumulates) {
     IAsEnv& env = AsEnv();
     // A flood of hits: the oldest floater makes way rather than the frames
     // growing without bound.
@@ -249,12 +252,12 @@ uint32_t CAsCombatEventManager::CreateFloater(uint32_t type, const uint32_t valu
     if (code >= m_termCode)
         return 0;
     // The path: over the agent, fitted to the screen.
-    Coord3f anchor = facts.position;
-    float height = facts.height;
+    Coord3f anchor = at;
+    float height = agentHeight;
     if (m_screen.y1 != m_screen.y0) {
         Coord2f foot, head;
         float d0 = 0, d1 = 0;
-        if (env.Project(anchor, &foot, &d0) && env.Project(AsHeadPosition(facts), &head, &d1)) {
+        if (env.Project(anchor, &foot, &d0) && env.Project(Coord3f{at.x, at.y, at.z - agentHeight}, &head, &d1)) {
             const float h = m_screen.y1 - m_screen.y0;
             float raise = 0;
             AsFitToScreen((foot.y + 1) * 0.575f * h, (head.y + 1) * 0.575f * h, m_screen.y1, m_screen.y0, &raise,
@@ -282,7 +285,9 @@ uint32_t CAsCombatEventManager::CreateFloater(uint32_t type, const uint32_t valu
     path.trackedAgent = AsCombatEventIsGain(type) || accumulates ? pathAgent : 0;
     const uint32_t frame = FrameCreate(m_managerFrameId, 0, code, AsCombatEventProc, nullptr);
     FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_PATH, &path, nullptr);
-    FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_SKILL, const_cast<void*>(skill), nullptr);
+    // A floater starts without a skill: a hit without one has nothing to set.
+    if (skill)
+        FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_SKILL, const_cast<void*>(skill), nullptr);
     // The numbers before the type: the text is made once, when the type
     // comes.
     FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_VALUES, const_cast<uint32_t*>(values), nullptr);

@@ -58,9 +58,9 @@ public:
 private:
     void OnEventAdded(CCombatTrackerEvent* event) override;
     void OnShutdown() override;
-    // The floater over the path's agent, whose facts are given.
+    // The floater over the path's agent, which stands at `at` this tall.
     uint32_t CreateFloater(uint32_t type, const uint32_t values[2], const void* skill, uint32_t pathAgent,
-                           const AsAgentFacts& facts, bool accumulates);
+                           const Coord3f& at, float agentHeight, bool accumulates);
     void Forget(unsigned index);
     void Sweep();
 

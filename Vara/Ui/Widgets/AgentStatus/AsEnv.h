@@ -126,6 +126,10 @@ public:
 
     // ---- agents ----
     virtual bool Facts(uint32_t agentId, AsAgentFacts* out) = 0;
+    // Of the same agent only where it is drawn (its feet) and its height,
+    // what a floater that follows its agent reads every frame; false for no
+    // agent. This default takes them from Facts.
+    virtual bool Place(uint32_t agentId, Coord3f* position, float* height);
     // Every agent that has a view.
     virtual void Agents(TArray<uint32_t>* out) = 0;
     virtual uint32_t ControlledAgent() = 0;

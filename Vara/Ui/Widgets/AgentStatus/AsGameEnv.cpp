@@ -78,35 +78,48 @@ void GadgetFacts(const GadgetClient::CGadget& gadget, AsAgentFacts* out) {
     }
 }
 
+// The agent of an id, while it is not going away.
+CAgent* LiveAgent(uint32_t agentId) {
+    CAgent* agent = agentId ? AgentGet(agentId) : nullptr;
+    return agent && !agent->IsDestroying() ? agent : nullptr;
+}
+
+// Where an agent is drawn and, for a character, its height: its view's
+// model, which the agent's own place (a walk's goal, say) runs ahead of.
+// The view, when it has one.
+AgentView::IAvAgent* AgentPlace(CAgent& agent, uint32_t agentId, Coord3f* position, float* height) {
+    if (CAgentChar* body = agent.AsChar()) {
+        float p[3];
+        body->GetPosition(p);
+        *position = Coord3f{p[0], p[1], p[2]};
+        *height = body->GetHeight();
+    } else if (const IAgentCollider* collider = agent.GetCollider()) {
+        float p[3];
+        collider->GetPosition(p);
+        *position = Coord3f{p[0], p[1], p[2]};
+    }
+    AgentView::CContext* views = AgentView::AgentViewContextGet();
+    AgentView::IAvAgent* view = views ? views->GetManager().GetById(agentId) : nullptr;
+    if (view) {
+        SectionPoint at{};
+        view->GetPosition(&at);
+        if (std::isfinite(at.x + at.y + at.z))
+            *position = Coord3f{at.x, at.y, at.z};
+    }
+    return view;
+}
+
 class CAsGameEnv final : public IAsEnv {
 public:
     bool Facts(uint32_t agentId, AsAgentFacts* out) override {
-        CAgent* agent = agentId ? AgentGet(agentId) : nullptr;
-        if (!agent || agent->IsDestroying())
+        CAgent* agent = LiveAgent(agentId);
+        if (!agent)
             return false;
         *out = AsAgentFacts{};
         out->id = agentId;
         out->type = agent->GetType();
-        if (CAgentChar* body = agent->AsChar()) {
-            float p[3];
-            body->GetPosition(p);
-            out->position = Coord3f{p[0], p[1], p[2]};
-            out->height = body->GetHeight();
-        } else if (const IAgentCollider* collider = agent->GetCollider()) {
-            float p[3];
-            collider->GetPosition(p);
-            out->position = Coord3f{p[0], p[1], p[2]};
-        }
-        // Where the agent is drawn: its view's model, which the agent's own
-        // place (a walk's goal, say) runs ahead of.
-        if (AgentView::CContext* views = AgentView::AgentViewContextGet())
-            if (AgentView::IAvAgent* view = views->GetManager().GetById(agentId)) {
-                out->name = view->GetName();
-                SectionPoint at{};
-                view->GetPosition(&at);
-                if (std::isfinite(at.x + at.y + at.z))
-                    out->position = Coord3f{at.x, at.y, at.z};
-            }
+        if (AgentView::IAvAgent* view = AgentPlace(*agent, agentId, &out->position, &out->height))
+            out->name = view->GetName();
         CharClient::CContext* context = CharClientContext();
         CharClient::CCharacter* character = context ? context->CharacterGet(agentId) : nullptr;
         if (out->type == AS_AGENT_CHAR && character) {
@@ -191,6 +204,16 @@ public:
             out->health = tracker->GetHealthRatioTarget(agent);
             out->shownHealth = tracker->GetHealthRatio(agent);
         }
+        return true;
+    }
+
+    bool Place(uint32_t agentId, Coord3f* position, float* height) override {
+        CAgent* agent = LiveAgent(agentId);
+        if (!agent)
+            return false;
+        *position = Coord3f{0, 0, 0};
+        *height = 0;
+        AgentPlace(*agent, agentId, position, height);
         return true;
     }
 
@@ -317,6 +340,15 @@ IAsEnv* s_env = nullptr;
 }  // namespace
 
 uint32_t IAsEnv::NowMs() { return TimeGetMs(); }
+
+bool IAsEnv::Place(uint32_t agentId, Coord3f* position, float* height) {
+    AsAgentFacts facts;
+    if (!Facts(agentId, &facts))
+        return false;
+    *position = facts.position;
+    *height = facts.height;
+    return true;
+}
 
 bool IAsEnv::GuildLogo(const Guid& guild, GrTexture** out) {
     *out = nullptr;

@@ -21,6 +21,7 @@
 #include <map>
 
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBangManager.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsController.h"
@@ -214,6 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FrameUpdate(0.016f, 0, 0);
     AsControllerGet()->Shutdown();
     FrameShutdown();
+    // The texts the floaters encoded go back to the pool, as at the end of
+    // a frame of the client's view.
+    TextFrameEnd();
     MarkerClientContext()->Reset();
     CharCliFuzz::Empty(characters);
     return 0;

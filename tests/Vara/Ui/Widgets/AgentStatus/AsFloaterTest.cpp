@@ -32,6 +32,7 @@
 #include "Vara/Ui/Widgets/AgentStatus/AsPropBossTarget.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsSelectionStatus.h"
 #include "Vara/Ui/Widgets/Downed/DwnHealth.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 #include "tests/Vara/Ui/Widgets/AgentStatus/AsTestWorld.h"
 #include "tests/Vara/World/AgentSelection/AsTestWorld.h"
@@ -266,6 +267,40 @@ TEST(AsGameMarkerTest, TheGamesMarkersArePlacedByTheAgentSelection) {
     const float sx = (at.x + 7.5f) / 400 - 1, sy = (at.y - 12) / 300 - 1;
     EXPECT_NEAR(std::sqrt(sx * sx + sy * sy), 5, 1e-3f);
     selection->SetEnv(previous);
+}
+
+// The game's place of an agent, which a floater that follows it reads every
+// frame, is where its facts put it: a character where its controller
+// stands, as tall as it is; an agent that is not there, or is going, has
+// none.
+TEST(AsGamePlaceTest, AnAgentsPlaceIsWhereItsFactsPutIt) {
+    chartest::CWorldScope scope;
+    static chartest::CSilentFactory silent;
+    if (!AgentGetFactory(AGENT_TYPE_CHAR))
+        AgentRegisterFactory(AGENT_TYPE_CHAR, &silent);
+    AsSetEnv(nullptr);
+    IAsEnv& game = AsEnv();
+    CAgent* hero = chartest::CreateChar(70, 1);
+    ASSERT_NE(hero, nullptr);
+    chartest::SetPosition(hero, 10, 20, -5);
+    AsAgentFacts facts;
+    ASSERT_TRUE(game.Facts(70, &facts));
+    Coord3f at{0, 0, 0};
+    float height = -1;
+    ASSERT_TRUE(game.Place(70, &at, &height));
+    EXPECT_FLOAT_EQ(at.x, 10);
+    EXPECT_FLOAT_EQ(at.y, 20);
+    EXPECT_FLOAT_EQ(at.z, -5);
+    EXPECT_FLOAT_EQ(height, 2);
+    EXPECT_EQ(at.x, facts.position.x);
+    EXPECT_EQ(at.y, facts.position.y);
+    EXPECT_EQ(at.z, facts.position.z);
+    EXPECT_EQ(height, facts.height);
+    EXPECT_FALSE(game.Place(71, &at, &height));
+    ASSERT_TRUE(chartest::Remove(70));
+    EXPECT_EQ(game.Place(70, &at, &height), game.Facts(70, &facts));
+    EXPECT_FALSE(game.Place(70, &at, &height));
+    chartest::Collect();
 }
 
 // ---- the health bar ----
@@ -956,7 +991,7 @@ TEST_F(AsFloaterTest, AFloatersDigitsComeFromItsTypesSheetRightmostFirst) {
             FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_TYPE, reinterpret_cast<void*>(uintptr_t{c.type}), nullptr);
         auto* floater = static_cast<CAsCombatEvent*>(FrameGetInstance(frame));
         for (uint32_t row : {0u, 1u}) {
-            const TArray<uint32_t>& glyphs = floater->GetGlyphs(row);
+            const auto& glyphs = floater->GetGlyphs(row);
             EXPECT_EQ(std::vector<uint32_t>(glyphs.Data(), glyphs.Data() + glyphs.Count()), row ? c.row1 : c.row0)
                 << c.type << " row " << row;
         }
