@@ -46,9 +46,6 @@ struct Frame;
 struct FrameCodeEntry {
     Frame* child;
     uint32_t code;
-    // A newer child of the same code stands in front of this one: the code
-    // finds that one.
-    bool shadowed;
 };
 constexpr uint32_t FRAME_NO_CODE_SLOT = ~0u;
 

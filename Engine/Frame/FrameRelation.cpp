@@ -178,11 +178,8 @@ void FrameRelationEnterCode(Frame* frame) {
     Frame*& entry = s_codeTable[key];
     frame->sameCodePrev = nullptr;
     frame->sameCodeNext = entry;
-    if (Frame* parent = frame->parent) {
-        if (entry)
-            parent->codeIndex[entry->codeSlot].shadowed = true;
-        frame->codeSlot = parent->codeIndex.Add(FrameCodeEntry{frame, frame->childCode, false});
-    }
+    if (Frame* parent = frame->parent)
+        frame->codeSlot = parent->codeIndex.Add(FrameCodeEntry{frame, frame->childCode});
     if (entry)
         entry->sameCodePrev = frame;
     entry = frame;
@@ -220,10 +217,9 @@ void FrameRelationUnlink(Frame* frame) {
         const uint64_t key = CodeKey(frame->parent, frame->childCode);
         Frame** entry = s_codeTable.Get(key);
         if (entry && *entry == frame) {
-            if (Frame* next = frame->sameCodeNext) {
-                *entry = next;
-                next->parent->codeIndex[next->codeSlot].shadowed = false;
-            } else
+            if (frame->sameCodeNext)
+                *entry = frame->sameCodeNext;
+            else
                 s_codeTable.Remove(key);
         }
     }
@@ -271,14 +267,14 @@ unsigned FrameGetChildrenByCode(uint32_t frameId, uint32_t firstCode, uint32_t e
     std::fill(out, out + span, 0u);
     const Frame* parent = frameId ? FrameFromId(frameId) : FrameGetRoot();
     unsigned found = 0;
-    // Of children sharing a code the code table's entry is the one
-    // FrameGetChild answers; the others stand shadowed in the index.
+    // Of children sharing a code the code table's entry (first of its chain)
+    // is the one FrameGetChild answers.
     for (const FrameCodeEntry& entry : parent->codeIndex) {
         const uint32_t at = entry.code - firstCode;
-        if (at >= span || entry.shadowed)
+        if (at >= span)
             continue;
         const Frame* child = entry.child;
-        if (shownOnly && (child->state & FRAME_STATE_HIDDEN))
+        if (child->sameCodePrev || (shownOnly && (child->state & FRAME_STATE_HIDDEN)))
             continue;
         out[at] = child->frameId;
         ++found;

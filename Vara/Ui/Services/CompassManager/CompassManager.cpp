@@ -76,7 +76,8 @@ void CCompassManager::UpdateFixedPosition() {
 }
 
 void CCompassManager::MarkDirty(unsigned delay) {
-    if (CPrefContext* prefs = PrefContextGet())
+    // Without preferences (a client part run alone) nothing is stored.
+    if (CPrefContext* prefs = PrefContextFind())
         prefs->SetDirty(PREF_LOCATION_ACCOUNT, delay);
 }
 

@@ -426,8 +426,7 @@ void CCompass::OnArrange(FrameArrangeRecord* record) {
     const uint32_t w = uint32_t(std::lround(std::clamp(m_mapRect.x1 - m_mapRect.x0, 1.0f, float(COMPASS_TARGET_SIZE))));
     const uint32_t h = uint32_t(std::lround(std::clamp(m_mapRect.y1 - m_mapRect.y0, 1.0f, float(COMPASS_TARGET_SIZE))));
     m_manager->SetViewport({w, h});
-    if (IsFixed())
-        ApplyFixedView();
+    ApplyFixedView();
     const float mw = m_mapRect.x1 - m_mapRect.x0, mh = m_mapRect.y1 - m_mapRect.y0;
     m_manager->SetEdgeRectangle({EDGE_INSET, EDGE_INSET, std::max(EDGE_INSET, mw - EDGE_INSET - COMPASS_MOVE_STRIP),
                                  std::max(EDGE_INSET, mh - EDGE_INSET)});
@@ -699,8 +698,7 @@ void CCompass::StoreSizeAndPlacement() {
     CompassManager()->SetSize(size);
     CompassManager()->SetAtBottom(top ? 1 : 0);
     FrameNotify(m_frameId, FRAME_NOTIFY_EX, 0, nullptr);
-    if (IsFixed())
-        ApplyFixedView();
+    ApplyFixedView();
     FrameInvalidate(m_frameId);
 }
 

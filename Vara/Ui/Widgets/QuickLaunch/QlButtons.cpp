@@ -244,9 +244,7 @@ void CQlButtonContacts::OnDestroy() {
 }
 
 void CQlButtonContacts::OnContextDestroying() {
-    if (m_portal)
-        m_portal->UnregisterContextNotify(this);
-    m_portal = nullptr;
+    OnDestroy();
     Update();
 }
 

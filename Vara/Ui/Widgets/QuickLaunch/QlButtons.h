@@ -354,6 +354,8 @@ private:
     void OnCoreStatsUnreport(CharClient::CCharacter*) override;
     void OnSlotTrackSet(uint32_t slot) override;
     void OnRewardTrackMgrDestroyed(CharClient::CRewardTrackMgr* tracks) override;
+    // A track opened by a prerequisite met, not by a level.
+    void OnTrackAvailable(const void*) override { UpdateTrainingFlag(); }
     void OnUiFlagChanged(unsigned flag, bool value) override;
 
     CharClient::CTraitMgr* m_traitMgr = nullptr;

@@ -406,18 +406,24 @@ void CQlPartySquadPanel::OnFrameMsg(uint32_t msgId, void* in, void*) {
     case QL_SQUAD_CHILD_CREATE:
         if (!clicked)
             return;
-        if (facts.unlockStore)
-            ShowTitleIcon(RequestIcon());
-        if (portal && !facts.inSquad)
-            portal->SendSquadMessage308Default(QlSquadIconValue(RequestIcon()));
+        {
+            const void* icon = RequestIcon();
+            if (facts.unlockStore)
+                ShowTitleIcon(icon);
+            if (portal && !facts.inSquad)
+                portal->SendSquadMessage308Default(QlSquadIconValue(icon));
+        }
         break;
     case QL_SQUAD_CHILD_TAKE:
         if (!clicked)
             return;
-        if (facts.unlockStore)
-            ShowTitleIcon(RequestIcon());
-        if (portal && facts.accountFlag32 && facts.inSquad && !facts.hasCommander)
-            portal->SendSquadMessage311(QlSquadIconValue(RequestIcon()));
+        {
+            const void* icon = RequestIcon();
+            if (facts.unlockStore)
+                ShowTitleIcon(icon);
+            if (portal && facts.accountFlag32 && facts.inSquad && !facts.hasCommander)
+                portal->SendSquadMessage311(QlSquadIconValue(icon));
+        }
         break;
     case QL_SQUAD_CHILD_LEAVE:
         if (!clicked)
