@@ -4,7 +4,7 @@
 // the top, the eleven buttons of the gameplay view side by side at the
 // 0.3 opacity of a pointer that has not moved yet, the guild button disabled (the character
 // below its level) and the WvW button with its pending-map marker at full
-// opacity. The guild button's tooltip: its title and, 5 below, the
+// opacity, the contacts button dim without a portal user. The guild button's tooltip: its title and, 5 below, the
 // descriptions of the guild's effects on the controlled character.
 
 #include "Core/Basics/Bytes.h"
