@@ -22,8 +22,8 @@
 // with --dialogs-i the game menu, the guild invitation notice and the
 // network wait's cancel box (UiDumpDialogsI.cpp),
 // with --dialogs-ii the instance and travel dialogs (UiDumpDialogsII.cpp),
-// with --tray the party popup, its squad section and the popup notice
-// (UiDumpTray.cpp),
+// with --tray the party popup, its squad section, the popup notice, a
+// floating hint and the quick-launch row (UiDumpTray.cpp),
 // with --alerts the alert trays and widgets (UiDumpAlerts.cpp),
 // with --hud the downed widgets, the agent floaters, the profession bars, the
 // HUD tray's pages and parts of other panels: the Delvane score rows, the

@@ -11,11 +11,14 @@
 #include "Vara/Portal/PortalConst.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Hint/HintTray.h"
+#include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
 #include "Vara/Ui/Widgets/PopupNotice/PopupNotice.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtonParty.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlPartyPopup.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlPartySquadPanel.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlSquadIconCell.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
+#include "Vara/View/ViewTypes.h"
 #include "Vara/World/Frame/WldCharHooks.h"
 #include "tools/ContentServer/ContentSet.h"
 
@@ -56,6 +59,7 @@ Ui::QlSquadFacts s_squad;
 TArray<char16_t> s_notice;
 TArray<char16_t> s_hintTitle, s_hintBody;
 HintClient::HintDef s_hint;
+Ui::QlTrayFacts s_tray;
 
 }  // namespace
 
@@ -88,6 +92,8 @@ const char* UiTrayStateName(UiTrayState state) {
     case UI_TRAY_PARTY_COMMANDER: return "party-commander";
     case UI_TRAY_NOTICE: return "notice";
     case UI_TRAY_HINT: return "hint";
+    case UI_TRAY_ROW_ALL: return "row-all";
+    case UI_TRAY_ROW_LEVEL: return "row-level";
     default: return "?";
     }
 }
@@ -99,6 +105,11 @@ const char* UiTrayStateCaption(UiTrayState state) {
     case UI_TRAY_PARTY_COMMANDER: return "the party popup of a squad's commander: the squad's settings";
     case UI_TRAY_NOTICE: return "the popup notice with a text that wraps";
     case UI_TRAY_HINT: return "a floating hint with its title, its text and the close button";
+    case UI_TRAY_ROW_ALL: return "the quick-launch row of the gameplay view: all eleven buttons over the backdrop (contacts dim: no "
+               "portal user here)";
+    case UI_TRAY_ROW_LEVEL:
+        return "the row of a hero below every button's level: guild, WvW and dailies disabled, no hints button, "
+               "PvP enabled by the player's PvP progress";
     default: return "?";
     }
 }
@@ -152,6 +163,21 @@ UiTrayScene UiTraySceneBuild(UiTrayState state) {
         }
         return scene;
     }
+    if (state == UI_TRAY_ROW_ALL || state == UI_TRAY_ROW_LEVEL) {
+        s_tray = Ui::QlTrayFacts{};
+        s_tray.view = View::VIEW_GAMEPLAY;
+        s_tray.hasCharacter = true;
+        if (state == UI_TRAY_ROW_LEVEL) {
+            for (const uint32_t restriction : {Ui::QL_RESTRICTION_DAILIES, Ui::QL_RESTRICTION_PVP, Ui::QL_RESTRICTION_WVW,
+                                               Ui::QL_RESTRICTION_GUILD, Ui::QL_RESTRICTION_HINTS})
+                s_tray.restricted |= uint64_t{1} << restriction;
+            s_tray.pvpProgress = true;
+        }
+        Ui::QlTraySetFactsHook([](Ui::QlTrayFacts* facts) { *facts = s_tray; });
+        scene.frame = FrameCreate(FrameGetRootId(), 0, TRAY_SCENE_CODE, Ui::HudTrayHostProc, nullptr);
+        FrameSetPosSize(scene.frame, Coord2f{40, (TRAY_PAGE_HEIGHT - 48) / 2}, Coord2f{400, 48});
+        return scene;
+    }
     scene.frame = FrameCreate(FrameGetRootId(), 0x30, TRAY_SCENE_CODE, Ui::QlButtonPartyProc, nullptr);
     FrameSetPosSize(scene.frame, Coord2f{8, TRAY_PAGE_HEIGHT - 8 - Ui::QL_PARTY_HEIGHT},
                     Coord2f{Ui::QL_PARTY_WIDTH, Ui::QL_PARTY_HEIGHT});
@@ -166,4 +192,5 @@ void UiTraySceneDestroy(UiTrayScene* scene) {
     FrameUpdate(0, 0, 0);
     Ui::QlPartySetFactsHook(nullptr);
     Ui::QlSquadSetFactsHook(nullptr);
+    Ui::QlTraySetFactsHook(nullptr);
 }

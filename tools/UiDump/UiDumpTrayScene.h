@@ -6,7 +6,10 @@
 // the popup of a player only invited (invite and join off); a squad's
 // commander (the actions and the name field gone, his icon beside the
 // section's title, the squad's size, join mode and options); the popup notice with a text long enough to wrap; and
-// a floating hint with its title, text, close button and background.
+// a floating hint with its title, text, close button and background; the
+// quick-launch row over its backdrop with every button of the gameplay
+// view, and the row of a hero below every button's level, where the PvP
+// button stays enabled for a player with PvP progress.
 // vl2-ui-dump --tray prints each state; the interface's GL goldens draw them.
 
 #include <cstddef>
@@ -18,6 +21,8 @@ enum UiTrayState : uint32_t {
     UI_TRAY_PARTY_COMMANDER,
     UI_TRAY_NOTICE,
     UI_TRAY_HINT,
+    UI_TRAY_ROW_ALL,
+    UI_TRAY_ROW_LEVEL,
     UI_TRAY_STATES,
 };
 
@@ -36,7 +41,7 @@ void UiTrayFillContent(CContentPackBuilder* pack, uint32_t global);
 
 struct UiTrayScene {
     UiTrayState state = UI_TRAY_STATES;
-    // The party button, the notice's dialog or the hint popup.
+    // The party button, the notice's dialog, the hint popup or the row's host.
     uint32_t frame = 0;
 };
 

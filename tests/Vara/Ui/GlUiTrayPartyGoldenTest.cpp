@@ -1,13 +1,16 @@
 // The party popup and the popup notice drawn through the OpenGL back end
 // (Mesa's software rasteriser) with the generated interface art, read back
 // and compared with PNG goldens at 2/255 a channel (VL_UPDATE_GOLDENS=1
-// writes them again): the states of vl2-ui-dump --tray.
+// writes them again): the states of vl2-ui-dump --tray, the quick-launch
+// row among them.
 
 #include "Engine/Text/TextApi.h"
 #include "tests/Support/TestRandom.h"
 #include "tests/Vara/Content/ContentTestArchive.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
+#include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
+#include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
 #include "tools/UiDump/UiDumpTrayScene.h"
 
 namespace GlUiTrayPartyGoldenTestFile {
@@ -84,6 +87,26 @@ TEST_F(GlUiTrayPartyGolden, AFloatingHintWithItsTitleTextAndCloseButton) {
     for (const auto& [x, y] : {std::pair{60, 100}, std::pair{200, 120}})
         EXPECT_LT(frame.At(x, y)[2], 64 - 2) << x << ", " << y;
     EXPECT_TRUE(GlUiNear(frame, 420, 220, 16, 32, 64));
+}
+
+// The row over its backdrop: every button of the gameplay view, then the
+// row of a hero below every button's level, where the hints button is gone,
+// guild, WvW and dailies stand disabled and PvP progress keeps PvP enabled.
+TEST_F(GlUiTrayPartyGolden, TheQuickLaunchRowWithEveryButtonAndBelowTheButtonsLevels) {
+    Build(UI_TRAY_ROW_ALL);
+    uint32_t row = FrameGetChild(m_scene.frame, Ui::HUD_TRAY_HOST_CHILD_TRAY);
+    for (uint32_t child = 0; child < Ui::QL_TRAY_BUTTONS; ++child)
+        EXPECT_TRUE(FrameIsEnabled(FrameGetChild(row, child))) << child;
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-tray-row-all"));
+    UiTraySceneDestroy(&m_scene);
+
+    Build(UI_TRAY_ROW_LEVEL);
+    row = FrameGetChild(m_scene.frame, Ui::HUD_TRAY_HOST_CHILD_TRAY);
+    EXPECT_FALSE(FrameGetChild(row, Ui::QL_CHILD_HINTS));
+    for (const uint32_t child : {Ui::QL_CHILD_GUILD, Ui::QL_CHILD_WVW, Ui::QL_CHILD_DAILIES})
+        EXPECT_FALSE(FrameIsEnabled(FrameGetChild(row, child))) << child;
+    EXPECT_TRUE(FrameIsEnabled(FrameGetChild(row, Ui::QL_CHILD_PVP)));
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-tray-row-level"));
 }
 
 }  // namespace GlUiTrayPartyGoldenTestFile

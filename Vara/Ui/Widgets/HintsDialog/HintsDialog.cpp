@@ -32,6 +32,7 @@ constexpr float HD_COLUMN = 250, HD_PANE_GAP = 15, HD_ROW_HEIGHT = 28, HD_ENTRY_
 constexpr uint32_t HD_DIALOG_CORNER_ICON = 10, HD_DIALOG_BACKGROUND = 18, HD_DIALOG_WIPE = 1;
 constexpr int32_t HD_TITLE_ICON = 145;
 constexpr uint32_t HD_EDIT_CHANGED = 3, HD_EDIT_ENTER = 8;
+constexpr float HD_SEARCH_TOP_INSET = 5;
 
 constexpr uint32_t HD_CATEGORY_NAMES[HINT_CATEGORIES] = {337276, 77903, 337277, 77803, 26170, 81341,
                                                          29963,  30490, 77929,  98795, 98796};
@@ -109,8 +110,7 @@ void CHintsDialog::OnCreate(void*) {
     }
     if ((m_context = HintClientContext()))
         m_context->AddNotify(this);
-    const uint32_t search = FrameCreate(m_frameId, HD_SEARCH_STYLES, HINTS_DIALOG_CHILD_SEARCH, CtlEditBoxProc, nullptr);
-    FrameSetDepth(search, 1);
+    FrameSetDepth(FrameCreate(m_frameId, HD_TEXT_STYLES, HINTS_DIALOG_CHILD_SEARCH, HintSearchBoxProc, nullptr), 1);
     FrameSetDepth(FrameCreate(m_frameId, HD_TEXT_STYLES, HINTS_DIALOG_CHILD_SUMMARY, HintSummaryProc, nullptr), 1);
     const uint32_t list = FrameCreate(m_frameId, HD_LIST_STYLES, HINTS_DIALOG_CHILD_CATEGORIES, CtlFrameListProc, nullptr);
     if (list) {
@@ -138,12 +138,8 @@ void CHintsDialog::OnDestroy() {
 }
 
 void CHintsDialog::Search(const char16_t* text) {
-    if (const uint32_t search = FrameGetChild(m_frameId, HINTS_DIALOG_CHILD_SEARCH))
-        CtlEditSetText(search, text ? text : u"");
-    char16_t cut[HINT_SEARCH_CHARS + 1] = {};
-    StrCopy(cut, text ? text : u"", HINT_SEARCH_CHARS + 1);
-    if (m_context)
-        m_context->SetModeText(cut);
+    if (auto* box = static_cast<CHintSearchBox*>(FrameGetInstance(FrameGetChild(m_frameId, HINTS_DIALOG_CHILD_SEARCH))))
+        box->Search(text);
 }
 
 void CHintsDialog::OnMeasure(FrameMeasureRecord* record) { *record->nativeSize = Coord2f{950, 700}; }
@@ -163,18 +159,53 @@ void CHintsDialog::OnArrange(FrameArrangeRecord* record) {
                         Coord2f{std::max(r.x1 - r.x0 - HD_COLUMN - HD_PANE_GAP, 0.0f), r.y1 - r.y0});
 }
 
-void CHintsDialog::OnFrameMsg(uint32_t msgId, void* in, void*) {
+// ---- the search box ----
+
+void HintSearchBoxProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CHintSearchBox>::Proc(hdr, in, out);
+}
+
+void CHintSearchBox::OnCreate(void*) {
+    const uint32_t edit = FrameCreate(m_frameId, HD_SEARCH_STYLES, HINT_SEARCH_BOX_CHILD_EDIT, CtlEditBoxProc, nullptr);
+    TextSetBufferStr(&m_hint, HINT_SEARCH_BOX_TEXT_HINT);
+    CtlEditSendValue(edit, CTL_EDIT_MSG_SET_HINT, reinterpret_cast<uintptr_t>(m_hint.Data()));
+}
+
+void CHintSearchBox::Search(const char16_t* text) {
+    if (const uint32_t edit = GetEdit())
+        CtlEditSetText(edit, text ? text : u"");
+    char16_t cut[HINT_SEARCH_CHARS + 1] = {};
+    StrCopy(cut, text ? text : u"", HINT_SEARCH_CHARS + 1);
+    if (HintClient::CContext* context = HintClientContext())
+        context->SetModeText(cut);
+}
+
+void CHintSearchBox::OnMeasure(FrameMeasureRecord* record) {
+    const Coord2f edit = FrameMeasureOrZero(GetEdit(), Coord2f{record->maxWidth, record->maxHeight});
+    *record->nativeSize = Coord2f{edit.x, edit.y + HD_SEARCH_TOP_INSET};
+}
+
+void CHintSearchBox::OnArrange(FrameArrangeRecord* record) {
+    const Rect2f r = record->content;
+    if (const uint32_t edit = GetEdit()) {
+        const float top = r.y1 - HD_SEARCH_TOP_INSET;
+        const Coord2f size = FrameMeasureOrZero(edit, Coord2f{r.x1 - r.x0, std::max(top - r.y0, 0.0f)});
+        FrameSetPosSize(edit, Coord2f{r.x0, top - size.y}, Coord2f{r.x1 - r.x0, size.y});
+    }
+}
+
+void CHintSearchBox::OnFrameMsg(uint32_t msgId, void* in, void*) {
     if (msgId != FRAME_MSG_NOTIFY || !in)
         return;
     const auto* record = static_cast<const FrameNotifyRecord*>(in);
-    if (record->childCode != HINTS_DIALOG_CHILD_SEARCH ||
+    if (record->childCode != HINT_SEARCH_BOX_CHILD_EDIT ||
         (record->notifyId != HD_EDIT_CHANGED && record->notifyId != HD_EDIT_ENTER))
         return;
     // The first 14 characters are what the search looks for.
     char16_t text[HINT_SEARCH_CHARS + 1] = {};
-    CtlEditGetText(FrameGetChild(m_frameId, HINTS_DIALOG_CHILD_SEARCH), HINT_SEARCH_CHARS + 1, text);
-    if (m_context)
-        m_context->SetModeText(text);
+    CtlEditGetText(GetEdit(), HINT_SEARCH_CHARS + 1, text);
+    if (HintClient::CContext* context = HintClientContext())
+        context->SetModeText(text);
 }
 
 // ---- a category row ----

@@ -38,6 +38,9 @@ enum HintCategoryChild : uint32_t {
     HINT_CATEGORY_CHILD_HIGHLIGHT = 2,
     HINT_CATEGORY_CHILD_NAME = 3,
 };
+// The search box's edit box, and the text it shows while empty.
+constexpr uint32_t HINT_SEARCH_BOX_CHILD_EDIT = 0;
+constexpr uint32_t HINT_SEARCH_BOX_TEXT_HINT = 59788;
 enum HintEntryChild : uint32_t {
     HINT_ENTRY_CHILD_CHECK = 0,
     HINT_ENTRY_CHILD_TITLE = 1,
@@ -58,6 +61,7 @@ void HintsDialogProc(const FrameMsgHeader* hdr, void* in, void* out);
 void HintCategoryProc(const FrameMsgHeader* hdr, void* in, void* out);
 void HintSummaryProc(const FrameMsgHeader* hdr, void* in, void* out);
 void HintEntryProc(const FrameMsgHeader* hdr, void* in, void* out);
+void HintSearchBoxProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 // What a category row shows: how many of its hints the player has seen.
 struct HintCategoryLook {
@@ -80,7 +84,6 @@ public:
     void OnDestroy() override;
     void OnMeasure(FrameMeasureRecord* record) override;
     void OnArrange(FrameArrangeRecord* record) override;
-    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
 private:
     void OnContextDestroyed() override {
@@ -89,6 +92,24 @@ private:
         m_context = nullptr;
     }
     HintClient::CContext* m_context = nullptr;
+};
+
+// The search box above the category list: what is typed (its first 14
+// characters) becomes the hint context's search text.
+class CHintSearchBox final : public CtlInstanceBase {
+public:
+    static constexpr FrameProc FRAME_PROC = HintSearchBoxProc;
+    uint32_t GetEdit() const { return FrameGetChild(m_frameId, HINT_SEARCH_BOX_CHILD_EDIT); }
+    // Puts the text in the box and searches for it.
+    void Search(const char16_t* text);
+
+    void OnCreate(void* createParam) override;
+    void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+
+private:
+    TArray<char16_t> m_hint;  // the empty box's text, kept while the box lives
 };
 
 class CHintCategory final : public CtlInstanceBase, private HintClient::IHintContextNotify {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameText.h"
@@ -13,6 +14,7 @@
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlEditBox.h"
+#include "Vara/Ui/Controls/CtlGameDropList.h"
 #include "Vara/Ui/Widgets/AgentStatus/AsBang.h"
 
 namespace Ui {
@@ -149,8 +151,39 @@ void CNameCreatorEntry::OnCreate(void* createParam) {
     ASSERTMSG(m_type < NAME_CREATOR_TYPES, "creatorType < NAME_CREATOR_TYPES");
     if (m_type >= NAME_CREATOR_TYPES)
         m_type = 0;
-    m_mode = NameCreatorMode(m_type, NameCreatorYotd());
+    BuildModeList();
     BuildEdit();
+}
+
+void CNameCreatorEntry::BuildModeList() {
+    const bool yotd = NameCreatorYotd();
+    const uint32_t list = FrameCreate(m_frameId, 48, NAME_CREATOR_ENTRY_CHILD_MODES, CtlDropListStdProc, nullptr);
+    const uint32_t label = FrameCreate(m_frameId, 48, NAME_CREATOR_ENTRY_CHILD_MODE_LABEL, CtlTextProc, nullptr);
+    NcSetText(label, NAME_CREATOR_TEXT_MODE_LABEL, false, 0);
+    unsigned count = 0;
+    const uint32_t* modes =
+        GmNameGetModesForType(m_type, yotd ? NAME_CREATOR_MODE_LIST_YOTD : NAME_CREATOR_MODE_LIST, &count);
+    ASSERTMSG(modes, "nameModes");
+    ASSERTMSG(count, "nameModeCount");
+    uint32_t first = NAME_MODES;
+    for (unsigned i = 0; modes && i < count; ++i) {
+        if (modes[i] >= NAME_MODES)
+            continue;
+        if (list)
+            CtlDropListAddText(list, static_cast<int32_t>(modes[i]), TextEncodeStr(NAME_CREATOR_TEXT_MODES[modes[i]]));
+        if (first == NAME_MODES)
+            first = modes[i];
+    }
+    // "yotd" checks in mode 0 whatever the list holds; otherwise the list's
+    // first mode is the one in use.
+    m_mode = yotd || first == NAME_MODES ? NameCreatorMode(m_type, yotd) : first;
+    if (list && first != NAME_MODES)
+        CtlDropListSetSelection(list, static_cast<int32_t>(first));
+    // A list that offers a mode stays out of sight with its label: the
+    // mode is chosen for the player.
+    const bool offered = first != NAME_MODES;
+    FrameShow(list, !offered);
+    FrameShow(label, !offered);
 }
 
 void CNameCreatorEntry::BuildEdit() {
@@ -222,28 +255,55 @@ void CNameCreatorEntry::SelectNameMode(uint32_t mode) {
     if (mode >= NAME_MODES || NameCreatorYotd())
         return;
     m_mode = mode;
+    // The list shows the mode in use (its notification finds it so).
+    if (const uint32_t list = GetModeList(); list && CtlDropListHasEntry(list, static_cast<int32_t>(mode)))
+        CtlDropListSetSelection(list, static_cast<int32_t>(mode));
     BuildEdit();
     FrameInvalidateMeasure(m_frameId);
     if (m_host)
         m_host->NameModeChanged(FrameGetChildCode(m_frameId), this, mode);
 }
 
+float CNameCreatorEntry::ModeRowHeight(float width) const {
+    const uint32_t label = GetModeLabel();
+    if (!label || !FrameIsShown(label))
+        return 0;
+    const Coord2f l = NcNative(label, Coord2f{width, 100000});
+    const Coord2f m = NcNative(GetModeList(), Coord2f{std::max(width - l.x, 0.0f), 100000});
+    return std::max(l.y, m.y) + 0.25f * NcLineHeight();
+}
+
 void CNameCreatorEntry::OnMeasure(FrameMeasureRecord* record) {
-    const Coord2f edit = NcNative(GetEdit(), Coord2f{std::min(record->maxWidth, NAME_CREATOR_EDIT_MAX_WIDTH), record->maxHeight});
-    *record->nativeSize = Coord2f{std::min(std::max(edit.x, NAME_CREATOR_EDIT_MAX_WIDTH), record->maxWidth), edit.y};
+    const float top = ModeRowHeight(record->maxWidth);
+    const Coord2f edit = NcNative(GetEdit(), Coord2f{std::min(record->maxWidth, NAME_CREATOR_EDIT_MAX_WIDTH),
+                                                     std::max(record->maxHeight - top, 0.0f)});
+    *record->nativeSize =
+        Coord2f{std::min(std::max(edit.x, NAME_CREATOR_EDIT_MAX_WIDTH), record->maxWidth), top + edit.y};
 }
 
 void CNameCreatorEntry::OnArrange(FrameArrangeRecord* record) {
+    Rect2f rest = record->content;
+    const float width = rest.x1 - rest.x0;
+    if (const float top = ModeRowHeight(width)) {
+        // The label and the list side by side at the top-left (y grows upwards).
+        const uint32_t label = GetModeLabel();
+        const Coord2f l = NcNative(label, Coord2f{width, 100000});
+        FrameSetPosSize(label, Coord2f{rest.x0, rest.y1 - l.y}, l);
+        const Coord2f m = NcNative(GetModeList(), Coord2f{std::max(width - l.x, 0.0f), 100000});
+        FrameSetPosSize(GetModeList(), Coord2f{rest.x0 + l.x, rest.y1 - m.y}, m);
+        rest.y1 = std::max(rest.y1 - top, rest.y0);
+    }
     if (const uint32_t edit = GetEdit())
-        FrameSetRect(edit, record->content);
+        FrameSetRect(edit, rest);
 }
 
 void CNameCreatorEntry::OnFrameMsg(uint32_t msgId, void* in, void*) {
     const uint32_t code = FrameGetChildCode(m_frameId);
     switch (msgId) {
         case FRAME_MSG_ENABLE:
-            if (const uint32_t edit = GetEdit())
-                FrameEnable(edit, FrameIsEnabled(m_frameId));
+            for (const uint32_t child : {GetModeList(), GetModeLabel(), GetEdit()})
+                if (child)
+                    FrameEnable(child, FrameIsEnabled(m_frameId));
             break;
         case FRAME_MSG_FOCUS:
             if (FrameHasKeyFocus(m_frameId)) {
@@ -255,6 +315,15 @@ void CNameCreatorEntry::OnFrameMsg(uint32_t msgId, void* in, void*) {
             break;
         case FRAME_MSG_NOTIFY: {
             const auto* record = static_cast<const FrameNotifyRecord*>(in);
+            if (record->childCode == NAME_CREATOR_ENTRY_CHILD_MODES) {
+                // The player's choice of another mode: a new box.
+                int32_t mode = -1;
+                if (record->notifyId == CTL_DROP_LIST_NOTIFY_SELECTION &&
+                    CtlDropListGetSelection(GetModeList(), &mode) && mode >= 0 &&
+                    static_cast<uint32_t>(mode) != m_mode)
+                    SelectNameMode(static_cast<uint32_t>(mode));
+                break;
+            }
             if (record->childCode != NAME_CREATOR_ENTRY_CHILD_EDIT)
                 break;
             if (record->notifyId == CTL_EDIT_NOTIFY_CHANGED) {

@@ -29,7 +29,13 @@ constexpr uint32_t NAME_CREATOR_RULE_CHECKS = 7;
 constexpr uint32_t NAME_CREATOR_ROW_AVAILABLE = 6;
 constexpr uint32_t NAME_CREATOR_NO_MODE = 5;
 constexpr uint32_t NAME_CREATOR_EXTRA_CHARS = 3;
-constexpr uint32_t NAME_CREATOR_ENTRY_CHILD_EDIT = 2;
+constexpr uint32_t NAME_CREATOR_ENTRY_CHILD_MODES = 0, NAME_CREATOR_ENTRY_CHILD_MODE_LABEL = 1,
+                   NAME_CREATOR_ENTRY_CHILD_EDIT = 2;
+// The mode list's label and its entries' texts, by name mode.
+constexpr uint32_t NAME_CREATOR_TEXT_MODE_LABEL = 47201;
+constexpr uint32_t NAME_CREATOR_TEXT_MODES[] = {49494, 46664, 47233, 48509, 49107};
+// The name library's mode lists: the usual one and the one of "yotd".
+constexpr uint32_t NAME_CREATOR_MODE_LIST = 1, NAME_CREATOR_MODE_LIST_YOTD = 6;
 constexpr uint32_t NAME_CREATOR_RULES_CHILD_HINT = 0, NAME_CREATOR_RULES_CHILD_SUMMARY = 1,
                    NAME_CREATOR_RULES_CHILD_ROW = 2;
 constexpr uint32_t NAME_CREATOR_CHILD_ENTRY = 0, NAME_CREATOR_CHILD_RULES = 1;
@@ -109,6 +115,8 @@ public:
     static constexpr FrameProc FRAME_PROC = NameCreatorEntryProc;
 
     uint32_t GetEdit() const { return FrameGetChild(m_frameId, NAME_CREATOR_ENTRY_CHILD_EDIT); }
+    uint32_t GetModeList() const { return FrameGetChild(m_frameId, NAME_CREATOR_ENTRY_CHILD_MODES); }
+    uint32_t GetModeLabel() const { return FrameGetChild(m_frameId, NAME_CREATOR_ENTRY_CHILD_MODE_LABEL); }
     void GetText(TArray<char16_t>* text) const;
     uint32_t GetTextLength() const;
     uint32_t GetFailedRuleFlags() const { return m_failed; }
@@ -128,8 +136,12 @@ public:
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
 private:
+    void BuildModeList();
     void BuildEdit();
     void Check();
+    // The height the label and the mode list take above the box while the
+    // label shows (0 while hidden).
+    float ModeRowHeight(float width) const;
 
     INameCreatorEntryHost* m_host = nullptr;
     uint32_t m_type = 0;

@@ -170,6 +170,13 @@ void CQlPartyPopup::OnChannelUpdateEnd(PortalClient::CChannel* channel) {
         RefreshSquad();
 }
 
+void CQlPartyPopup::OnRoleChanged(PortalClient::CChannel* channel, PortalClient::CUser* user, uint32_t oldRole) {
+    if (!m_portal || !channel || channel != m_portal->GetClientSquad())
+        return;
+    if (oldRole == PORTAL_CHANNEL_ROLE_ADMIN || (user && user->GetChannelRole(channel) == PORTAL_CHANNEL_ROLE_ADMIN))
+        RefreshSquad();
+}
+
 void CQlPartyPopup::SquadChanged() {
     RefreshSquad();
     Update();

@@ -91,8 +91,11 @@ public:
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
 private:
-    // IChannelNotify: a change of the squad refreshes the squad section.
+    // IChannelNotify: a change of the squad refreshes the squad section, and
+    // so does a role change of the squad's that makes or unmakes its
+    // commander (the admin role).
     void OnChannelUpdateEnd(PortalClient::CChannel* channel) override;
+    void OnRoleChanged(PortalClient::CChannel* channel, PortalClient::CUser* user, uint32_t oldRole) override;
     void OnClientJoined(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { SquadChanged(); }
     void OnClientLeft(PortalClient::CChannel*, PortalClient::CUser*, uint32_t) override { SquadChanged(); }
     // ISquadNotify (the rest)

@@ -431,8 +431,9 @@ void CQlTray::OnQueueEntryRemoved(uint32_t mapId) {
     CQlButtonWvw* button = WvwButton();
     if (!button || !mapId || button->GetPendingMapId() != mapId)
         return;
-    // Another WvW map the server still keeps pending takes its place.
-    SetWvwPendingMap(button, QlFirstPendingWvwMap());
+    // The button lets its map go; another one still pending marks it only
+    // when the server adds one or the row is made again.
+    SetWvwPendingMap(button, 0);
     UpdateOpacity();
 }
 

@@ -176,8 +176,13 @@ TEST_F(HintsDialogTest, NewHintsComeFirstWithoutCheckOrShareAndClosingClearsThem
 TEST_F(HintsDialogTest, SearchMatchesDecodedTitlesCutTo14CharactersAndDropsLateTitles) {
     CHintsDialog* dialog = Open();
     ASSERT_TRUE(dialog);
-    // Typed text reaches the context cut to its first 14 characters.
-    const uint32_t search = FrameGetChild(dialog->m_frameId, HINTS_DIALOG_CHILD_SEARCH);
+    // Typed text reaches the context cut to its first 14 characters: the
+    // search box holds the edit box.
+    const auto* box =
+        static_cast<CHintSearchBox*>(FrameGetInstance(FrameGetChild(dialog->m_frameId, HINTS_DIALOG_CHILD_SEARCH)));
+    ASSERT_TRUE(box && FrameHasClass(box->m_frameId, HintSearchBoxProc));
+    const uint32_t search = box->GetEdit();
+    ASSERT_TRUE(search);
     CtlEditSetText(search, u"healing yourself quickly");
     FrameNotify(search, CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
     Decode();
@@ -188,6 +193,9 @@ TEST_F(HintsDialogTest, SearchMatchesDecodedTitlesCutTo14CharactersAndDropsLateT
     // Case aside, a title that lacks the text is not listed; an empty
     // search lists every hint.
     dialog->Search(u"jump");
+    char16_t shown[HINT_SEARCH_CHARS + 1] = {};
+    CtlEditGetText(search, HINT_SEARCH_CHARS + 1, shown);
+    EXPECT_EQ(std::u16string(shown), u"jump") << "the dialog's search goes through the box";
     Decode();
     Settle();
     EXPECT_EQ(Entries(dialog), 0u);

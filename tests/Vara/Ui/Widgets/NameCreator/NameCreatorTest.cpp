@@ -1,14 +1,19 @@
 // The name entry: the library's verdict on guild tags and character names
 // shown as marks and checklist rows, the box's three extra characters, the
-// modes by the "yotd" flag, a mode change dropping the text, and the joined
-// widget never showing the availability row.
+// modes by the "yotd" flag and the entry's hidden mode list, a mode change
+// dropping the text, and the joined widget never showing the availability
+// row.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Services/VaraLib/GmName.h"
+#include "Vara/Param/Param.h"
 #include "Vara/Ui/Controls/CtlEditBox.h"
 #include "tests/Engine/Controls/CtlEditTestSupport.h"
 #include "Vara/Ui/Widgets/NameCreator/NameCreator.h"
@@ -135,6 +140,45 @@ TEST_F(NameCreatorFrameTest, TheBoxRefusesPastThreeExtraCharactersAndTheChecklis
     entry->SelectNameMode(NAME_MODE_CHS);
     EXPECT_EQ(entry->GetTextLength(), 0u);
     EXPECT_EQ(entry->GetNameMode(), static_cast<uint32_t>(NAME_MODE_CHS));
+}
+
+TEST_F(NameCreatorFrameTest, TheEntryKeepsTheOfferedModesInAHiddenListAndYotdIgnoresIt) {
+    struct Case {
+        uint32_t yotd;
+        std::vector<int32_t> offered;
+        uint32_t mode;
+    };
+    for (const Case& c : {Case{0, {NAME_MODE_ENGLISH}, NAME_MODE_ENGLISH},
+                          Case{1, {NAME_MODE_CHS, NAME_MODE_ENGLISH}, NAME_MODE_CHS}}) {
+        ParamSetFlag(PARAM_FLAG_YOTD, c.yotd);
+        TypeHost host;
+        CNameCreator* creator = Make(&host);
+        ASSERT_TRUE(creator);
+        CNameCreatorEntry* entry = creator->GetEntry();
+        ASSERT_TRUE(entry);
+        const uint32_t list = entry->GetModeList(), label = entry->GetModeLabel();
+        ASSERT_TRUE(list && label) << c.yotd;
+        // Modes are offered: the list and its label stay out of sight and
+        // the box takes the entry's whole height.
+        EXPECT_FALSE(FrameIsShown(list)) << c.yotd;
+        EXPECT_FALSE(FrameIsShown(label)) << c.yotd;
+        const Rect2f box = FrameGetRect(entry->GetEdit());
+        const Rect2f whole = FrameGetRect(FrameGetChild(m_frame, NAME_CREATOR_CHILD_ENTRY));
+        EXPECT_FLOAT_EQ(box.y1 - box.y0, whole.y1 - whole.y0) << c.yotd;
+        for (int32_t mode = 0; mode < int32_t(NAME_MODES); ++mode)
+            EXPECT_EQ(CtlDropListHasEntry(list, mode),
+                      std::find(c.offered.begin(), c.offered.end(), mode) != c.offered.end())
+                << c.yotd << " " << mode;
+        EXPECT_EQ(CtlDropListGetSelectedValue(list), c.offered[0]) << c.yotd;
+        EXPECT_EQ(entry->GetNameMode(), c.mode) << c.yotd;
+        // Choosing in the list: the mode in use again keeps the typed name;
+        // with "yotd" another mode is ignored, mode 0 stays.
+        entry->SetText(u"Tamsin");
+        CtlDropListSetSelection(list, c.offered.back());
+        EXPECT_EQ(entry->GetNameMode(), c.mode) << c.yotd;
+        EXPECT_EQ(entry->GetTextLength(), 6u) << c.yotd;
+    }
+    ParamSetFlag(PARAM_FLAG_YOTD, 0);
 }
 
 TEST_F(NameCreatorFrameTest, AHostPanelGoesWithTheEntryHoldingTheKeyboard) {

@@ -1,7 +1,8 @@
 // The party button, its popup and squad section, and the popup notice:
 // which buttons the party role, the squad and the mentor state leave, whom
 // a request names, what enter does, the squad section's modes and size
-// rules, its subgroup menu, and the notice's replacement and wrapping.
+// rules, its subgroup menu, its refresh on the squad commander's role
+// changes, and the notice's replacement and wrapping.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,14 @@
 #include "Core/Basics/Str.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlText.h"
+#include "Services/RapidXml/XParser.h"
+#include "Services/TempHeap/TempHeap.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PlEvent.h"
 #include "Vara/Portal/PlObject.h"
+#include "Vara/Portal/Portal.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/PopupNotice/PopupNotice.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtonParty.h"
@@ -205,6 +211,7 @@ TEST_F(QlSquadIconTest, ARecordThatIsNoIconGivesTheDefaultIcon) {
 QlPartyFacts g_party;
 QlSquadFacts g_squad;
 std::vector<std::pair<uint32_t, std::u16string>> g_requests;
+unsigned g_squadReads = 0;
 
 class QlPartyFrameTest : public UiCtlTest {
 protected:
@@ -215,7 +222,10 @@ protected:
         g_squad = QlSquadFacts{};
         g_requests.clear();
         QlPartySetFactsHook([](QlPartyFacts* facts) { *facts = g_party; });
-        QlSquadSetFactsHook([](QlSquadFacts* facts) { *facts = g_squad; });
+        QlSquadSetFactsHook([](QlSquadFacts* facts) {
+            *facts = g_squad;
+            ++g_squadReads;
+        });
         PromptManagerGet()->SetDisplay(nullptr);
         PromptServices services;
         services.userAction = [](uint32_t kind, const PromptUserRef& user) {
@@ -321,6 +331,79 @@ TEST_F(QlPartyFrameTest, ASelectedPlayerIsInvitedAndASquadHidesTheActions) {
     // entry and is gone at once.
     EXPECT_EQ(squad->OpenSubgroupMenu(Coord2f{20, 20}), 0u);
     EXPECT_FALSE(FrameGetChild(squad->m_frameId, QL_SQUAD_CHILD_SUBGROUP_MENU));
+}
+
+constexpr char PARTY_CLIENT_ID[] = "C0000000-0000-0000-0000-000000000001";
+constexpr char PARTY_MATE_ID[] = "07000000-0000-0000-0000-000000000000";
+
+// The popup over the portal model: the squad channel and its members as
+// the portal announces them.
+class QlPartyPortalTest : public QlPartyFrameTest {
+protected:
+    void SetUp() override {
+        PortalModelStartup();
+        PortalClientContextStartup();
+        PortalClient::ContextHooks hooks;
+        hooks.clientUserId = [] {
+            Guid id{};
+            GuidFromStr(PARTY_CLIENT_ID, &id);
+            return id;
+        };
+        PortalClientSetContextHooks(hooks);
+        QlPartyFrameTest::SetUp();
+        m_portal = PortalClientContextGet();
+        ASSERT_NE(m_portal, nullptr);
+    }
+    void TearDown() override {
+        QlPartyFrameTest::TearDown();
+        PortalClientSetContextHooks(PortalClientGetGlueHooks());
+    }
+    static std::string Member(const char* id, const char* role) {
+        return std::string("<User><UserId>") + id + "</UserId><Role>" + role + "</Role></User>";
+    }
+    void SquadEvent(const std::string& members) {
+        std::string xml = "<Event><Channel>vl2cn:squad</Channel><Type>vl2:Squad2.Ui?</Type><NewBeginning/><Members>" +
+                          members + "</Members></Event>";
+        XParser parser(1 << 16, 1 << 16);
+        TArray<uint8_t> buffer;
+        CTempHeap heap(1 << 16);
+        PlEventPackChannel(parser.Parse(xml.data()), &buffer, &heap, 0, &Apply, m_portal);
+    }
+    // A user's own news of its role in the squad: no full channel update.
+    void UserRole(const char* id, const char* role) {
+        std::string xml = std::string("<Event><UserId>") + id + "</UserId><UserName>Mate.1234</UserName><Channels>"
+                          "<Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type><Role>" + role +
+                          "</Role></Channel></Channels></Event>";
+        XParser parser(1 << 16, 1 << 16);
+        TArray<uint8_t> buffer;
+        PlEventPackUser(parser.Parse(xml.data()), &buffer, 0, 0, &Apply, m_portal);
+    }
+    static void Apply(void* user, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes,
+                      uint32_t count) {
+        TArray<uint8_t> payload;
+        PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+        static_cast<PortalClient::CContext*>(user)->OnPortalNetEvent(kind, payload.Data(), payload.Count());
+    }
+    PortalClient::CContext* m_portal = nullptr;
+};
+
+TEST_F(QlPartyPortalTest, TheSquadSectionFollowsTheSquadsCommanderComingAndGoing) {
+    SquadEvent(Member(PARTY_CLIENT_ID, "member") + Member(PARTY_MATE_ID, "member"));
+    ASSERT_TRUE(m_portal->GetClientSquad());
+    g_party = InParty(4);
+    g_party.inSquad = true;
+    ASSERT_TRUE(Open());
+    struct Step {
+        const char* role;
+        bool refreshed;
+    };
+    // member -> captain touches no commander; -> admin makes one, and the
+    // admin's step down unmakes him.
+    for (const Step& step : {Step{"captain", false}, Step{"admin", true}, Step{"member", true}}) {
+        const unsigned before = g_squadReads;
+        UserRole(PARTY_MATE_ID, step.role);
+        EXPECT_EQ(g_squadReads > before, step.refreshed) << step.role;
+    }
 }
 
 class PopupNoticeTest : public UiCtlTest {

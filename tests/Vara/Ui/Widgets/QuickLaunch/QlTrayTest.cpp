@@ -230,6 +230,30 @@ TEST_F(QlTrayFrameTest, TheRowStandsSideBySideInTableOrderAndAnEmptyRowMeasuresN
     EXPECT_EQ(none.y, 0);
 }
 
+TEST_F(QlTrayFrameTest, TheHudHideAndTheTraysGroupHideDimTheRowAtOnce) {
+    CQlTray* tray = Make();
+    ASSERT_TRUE(tray);
+    const uint32_t menu = FrameGetChild(m_tray, QL_CHILD_MENU);
+    FrameFocusMovedRecord focus{m_tray, 0};
+    FrameMsgSend(FrameFromId(m_tray), FRAME_MSG_MOUSE_FOCUS_MOVED, &focus, nullptr);
+    for (int i = 0; i < 200 && tray->GetFade() < 0.999f; ++i)
+        Step(0.05f);
+    ASSERT_NEAR(FrameGetOpacity(menu), 1.0f, 1e-3f);
+    // The controller's news alone moves the row: no frame update between.
+    AcController* anim = AnimControllerGet();
+    anim->SetInterfaceHidden(true);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(menu), 0.3f) << "hidden HUD: hover no longer counts";
+    anim->SetInterfaceHidden(false);
+    EXPECT_NEAR(FrameGetOpacity(menu), 1.0f, 1e-3f);
+    anim->SetHidableFrame(QL_TRAY_HIDABLE_GROUP, true, false);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(menu), 0.0f) << "the tray's group hidden";
+    anim->SetHidableFrame(QL_TRAY_HIDABLE_GROUP, false, false);
+    anim->SetHidableFrame(UI_HIDABLE_FRAMES, true, false);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(menu), 0.0f) << "all groups hidden";
+    anim->SetHidableFrame(UI_HIDABLE_FRAMES, false, false);
+    EXPECT_NEAR(FrameGetOpacity(menu), 1.0f, 1e-3f);
+}
+
 TEST_F(QlTrayFrameTest, ALevelUpRebuildsTheRowWithTheButtonsItNowAllows) {
     g_facts.hasCharacter = true;
     g_facts.restricted = Below({QL_RESTRICTION_HINTS});
@@ -304,7 +328,8 @@ TEST_F(QlTrayWvwTest, TheFirstPendingWvwMapMarksTheButtonAndANewOneOpensTheWvwWi
     // marks the button, without opening the window.
     m_mission.QueueUpdate(10, 0);
     m_mission.QueueUpdate(44, 0);
-    ASSERT_TRUE(Make());
+    CQlTray* tray = Make();
+    ASSERT_TRUE(tray);
     ASSERT_TRUE(Wvw());
     EXPECT_EQ(Wvw()->GetPendingMapId(), 44u);
     EXPECT_TRUE(MarkerShown());
@@ -329,17 +354,20 @@ TEST_F(QlTrayWvwTest, TheFirstPendingWvwMapMarksTheButtonAndANewOneOpensTheWvwWi
     m_mission.QueueUpdate(43, 1);
     EXPECT_EQ(Wvw()->GetPendingMapId(), 43u);
     EXPECT_EQ(m_command.opened, std::vector<uint32_t>{QL_WVW_DIALOG_SLOT});
-    // Removing another map leaves the button; removing its own hands it the
-    // WvW map still pending, and the last one's removal clears it.
+    // Removing another map leaves the button; removing its own clears it,
+    // though another WvW map (44) is still pending: that one marks the
+    // button again only when the row is made anew.
     m_mission.QueueRemove(10);
     EXPECT_EQ(Wvw()->GetPendingMapId(), 43u);
     m_mission.QueueRemove(43);
-    EXPECT_EQ(Wvw()->GetPendingMapId(), 44u);
-    m_mission.QueueRemove(44);
     EXPECT_EQ(Wvw()->GetPendingMapId(), 0u);
     EXPECT_FALSE(MarkerShown());
     EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(m_tray, QL_CHILD_WVW)), 0.3f);
-    EXPECT_EQ(g_pendingTold, (std::vector<uint32_t>{44, 43, 44, 0}));
+    tray->Rebuild();
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 44u);
+    m_mission.QueueRemove(44);
+    EXPECT_EQ(Wvw()->GetPendingMapId(), 0u);
+    EXPECT_EQ(g_pendingTold, (std::vector<uint32_t>{44, 43, 0, 44, 0}));
 }
 
 TEST_F(QlTrayWvwTest, ARebuiltRowKeepsThePendingMapAndARowWithoutTheWvwButtonIgnoresIt) {
