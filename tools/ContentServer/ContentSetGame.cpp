@@ -535,7 +535,8 @@ uint32_t AddInputAction(CContentPackBuilder* pack, uint32_t global, uint32_t act
 }
 
 // The hero button's specialization hint, under the Guid the button looks
-// up: its text names the hero panel's key. And the movement hint
+// up: its text names the hero panel's key, which its picture of a key
+// carries too. And the movement hint
 // (configuration 277), floating, whose text names the four movement keys
 // that its popup's overlay shows.
 void FillHints(CContentPackBuilder* pack, uint32_t global) {
@@ -549,7 +550,8 @@ void FillHints(CContentPackBuilder* pack, uint32_t global) {
                                                                       u"Hints.Specialization", nullptr, HR::DEF_BYTES));
     pack->SetU32(record + HR::DEF_TEXT, CONTENT_SET_TEXT_HINT_SPECIALIZATION);
     pack->SetU32(record + HR::DEF_TITLE, CONTENT_SET_TEXT_HINT_SPECIALIZATION_TITLE);
-    pack->SetU32(record + HR::DEF_FLAGS, HintClient::HINT_FLAG_TITLE);
+    pack->SetU32(record + HR::DEF_FLAGS, HintClient::HINT_FLAG_TITLE | HintClient::HINT_FLAG_ACTION_KEY);
+    pack->SetU32(record + HR::DEF_IMAGE, CONTENT_SET_PICTURE_HINT_KEY);
     pack->SetU32(record + HR::DEF_KIND, 1);
     pack->SetU32(record + HR::DEF_CATEGORY, CATEGORY_SKILLS);
     pack->SetU32(record + HR::DEF_ANCHOR, ANCHOR_HERO);
@@ -562,7 +564,7 @@ void FillHints(CContentPackBuilder* pack, uint32_t global) {
                                 u"Hints.Movement", nullptr, HR::DEF_BYTES));
     pack->SetU32(movement + HR::DEF_TEXT, CONTENT_SET_TEXT_HINT_MOVEMENT);
     pack->SetU32(movement + HR::DEF_TITLE, CONTENT_SET_TEXT_HINT_MOVEMENT_TITLE);
-    pack->SetU32(movement + HR::DEF_FLAGS, HintClient::HINT_FLAG_TITLE);
+    pack->SetU32(movement + HR::DEF_IMAGE, CONTENT_SET_PICTURE_HINT_MOVEMENT);
     pack->SetU32(movement + HR::DEF_CATEGORY, CATEGORY_BASICS);
     pack->SetU32(movement + HR::DEF_ANCHOR, HintClient::HINT_ANCHOR_NONE);
     pack->SetLocalSlot(movement + HR::DEF_ACTION, AddInputAction(pack, global, CONTENT_SET_MOVEMENT_ACTIONS[0]));

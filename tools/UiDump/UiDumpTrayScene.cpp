@@ -1,16 +1,21 @@
 #include "tools/UiDump/UiDumpTrayScene.h"
 
+#include <iterator>
+
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Portal/PortalConst.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Hint/HintImage.h"
 #include "Vara/Ui/Widgets/Hint/HintTray.h"
 #include "Vara/Ui/Widgets/PopupNotice/PopupNotice.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtonParty.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlPartyPopup.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlPartySquadPanel.h"
+#include "Vara/World/Input/IbContext.h"
+#include "tools/ContentServer/ContentSet.h"
 
 namespace {
 
@@ -42,12 +47,16 @@ constexpr UiTrayText TRAY_TEXTS[] = {
     {Ui::QL_POPUP_MENTOR_TIPS[0], u"Nothing to mentor here"},
     {Ui::POPUP_NOTICE_TEXT_BUTTON, u"Yes"},
     {Ui::QL_PARTY_NOTICE_TEXT, u"The party is full: ask its leader to make room, or invite the player into a squad."},
+    {CONTENT_SET_TEXT_HINT_MOVEMENT, u"Walk forward with %str1% and back with %str3%; turn with %str2% and %str4%."},
+    {Ui::HINT_TEXT_NO_KEY, u"(no key)"},
 };
 
 Ui::QlPartyFacts s_party;
 Ui::QlSquadFacts s_squad;
 TArray<char16_t> s_notice;
 TArray<char16_t> s_hintTitle, s_hintBody;
+// Forward, turn left, backward, turn right.
+constexpr uint32_t TRAY_MOVEMENT_ACTIONS[] = {0, 4, 1, 5};
 HintClient::HintDef s_hint;
 
 }  // namespace
@@ -64,6 +73,7 @@ const char* UiTrayStateName(UiTrayState state) {
     case UI_TRAY_PARTY_COMMANDER: return "party-commander";
     case UI_TRAY_NOTICE: return "notice";
     case UI_TRAY_HINT: return "hint";
+    case UI_TRAY_HINT_KEYS: return "hint-keys";
     default: return "?";
     }
 }
@@ -75,6 +85,8 @@ const char* UiTrayStateCaption(UiTrayState state) {
     case UI_TRAY_PARTY_COMMANDER: return "the party popup of a squad's commander: the squad's settings";
     case UI_TRAY_NOTICE: return "the popup notice with a text that wraps";
     case UI_TRAY_HINT: return "a floating hint with its title, its text and the close button";
+    case UI_TRAY_HINT_KEYS:
+        return "the movement hint: its text names the keys, the keys' overlay over its picture";
     default: return "?";
     }
 }
@@ -108,19 +120,34 @@ UiTrayScene UiTraySceneBuild(UiTrayState state) {
         FrameSetPosSize(scene.frame, Coord2f{(480 - size.x) / 2, (TRAY_PAGE_HEIGHT - size.y) / 2}, size);
         return scene;
     }
-    if (state == UI_TRAY_HINT) {
+    if (state == UI_TRAY_HINT || state == UI_TRAY_HINT_KEYS) {
+        const bool keys = state == UI_TRAY_HINT_KEYS;
         UiLiteral(&s_hintTitle, u"Dodging");
-        UiLiteral(&s_hintBody, u"Press the dodge key twice to roll out of the way of a heavy blow.");
+        if (keys)
+            TextSetBufferStr(&s_hintBody, CONTENT_SET_TEXT_HINT_MOVEMENT);
+        else
+            UiLiteral(&s_hintBody, u"Press the dodge key twice to roll out of the way of a heavy blow.");
         s_hint = HintClient::HintDef{};
         s_hint.id = 1;
         s_hint.kind = 1;
-        s_hint.flags = HintClient::HINT_FLAG_TITLE;
+        s_hint.flags = keys ? 0 : HintClient::HINT_FLAG_TITLE;
         s_hint.title = s_hintTitle.Data();
         s_hint.text = s_hintBody.Data();
+        if (keys) {
+            // The default bindings name the keys.
+            if (InputBinding::CContext* bindings = InputBinding::InputBindingContext())
+                bindings->ReloadActions();
+            s_hint.image = CONTENT_SET_PICTURE_HINT_MOVEMENT;
+            s_hint.firstAction = TRAY_MOVEMENT_ACTIONS[0];
+            for (uint32_t i = 1; i < std::size(TRAY_MOVEMENT_ACTIONS); ++i)
+                s_hint.furtherActions[s_hint.furtherActionCount++] = TRAY_MOVEMENT_ACTIONS[i];
+        }
         CtlCreateParam param{nullptr, 0};
         scene.frame = FrameCreate(FrameGetRootId(), 0x130, TRAY_SCENE_CODE, Ui::HintFloatingProc, &param);
         if (auto* popup = static_cast<Ui::CHintPopup*>(FrameGetInstance(scene.frame))) {
             popup->SetHint(&s_hint);
+            if (keys)
+                popup->ToggleOverlay(Ui::HintMovementOverlayProc);
             const Coord2f size =
                 FrameMeasure(scene.frame, Coord2f{Ui::HINT_POPUP_MAX_WIDTH, Ui::HINT_POPUP_MAX_HEIGHT});
             FrameSetPosSize(scene.frame, Coord2f{(480 - size.x) / 2, (TRAY_PAGE_HEIGHT - size.y) / 2}, size);

@@ -5,8 +5,10 @@
 // mentoring here) over the squad section that offers to create a squad;
 // the popup of a player only invited (invite and join off); a squad's
 // commander (the actions and the name field gone, the squad's size, join
-// mode and options); the popup notice with a text long enough to wrap; and
-// a floating hint with its title, text, close button and background.
+// mode and options); the popup notice with a text long enough to wrap; a
+// floating hint with its title, text, close button and background; and the
+// movement hint, its text naming the movement keys of the default bindings
+// and the overlay of the four keys over its picture.
 // vl2-ui-dump --tray prints each state; the interface's GL goldens draw them.
 
 #include <cstddef>
@@ -18,6 +20,7 @@ enum UiTrayState : uint32_t {
     UI_TRAY_PARTY_COMMANDER,
     UI_TRAY_NOTICE,
     UI_TRAY_HINT,
+    UI_TRAY_HINT_KEYS,
     UI_TRAY_STATES,
 };
 

@@ -69,4 +69,9 @@ TEST_F(GlUiTrayPartyGolden, AFloatingHintWithItsTitleTextAndCloseButton) {
     EXPECT_TRUE(GlUiNear(frame, 420, 220, 16, 32, 64));
 }
 
+TEST_F(GlUiTrayPartyGolden, TheMovementHintNamesTheKeysAndLaysTheirOverlayOverItsPicture) {
+    Build(UI_TRAY_HINT_KEYS);
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-hint-keys"));
+}
+
 }  // namespace GlUiTrayPartyGoldenTestFile
