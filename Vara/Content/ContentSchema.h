@@ -1086,7 +1086,10 @@ constexpr uint32_t CONTENT_VISUAL_BYTES = RECORD_HEADER_BYTES + 8;
 // a title, bit 4 lights its anchor and holds the game's audio, bit 5 not
 // closable), its kind (0 essential, otherwise optional), its category
 // (0 to 10), the content anchor it points at (77: it floats) and the
-// level it waits for (0: none). Its data id is its identity.
+// level it waits for (0: none), and the input actions whose keys its body
+// text names: a slot of its first action's definition (0: none) and a slot
+// of a list of further definitions' slots with its count. Its data id is
+// its identity.
 namespace HintRecord {
 constexpr uint32_t CONTENT_TYPE_HINT = 22;
 constexpr uint32_t DEF_TEXT = RECORD_HEADER_BYTES;            // u32 text id
@@ -1097,8 +1100,18 @@ constexpr uint32_t DEF_KIND = RECORD_HEADER_BYTES + 16;       // u32
 constexpr uint32_t DEF_CATEGORY = RECORD_HEADER_BYTES + 20;   // u32
 constexpr uint32_t DEF_ANCHOR = RECORD_HEADER_BYTES + 24;     // u32
 constexpr uint32_t DEF_MIN_LEVEL = RECORD_HEADER_BYTES + 28;  // u32
-constexpr uint32_t DEF_BYTES = RECORD_HEADER_BYTES + 32;
+constexpr uint32_t DEF_ACTION = RECORD_HEADER_BYTES + 32;     // slot: input action definition
+constexpr uint32_t DEF_ACTIONS = RECORD_HEADER_BYTES + 36;    // slot: list of definition slots
+constexpr uint32_t DEF_ACTION_COUNT = RECORD_HEADER_BYTES + 40;  // u32
+constexpr uint32_t DEF_BYTES = RECORD_HEADER_BYTES + 44;
 }  // namespace HintRecord
+// An input action definition (type 23): the action id (0 to 144) that
+// selects the player's key binding.
+namespace InputActionRecord {
+constexpr uint32_t CONTENT_TYPE_INPUT_ACTION = 23;
+constexpr uint32_t DEF_ACTION_ID = RECORD_HEADER_BYTES;  // u32
+constexpr uint32_t DEF_BYTES = RECORD_HEADER_BYTES + 4;
+}  // namespace InputActionRecord
 // A recurring notification definition (type 44, walked in the content's
 // order, known by its data id): its version, its reason (only 0), its icon
 // and hover icon file ids and its tooltip's text id. The server raises a

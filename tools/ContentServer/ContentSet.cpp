@@ -620,7 +620,11 @@ constexpr SetText SET_TEXTS[] = {
     {CONTENT_SET_TEXT_CREDITS_THANKS, u"With thanks to"},
     {CONTENT_SET_TEXT_NOTIFICATION, u"The harbour fair has new wares"},
     {CONTENT_SET_TEXT_HINT_SPECIALIZATION_TITLE, u"Specializations"},
-    {CONTENT_SET_TEXT_HINT_SPECIALIZATION, u"A specialization slot is open: choose one in the hero panel."},
+    {CONTENT_SET_TEXT_HINT_SPECIALIZATION, u"A specialization slot is open: press %str1% to choose one in the hero panel."},
+    {CONTENT_SET_TEXT_HINT_MOVEMENT_TITLE, u"Moving"},
+    {CONTENT_SET_TEXT_HINT_MOVEMENT, u"Walk forward with %str1% and back with %str3%; turn with %str2% and %str4%."},
+    // What a hint shows for a key that no binding gives.
+    {47388, u"(no key)"},
     {CONTENT_SET_TEXT_ANNOUNCEMENT_FIRST, u"The harbour fair opens on %str1%"},
     {CONTENT_SET_TEXT_ANNOUNCEMENT_SECOND, u"Bring your tickets"},
     {49787, u"%str1%"},

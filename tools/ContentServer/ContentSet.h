@@ -342,10 +342,21 @@ constexpr uint32_t CONTENT_SET_NOTIFICATION_ICON = 0x2FEE5, CONTENT_SET_NOTIFICA
 constexpr uint32_t CONTENT_SET_TEXT_NOTIFICATION = 640993;
 // The hero button's hint for an open specialization slot (type 22, by its
 // Guid): a titled, optional hint in the skills category that points at the
-// hero button's anchor.
-constexpr uint32_t CONTENT_SET_HINT_SPECIALIZATION = 1;
+// hero button's anchor; its text names the key of the hero panel's action
+// (an input action definition, type 23). The movement hint (configuration
+// 277): essential and floating; its text names the keys of moving
+// forward, turning left, moving backward and turning right, in that order,
+// and its picture (untitled, so the overlay of those keys meets it) shows
+// the four keys.
+constexpr uint32_t CONTENT_SET_HINT_SPECIALIZATION = 1, CONTENT_SET_HINT_MOVEMENT = 2;
 constexpr uint32_t CONTENT_SET_TEXT_HINT_SPECIALIZATION_TITLE = 641507,
-                   CONTENT_SET_TEXT_HINT_SPECIALIZATION = 641508;
+                   CONTENT_SET_TEXT_HINT_SPECIALIZATION = 641508, CONTENT_SET_TEXT_HINT_MOVEMENT_TITLE = 641509,
+                   CONTENT_SET_TEXT_HINT_MOVEMENT = 641510;
+constexpr uint32_t CONTENT_SET_ACTION_HERO = 52;  // UiHero
+// The hints' picture of a key (128 x 128), which carries the key of a
+// hint's first action, and the movement hint's of the four movement keys.
+constexpr uint32_t CONTENT_SET_PICTURE_HINT_KEY = 0x2FEEA, CONTENT_SET_PICTURE_HINT_MOVEMENT = 0x2FEEB;
+constexpr uint32_t CONTENT_SET_MOVEMENT_ACTIONS[] = {0, 4, 1, 5};
 // The hero's profession (type 255, its number 4: the Ranger) and its one
 // specialization (type 307).
 constexpr uint32_t CONTENT_SET_PROFESSION_RANGER = 4, CONTENT_SET_SPECIALIZATION = 1;

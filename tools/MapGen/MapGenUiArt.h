@@ -216,6 +216,11 @@ enum class MapGenUiLook : uint8_t {
     // The popup notice's two icons.
     NOTICE_PLAIN,
     NOTICE_MARKED,
+    // A hint's picture of a key: a light keycap the key's name is written on;
+    // and the movement hint's: four keycaps, one above the middle of three,
+    // where the movement keys' overlay writes their names.
+    HINT_KEY,
+    HINT_MOVEMENT_KEYS,
     // The world map's (MapGenUiMapArt.h): its items and its zoom bar's tick.
     MAP_HERO,
     MAP_DOT_HOSTILE,

@@ -60,6 +60,20 @@ inline bool MapGenUiTrayGlyph(uint32_t n, float x, float y) {
     }
 }
 
+// A keycap seen from above over [-size, size] on both axes: its face a
+// little up and left of its base, with a dark rim; clear outside.
+inline uint32_t MapGenUiKeycap(float x, float y, float size, float grain) {
+    const float base = std::fmax(std::fabs(x), std::fabs(y)) / size;
+    const float face = std::fmax(std::fabs(x + 0.06f * size), std::fabs(y + 0.08f * size)) / size;
+    if (base > 1)
+        return 0x00000000;
+    if (face < 0.74f)
+        return MapGenArgb(0.93f + 0.03f * grain, 0.86f + 0.03f * grain, 0.7f);
+    if (base > 0.93f)
+        return MapGenArgb(0.3f, 0.22f, 0.14f);
+    return MapGenArgb(0.68f + 0.04f * grain, 0.58f, 0.42f);
+}
+
 inline uint32_t MapGenUiTrayTexel(MapGenUiLook look, float u, float v, const CMapGenNoise& noise) {
     const float grain = noise.Fractal(u, v, 8, 4);
     const float x = u * 2 - 1, y = v * 2 - 1;
@@ -83,6 +97,19 @@ inline uint32_t MapGenUiTrayTexel(MapGenUiLook look, float u, float v, const CMa
         if (r > 0.8f)
             return MapGenArgb(0.85f, 0.75f, 0.5f);
         return marked ? MapGenArgb(0.85f + 0.05f * grain, 0.55f, 0.12f) : MapGenArgb(0.16f, 0.32f + 0.04f * grain, 0.62f);
+    }
+    if (look == MapGenUiLook::HINT_KEY)
+        return MapGenUiKeycap(x, y, 0.86f, grain);
+    if (look == MapGenUiLook::HINT_MOVEMENT_KEYS) {
+        // The row of three keys across the lower half, the fourth above its
+        // middle one (centres in the picture's units, v down).
+        const float centres[4][2] = {{0.18f, 0.63f}, {0.46f, 0.63f}, {0.75f, 0.63f}, {0.46f, 0.33f}};
+        for (const auto& c : centres) {
+            const float kx = (u - c[0]) / 0.13f, ky = (v - c[1]) / 0.13f;
+            if (std::fabs(kx) <= 1 && std::fabs(ky) <= 1)
+                return MapGenUiKeycap(kx, ky, 1.0f, grain);
+        }
+        return 0x00000000;
     }
     if (look == MapGenUiLook::TRAY_PENDING) {
         const bool on = std::fabs(x) + std::fabs(y) < 0.8f;
@@ -138,4 +165,7 @@ inline void MapGenUiTrayPieces(std::vector<MapGenUiPiece>* pieces) {
     // The popup notice's icons (Vara/Ui/Widgets/PopupNotice/PopupNotice.h).
     pieces->push_back({MapGenUiPacked(0x010302BA), 64, 64, L::NOTICE_PLAIN});
     pieces->push_back({MapGenUiPacked(0x010302BB), 64, 64, L::NOTICE_MARKED});
+    // The hints' picture of a key (tools/ContentServer/ContentSet.h).
+    pieces->push_back({CONTENT_SET_PICTURE_HINT_KEY, 128, 128, L::HINT_KEY});
+    pieces->push_back({CONTENT_SET_PICTURE_HINT_MOVEMENT, 128, 128, L::HINT_MOVEMENT_KEYS});
 }

@@ -1,5 +1,7 @@
 #include "tools/UiDump/UiDumpTrayScene.h"
 
+#include <iterator>
+
 #include "Core/Basics/Str.h"
 #include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
@@ -10,6 +12,7 @@
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Portal/PortalConst.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Hint/HintImage.h"
 #include "Vara/Ui/Widgets/Hint/HintTray.h"
 #include "Vara/Ui/Widgets/Hud/HudTrayHost.h"
 #include "Vara/Ui/Widgets/PopupNotice/PopupNotice.h"
@@ -20,6 +23,7 @@
 #include "Vara/Ui/Widgets/QuickLaunch/QlTray.h"
 #include "Vara/View/ViewTypes.h"
 #include "Vara/World/Frame/WldCharHooks.h"
+#include "Vara/World/Input/IbContext.h"
 #include "tools/ContentServer/ContentSet.h"
 
 namespace {
@@ -52,12 +56,16 @@ constexpr UiTrayText TRAY_TEXTS[] = {
     {Ui::QL_POPUP_MENTOR_TIPS[0], u"Nothing to mentor here"},
     {Ui::POPUP_NOTICE_TEXT_BUTTON, u"Yes"},
     {Ui::QL_PARTY_NOTICE_TEXT, u"The party is full: ask its leader to make room, or invite the player into a squad."},
+    {CONTENT_SET_TEXT_HINT_MOVEMENT, u"Walk forward with %str1% and back with %str3%; turn with %str2% and %str4%."},
+    {Ui::HINT_TEXT_NO_KEY, u"(no key)"},
 };
 
 Ui::QlPartyFacts s_party;
 Ui::QlSquadFacts s_squad;
 TArray<char16_t> s_notice;
 TArray<char16_t> s_hintTitle, s_hintBody;
+// Forward, turn left, backward, turn right.
+constexpr uint32_t TRAY_MOVEMENT_ACTIONS[] = {0, 4, 1, 5};
 HintClient::HintDef s_hint;
 Ui::QlTrayFacts s_tray;
 
@@ -94,6 +102,7 @@ const char* UiTrayStateName(UiTrayState state) {
     case UI_TRAY_HINT: return "hint";
     case UI_TRAY_ROW_ALL: return "row-all";
     case UI_TRAY_ROW_LEVEL: return "row-level";
+    case UI_TRAY_HINT_KEYS: return "hint-keys";
     default: return "?";
     }
 }
@@ -110,6 +119,8 @@ const char* UiTrayStateCaption(UiTrayState state) {
     case UI_TRAY_ROW_LEVEL:
         return "the row of a hero below every button's level: guild, WvW and dailies disabled, no hints button, "
                "PvP enabled by the player's PvP progress";
+    case UI_TRAY_HINT_KEYS:
+        return "the movement hint: its text names the keys, the keys' overlay over its picture";
     default: return "?";
     }
 }
@@ -144,19 +155,34 @@ UiTrayScene UiTraySceneBuild(UiTrayState state) {
         FrameSetPosSize(scene.frame, Coord2f{(480 - size.x) / 2, (TRAY_PAGE_HEIGHT - size.y) / 2}, size);
         return scene;
     }
-    if (state == UI_TRAY_HINT) {
+    if (state == UI_TRAY_HINT || state == UI_TRAY_HINT_KEYS) {
+        const bool keys = state == UI_TRAY_HINT_KEYS;
         UiLiteral(&s_hintTitle, u"Dodging");
-        UiLiteral(&s_hintBody, u"Press the dodge key twice to roll out of the way of a heavy blow.");
+        if (keys)
+            TextSetBufferStr(&s_hintBody, CONTENT_SET_TEXT_HINT_MOVEMENT);
+        else
+            UiLiteral(&s_hintBody, u"Press the dodge key twice to roll out of the way of a heavy blow.");
         s_hint = HintClient::HintDef{};
         s_hint.id = 1;
         s_hint.kind = 1;
-        s_hint.flags = HintClient::HINT_FLAG_TITLE;
+        s_hint.flags = keys ? 0 : HintClient::HINT_FLAG_TITLE;
         s_hint.title = s_hintTitle.Data();
         s_hint.text = s_hintBody.Data();
+        if (keys) {
+            // The default bindings name the keys.
+            if (InputBinding::CContext* bindings = InputBinding::InputBindingContext())
+                bindings->ReloadActions();
+            s_hint.image = CONTENT_SET_PICTURE_HINT_MOVEMENT;
+            s_hint.firstAction = TRAY_MOVEMENT_ACTIONS[0];
+            for (uint32_t i = 1; i < std::size(TRAY_MOVEMENT_ACTIONS); ++i)
+                s_hint.furtherActions[s_hint.furtherActionCount++] = TRAY_MOVEMENT_ACTIONS[i];
+        }
         CtlCreateParam param{nullptr, 0};
         scene.frame = FrameCreate(FrameGetRootId(), 0x130, TRAY_SCENE_CODE, Ui::HintFloatingProc, &param);
         if (auto* popup = static_cast<Ui::CHintPopup*>(FrameGetInstance(scene.frame))) {
             popup->SetHint(&s_hint);
+            if (keys)
+                popup->ToggleOverlay(Ui::HintMovementOverlayProc);
             const Coord2f size =
                 FrameMeasure(scene.frame, Coord2f{Ui::HINT_POPUP_MAX_WIDTH, Ui::HINT_POPUP_MAX_HEIGHT});
             FrameSetPosSize(scene.frame, Coord2f{(480 - size.x) / 2, (TRAY_PAGE_HEIGHT - size.y) / 2}, size);

@@ -5,11 +5,13 @@
 // mentoring here) over the squad section that offers to create a squad;
 // the popup of a player only invited (invite and join off); a squad's
 // commander (the actions and the name field gone, his icon beside the
-// section's title, the squad's size, join mode and options); the popup notice with a text long enough to wrap; and
-// a floating hint with its title, text, close button and background; the
-// quick-launch row over its backdrop with every button of the gameplay
-// view, and the row of a hero below every button's level, where the PvP
-// button stays enabled for a player with PvP progress.
+// section's title, the squad's size, join mode and options); the popup
+// notice with a text long enough to wrap; a floating hint with its title,
+// text, close button and background; the quick-launch row over its backdrop
+// with every button of the gameplay view, and the row of a hero below every
+// button's level, where the PvP button stays enabled for a player with PvP
+// progress; and the movement hint, its text naming the movement keys of the
+// default bindings and the overlay of the four keys over its picture.
 // vl2-ui-dump --tray prints each state; the interface's GL goldens draw them.
 
 #include <cstddef>
@@ -23,6 +25,7 @@ enum UiTrayState : uint32_t {
     UI_TRAY_HINT,
     UI_TRAY_ROW_ALL,
     UI_TRAY_ROW_LEVEL,
+    UI_TRAY_HINT_KEYS,
     UI_TRAY_STATES,
 };
 

@@ -16,6 +16,7 @@ constexpr uint32_t SKILL = 47;
 constexpr uint32_t TYPE96 = 96;
 constexpr uint32_t ATTRIBUTE_LAYOUT = 203;
 constexpr uint32_t MARKER = 241;
+constexpr uint32_t HINT = 22;
 constexpr uint32_t CHAR_CREATE_CONFIG = 115;
 constexpr uint32_t SKILL_PALETTE = Content::CONTENT_TYPE_SKILL_PALETTE;
 
@@ -82,6 +83,9 @@ constinit const CfgRow g_cfgRows[] = {
     // The seconds over which a gadget's barrier decays once the delay has
     // passed (read by the gadget health meter).
     Num(275, 10.0f),
+    // The movement hint, whose floating popup shows the movement keys (read
+    // by the hint tray).
+    Rec(277, HINT),
     // The attribute layout: the attribute budget of each level (read by the
     // character rules and the item rules' attributes).
     Rec(310, ATTRIBUTE_LAYOUT),

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -12,12 +13,16 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Input/IbConst.h"
 
 namespace HintClient {
 
 namespace {
 
 namespace HR = ContentSchema::HintRecord;
+namespace IA = ContentSchema::InputActionRecord;
+static_assert(HINT_ACTION_NONE == InputBinding::INPUT_ACTIONS);
 
 struct HintEntry {
     const void* record = nullptr;
@@ -54,6 +59,45 @@ void KeepText(uint32_t textId, TString<char16_t>* out) {
         *out = coded.words;
 }
 
+// The action id of an input action definition slot; HINT_ACTION_NONE for
+// an empty slot or one that names no action definition.
+uint32_t ActionOfSlot(uint32_t hintId, uint32_t slot) {
+    if (!slot)
+        return HINT_ACTION_NONE;
+    const void* def = ContentArenaRange(slot, IA::DEF_BYTES);
+    if (!DATA_CHECK_OK(def && Field(def, ContentSchema::RECORD_TYPE) == IA::CONTENT_TYPE_INPUT_ACTION,
+                       "hint %u: input action slot %08x names no action definition", hintId, slot))
+        return HINT_ACTION_NONE;
+    const uint32_t action = Field(def, IA::DEF_ACTION_ID);
+    if (!DATA_CHECK_OK(action < InputBinding::INPUT_ACTIONS, "hint %u: input action %u past the actions", hintId,
+                       action))
+        return HINT_ACTION_NONE;
+    return action;
+}
+
+// The first action and the further ones; a list past the text's parameters
+// or past the content keeps what fits, an action that cannot be read is
+// left out.
+void ReadActions(const void* record, HintDef* def) {
+    def->firstAction = ActionOfSlot(def->id, Field(record, HR::DEF_ACTION));
+    if (def->firstAction == HINT_ACTION_NONE)
+        return;
+    uint32_t count = Field(record, HR::DEF_ACTION_COUNT);
+    const uint32_t list = Field(record, HR::DEF_ACTIONS);
+    if (!count || !DATA_CHECK_OK(list, "hint %u: %u further input actions without a list", def->id, count))
+        return;
+    if (!DATA_CHECK_OK(count < HINT_ACTIONS_MAX, "hint %u: %u further input actions, at most %u", def->id, count,
+                       HINT_ACTIONS_MAX - 1))
+        count = HINT_ACTIONS_MAX - 1;
+    if (!DATA_CHECK_OK(ContentArenaRange(list, count * 4), "hint %u: the input action list runs past the content",
+                       def->id))
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+        if (const uint32_t action = ActionOfSlot(def->id, Field(ContentArenaRange(list, 4), i * 4));
+            action != HINT_ACTION_NONE)
+            def->furtherActions[def->furtherActionCount++] = action;
+}
+
 }  // namespace
 
 const HintDef* HintContentGet(const void* record) {
@@ -88,6 +132,7 @@ const HintDef* HintContentGet(const void* record) {
     def.anchor = Field(record, HR::DEF_ANCHOR);
     if (def.anchor > HINT_ANCHOR_NONE)
         def.anchor = HINT_ANCHOR_NONE;
+    ReadActions(record, &def);
     if (const uint32_t text = Field(record, HR::DEF_TEXT)) {
         KeepText(text, &entry->text);
         def.text = entry->text.Str();
@@ -102,6 +147,14 @@ const HintDef* HintContentGet(const void* record) {
 const HintDef* HintContentFind(const Guid& guid) {
     const Content::CContext* content = ContentContext();
     return content ? HintContentGet(content->FindByGuid(guid)) : nullptr;
+}
+
+const HintDef* HintContentMovementHint() {
+    // Tools that leave the configuration table out, and content that names
+    // no movement hint, have none: not a fault.
+    if (!CfgTableIsBuilt() || !CfgTableHasValue(HINT_CONFIG_MOVEMENT))
+        return nullptr;
+    return HintContentGet(CfgTableGetRecord(HINT_CONFIG_MOVEMENT, HR::CONTENT_TYPE_HINT));
 }
 
 }  // namespace HintClient

@@ -16,5 +16,9 @@ constexpr char HINT_GUID_SPECIALIZATION[] = "BFB23365-5813-4E5D-B201-E8EF0B97170
 const HintDef* HintContentGet(const void* record);
 // The hint the content keeps under the Guid; null without one.
 const HintDef* HintContentFind(const Guid& guid);
+// The movement hint (configuration 277): the hint whose floating popup also
+// shows the movement keys; null when the content names none.
+constexpr uint32_t HINT_CONFIG_MOVEMENT = 277;
+const HintDef* HintContentMovementHint();
 
 }  // namespace HintClient

@@ -31,6 +31,9 @@ constexpr uint32_t HINT_MODE_TEXT = 13;
 constexpr uint32_t HINT_CATEGORY_ALL = 11;
 constexpr uint32_t HINT_CHAIN_AT_DISMISS = 1;
 constexpr uint32_t HINT_RESTRICTION = 19;
+// The input actions a hint's text may name: its first and at most five more.
+constexpr uint32_t HINT_ACTIONS_MAX = 6;
+constexpr uint32_t HINT_ACTION_NONE = 145;  // the input-binding context's "no action"
 
 // A hint definition (content).
 struct HintDef {
@@ -52,6 +55,13 @@ struct HintDef {
     const char16_t* title = nullptr;
     uint32_t image = 0;
     uint32_t anchor = HINT_ANCHOR_NONE;
+    // The input actions whose keys the body text names, in its parameters'
+    // order: the first (HINT_ACTION_NONE: none, and then no further ones)
+    // and the further ones. With HINT_FLAG_ACTION_KEY the picture carries
+    // the first one's key.
+    uint32_t firstAction = HINT_ACTION_NONE;
+    uint32_t furtherActions[HINT_ACTIONS_MAX - 1] = {};
+    uint32_t furtherActionCount = 0;
 };
 
 // In slot order; every operation does nothing unless a listener overrides it.

@@ -109,4 +109,9 @@ TEST_F(GlUiTrayPartyGolden, TheQuickLaunchRowWithEveryButtonAndBelowTheButtonsLe
     EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-tray-row-level"));
 }
 
+TEST_F(GlUiTrayPartyGolden, TheMovementHintNamesTheKeysAndLaysTheirOverlayOverItsPicture) {
+    Build(UI_TRAY_HINT_KEYS);
+    EXPECT_TRUE(GlUiMatchesGolden(GlUiRenderFrame(), "gl-ui-hint-keys"));
+}
+
 }  // namespace GlUiTrayPartyGoldenTestFile

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Core/Basics/DataCheck.h"
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Controls/CtlText.h"
-#include "Services/File3/FileId.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
 #include "Vara/Ui/Widgets/Common/ListBackground/ListBackground.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
+#include "Vara/Ui/Widgets/Hint/HintImage.h"
+#include "Vara/World/Hint/HintContent.h"
 #include "Vara/World/Mission/MsCliMap.h"
 
 namespace Ui {
@@ -22,12 +22,12 @@ using HintClient::HintDef;
 namespace {
 
 constexpr uint32_t HT_POPUP_STYLES = FRAME_STYLE_POPUP | FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_INSTANCE_PRESET;
-constexpr uint32_t HT_TEXT_STYLES = 0x30, HT_SIDE_STYLES = 0x130;
+constexpr uint32_t HT_TEXT_STYLES = 0x30, HT_SIDE_STYLES = 0x130, HT_OVERLAY_STYLES = 0x110;
 constexpr int32_t HT_FONT_BODY = 20, HT_FONT_TITLE = 11;
 constexpr uint32_t HT_KEY_CLOSE = 9, HT_KEY_PRIORITY_DIALOG = 4;
 constexpr uint32_t HT_MOUSE_INPUT_CLICKS = 257;
 constexpr uint32_t HT_ATTENTION_STYLE = 0x8400;
-constexpr float HT_PICTURE_SIZE = 96, HT_CLOSE_SIZE = 32;
+constexpr float HT_PICTURE_SIZE = HINT_IMAGE_SIZE, HT_CLOSE_SIZE = 32;
 // The list background the conversation answers stand on.
 constexpr uint32_t HT_BACKGROUND_FILES[3] = {196274, 197445, 197444};
 constexpr uint32_t HT_CLOSE_ART = DIALOG_ART_CLOSE, HT_CLOSE_ART_HOVER = DIALOG_ART_CLOSE_HOVER;
@@ -115,19 +115,17 @@ void CHintPopup::SetHint(const HintDef* hint) {
     const uint32_t body =
         FrameCreate(m_frameId, HT_TEXT_STYLES, m_floating ? HINT_FLOATING_BODY : HINT_ATTACHED_BODY, CtlTextProc, nullptr);
     CtlTextSetFont(body, HT_FONT_BODY);
-    CtlTextSetCodedText(body, hint->text ? hint->text : u"");
+    TArray<char16_t> text;
+    HintBodyText(hint, &text);
+    CtlTextSetCodedText(body, text.Count() ? text.Data() : u"");
     FrameSetDepth(body, 3);
     m_hasContent = m_hasContent || (hint->text && hint->text[0]);
-    // An image the art cannot name (past the file ids and no packed name)
-    // is left out.
-    if (hint->image &&
-        DATA_CHECK_OK(FileIdArtNameable(hint->image), "hint %u: image file %08x", hint->id, hint->image)) {
-        if (SimpleImage* picture = CtlInstanceCreateChild<SimpleImage>(
-                m_frameId, HT_TEXT_STYLES, m_floating ? HINT_FLOATING_IMAGE : HINT_ATTACHED_IMAGE, nullptr)) {
-            const CtlArtName art = CtlArtFileName(hint->image);
-            picture->SetImageWhole(art.chars, Coord2f{HT_PICTURE_SIZE, HT_PICTURE_SIZE});
-            FrameSetDepth(picture->m_frameId, 4);
-        }
+    if (HintPictureUsable(hint)) {
+        CtlCreateParam param{nullptr, 0};
+        const uint32_t picture = FrameCreate(m_frameId, HT_SIDE_STYLES,
+                                             m_floating ? HINT_FLOATING_IMAGE : HINT_ATTACHED_IMAGE, HintImageProc, &param);
+        FrameSetDepth(picture, 4);
+        HintImageSetHint(picture, hint);
         m_hasContent = true;
     }
     if (closable) {
@@ -153,6 +151,21 @@ void CHintPopup::SetHint(const HintDef* hint) {
             if (const uint32_t child = FrameGetChild(m_frameId, code))
                 FrameShow(child, false);
     FrameInvalidateMeasure(m_frameId);
+}
+
+void CHintPopup::ToggleOverlay(FrameProc overlayProc) {
+    if (!m_floating)
+        return;
+    if (const uint32_t overlay = FrameGetChild(m_frameId, HINT_FLOATING_OVERLAY)) {
+        FrameDestroy(overlay);
+        return;
+    }
+    CtlCreateParam param{nullptr, 0};
+    const uint32_t overlay = FrameCreate(m_frameId, HT_OVERLAY_STYLES, HINT_FLOATING_OVERLAY, overlayProc, &param);
+    ASSERTMSG(overlay, "Something bad happened when setting overlay frame!");
+    if (overlay)
+        FrameSetDepth(overlay, 5);
+    FrameInvalidateArrange(m_frameId);
 }
 
 void CHintPopup::SetRects(const Rect2f& anchor, const Rect2f& tray) {
@@ -239,6 +252,9 @@ void CHintPopup::OnArrange(FrameArrangeRecord* record) {
         const Coord2f size = FrameMeasureOrZero(text, Coord2f{width, body.y1 - body.y0});
         FrameSetPosSize(text, Coord2f{body.x0, (body.y0 + body.y1 - size.y) * 0.5f}, Coord2f{width, size.y});
     }
+    if (m_floating)
+        if (const uint32_t overlay = FrameGetChild(m_frameId, HINT_FLOATING_OVERLAY))
+            FrameSetPosSize(overlay, Coord2f{0, 0}, Coord2f{W, H});
 }
 
 void CHintPopup::LetGo() {
@@ -429,7 +445,10 @@ void CHintTray::Started(const HintDef* hint) {
     if (!popup)
         return;
     FrameSetOpacity(popup, 0);
-    static_cast<CHintPopup*>(FrameGetInstance(popup))->SetHint(hint);
+    CHintPopup* shown = static_cast<CHintPopup*>(FrameGetInstance(popup));
+    shown->SetHint(hint);
+    if (floating && hint == HintClient::HintContentMovementHint())
+        shown->ToggleOverlay(HintMovementOverlayProc);
     m_spring.smoothing = 0.1f;
     m_spring.target = 1.0f;
     SetHighlight((hint->flags & HintClient::HINT_FLAG_HIGHLIGHT) != 0);

@@ -16,6 +16,7 @@
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Widgets/Common/AttentionArrow/AttentionArrow.h"
+#include "Vara/Ui/Widgets/Hint/HintText.h"
 #include "Vara/World/Hint/HintContext.h"
 
 namespace Ui {
@@ -27,7 +28,6 @@ constexpr uint32_t HINT_DIALOG_SUPPORT = 14;
 constexpr uint32_t HINT_DIALOG_WORLD_MAP = 88;
 constexpr uint32_t HINT_SOUND_SHOW = 44;
 constexpr float HINT_POPUP_MAX_WIDTH = 450, HINT_POPUP_MAX_HEIGHT = 1000;
-constexpr uint32_t HINT_TEXT_NO_KEY = 47388;
 
 // Popup children (attached / floating).
 enum HintPopupChild : uint32_t {
@@ -43,6 +43,7 @@ enum HintPopupChild : uint32_t {
     HINT_FLOATING_TITLE = 2,
     HINT_FLOATING_BODY = 3,
     HINT_FLOATING_IMAGE = 4,
+    HINT_FLOATING_OVERLAY = 5,
     HINT_FLOATING_CLOSE = 6,
 };
 
@@ -94,6 +95,9 @@ public:
     void SetRects(const Rect2f& anchor, const Rect2f& tray);
     void StartArrow(uint32_t direction);
     void StopArrow();
+    // Floating only: lays an overlay of the procedure's frames over the
+    // popup, or takes the one there away.
+    void ToggleOverlay(FrameProc overlayProc);
     // A popup on its way out takes no more keys or clicks: the next Escape
     // goes on down the scene's cancel chain.
     void LetGo();

@@ -15,6 +15,8 @@
 #include "Vara/Ui/Controls/CtlGameScroll.h"
 #include "Vara/Ui/Widgets/Common/EntryHighlighter/EntryHighlighter.h"
 #include "Vara/Ui/Widgets/Common/SimpleImage/SimpleImage.h"
+#include "Vara/Ui/Widgets/Hint/HintImage.h"
+#include "Vara/Ui/Widgets/Hint/HintText.h"
 
 namespace Ui {
 
@@ -27,7 +29,7 @@ constexpr uint32_t HD_LIST_STYLES = 0x10;
 constexpr int32_t HD_FONT_NAME = 18, HD_FONT_PERCENT = 6, HD_FONT_TITLE = 18;
 constexpr uint32_t HD_MOUSE_ROW = 257;
 constexpr uint32_t HD_ART_CHECK = 156994;
-constexpr float HD_CHECK_SIZE = 24, HD_PICTURE_SIZE = 96;
+constexpr float HD_CHECK_SIZE = 24, HD_PICTURE_SIZE = HINT_IMAGE_SIZE;
 constexpr float HD_COLUMN = 250, HD_PANE_GAP = 15, HD_ROW_HEIGHT = 28, HD_ENTRY_HEIGHT = 100;
 constexpr uint32_t HD_DIALOG_CORNER_ICON = 10, HD_DIALOG_BACKGROUND = 18, HD_DIALOG_WIPE = 1;
 constexpr int32_t HD_TITLE_ICON = 145;
@@ -444,10 +446,9 @@ void CHintEntry::OnCreate(void*) {
     FrameShow(mark, false);
     MakeText(m_frameId, HINT_ENTRY_CHILD_TITLE, HD_FONT_TITLE, 0);
     MakeText(m_frameId, HINT_ENTRY_CHILD_BODY, 0, 0);
-    if (SimpleImage* picture = CtlInstanceCreateChild<SimpleImage>(m_frameId, HD_TEXT_STYLES, HINT_ENTRY_CHILD_PICTURE,
-                                                                    nullptr)) {
-        FrameSetDepth(picture->m_frameId, 1);
-        FrameShow(picture->m_frameId, false);
+    if (const uint32_t picture = FrameCreate(m_frameId, HD_TEXT_STYLES, HINT_ENTRY_CHILD_PICTURE, HintImageProc, nullptr)) {
+        FrameSetDepth(picture, 1);
+        FrameShow(picture, false);
     }
     MakeCheck(m_frameId, HINT_ENTRY_CHILD_CHECK, 1);
 }
@@ -471,14 +472,14 @@ void CHintEntry::Refresh() {
         return;
     CtlTextSetCodedText(FrameGetChild(m_frameId, HINT_ENTRY_CHILD_TITLE), m_hint->title ? m_hint->title : u"");
     FrameShow(FrameGetChild(m_frameId, HINT_ENTRY_CHILD_NEW), IsNew(m_context, m_hint));
-    CtlTextSetCodedText(FrameGetChild(m_frameId, HINT_ENTRY_CHILD_BODY), m_hint->text ? m_hint->text : u"");
+    TArray<char16_t> body;
+    HintBodyText(m_hint, &body);
+    CtlTextSetCodedText(FrameGetChild(m_frameId, HINT_ENTRY_CHILD_BODY), body.Count() ? body.Data() : u"");
     if (const uint32_t picture = FrameGetChild(m_frameId, HINT_ENTRY_CHILD_PICTURE)) {
-        if (m_hint->image) {
-            const CtlArtName art = CtlArtFileName(m_hint->image);
-            static_cast<SimpleImage*>(FrameGetInstance(picture))
-                ->SetImageWhole(art.chars, Coord2f{HD_PICTURE_SIZE, HD_PICTURE_SIZE});
-        }
-        FrameShow(picture, m_hint->image != 0);
+        const bool shown = HintPictureUsable(m_hint);
+        if (shown)
+            HintImageSetHint(picture, m_hint);
+        FrameShow(picture, shown);
     }
     FrameShow(FrameGetChild(m_frameId, HINT_ENTRY_CHILD_CHECK), m_context && m_context->HintHasSeen(m_hint));
     FrameInvalidateArrange(m_frameId);

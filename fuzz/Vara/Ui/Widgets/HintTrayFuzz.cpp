@@ -3,7 +3,9 @@
 // at the tray as a context that reports out of order would; time, anchors
 // that move, turn unusable or come back, the world map and support dialogs
 // held and let go, the close key, clicks on the popup, the tray made anew
-// while a hint is shown and the context going away. Nothing may reach an
+// while a hint is shown, the movement keys' overlay laid on and taken off,
+// and the context going away. Some hints name input actions (their keys in
+// the text, the first on the picture). Nothing may reach an
 // assertion; after every step at most one hint waits and never the shown
 // one, a shown hint has its popup and the popup shows that hint, and
 // without a shown hint nothing waits.
@@ -13,7 +15,8 @@
 // tray, 3 a hint ended at the tray, 4 time (the byte in 20 ms; 255 a
 // minute), 5 an anchor written (the byte picks the anchor, its place and
 // whether it is usable), 6 a dialog held or let go, 7 the player or the
-// game (close key, a click, the tray made anew, the context gone).
+// game (close key, a click, the tray made anew, the overlay toggled, the
+// context gone).
 
 #include <cstdlib>
 #include <string>
@@ -28,6 +31,7 @@
 #include "Engine/Text/TextRecord.h"
 #include "Engine/Text/TextSource.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Hint/HintImage.h"
 #include "Vara/Ui/Widgets/Hint/HintTray.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
@@ -74,6 +78,14 @@ void MakeHints() {
         s_hints[i].text = i == HINTS - 1 ? nullptr : s_body.Data();
         s_hints[i].title = i == HINTS - 1 ? nullptr : s_title.Data();
     }
+    // The floating one names the four movement keys; the pictured one the
+    // hero panel's key on its picture and an action no key may be bound to.
+    s_hints[0].firstAction = 0;
+    for (const uint32_t action : {4u, 1u, 5u})
+        s_hints[0].furtherActions[s_hints[0].furtherActionCount++] = action;
+    s_hints[1].flags |= HintClient::HINT_FLAG_ACTION_KEY;
+    s_hints[1].firstAction = 52;
+    s_hints[1].furtherActions[s_hints[1].furtherActionCount++] = 144;
 }
 
 void Click(uint32_t frameId) {
@@ -170,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 7:
-            switch (arg % 4) {
+            switch (arg % 5) {
             case 0: {
                 FrameKeyRecord key{9, 0, 0, 0};
                 FrameDispatchInput(EVENT_KEY_DOWN, &key, sizeof key);
@@ -184,6 +196,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 2:
                 FrameDestroy(tray);
                 tray = FrameCreate(FrameGetRootId(), FRAME_STYLE_FILL_PARENT, 22, HintTrayProc, nullptr);
+                break;
+            case 3:
+                if (const uint32_t popup = t->GetPopup())
+                    static_cast<CHintPopup*>(FrameGetInstance(popup))->ToggleOverlay(HintMovementOverlayProc);
                 break;
             default: t->OnContextDestroyed(); break;
             }

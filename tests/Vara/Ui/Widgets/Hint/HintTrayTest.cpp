@@ -3,7 +3,8 @@
 // the player's close by key and by click reported when the fade ends;
 // optional hints timed out, essential ones kept; the world map and support
 // dialogs, and anchors that move or go, retire a hint; the placement of
-// attached and floating popups.
+// attached and floating popups; the keys of the hint's input actions in its
+// text and on its picture, and the movement keys' overlay.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,10 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Services/File3/FileId.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Widgets/Hint/HintImage.h"
 #include "Vara/Ui/Widgets/Hint/HintTray.h"
+#include "Vara/World/Input/IbContext.h"
 #include "tests/Support/TestRandom.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
@@ -433,6 +437,167 @@ TEST_F(HintTrayTest, AnImageTheArtCannotNameIsLeftOutAndTheHintStillShows) {
         Frames(60);
         ASSERT_FALSE(Popup());
     }
+}
+
+// The default bindings: H opens the hero panel; W (and Up) moves forward,
+// S backward, Q and E turn; the dodge loses its keys below.
+constexpr uint32_t ACTION_FORWARD = 0, ACTION_BACKWARD = 1, ACTION_TURN_LEFT = 4, ACTION_TURN_RIGHT = 5,
+                   ACTION_DODGE = 6, ACTION_HERO = 52;
+constexpr uint32_t TEXT_ONE_KEY = 5001, TEXT_THREE_KEYS = 5002;
+
+class HintKeysTest : public HintTrayTest {
+protected:
+    void SetUp() override {
+        HintTrayTest::SetUp();
+        m_strings.Set(0, TEXT_ONE_KEY, u"Press %str1%.");
+        m_strings.Set(0, TEXT_THREE_KEYS, u"Keys %str1%, %str2%, %str3%.");
+        m_strings.Set(0, HINT_TEXT_NO_KEY, u"(no key)");
+        TextSetBufferStr(&m_oneKey, TEXT_ONE_KEY);
+        TextSetBufferStr(&m_threeKeys, TEXT_THREE_KEYS);
+        m_bindings = InputBinding::InputBindingContext();
+        ASSERT_NE(m_bindings, nullptr);
+        m_bindings->ReloadActions();
+        for (uint32_t slot : {InputBinding::BIND_PRIMARY, InputBinding::BIND_SECONDARY})
+            m_bindings->GetAction(ACTION_DODGE)->Bind(slot).Clear();
+    }
+    void TearDown() override {
+        m_bindings->ReloadActions();
+        HintTrayTest::TearDown();
+    }
+    std::u16string Shown(uint32_t textFrame) {
+        Decode();
+        TArray<char16_t> text;
+        CtlTextGetDecodedText(textFrame, &text);
+        return std::u16string(text.Data(), text.Count() && !text[text.Count() - 1] ? text.Count() - 1 : text.Count());
+    }
+    // Shows the hint and waits for its popup to settle.
+    void Show(HintDef* hint) {
+        m_hints->HintShow(hint);
+        ASSERT_TRUE(Popup());
+        Frames(30);
+    }
+    void Retire() {
+        m_hints->DismissCurrentForced();
+        Frames(60);
+        ASSERT_FALSE(Popup());
+    }
+
+    TArray<char16_t> m_oneKey, m_threeKeys;
+    InputBinding::CContext* m_bindings = nullptr;
+};
+
+TEST_F(HintKeysTest, TheBodyNamesEachActionsKeyAndTheNoKeyTextWhereNoBindingGivesOne) {
+    const struct {
+        const char* what;
+        bool three;
+        uint32_t first;
+        std::vector<uint32_t> further;
+        const char16_t* shown;
+    } cases[] = {
+        {"the first action's key", false, ACTION_HERO, {}, u"Press H."},
+        {"an action without a key", false, ACTION_DODGE, {}, u"Press (no key)."},
+        {"the first, then the further ones", true, ACTION_TURN_LEFT, {ACTION_HERO, ACTION_DODGE},
+         u"Keys Q, H, (no key)."},
+    };
+    for (const auto& c : cases) {
+        HintDef hint = Hint(40);
+        hint.text = (c.three ? m_threeKeys : m_oneKey).Data();
+        hint.firstAction = c.first;
+        for (uint32_t action : c.further)
+            hint.furtherActions[hint.furtherActionCount++] = action;
+        Show(&hint);
+        EXPECT_EQ(Shown(FrameGetChild(Popup(), HINT_FLOATING_BODY)), c.shown) << c.what;
+        Retire();
+    }
+    // A hint without actions keeps its text as it is; the secondary key
+    // stands in for a primary one the player cleared.
+    HintDef plain = Hint(41);
+    Show(&plain);
+    EXPECT_EQ(Shown(FrameGetChild(Popup(), HINT_FLOATING_BODY)), u"Press the key to jump.");
+    Retire();
+    m_bindings->GetAction(ACTION_FORWARD)->Bind(InputBinding::BIND_PRIMARY).Clear();
+    HintDef secondary = Hint(42);
+    secondary.text = m_oneKey.Data();
+    secondary.firstAction = ACTION_FORWARD;
+    Show(&secondary);
+    const std::u16string up = Shown(FrameGetChild(Popup(), HINT_FLOATING_BODY));
+    EXPECT_NE(up, u"Press (no key).");
+    EXPECT_NE(up, u"Press W.");
+}
+
+TEST_F(HintKeysTest, ThePictureCarriesTheFirstActionsPrimaryKeyOnlyWhenTheHintAsksForIt) {
+    constexpr uint32_t picture = 0x71C10;
+    m_bindings->GetAction(ACTION_BACKWARD)->Bind(InputBinding::BIND_PRIMARY).Clear();
+    const struct {
+        const char* what;
+        uint32_t flags, first;
+        const char16_t* label;  // null: none
+    } cases[] = {
+        {"asked for", HintClient::HINT_FLAG_ACTION_KEY, ACTION_HERO, u"H"},
+        {"not asked for", 0, ACTION_HERO, nullptr},
+        {"asked for without an action", HintClient::HINT_FLAG_ACTION_KEY, HintClient::HINT_ACTION_NONE, nullptr},
+        {"no primary key", HintClient::HINT_FLAG_ACTION_KEY, ACTION_BACKWARD, nullptr},
+    };
+    for (const auto& c : cases) {
+        HintDef hint = Hint(43);
+        hint.image = picture;
+        hint.flags = c.flags;
+        hint.firstAction = c.first;
+        Show(&hint);
+        const uint32_t image = FrameGetChild(Popup(), HINT_FLOATING_IMAGE);
+        ASSERT_TRUE(image && FrameHasClass(image, HintImageProc)) << c.what;
+        EXPECT_NE(CtlArtFindPiece(image, 0, picture), nullptr) << c.what;
+        const uint32_t label = FrameGetChild(image, HINT_IMAGE_CHILD_KEY);
+        EXPECT_EQ(label != 0, c.label != nullptr) << c.what;
+        if (label && c.label) {
+            EXPECT_EQ(Shown(label), c.label) << c.what;
+            // A third across the picture and a little below its middle.
+            const Rect2f at = FrameGetScreenRect(label), in = FrameGetScreenRect(image);
+            EXPECT_NEAR(at.x0 - in.x0, 0.33f * HINT_IMAGE_SIZE, 0.5f);
+            EXPECT_NEAR(FrameGetPosTopLeft(label).y, (1 - 0.45f) * HINT_IMAGE_SIZE - (at.y1 - at.y0), 0.5f);
+        }
+        Retire();
+    }
+}
+
+TEST_F(HintKeysTest, TheMovementOverlayShowsTheFourKeysForwardAboveBackwardAndTogglesAway) {
+    HintDef hint = Hint(44);
+    Show(&hint);
+    CHintPopup* popup = PopupObject();
+    ASSERT_TRUE(popup && popup->IsFloating());
+    EXPECT_FALSE(FrameGetChild(Popup(), HINT_FLOATING_OVERLAY)) << "only the movement hint has one";
+    popup->ToggleOverlay(HintMovementOverlayProc);
+    Update();
+    const uint32_t overlay = FrameGetChild(Popup(), HINT_FLOATING_OVERLAY);
+    ASSERT_TRUE(overlay);
+    const Rect2f whole = FrameGetScreenRect(Popup()), over = FrameGetScreenRect(overlay);
+    EXPECT_FLOAT_EQ(over.x0, whole.x0);
+    EXPECT_FLOAT_EQ(over.y1, whole.y1);
+    EXPECT_FLOAT_EQ(over.x1, whole.x1);
+    const char16_t* keys[] = {u"W", u"Q", u"S", u"E"};
+    Rect2f at[HINT_OVERLAY_CHILDREN];
+    for (uint32_t code = 0; code < HINT_OVERLAY_CHILDREN; ++code) {
+        const uint32_t label = FrameGetChild(overlay, code);
+        ASSERT_TRUE(label) << code;
+        EXPECT_EQ(Shown(label), keys[code]) << code;
+        at[code] = FrameGetScreenRect(label);
+    }
+    // Turn left, backward and turn right in a row 27.5 apart, 166 left of
+    // the right edge and 109 below the top; forward 29 above backward.
+    EXPECT_NEAR(at[HINT_OVERLAY_CHILD_TURN_LEFT].x0, over.x1 - 166, 0.5f);
+    EXPECT_NEAR(at[HINT_OVERLAY_CHILD_BACKWARD].x0 - at[HINT_OVERLAY_CHILD_TURN_LEFT].x0, 27.5f, 0.01f);
+    EXPECT_NEAR(at[HINT_OVERLAY_CHILD_TURN_RIGHT].x0 - at[HINT_OVERLAY_CHILD_BACKWARD].x0, 27.5f, 0.01f);
+    EXPECT_FLOAT_EQ(at[HINT_OVERLAY_CHILD_FORWARD].x0, at[HINT_OVERLAY_CHILD_BACKWARD].x0);
+    EXPECT_NEAR(at[HINT_OVERLAY_CHILD_FORWARD].y0 - at[HINT_OVERLAY_CHILD_BACKWARD].y0, 29, 0.01f);
+    popup->ToggleOverlay(HintMovementOverlayProc);
+    Update();
+    EXPECT_FALSE(FrameGetChild(Popup(), HINT_FLOATING_OVERLAY));
+    // A movement key without a primary binding is left out.
+    m_bindings->GetAction(ACTION_TURN_RIGHT)->Bind(InputBinding::BIND_PRIMARY).Clear();
+    popup->ToggleOverlay(HintMovementOverlayProc);
+    Update();
+    EXPECT_TRUE(FrameGetChild(FrameGetChild(Popup(), HINT_FLOATING_OVERLAY), HINT_OVERLAY_CHILD_FORWARD));
+    EXPECT_FALSE(FrameGetChild(FrameGetChild(Popup(), HINT_FLOATING_OVERLAY), HINT_OVERLAY_CHILD_TURN_RIGHT));
 }
 
 }  // namespace HintTrayTests

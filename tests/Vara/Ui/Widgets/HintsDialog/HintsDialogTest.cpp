@@ -1,7 +1,8 @@
 // The hints dialog as the page of its dialog: the category picked when
 // none is, the rows' checks and shares, the new-hints row and its clearing
 // on close, the search (cut to 14 characters, matched as titles decode,
-// late titles left out).
+// late titles left out), and an entry's keys in its text and on its
+// picture.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,11 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/Hint/HintImage.h"
+#include "Vara/Ui/Widgets/Hint/HintText.h"
 #include "Vara/Ui/Widgets/HintsDialog/HintsDialog.h"
 #include "Vara/Ui/Widgets/QuickLaunch/QlButtons.h"
+#include "Vara/World/Input/IbContext.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Vara/Ui/Widgets/Dialog/DlgSceneTestSupport.h"
 
@@ -209,6 +213,48 @@ TEST_F(HintsDialogTest, SearchMatchesDecodedTitlesCutTo14CharactersAndDropsLateT
     Decode();
     Settle();
     EXPECT_EQ(Entries(dialog), 0u);
+}
+
+TEST_F(HintsDialogTest, AnEntryNamesItsHintsKeysAndItsPictureCarriesTheFirst) {
+    // The hero panel's key (H by default) and the dodge's, unbound here.
+    constexpr uint32_t ACTION_HERO = 52, ACTION_DODGE = 6, TEXT_KEYS = 5003, PICTURE = 0x71C10;
+    InputBinding::CContext* bindings = InputBinding::InputBindingContext();
+    ASSERT_NE(bindings, nullptr);
+    bindings->ReloadActions();
+    for (uint32_t slot : {InputBinding::BIND_PRIMARY, InputBinding::BIND_SECONDARY})
+        bindings->GetAction(ACTION_DODGE)->Bind(slot).Clear();
+    m_strings.Set(0, TEXT_KEYS, u"Open it with %str1%, leave with %str2%.");
+    m_strings.Set(0, HINT_TEXT_NO_KEY, u"(no key)");
+    TArray<char16_t> text;
+    TextSetBufferStr(&text, TEXT_KEYS);
+    m_heal.text = text.Data();
+    m_heal.image = PICTURE;
+    m_heal.flags = HintClient::HINT_FLAG_ACTION_KEY;
+    m_heal.firstAction = ACTION_HERO;
+    m_heal.furtherActions[0] = ACTION_DODGE;
+    m_heal.furtherActionCount = 1;
+    m_hints->HintSetMode(m_heal.category);
+    CHintsDialog* dialog = Open();
+    ASSERT_TRUE(dialog);
+    Decode();
+    Settle();
+    const uint32_t summary = FrameGetChild(dialog->m_frameId, HINTS_DIALOG_CHILD_SUMMARY);
+    const uint32_t entry = CtlFrameListGetItemFrameId(static_cast<CHintSummary*>(FrameGetInstance(summary))->GetEntryList(),
+                                                      m_heal.id);
+    ASSERT_TRUE(entry);
+    const auto shown = [](uint32_t frame) {
+        TArray<char16_t> words;
+        CtlTextGetDecodedText(frame, &words);
+        return std::u16string(words.Data(), words.Count() && !words[words.Count() - 1] ? words.Count() - 1 : words.Count());
+    };
+    EXPECT_EQ(shown(FrameGetChild(entry, HINT_ENTRY_CHILD_BODY)), u"Open it with H, leave with (no key).");
+    const uint32_t picture = FrameGetChild(entry, HINT_ENTRY_CHILD_PICTURE);
+    ASSERT_TRUE(picture && FrameHasClass(picture, HintImageProc));
+    EXPECT_TRUE(FrameIsShown(picture));
+    EXPECT_EQ(static_cast<CHintImage*>(FrameGetInstance(picture))->GetPicture(), PICTURE);
+    EXPECT_EQ(shown(FrameGetChild(picture, HINT_IMAGE_CHILD_KEY)), u"H");
+    Close();
+    bindings->ReloadActions();
 }
 
 }  // namespace HintsDialogTests
