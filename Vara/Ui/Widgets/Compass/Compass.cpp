@@ -438,6 +438,8 @@ void CCompass::OnArrange(FrameArrangeRecord* record) {
         Rect2f top = M;
         FrameMarginsInset(FRAME_MARGINS_PLACE_TOP, &top, 3);
         FrameSetMargins(caption, 0x112, &top, nullptr);
+        if (const uint32_t second = FrameGetChild(m_frameId, COMPASS_CHILD_CAPTION_SECOND))
+            FrameSetMargins(second, 0x12, &top, nullptr);
     }
     // The button column along the right edge: zoom on top; from the
     // bottom up the world-map, rotation and story buttons, 4 apart.
@@ -597,6 +599,7 @@ void CCompass::ApplyZoom(uint32_t level) {
 }
 
 void CCompass::OnMapFlags(uint32_t flags) {
+    ShowSecondCaption((flags & COMPASS_LAYOUT_FLAG_CAPTIONS) != 0);
     if (flags & COMPASS_FLAG_WHOLE_MAP) {
         m_flags |= COMPASS_FLAG_WHOLE_MAP;
         ApplyZoom(m_zoom);
@@ -610,6 +613,28 @@ void CCompass::OnMapFlags(uint32_t flags) {
         m_flags &= ~COMPASS_FLAG_WHOLE_MAP;
         ApplyZoom(m_zoom);
     }
+}
+
+// The second caption line stands only on a map whose layout asks for it;
+// there both captions show whole, whatever the reveal.
+void CCompass::ShowSecondCaption(bool on) {
+    if (on == m_captions)
+        return;
+    m_captions = on;
+    const uint32_t second = FrameGetChild(m_frameId, COMPASS_CHILD_CAPTION_SECOND);
+    if (!on)
+        FrameDestroyIfValid(second);
+    else if (!second)
+        if (const uint32_t caption = FrameCreate(m_frameId, 0x10, COMPASS_CHILD_CAPTION_SECOND, CtlTextProc, nullptr)) {
+            FrameSetDepth(caption, 2);
+            CtlTextSetFont(caption, CAPTION_FONT);
+            CtlTextSetDrawFlags(caption, 0x40);
+            CtlTextSetCodedText(caption, TextEncodeStr(COMPASS_TEXT_CAPTION_SECOND).words);
+        }
+    ApplyOpacity();
+    FrameInvalidateArrange(m_frameId);
+    if (const uint32_t art = FrameGetChild(m_frameId, COMPASS_CHILD_ART))
+        FrameInvalidate(art);
 }
 
 CCpButton* CCompass::Button(uint32_t code) const {
@@ -678,10 +703,11 @@ void CCompass::ApplyOpacity() {
     const float hidden = AnimControllerGet() ? AnimControllerGet()->GetHidableFrameTween(COMPASS_HIDABLE_FRAME) : 0.0f;
     FrameSetOpacity(m_frameId, Clamp01(1.0f - hidden));
     for (uint32_t code : {COMPASS_CHILD_STORY, COMPASS_CHILD_ROTATION, COMPASS_CHILD_WORLD_MAP, COMPASS_CHILD_ZOOM,
-                          COMPASS_CHILD_CAPTION})
+                          COMPASS_CHILD_CAPTION, COMPASS_CHILD_CAPTION_SECOND})
         if (const uint32_t child = FrameGetChild(m_frameId, code)) {
+            const bool caption = code == COMPASS_CHILD_CAPTION || code == COMPASS_CHILD_CAPTION_SECOND;
             FrameSetOwnOpacity(child, true);
-            FrameSetOpacity(child, m_reveal.value);
+            FrameSetOpacity(child, caption && m_captions ? 1.0f : m_reveal.value);
         }
 }
 
@@ -1030,7 +1056,8 @@ void CCompass::DrawArt(uint32_t frameId, const Rect2f& M) {
     AddArt(frameId, 1, {M.x0, M.y0 - 16, M.x1, M.y0 + 16}, a, ART_SIDE, StripTransform(w, false, 2), strip);
     AddArt(frameId, 1, {M.x0 - 16, M.y0, M.x0 + 16, M.y1}, a, ART_SIDE, StripTransform(h, true, 2), strip);
     AddArt(frameId, 1, {M.x0 - 16, M.y1 - 16, M.x0 + 16, M.y1 + 16}, a, ART_CORNER, CtlUvRotate90(0), {32, 32});
-    AddArt(frameId, 2, {M.x0, M.y1 - 32, M.x1, M.y1}, a, ART_CAPTION, StripTransform(w, false, 0), strip);
+    AddArt(frameId, 2, {M.x0, M.y1 - 32, M.x1, M.y1}, m_captions ? 255 : a, ART_CAPTION, StripTransform(w, false, 0),
+           strip);
     AddArt(frameId, 3, {M.x1 - 32, M.y0, M.x1, M.y1}, a, ART_COLUMN, StripTransform(h, true, 0), strip);
     uint32_t pressed = 0, tracked = 0;
     FrameGetDialogElements(m_frameId, &pressed, &tracked);

@@ -66,6 +66,7 @@ enum : uint32_t {
     COMPASS_CHILD_ART = 0x05020201,  // the frame art over the map
     COMPASS_CHILD_CANVAS = 0x05020202,  // what the map renderer draws, into the render target
     COMPASS_CHILD_CLOCK = 0x05020209,  // the HUD clock in the bottom-left corner
+    COMPASS_CHILD_CAPTION_SECOND = 0x0502020A,  // a second caption line, on maps whose layout flags hold 0x200
     COMPASS_CHILD_CAPTION = 0x0502020B,  // the current sector's name
     COMPASS_CHILD_STORY = 0x0502020C,
     COMPASS_CHILD_ROTATION = 0x0502020D,
@@ -73,6 +74,11 @@ enum : uint32_t {
     COMPASS_CHILD_ZOOM = 0x0502020F,
     COMPASS_CHILD_NORTH = 0x05020210,  // the north marker, shown while the map turns
 };
+
+// The map's layout flag (bit 9) that brings the second caption line and
+// shows both captions whole over an opaque caption band.
+constexpr uint32_t COMPASS_LAYOUT_FLAG_CAPTIONS = 0x200;
+constexpr uint32_t COMPASS_TEXT_CAPTION_SECOND = 49839;
 
 // State bits.
 enum : uint32_t {
@@ -186,6 +192,7 @@ public:
     void ApplyZoom(uint32_t level);
     // The current map layout's flags (bit 0x20: the whole map at level 0).
     void OnMapFlags(uint32_t flags);
+    void ShowSecondCaption(bool on);
     void RefreshButtons();
     void StoreSizeAndPlacement();
     // A fixed compass shows the play area whole, north up.
@@ -276,6 +283,8 @@ private:
     WorldMapManagers::CWmRenderManager* m_manager = nullptr;
     SectorClient::CContext* m_sectors = nullptr;
     uint32_t m_flags = 0;
+    // The map's layout flags hold COMPASS_LAYOUT_FLAG_CAPTIONS.
+    bool m_captions = false;
     Coord2f m_lastPlayer{0, 0};
     bool m_hasPlayer = false, m_moved = false, m_wasFixed = false;
     Coord2f m_lastPoint{0, 0};

@@ -356,6 +356,32 @@ TEST_F(CompassTest, TheWholeMapAtLevelZeroRefusesPansAndDisablesTheButtons) {
     EXPECT_FLOAT_EQ(Compass()->GetZoomScalar(), 0.0f);
 }
 
+// A map whose layout flags hold bit 9 brings the second caption line under
+// the first and shows both whole before the pointer reveals the controls;
+// another map takes the line away and the captions fade with the reveal.
+TEST_F(CompassTest, TheLayoutsCaptionFlagBringsTheSecondCaptionLineShownWhole) {
+    Run(1);
+    EXPECT_EQ(FrameGetChild(m_compass, COMPASS_CHILD_CAPTION_SECOND), 0u);
+    const uint32_t caption = FrameGetChild(m_compass, COMPASS_CHILD_CAPTION);
+    ASSERT_TRUE(caption);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(caption), 0.0f) << "hidden until revealed";
+    m_env.layoutFlags = COMPASS_LAYOUT_FLAG_CAPTIONS;
+    Run(1);
+    const uint32_t second = FrameGetChild(m_compass, COMPASS_CHILD_CAPTION_SECOND);
+    ASSERT_TRUE(second);
+    TArray<char16_t> text;
+    CtlTextGetCodedText(second, &text);
+    const std::u16string want = TextEncodeStr(COMPASS_TEXT_CAPTION_SECOND).words;
+    EXPECT_EQ(std::u16string(text.Data(), want.size() <= text.Count() ? want.size() : text.Count()), want);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(caption), 1.0f);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(second), 1.0f);
+    EXPECT_LE(FrameGetRect(second).y1, FrameGetRect(caption).y0 + 0.5f) << "below the first line (y grows upward)";
+    m_env.layoutFlags = 0;
+    Run(1);
+    EXPECT_EQ(FrameGetChild(m_compass, COMPASS_CHILD_CAPTION_SECOND), 0u);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(caption), 0.0f);
+}
+
 // The server gives the character in its own time: until then the compass
 // draws its map without a player and follows from the first position.
 TEST_F(CompassTest, ACompassMadeBeforeThePlayerFollowsItOnceItArrives) {
