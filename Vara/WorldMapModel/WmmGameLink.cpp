@@ -127,6 +127,11 @@ public:
         out->squadCommander = marker->IsSquadMarker();
         out->eventKey = marker->GetEventId();
         out->key = marker->GetContentId();
+        out->showBit2 = marker->HasShowBit2();
+        out->showBit3 = marker->HasShowBit3();
+        out->compassHidden = marker->HasDefFlag20();
+        // No context keeps objective groups of markers yet.
+        out->objectiveGroup = 0;
         return true;
     }
     bool GetMarkerPosition(const void* handle, Coord3f* out) override {
