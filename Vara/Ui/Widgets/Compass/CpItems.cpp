@@ -366,7 +366,7 @@ void CCpMarker::GroupHover(bool on) {
     }
     m_groupLit = on ? lit : 0;
     // The compass hears no pointer over the marker: it opens its tooltip.
-    m_tip.Hover(m_frameId, on ? m_model : nullptr);
+    ItemEnv().ShowMarkerTip(&m_tip, m_frameId, on ? m_model : nullptr);
 }
 
 void CCpMarker::OnMarkerStateChanged(WmmMarker* marker, uint32_t bit) {

@@ -125,6 +125,9 @@ public:
     virtual void GetObjectiveGroupMarkers(uint32_t group, TArray<const void*>* first, TArray<const void*>* second) {
         (void)group, (void)first, (void)second;
     }
+    // Opens the tooltip of the marker (null: closes it) as the frame's
+    // child; by default the compass's marker tooltip.
+    virtual void ShowMarkerTip(CCpMarkerTip* tip, uint32_t frameId, const WmmModel* item) { tip->Hover(frameId, item); }
     // The current map's definition has flag bit 0 (markers of the second
     // show bit get no frame there); by default the mission context's.
     virtual bool CurrentMapHasFlag0();
