@@ -243,6 +243,8 @@ public:
             second->Add(handle);
     }
     bool CurrentMapHasFlag0() override { return mapFlag0; }
+    void LinkPointOfInterest(uint32_t poiId, bool send) override { poiLinks.push_back({poiId, send}); }
+    std::vector<std::pair<uint32_t, bool>> poiLinks;
     // The markers here are no marker records: the tooltip asked is noted.
     void ShowMarkerTip(CCpMarkerTip*, uint32_t frameId, const WmmModel* item) override { tips.push_back({frameId, item}); }
 
@@ -1076,7 +1078,8 @@ TEST_F(CpItemsTest, AnItemFrameWithoutItsItemStaysInert) {
 // Of the content's names the compass shows the points of interest of this
 // map and of instance maps only, each with the world map's item over it
 // (its codes and its pointer): resting the pointer on one opens its
-// tooltip. A point without its record gets no frame.
+// tooltip, a press with Ctrl or Shift links it. A point without its record
+// gets no frame.
 TEST_F(CpItemsTest, PointsOfInterestOfThisMapAndOfInstancesGetTheWorldMapsItem) {
     m_strings.Set(0, 701, u"Lighthouse");
     m_strings.Set(0, 702, u"Crypt");
@@ -1104,6 +1107,7 @@ TEST_F(CpItemsTest, PointsOfInterestOfThisMapAndOfInstancesGetTheWorldMapsItem) 
     };
     for (const auto& c : cases)
         game.labels.push_back(c.desc);
+    game.labels[0].poiId = 55;
     game.currentMap = 10;
     m_env.model->Start();
     CCompass* compass = Open();
@@ -1135,6 +1139,14 @@ TEST_F(CpItemsTest, PointsOfInterestOfThisMapAndOfInstancesGetTheWorldMapsItem) 
     MoveTo(100, 600);
     Update();
     EXPECT_EQ(FrameGetChild(here, 0), 0u);
+    // A left press with exactly Ctrl sends its link, with exactly Shift
+    // puts it into the chat input; others link nothing.
+    const Rect2f local = FrameGetRect(here);
+    for (const uint32_t modifiers : {2u, 4u, 1u, 6u, 0u}) {
+        FrameMouseRecord press{0, 0, (local.x0 + local.x1) / 2, (local.y0 + local.y1) / 2, 1, 1, modifiers};
+        FrameMsgSend(FrameFromId(here), FRAME_MSG_MOUSE_DOWN, &press, nullptr);
+    }
+    EXPECT_EQ(m_env.poiLinks, (std::vector<std::pair<uint32_t, bool>>{{55, true}, {55, false}}));
     // Out of view: no pointer.
     compass->Pan({-2000, 2000});
     Run(0.2f);
