@@ -449,9 +449,9 @@ bool CWmRenderManager::OwnsIcon(const IWmmRenderable* item) const {
     return false;
 }
 
-uint32_t IWmItemFactory::CreateItemFrame(uint32_t parentFrame, uint32_t childCode, const WmItemFrameSpec& spec,
+uint32_t IWmItemFactory::CreateItemFrame(uint32_t parentFrame, uint32_t childCode, const WmItemFrameInfo& info,
                                          WmItemCreateParam* param) {
-    return FrameCreate(parentFrame, 0, childCode, spec.proc, param);
+    return FrameCreate(parentFrame, 0, childCode, info.proc, param);
 }
 
 void CWmRenderManager::MakeItemFrame(Object& object) {
@@ -463,17 +463,17 @@ void CWmRenderManager::MakeItemFrame(Object& object) {
         object.refused = true;
         return;
     }
-    const WmItemFrameSpec spec = m_factory->GetItemFrame(object.model);
-    if (!spec.proc)
+    const WmItemFrameInfo info = m_factory->GetItemFrame(object.model);
+    if (!info.proc)
         return;
     const uint32_t serial = m_itemSerial++;
-    const uint32_t code = spec.childCodeTerm > spec.childCodeFirst
-                              ? spec.childCodeFirst + serial % (spec.childCodeTerm - spec.childCodeFirst)
+    const uint32_t code = info.childCodeTerm > info.childCodeFirst
+                              ? info.childCodeFirst + serial % (info.childCodeTerm - info.childCodeFirst)
                               : ITEM_CHILD_FIRST + (serial & 0xFFFF);
     WmItemCreateParam param{object.model, this};
-    object.frame = m_factory->CreateItemFrame(m_itemParent, code, spec, &param);
+    object.frame = m_factory->CreateItemFrame(m_itemParent, code, info, &param);
     object.ownIcon = object.frame && m_factory->DrawsOwnIcon(object.model);
-    object.mouseFlags = spec.mouseFlags;
+    object.mouseFlags = info.mouseFlags;
     if (object.frame) {
         FrameSetDepth(object.frame, int(GetModelLayer(object.model) >> 16));
         FrameSetRect(object.frame, {-1, -1, 0, 0});

@@ -102,7 +102,7 @@ constexpr uint32_t WM_ITEM_MSG_ACTIVE = FRAME_MSG_EX;
 // child code is taken from ([first, term); an empty range: the manager's
 // own codes) and the mouse input it takes while the item is in view (the
 // item frame may change it as it is switched on).
-struct WmItemFrameSpec {
+struct WmItemFrameInfo {
     FrameProc proc = nullptr;
     uint32_t childCodeFirst = 0, childCodeTerm = 0;
     uint32_t mouseFlags = 0;
@@ -114,7 +114,7 @@ struct WmItemFrameSpec {
 class IWmItemFactory {
 public:
     // The item's frame; a null proc: the item gets none.
-    virtual WmItemFrameSpec GetItemFrame(const WmmModel* model) = 0;
+    virtual WmItemFrameInfo GetItemFrame(const WmmModel* model) = 0;
     // Whether that item's frame draws the item's icon itself (the manager
     // then draws none for it).
     virtual bool DrawsOwnIcon(const WmmModel* model) {
@@ -127,10 +127,10 @@ public:
         (void)model;
         return true;
     }
-    // Makes the item's frame under the parent; by default of the spec's
-    // proc with the manager's create parameter. A factory whose proc reads
+    // Makes the item's frame under the parent; by default of the proc given
+    // with the manager's create parameter. A factory whose proc reads
     // another create parameter makes that frame itself.
-    virtual uint32_t CreateItemFrame(uint32_t parentFrame, uint32_t childCode, const WmItemFrameSpec& spec,
+    virtual uint32_t CreateItemFrame(uint32_t parentFrame, uint32_t childCode, const WmItemFrameInfo& info,
                                      WmItemCreateParam* param);
 
 protected:
@@ -250,7 +250,7 @@ public:
     WmmContext* GetAttachedModel() const { return m_model; }
     // Item frames from now on: one child of the parent frame (the frame the
     // manager draws into) per model item the factory shows and gives a
-    // proc, placed over the item as last drawn, taking the spec's mouse
+    // proc, placed over the item as last drawn, taking the factory's mouse
     // input and told WM_ITEM_MSG_ACTIVE as it comes into view and leaves
     // it, destroyed with the item (null: none, and those made go). An item
     // the factory does not show is neither drawn nor given a frame.

@@ -176,36 +176,36 @@ bool IsWaypointKind(uint32_t kind) { return kind >= CP_MARKER_KIND_WAYPOINT_FIRS
 
 }  // namespace
 
-WorldMapManagers::WmItemFrameSpec CCpItemFactory::GetItemFrame(const WmmModel* model) {
-    using Spec = WorldMapManagers::WmItemFrameSpec;
+WorldMapManagers::WmItemFrameInfo CCpItemFactory::GetItemFrame(const WmmModel* model) {
+    using Info = WorldMapManagers::WmItemFrameInfo;
     switch (model->GetModelType()) {
     case WORLD_MAP_MODEL_TYPE_AGENT: {
         const auto* agent = static_cast<const WmmAgent*>(model);
         if (agent->IsControlled())
-            return Spec{CpPlayerProc, 0, 0x10000, 0};
-        return ItemEnv().GetPlayerName(agent->GetAgentId()) ? Spec{CpAgentProc, 0, 0x10000, 0x100} : Spec{};
+            return Info{CpPlayerProc, 0, 0x10000, 0};
+        return ItemEnv().GetPlayerName(agent->GetAgentId()) ? Info{CpAgentProc, 0, 0x10000, 0x100} : Info{};
     }
-    case WORLD_MAP_MODEL_TYPE_CAMERA: return Spec{CpCameraProc, 0x10001, 0x10101, 0};
+    case WORLD_MAP_MODEL_TYPE_CAMERA: return Info{CpCameraProc, 0x10001, 0x10101, 0};
     case WORLD_MAP_MODEL_TYPE_LABEL:
         // A name of the map or a sector has no frame of its own here.
         if (static_cast<const WmmLabel*>(model)->GetLabelType() != WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST)
-            return Spec{};
-        return Spec{Ui::WorldMap::WmPointOfInterestProc, 0x4010207, 0x5010207, 0x101};
+            return Info{};
+        return Info{Ui::WorldMap::WmPointOfInterestProc, 0x4010207, 0x5010207, 0x101};
     case WORLD_MAP_MODEL_TYPE_MARKER: {
         const WmmMarkerInfo& info = static_cast<const WmmMarker*>(model)->GetInfo();
         if ((info.showBit2 && !info.showBit3) || (info.showBit3 && ItemEnv().CurrentMapHasFlag0()))
-            return Spec{};
+            return Info{};
         const bool interactive = IsWaypointKind(info.subKind) || info.squadCommander;
-        return Spec{CpMarkerProc, 0x10102, 0x1010102, (info.showBit2 ? 0u : 0x100u) | (interactive ? 0x1Fu : 0u)};
+        return Info{CpMarkerProc, 0x10102, 0x1010102, (info.showBit2 ? 0u : 0x100u) | (interactive ? 0x1Fu : 0u)};
     }
-    case WORLD_MAP_MODEL_TYPE_PING: return Spec{CpPingProc, 0x3010206, 0x4010206, 0};
-    case WORLD_MAP_MODEL_TYPE_RES_SHRINE: return Spec{CpResShrineProc, 0x1010204, 0x2010204, 0x101};
+    case WORLD_MAP_MODEL_TYPE_PING: return Info{CpPingProc, 0x3010206, 0x4010206, 0};
+    case WORLD_MAP_MODEL_TYPE_RES_SHRINE: return Info{CpResShrineProc, 0x1010204, 0x2010204, 0x101};
     case WORLD_MAP_MODEL_TYPE_RESOURCE_NODE:
-        return Spec{CpResourceNodeProc, 0x2010205, 0x3010205,
+        return Info{CpResourceNodeProc, 0x2010205, 0x3010205,
                     static_cast<const WmmResourceNode*>(model)->IsActive() ? 0x100u : 0u};
-    case WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER: return Spec{CpPartyMemberProc, 0x1010103, 0x1010203, 0x100};
-    case WORLD_MAP_MODEL_TYPE_WVW_OBJECTIVE: return Spec{CpWvwObjectiveProc, 0x5010208, 0x5020208, 0x101};
-    default: return Spec{};
+    case WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER: return Info{CpPartyMemberProc, 0x1010103, 0x1010203, 0x100};
+    case WORLD_MAP_MODEL_TYPE_WVW_OBJECTIVE: return Info{CpWvwObjectiveProc, 0x5010208, 0x5020208, 0x101};
+    default: return Info{};
     }
 }
 
@@ -224,10 +224,10 @@ bool CCpItemFactory::IsItemShown(const WmmModel* model) {
 }
 
 uint32_t CCpItemFactory::CreateItemFrame(uint32_t parentFrame, uint32_t childCode,
-                                         const WorldMapManagers::WmItemFrameSpec& spec,
+                                         const WorldMapManagers::WmItemFrameInfo& info,
                                          WorldMapManagers::WmItemCreateParam* param) {
-    if (spec.proc != Ui::WorldMap::WmPointOfInterestProc)
-        return IWmItemFactory::CreateItemFrame(parentFrame, childCode, spec, param);
+    if (info.proc != Ui::WorldMap::WmPointOfInterestProc)
+        return IWmItemFactory::CreateItemFrame(parentFrame, childCode, info, param);
     // The world map's item reads the point it stands for.
     const auto* label = static_cast<const WmmLabel*>(param->model);
     const WmmLabelDesc& desc = label->GetDesc();
@@ -239,7 +239,7 @@ uint32_t CCpItemFactory::CreateItemFrame(uint32_t parentFrame, uint32_t childCod
         return 0;
     }
     Ui::WorldMap::WmPoiItem item{desc.nameTextId, desc.map.mapId, desc.worldPosition, desc.poiId};
-    return FrameCreate(parentFrame, 0, childCode, spec.proc, &item);
+    return FrameCreate(parentFrame, 0, childCode, info.proc, &item);
 }
 
 bool CCpItemFactory::DrawsOwnIcon(const WmmModel* model) {

@@ -172,11 +172,11 @@ void CpCameraProc(const FrameMsgHeader* hdr, void* in, void* out);
 // off the compass; no trail; shrines of the current map only.
 class CCpItemFactory final : public WorldMapManagers::IWmItemFactory {
 public:
-    WorldMapManagers::WmItemFrameSpec GetItemFrame(const WmmModel* model) override;
+    WorldMapManagers::WmItemFrameInfo GetItemFrame(const WmmModel* model) override;
     bool DrawsOwnIcon(const WmmModel* model) override;
     bool IsItemShown(const WmmModel* model) override;
     // Points of interest: the world map's item of the label's point.
-    uint32_t CreateItemFrame(uint32_t parentFrame, uint32_t childCode, const WorldMapManagers::WmItemFrameSpec& spec,
+    uint32_t CreateItemFrame(uint32_t parentFrame, uint32_t childCode, const WorldMapManagers::WmItemFrameInfo& info,
                              WorldMapManagers::WmItemCreateParam* param) override;
 };
 // The map type of instances, whose points of interest the compass shows
