@@ -6,7 +6,9 @@
 // player's view cone that a turning compass leaves out, the commander
 // menu that another player's commander's tag opens, the tracked party
 // members' icons and tooltips, the WvW objectives' tooltips, links and
-// information requests, and the cameras of an observed match.
+// information requests, the cameras of an observed match, the points of
+// interest, what the compass's filter leaves out, the waypoint markers'
+// press, the objective groups' highlight and the markers' emphases.
 
 #include <gtest/gtest.h>
 
