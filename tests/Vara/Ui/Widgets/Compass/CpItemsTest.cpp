@@ -1081,7 +1081,7 @@ TEST_F(CpItemsTest, AnItemFrameWithoutItsItemStaysInert) {
 // map and of instance maps only, each with the world map's item over it
 // (its codes and its pointer): resting the pointer on one opens its
 // tooltip, a press with Ctrl or Shift links it. A point without its record
-// gets no frame.
+// gets no frame; one refused gets its frame once the filter takes it.
 TEST_F(CpItemsTest, PointsOfInterestOfThisMapAndOfInstancesGetTheWorldMapsItem) {
     m_strings.Set(0, 701, u"Lighthouse");
     m_strings.Set(0, 702, u"Crypt");
@@ -1149,6 +1149,19 @@ TEST_F(CpItemsTest, PointsOfInterestOfThisMapAndOfInstancesGetTheWorldMapsItem) 
         FrameMsgSend(FrameFromId(here), FRAME_MSG_MOUSE_DOWN, &press, nullptr);
     }
     EXPECT_EQ(m_env.poiLinks, (std::vector<std::pair<uint32_t, bool>>{{55, true}, {55, false}}));
+    // The filter is asked every frame: on map 42 its point shows and gets
+    // its frame then, this map's point is switched off.
+    const WmmLabel* other = m_env.model->FindLabel(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 703);
+    game.currentMap = 42;
+    Run(0.2f);
+    const uint32_t otherFrame = manager->GetItemFrame(other);
+    ASSERT_TRUE(otherFrame);
+    EXPECT_EQ(FrameGetMouseInput(otherFrame), 0x101u);
+    EXPECT_EQ(FrameGetMouseInput(here), 0u);
+    game.currentMap = 10;
+    Run(0.2f);
+    EXPECT_EQ(FrameGetMouseInput(here), 0x101u);
+    EXPECT_EQ(FrameGetMouseInput(otherFrame), 0u);
     // Out of view: no pointer.
     compass->Pan({-2000, 2000});
     Run(0.2f);
