@@ -265,6 +265,9 @@ bool CCpItem::Take(void* createParam, int32_t type) {
 }
 
 void CCpItem::SetActive(bool on, uint32_t mouseMask) {
+    // An inert item takes no input, whatever the manager gave it.
+    if (!m_model)
+        FrameSetMouseInput(m_frameId, 0);
     if (on == m_active || !m_model)
         return;
     m_active = on;

@@ -46,6 +46,7 @@
 #include "Vara/WorldMapModel/WmmWvwObjective.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestRandom.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
 
@@ -281,6 +282,8 @@ public:
 class CpItemsTest : public CtlTest {
 protected:
     static void SetUpTestSuite() {
+        // The emphases' attention animations start at a random phase.
+        TestRandomStartup();
         WorldContextTest::StartWorldContexts();
         static const bool s_started = (AgentStartup(), true);
         (void)s_started;
@@ -1068,6 +1071,8 @@ TEST_F(CpItemsTest, AnItemFrameWithoutItsItemStaysInert) {
                                FrameCreate(m_parent, 0, 91, CpResShrineProc, &wrong)};
     for (uint32_t frame : frames) {
         ASSERT_TRUE(frame);
+        // Switched on with the factory's mouse input, as the manager does.
+        FrameSetMouseInput(frame, 0x101);
         bool on = true;
         FrameSendMsg(frame, Ui::WorldMapManagers::WM_ITEM_MSG_ACTIVE, &on, nullptr);
         EXPECT_FALSE(static_cast<CCpResShrine*>(FrameGetInstance(frame))->IsActive());
