@@ -92,6 +92,12 @@ struct WmmMarkerInfo {
     bool squadCommander = false;    // a squad commander's tag (the commander: the agent)
     uint32_t eventKey = 0;          // an event marker's world event (0: none)
     uint32_t key = 0;               // the content the marker stands for (quest, task, event...)
+    // The marker's two show bits (IsShownEverywhere sets both), and whether
+    // its definition keeps it off the compass.
+    bool showBit2 = false, showBit3 = false;
+    bool compassHidden = false;
+    // The objective group the marker belongs to (0: none).
+    uint32_t objectiveGroup = 0;
 };
 
 // ---- Resource nodes ----

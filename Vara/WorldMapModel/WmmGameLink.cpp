@@ -127,6 +127,11 @@ public:
         out->squadCommander = marker->IsSquadMarker();
         out->eventKey = marker->GetEventId();
         out->key = marker->GetContentId();
+        out->showBit2 = marker->HasShowBit2();
+        out->showBit3 = marker->HasShowBit3();
+        out->compassHidden = marker->HasDefFlag20();
+        // No context keeps objective groups of markers yet.
+        out->objectiveGroup = 0;
         return true;
     }
     bool GetMarkerPosition(const void* handle, Coord3f* out) override {
@@ -385,7 +390,7 @@ public:
                 !(CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_TYPE) == MissionMap::MAP_TYPE_INSTANCE &&
                   !(CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_FLAGS) & 1));
             if (!mapLabel || !nameTextId || nameTextId >= TEXT_MAX_TEXT_STRS) {
-                AddPointLabels(layoutMap, mapId, floorId, out);
+                AddPointLabels(layoutMap, mapDef, mapId, floorId, out);
                 AddSectorLabels(sectors, layoutMap, mapDef, floorId, out);
                 return false;
             }
@@ -404,7 +409,7 @@ public:
                 desc.y = static_cast<uint32_t>((rect[1] + rect[3]) * 0.5f);
             }
             out->Add(desc);
-            AddPointLabels(layoutMap, desc.map.mapId, floorId, out);
+            AddPointLabels(layoutMap, mapDef, desc.map.mapId, floorId, out);
             AddSectorLabels(sectors, layoutMap, mapDef, floorId, out);
             return false;
         });
@@ -501,7 +506,8 @@ public:
             out->Add(desc);
         }
     }
-    static void AddPointLabels(const void* layoutMap, uint32_t mapId, int32_t floorId, TArray<WmmLabelDesc>* out) {
+    static void AddPointLabels(const void* layoutMap, const void* mapDef, uint32_t mapId, int32_t floorId,
+                               TArray<WmmLabelDesc>* out) {
         const Content::CContext* content = ContentContext();
         // Only the points the character knows are named on the map.
         const PointOfInterestClient::CContext* known = PoiClientContext();
@@ -530,6 +536,7 @@ public:
             desc.nameTextId = nameTextId;
             desc.floor = floorId;
             desc.map.mapId = mapId;
+            desc.map.mapType = CharClient::ProgressContentU32(mapDef, MissionMap::MAP_DEF_TYPE);
             desc.poiId = poiId;
             desc.x = static_cast<uint32_t>(continent.x);
             desc.y = static_cast<uint32_t>(continent.y);

@@ -72,6 +72,8 @@ public:
     int32_t GetLabelType() const { return m_desc.type; }
     uint32_t GetNameTextId() const { return m_desc.nameTextId; }
     const WmmLabelDesc& GetDesc() const { return m_desc; }
+    // The label stands for something of the current map.
+    bool IsOfCurrentMap() const { return m_game->IsCurrentMap(m_desc.map.mapId); }
     bool IsPositionSet() const;
     // Once, for labels placed by the map's panels (points of interest, sectors).
     void SetPosition(Coord2f position);

@@ -54,6 +54,11 @@ enum : uint32_t {
     // Highlighted on the map (a progress view's category under the pointer):
     // its icon shows half as large again.
     WMM_MARKER_STATE_HIGHLIGHT = 0x20,
+    // The three emphases the interface gives a marker: the compass's item
+    // draws an attention animation for each while it is on.
+    WMM_MARKER_STATE_EMPHASIS_A = 0x40,
+    WMM_MARKER_STATE_EMPHASIS_B = 0x80,
+    WMM_MARKER_STATE_EMPHASIS_C = 0x100,
 };
 
 class WmmMarker : public WmmIconItem {
@@ -70,8 +75,8 @@ public:
     const void* GetMarker() const { return m_marker; }
     const WmmMarkerInfo& GetInfo() const { return m_info; }
     uint32_t GetState() const { return m_state; }
-    // One of the state bits 0, 1, 2 (edge pinned), 3 (alternate icon) and
-    // the highlight:
+    // One of the state bits 0, 1, 2 (edge pinned), 3 (alternate icon), the
+    // highlight and the emphases:
     // listeners hear of a change.
     void SetStateBit(uint32_t bit, bool on);
     void AddListener(IWorldMapMarkerNotify* listener) { m_listeners.Add(listener); }

@@ -56,9 +56,8 @@ CWmmQuad* WmmResourceNode::CreateRendererModel(IWmmRenderer*) {
 WmmResShrine::WmmResShrine(IWmmGame* game, const void* shrine)
     : WmmIconItem(WORLD_MAP_MODEL_TYPE_RES_SHRINE, 0, game), m_shrine(shrine), m_continentPosition{FLT_MAX, FLT_MAX} {
     m_game->GetShrine(m_shrine, &m_info);
-    m_coordMode = m_info.hasRecord && m_info.map.known && m_info.map.mapId == m_game->GetCurrentMapInfo().mapId
-                      ? WORLD_MAP_COORD_MAP
-                      : WORLD_MAP_COORD_CONTINENT;
+    m_ofCurrentMap = m_info.map.known && m_info.map.mapId == m_game->GetCurrentMapInfo().mapId;
+    m_coordMode = m_info.hasRecord && m_ofCurrentMap ? WORLD_MAP_COORD_MAP : WORLD_MAP_COORD_CONTINENT;
     m_art = ComputeArt();
 }
 

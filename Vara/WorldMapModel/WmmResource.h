@@ -54,6 +54,8 @@ public:
     WmmResShrine(IWmmGame* game, const void* shrine);
 
     const void* GetShrine() const { return m_shrine; }
+    // The shrine's point of interest lies on the current map.
+    bool IsOfCurrentMap() const { return m_ofCurrentMap; }
     uint32_t GetArt() const { return m_art; }
     void SetHighlighted(bool on);
     // The shrine record, the controlled character or its mode changed.
@@ -80,6 +82,7 @@ private:
     const void* m_shrine;
     WmmShrineInfo m_info;
     WmmCoordMode m_coordMode = WORLD_MAP_COORD_CONTINENT;
+    bool m_ofCurrentMap = false;
     uint32_t m_art = ART_NORMAL;
     bool m_highlighted = false;
     // Where a shrine on another map stands on the continent: not known yet.

@@ -449,18 +449,35 @@ bool CWmRenderManager::OwnsIcon(const IWmmRenderable* item) const {
     return false;
 }
 
+uint32_t IWmItemFactory::CreateItemFrame(uint32_t parentFrame, uint32_t childCode, const WmItemFrameInfo& info,
+                                         WmItemCreateParam* param) {
+    return FrameCreate(parentFrame, 0, childCode, info.proc, param);
+}
+
 void CWmRenderManager::MakeItemFrame(Object& object) {
+    object.refused = false;
     if (!m_factory || !m_itemParent || !FrameIsValid(m_itemParent))
         return;
-    const FrameProc proc = m_factory->GetItemProc(object.model);
-    if (!proc)
+    // Only items the map shows get one.
+    if (!m_factory->IsItemShown(object.model)) {
+        object.refused = true;
         return;
+    }
+    const WmItemFrameInfo info = m_factory->GetItemFrame(object.model);
+    if (!info.proc)
+        return;
+    const uint32_t serial = m_itemSerial++;
+    const uint32_t code = info.childCodeTerm > info.childCodeFirst
+                              ? info.childCodeFirst + serial % (info.childCodeTerm - info.childCodeFirst)
+                              : ITEM_CHILD_FIRST + (serial & 0xFFFF);
     WmItemCreateParam param{object.model, this};
-    object.frame = FrameCreate(m_itemParent, 0, ITEM_CHILD_FIRST + (m_itemSerial++ & 0xFFFF), proc, &param);
+    object.frame = m_factory->CreateItemFrame(m_itemParent, code, info, &param);
     object.ownIcon = object.frame && m_factory->DrawsOwnIcon(object.model);
+    object.mouseFlags = info.mouseFlags;
     if (object.frame) {
         FrameSetDepth(object.frame, int(GetModelLayer(object.model) >> 16));
         FrameSetRect(object.frame, {-1, -1, 0, 0});
+        FrameSetMouseInput(object.frame, object.shown ? object.mouseFlags : 0);
         if (object.shown) {
             bool on = true;
             FrameSendMsg(object.frame, WM_ITEM_MSG_ACTIVE, &on, nullptr);
@@ -701,11 +718,16 @@ void CWmRenderManager::UpdateObjects() {
         // tested against the view first: only those in it are asked their
         // size.
         const bool unbounded = IsUnboundedKind(object.type);
-        // A hidden category hides the item wherever it is.
+        // A hidden category hides the item wherever it is, as does the
+        // factory's filter; an item it takes again gets its frame then.
         bool visible = viewShown;
         if (hidden && visible)
             if (const uint32_t category = model->GetFilterCategory(); category < 8 && (hidden >> category) & 1)
                 visible = false;
+        if (visible && m_factory && !m_factory->IsItemShown(model))
+            visible = false;
+        else if (visible && object.refused)
+            MakeItemFrame(object);
         Coord2f at;
         visible = visible && (unbounded || ItemContinentPosition(model, &at));
         // An item pinned to the edge is shown wherever it is.
@@ -743,8 +765,10 @@ void CWmRenderManager::UpdateObjects() {
                 object.model->ShowOnRenderer(this);
             else
                 object.model->HideOnRenderer(this);
-            if (object.frame && FrameIsValid(object.frame))
+            if (object.frame && FrameIsValid(object.frame)) {
+                FrameSetMouseInput(object.frame, visible ? object.mouseFlags : 0);
                 FrameSendMsg(object.frame, WM_ITEM_MSG_ACTIVE, &visible, nullptr);
+            }
         }
 
         if (refresh && object.shown)

@@ -101,18 +101,40 @@ struct WmItemCreateParam {
 // item came into view) or off: a bool.
 constexpr uint32_t WM_ITEM_MSG_ACTIVE = FRAME_MSG_EX;
 
-// Which of the model's items get a frame of their own (tooltips, clicks,
-// an icon the manager does not draw), and of which proc.
+// The frame a factory gives an item: its proc (null: none), the range its
+// child code is taken from ([first, term); an empty range: the manager's
+// own codes) and the mouse input it takes while the item is in view (the
+// item frame may change it as it is switched on).
+struct WmItemFrameInfo {
+    FrameProc proc = nullptr;
+    uint32_t childCodeFirst = 0, childCodeTerm = 0;
+    uint32_t mouseFlags = 0;
+};
+
+// Which of the model's items show on the manager's map at all, which get a
+// frame of their own (tooltips, clicks, an icon the manager does not draw),
+// and of which proc.
 class IWmItemFactory {
 public:
-    // The item frame's proc; null: the item gets none.
-    virtual FrameProc GetItemProc(const WmmModel* model) = 0;
+    // The item's frame; a null proc: the item gets none.
+    virtual WmItemFrameInfo GetItemFrame(const WmmModel* model) = 0;
     // Whether that item's frame draws the item's icon itself (the manager
     // then draws none for it).
     virtual bool DrawsOwnIcon(const WmmModel* model) {
         (void)model;
         return false;
     }
+    // Whether the item shows on this map now (false: neither drawn nor
+    // given a frame); asked every frame.
+    virtual bool IsItemShown(const WmmModel* model) {
+        (void)model;
+        return true;
+    }
+    // Makes the item's frame under the parent; by default of the proc given
+    // with the manager's create parameter. A factory whose proc reads
+    // another create parameter makes that frame itself.
+    virtual uint32_t CreateItemFrame(uint32_t parentFrame, uint32_t childCode, const WmItemFrameInfo& info,
+                                     WmItemCreateParam* param);
 
 protected:
     ~IWmItemFactory() = default;
@@ -236,10 +258,11 @@ public:
     // The model attached now (null: none).
     WmmContext* GetAttachedModel() const { return m_model; }
     // Item frames from now on: one child of the parent frame (the frame the
-    // manager draws into) per model item the factory gives a proc, placed
-    // over the item as last drawn, told WM_ITEM_MSG_ACTIVE as it comes into
-    // view and leaves it, destroyed with the item (null: none, and those
-    // made go).
+    // manager draws into) per model item the factory shows and gives a
+    // proc, placed over the item as last drawn, taking the factory's mouse
+    // input and told WM_ITEM_MSG_ACTIVE as it comes into view and leaves
+    // it, destroyed with the item (null: none, and those made go). An item
+    // the factory does not show is neither drawn nor given a frame.
     void SetItemFactory(IWmItemFactory* factory, uint32_t parentFrame);
     // The renderer the model's items know this manager as (their quads
     // for it).
@@ -304,6 +327,10 @@ private:
         bool ownIcon;
         bool initialized = false;
         bool onEdge = false;
+        // The factory's filter refused it when its frame was to be made:
+        // made once the filter takes it.
+        bool refused = false;
+        uint32_t mouseFlags = 0;
         // The model's kind (fixed for its life), kept with the record, and
         // the floor arrow it has for this manager (made with its record).
         int32_t type = 0;

@@ -16,7 +16,11 @@
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
 #include "Vara/Ui/Widgets/Common/TaskRegionIcon/TaskRegionIcon.h"
+#include "Vara/Ui/Widgets/WorldMap/WmPointOfInterest.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
 #include "Vara/World/Gadget/GdCliContext.h"
@@ -30,6 +34,7 @@
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmContext.h"
 #include "Vara/WorldMapModel/WmmHighlight.h"
+#include "Vara/WorldMapModel/WmmLabel.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmResource.h"
@@ -49,6 +54,7 @@ ICpItemEnv* s_itemEnv = nullptr;
 ICpItemEnv& ItemEnv() { return s_itemEnv ? *s_itemEnv : s_defaultItemEnv; }
 
 bool s_loggedBadItem = false;
+bool s_loggedNoPoint = false;
 bool s_loggedNoObjectiveInfo = false;
 
 void AddItemIcon(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t file, Coord2f dims,
@@ -148,23 +154,92 @@ bool ICpItemEnv::ObserveCamera(const void* cameraDef) {
     return pvp && cameraDef && pvp->SelectCamera(cameraDef);
 }
 
+bool ICpItemEnv::ClearWaypoint(uint32_t type) {
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    if (!player || type >= CharClient::PLAYER_WAYPOINT_TYPES)
+        return false;
+    player->ClearWaypoint(type);
+    return true;
+}
+
+bool ICpItemEnv::CurrentMapHasFlag0() {
+    const void* mapDef = MissionCliGetMapDef();
+    return mapDef && (MissionMapDefGetFlags(mapDef) & 1);
+}
+
 // ---- the factory ----
 
-FrameProc CCpItemFactory::GetItemProc(const WmmModel* model) {
+namespace {
+
+bool IsWaypointKind(uint32_t kind) { return kind >= CP_MARKER_KIND_WAYPOINT_FIRST && kind < CP_MARKER_KIND_WAYPOINT_TERM; }
+
+}  // namespace
+
+WorldMapManagers::WmItemFrameInfo CCpItemFactory::GetItemFrame(const WmmModel* model) {
+    using Info = WorldMapManagers::WmItemFrameInfo;
     switch (model->GetModelType()) {
-    case WORLD_MAP_MODEL_TYPE_AGENT:
-        if (static_cast<const WmmAgent*>(model)->IsControlled())
-            return CpPlayerProc;
-        return ItemEnv().GetPlayerName(static_cast<const WmmAgent*>(model)->GetAgentId()) ? CpAgentProc : nullptr;
-    case WORLD_MAP_MODEL_TYPE_MARKER: return CpMarkerProc;
-    case WORLD_MAP_MODEL_TYPE_PING: return CpPingProc;
-    case WORLD_MAP_MODEL_TYPE_RES_SHRINE: return CpResShrineProc;
-    case WORLD_MAP_MODEL_TYPE_RESOURCE_NODE: return CpResourceNodeProc;
-    case WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER: return CpPartyMemberProc;
-    case WORLD_MAP_MODEL_TYPE_WVW_OBJECTIVE: return CpWvwObjectiveProc;
-    case WORLD_MAP_MODEL_TYPE_CAMERA: return CpCameraProc;
-    default: return nullptr;
+    case WORLD_MAP_MODEL_TYPE_AGENT: {
+        const auto* agent = static_cast<const WmmAgent*>(model);
+        if (agent->IsControlled())
+            return Info{CpPlayerProc, 0, 0x10000, 0};
+        return ItemEnv().GetPlayerName(agent->GetAgentId()) ? Info{CpAgentProc, 0, 0x10000, 0x100} : Info{};
     }
+    case WORLD_MAP_MODEL_TYPE_CAMERA: return Info{CpCameraProc, 0x10001, 0x10101, 0};
+    case WORLD_MAP_MODEL_TYPE_LABEL:
+        // A name of the map or a sector has no frame of its own here.
+        if (static_cast<const WmmLabel*>(model)->GetLabelType() != WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST)
+            return Info{};
+        return Info{Ui::WorldMap::WmPointOfInterestProc, 0x4010207, 0x5010207, 0x101};
+    case WORLD_MAP_MODEL_TYPE_MARKER: {
+        const WmmMarkerInfo& info = static_cast<const WmmMarker*>(model)->GetInfo();
+        if ((info.showBit2 && !info.showBit3) || (info.showBit3 && ItemEnv().CurrentMapHasFlag0()))
+            return Info{};
+        const bool interactive = IsWaypointKind(info.subKind) || info.squadCommander;
+        return Info{CpMarkerProc, 0x10102, 0x1010102, (info.showBit2 ? 0u : 0x100u) | (interactive ? 0x1Fu : 0u)};
+    }
+    case WORLD_MAP_MODEL_TYPE_PING: return Info{CpPingProc, 0x3010206, 0x4010206, 0};
+    case WORLD_MAP_MODEL_TYPE_RES_SHRINE: return Info{CpResShrineProc, 0x1010204, 0x2010204, 0x101};
+    case WORLD_MAP_MODEL_TYPE_RESOURCE_NODE:
+        return Info{CpResourceNodeProc, 0x2010205, 0x3010205,
+                    static_cast<const WmmResourceNode*>(model)->IsActive() ? 0x100u : 0u};
+    case WORLD_MAP_MODEL_TYPE_TRACKED_PLAYER: return Info{CpPartyMemberProc, 0x1010103, 0x1010203, 0x100};
+    case WORLD_MAP_MODEL_TYPE_WVW_OBJECTIVE: return Info{CpWvwObjectiveProc, 0x5010208, 0x5020208, 0x101};
+    default: return Info{};
+    }
+}
+
+bool CCpItemFactory::IsItemShown(const WmmModel* model) {
+    switch (model->GetModelType()) {
+    case WORLD_MAP_MODEL_TYPE_LABEL: {
+        const auto* label = static_cast<const WmmLabel*>(model);
+        return label->GetLabelType() == WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST &&
+               (label->GetDesc().map.mapType == CP_LABEL_MAP_TYPE_ALWAYS || label->IsOfCurrentMap());
+    }
+    case WORLD_MAP_MODEL_TYPE_MARKER: return !static_cast<const WmmMarker*>(model)->GetInfo().compassHidden;
+    case WORLD_MAP_MODEL_TYPE_TRAIL: return false;
+    case WORLD_MAP_MODEL_TYPE_RES_SHRINE: return static_cast<const WmmResShrine*>(model)->IsOfCurrentMap();
+    default: return true;
+    }
+}
+
+uint32_t CCpItemFactory::CreateItemFrame(uint32_t parentFrame, uint32_t childCode,
+                                         const WorldMapManagers::WmItemFrameInfo& info,
+                                         WorldMapManagers::WmItemCreateParam* param) {
+    if (info.proc != Ui::WorldMap::WmPointOfInterestProc)
+        return IWmItemFactory::CreateItemFrame(parentFrame, childCode, info, param);
+    // The world map's item reads the point it stands for.
+    const auto* label = static_cast<const WmmLabel*>(param->model);
+    const WmmLabelDesc& desc = label->GetDesc();
+    if (!desc.nameTextId) {
+        // A point the server announced without its record: no frame.
+        if (!s_loggedNoPoint)
+            (void)DATA_CHECK_OK(false, "compass: a point of interest without its record");
+        s_loggedNoPoint = true;
+        return 0;
+    }
+    Ui::WorldMap::WmPoiItem item{desc.nameTextId, desc.map.mapId, desc.worldPosition, desc.poiId};
+    return FrameCreate(parentFrame, 0, childCode, info.proc, &item);
 }
 
 bool CCpItemFactory::DrawsOwnIcon(const WmmModel* model) {
@@ -190,6 +265,9 @@ bool CCpItem::Take(void* createParam, int32_t type) {
 }
 
 void CCpItem::SetActive(bool on, uint32_t mouseMask) {
+    // An inert item takes no input, whatever the manager gave it.
+    if (!m_model)
+        FrameSetMouseInput(m_frameId, 0);
     if (on == m_active || !m_model)
         return;
     m_active = on;
@@ -224,7 +302,16 @@ void CCpItem::OnFrameMsg(uint32_t msgId, void* in, void*) {
 void CpMarkerProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCpMarker>::Proc(hdr, in, out); }
 
 void CCpMarker::OnCreate(void* createParam) {
-    if (!Take(createParam, WORLD_MAP_MODEL_TYPE_MARKER) || !GetCommander())
+    if (!Take(createParam, WORLD_MAP_MODEL_TYPE_MARKER))
+        return;
+    auto* marker = static_cast<WmmMarker*>(m_model);
+    marker->AddListener(this);
+    m_listening = true;
+    // The emphases the marker has already.
+    for (uint32_t bit : {WMM_MARKER_STATE_EMPHASIS_A, WMM_MARKER_STATE_EMPHASIS_B, WMM_MARKER_STATE_EMPHASIS_C})
+        if (marker->GetState() & bit)
+            Emphasis(bit, true);
+    if (!GetCommander())
         return;
     m_watchEnv = &ItemEnv();
     m_watchEnv->WatchSquad(this, true);
@@ -233,9 +320,104 @@ void CCpMarker::OnCreate(void* createParam) {
 
 void CCpMarker::OnDestroy() {
     Hover(false);
+    GroupHover(false);
+    if (m_listening)
+        static_cast<WmmMarker*>(m_model)->RemoveListener(this);
+    m_listening = false;
     if (m_watchEnv)
         m_watchEnv->WatchSquad(this, false);
     m_watchEnv = nullptr;
+}
+
+uint32_t CCpMarker::WaypointType() const {
+    const uint32_t kind = m_model ? static_cast<const WmmMarker*>(m_model)->GetInfo().subKind : 0;
+    return IsWaypointKind(kind) ? kind - CP_MARKER_KIND_WAYPOINT_FIRST : ~0u;
+}
+
+uint32_t CCpMarker::ActiveMouseMask() const {
+    if (GetOtherCommander())
+        return CP_MARKER_MOUSE_INTERACTIVE;
+    uint32_t mask = WaypointType() != ~0u ? CP_MARKER_MOUSE_CLICK : 0;
+    if (m_model && static_cast<const WmmMarker*>(m_model)->GetInfo().objectiveGroup)
+        mask |= CP_MARKER_MOUSE_HOVER;
+    return mask;
+}
+
+bool CCpMarker::Click() {
+    const uint32_t type = WaypointType();
+    return type != ~0u && ItemEnv().ClearWaypoint(type);
+}
+
+void CCpMarker::GroupHover(bool on) {
+    const uint32_t group = m_model ? static_cast<const WmmMarker*>(m_model)->GetInfo().objectiveGroup : 0;
+    if (!group || on == (m_groupLit != 0))
+        return;
+    // The marker itself is told first; the lists light what the model holds.
+    auto* self = static_cast<WmmMarker*>(m_model);
+    WmmContext::HighlightMarker(self, on);
+    unsigned lit = 1;
+    WmmContext* model = m_renderManager ? m_renderManager->GetAttachedModel() : nullptr;
+    if (model) {
+        TArray<const void*> first, second;
+        ItemEnv().GetObjectiveGroupMarkers(group, &first, &second);
+        for (const TArray<const void*>* list : {&first, &second})
+            for (const void* handle : *list)
+                if (WmmMarker* marker = model->FindMarker(handle); marker && marker != self) {
+                    WmmContext::HighlightMarker(marker, on);
+                    ++lit;
+                }
+    }
+    m_groupLit = on ? lit : 0;
+    // The compass hears no pointer over the marker: it opens its tooltip.
+    ItemEnv().ShowMarkerTip(&m_tip, m_frameId, on ? m_model : nullptr);
+}
+
+void CCpMarker::OnMarkerStateChanged(WmmMarker* marker, uint32_t bit) {
+    if (marker != m_model)
+        return;
+    if (bit == WMM_MARKER_STATE_EMPHASIS_A || bit == WMM_MARKER_STATE_EMPHASIS_B || bit == WMM_MARKER_STATE_EMPHASIS_C)
+        Emphasis(bit, (marker->GetState() & bit) != 0);
+}
+
+void CCpMarker::Emphasis(uint32_t bit, bool on) {
+    const struct {
+        uint32_t bit, child, style;
+    } emphases[] = {
+        {WMM_MARKER_STATE_EMPHASIS_A, CP_MARKER_CHILD_EMPHASIS_A, CP_MARKER_STYLE_EMPHASIS_A},
+        {WMM_MARKER_STATE_EMPHASIS_B, CP_MARKER_CHILD_EMPHASIS_B, CP_MARKER_STYLE_EMPHASIS_B},
+        {WMM_MARKER_STATE_EMPHASIS_C, CP_MARKER_CHILD_EMPHASIS_C, CP_MARKER_STYLE_EMPHASIS_C},
+    };
+    for (const auto& e : emphases) {
+        if (e.bit != bit)
+            continue;
+        if (on) {
+            AttentionAnimationCreate(m_frameId, e.child, e.style, 0);
+            PlaceEmphases();
+        } else if (e.child == CP_MARKER_CHILD_EMPHASIS_A) {
+            // A fades out by itself once stopped.
+            AttentionAnimationStop(m_frameId, e.child);
+        } else if (const uint32_t child = FrameGetChild(m_frameId, e.child)) {
+            FrameDestroy(child);
+        }
+    }
+}
+
+void CCpMarker::PlaceEmphases() {
+    const Coord2f size = FrameGetSize(m_frameId);
+    for (uint32_t child : {CP_MARKER_CHILD_EMPHASIS_C, CP_MARKER_CHILD_EMPHASIS_A, CP_MARKER_CHILD_EMPHASIS_B})
+        AttentionAnimationSetPos(m_frameId, child, {size.x * 0.5f, size.y * 0.5f});
+}
+
+void CCpMarker::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
+    CCpItem::OnMsgEx(hdr, in, out);
+    // Switched off under the pointer: the group goes dark.
+    if (!m_active)
+        GroupHover(false);
+}
+
+void CCpMarker::OnArrange(FrameArrangeRecord* record) {
+    CCpItem::OnArrange(record);
+    PlaceEmphases();
 }
 
 uint32_t CCpMarker::GetCommander() const {
@@ -296,8 +478,12 @@ uint32_t CCpMarker::GetOtherCommander() const {
 
 void CCpMarker::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     CCpItem::OnFrameMsg(msgId, in, out);
-    if (msgId == FRAME_MSG_MOUSE_OVER)
+    if (msgId == FRAME_MSG_MOUSE_OVER) {
         Hover(CtlMsgUnsigned(in) != 0 && m_active);
+        GroupHover(CtlMsgUnsigned(in) != 0 && m_active);
+    }
+    if (msgId == FRAME_MSG_MOUSE_DOWN && in && m_active && static_cast<const FrameMouseRecord*>(in)->button == 0)
+        Click();
     if (msgId != FRAME_MSG_MOUSE_UP || !in || !m_active)
         return;
     const auto* mouse = static_cast<const FrameMouseRecord*>(in);

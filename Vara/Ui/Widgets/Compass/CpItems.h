@@ -20,6 +20,8 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Ui/Services/WorldMapManagers/WmRenderManager.h"
+#include "Vara/Ui/Widgets/Compass/CpMarkerTip.h"
+#include "Vara/WorldMapModel/WmmMarker.h"
 
 class WmmMarker;
 class WmmPing;
@@ -113,6 +115,22 @@ public:
     virtual const void* GetObservedCamera();
     // Asks to watch from the camera; false when nothing went out.
     virtual bool ObserveCamera(const void* cameraDef);
+    // The controlled player takes back its waypoint of the type (0 to 3);
+    // false without a controlled player. By default the character
+    // context's.
+    virtual bool ClearWaypoint(uint32_t type);
+    // The markers of the objective group's two lists (the marker handles
+    // the world-map model knows them by); no context keeps such groups
+    // yet: none by default.
+    virtual void GetObjectiveGroupMarkers(uint32_t group, TArray<const void*>* first, TArray<const void*>* second) {
+        (void)group, (void)first, (void)second;
+    }
+    // Opens the tooltip of the marker (null: closes it) as the frame's
+    // child; by default the compass's marker tooltip.
+    virtual void ShowMarkerTip(CCpMarkerTip* tip, uint32_t frameId, const WmmModel* item) { tip->Hover(frameId, item); }
+    // The current map's definition has flag bit 0 (markers of the second
+    // show bit get no frame there); by default the mission context's.
+    virtual bool CurrentMapHasFlag0();
 
 protected:
     ~ICpItemEnv() = default;
@@ -140,17 +158,30 @@ void CpPartyMemberProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpWvwObjectiveProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CpCameraProc(const FrameMsgHeader* hdr, void* in, void* out);
 
-// The compass's choice: the local player, other players' characters,
+// The compass's choice: the local player, other players' characters, the
+// points of interest (the world map's item, its tooltip and chat links),
 // markers, pings, shrines, resource nodes, the tracked party and guild
 // members, the WvW objectives and the cameras of an observed match get a
-// frame; markers, pings and members draw their own icons. An item whose
-// create parameter does not name a model of its kind stays inert (logged
-// once).
+// frame; markers, pings and members draw their own icons. A marker shown
+// by its first show bit alone gets none, nor, on a map of flag bit 0, one
+// of its second show bit. An item whose create parameter does not name a
+// model of its kind stays inert (logged once).
+//
+// What the compass shows at all: of the names only points of interest of
+// the current map or of an instance map; no marker its definition keeps
+// off the compass; no trail; shrines of the current map only.
 class CCpItemFactory final : public WorldMapManagers::IWmItemFactory {
 public:
-    FrameProc GetItemProc(const WmmModel* model) override;
+    WorldMapManagers::WmItemFrameInfo GetItemFrame(const WmmModel* model) override;
     bool DrawsOwnIcon(const WmmModel* model) override;
+    bool IsItemShown(const WmmModel* model) override;
+    // Points of interest: the world map's item of the label's point.
+    uint32_t CreateItemFrame(uint32_t parentFrame, uint32_t childCode, const WorldMapManagers::WmItemFrameInfo& info,
+                             WorldMapManagers::WmItemCreateParam* param) override;
 };
+// The map type of instances, whose points of interest the compass shows
+// from any map.
+constexpr uint32_t CP_LABEL_MAP_TYPE_ALWAYS = 4;
 
 // What every item keeps: its model item, its manager and whether it is on.
 class CCpItem : public CtlInstanceBase {
@@ -183,6 +214,21 @@ protected:
 // as the marker's child, beside the pointer.
 constexpr uint32_t CP_MARKER_CHILD_COMMANDER_MENU = 5;
 constexpr uint32_t CP_MARKER_MOUSE_INTERACTIVE = 0x11F;
+// The player's own waypoint markers (client marker types 8 to 11 for the
+// waypoint types 0 to 3) take the left press: it takes the waypoint back.
+constexpr uint32_t CP_MARKER_KIND_WAYPOINT_FIRST = 8, CP_MARKER_KIND_WAYPOINT_TERM = 12;
+constexpr uint32_t CP_MARKER_MOUSE_CLICK = 0x1F;
+// A marker of an objective group takes the pointer: over it, every marker
+// of the group's two lists shows highlighted, and the marker opens its
+// tooltip itself (the compass hears no pointer over it).
+constexpr uint32_t CP_MARKER_MOUSE_HOVER = 0x100;
+// The attention animations of the marker's three emphases, as its
+// children at its centre: A and B glow until stopped, C for a minute.
+constexpr uint32_t CP_MARKER_CHILD_EMPHASIS_A = 0, CP_MARKER_CHILD_EMPHASIS_B = 1, CP_MARKER_CHILD_EMPHASIS_C = 2;
+constexpr uint32_t CP_MARKER_STYLE_EMPHASIS_A = 0x50010, CP_MARKER_STYLE_EMPHASIS_B = 0x51210,
+                   CP_MARKER_STYLE_EMPHASIS_C = 0x8410;
+// The child code of a tooltip the marker opens.
+constexpr uint32_t CP_MARKER_CHILD_TOOLTIP = 3;
 constexpr float CP_MARKER_MENU_OFFSET = 20;
 // A commander's tag follows the player's squad: the tag of a commander
 // whose squad the player is not in carries this state bit in the world
@@ -192,12 +238,19 @@ constexpr float CP_MARKER_MENU_OFFSET = 20;
 // leaves.
 constexpr uint32_t CP_MARKER_STATE_OTHER_SQUAD = 0x1;
 
-class CCpMarker final : public CCpItem, public PortalClient::ISquadNotify {
+class CCpMarker final : public CCpItem, public PortalClient::ISquadNotify, private IWorldMapMarkerNotify {
 public:
     static constexpr FrameProc FRAME_PROC = CpMarkerProc;
     void OnCreate(void* createParam) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
+    void OnArrange(FrameArrangeRecord* record) override;
+    void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override;
     void OnDestroy() override;
+    // A left press on the marker: the player's waypoint taken back (true),
+    // or nothing for any other marker.
+    bool Click();
+    // The markers lit as the pointer rests on a marker of a group.
+    unsigned GetGroupLit() const { return m_groupLit; }
     // The icon drawn now (false: none).
     bool IsIconShown() const;
     // The commander whose tag this is, when it is not the controlled
@@ -214,13 +267,23 @@ public:
 
 protected:
     void DrawContent(void* in) override;
-    uint32_t ActiveMouseMask() const override { return GetOtherCommander() ? CP_MARKER_MOUSE_INTERACTIVE : 0; }
+    uint32_t ActiveMouseMask() const override;
 
 private:
     // Sets the tag's other-squad bit from the player's commander now.
     void FollowSquad();
     // The pointer entered (on) or left the tag.
     void Hover(bool on);
+    // ... or a marker of an objective group: the group lights or goes dark.
+    void GroupHover(bool on);
+    // The marker's emphasis (its state bit) came or went.
+    void Emphasis(uint32_t bit, bool on);
+    void PlaceEmphases();
+    void OnMarkerStateChanged(WmmMarker* marker, uint32_t bit) override;
+    uint32_t WaypointType() const;
+    CCpMarkerTip m_tip;
+    unsigned m_groupLit = 0;
+    bool m_listening = false;
     // The env the tag registered with: it unregisters there even after the
     // env has been swapped or cleared.
     ICpItemEnv* m_watchEnv = nullptr;

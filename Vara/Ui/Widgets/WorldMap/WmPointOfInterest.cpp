@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
@@ -42,7 +43,26 @@ void CWmPointOfInterest::OnCreate(void* createParam) {
     FrameSetMouseInput(m_frameId, FRAME_MOUSE_HOVER);
 }
 
-void CWmPointOfInterest::OnFrameMsg(uint32_t msgId, void*, void*) {
+bool WmPointOfInterestLink(uint32_t poiId, uint32_t button, uint32_t modifiers) {
+    constexpr uint32_t MOD_CTRL = 2, MOD_SHIFT = 4;
+    if (button != 0 || (modifiers != MOD_CTRL && modifiers != MOD_SHIFT) || !poiId)
+        return false;
+    IWorldMapEnv* env = WorldMapGetEnv();
+    env->LinkPointOfInterest(poiId, modifiers == MOD_CTRL);
+    char line[96];
+    std::snprintf(line, sizeof line, "Vl2: the world map links point of interest %u", unsigned(poiId));
+    env->Line(line);
+    uint32_t show = 0;
+    FrameBroadcastMsg(WORLD_MAP_MSG_SHOW, &show, nullptr);
+    return true;
+}
+
+void CWmPointOfInterest::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId == FRAME_MSG_MOUSE_DOWN && in) {
+        const auto* mouse = static_cast<const FrameMouseRecord*>(in);
+        WmPointOfInterestLink(m_item.poiId, mouse->button, mouse->extra);
+        return;
+    }
     if (msgId != FRAME_MSG_MOUSE_OVER)
         return;
     if (const uint32_t old = FrameGetChild(m_frameId, POI_TOOLTIP_CODE))

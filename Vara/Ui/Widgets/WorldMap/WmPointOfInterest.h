@@ -1,7 +1,8 @@
 #pragma once
 // The world map's points of interest: the item frame over a point's icon
 // (the map draws the icon) and the tooltip it opens while the pointer rests
-// on it. A point on another map than the current one shows its name alone;
+// on it; an item that takes presses (the compass's) links its point on a
+// left press with Ctrl or Shift. A point on another map than the current one shows its name alone;
 // one on the current map shows its name and a distance line: the distance
 // from the controlled character, read again every frame, and whether the
 // point lies above or below the character. The compass's items open the
@@ -47,6 +48,12 @@ constexpr float WM_DISTANCE_ICON = 16.0f;
 void WmPointOfInterestProc(const FrameMsgHeader* hdr, void* in, void* out);
 void WmPoiTooltipProc(const FrameMsgHeader* hdr, void* in, void* out);
 void WmDistanceLineProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+// A left press on the point with exactly Ctrl (modifiers 2) sends its chat
+// link, with exactly Shift (4) puts it into the chat's input; either asks
+// for the world map to close. False (nothing done) for other presses or a
+// point without an id.
+bool WmPointOfInterestLink(uint32_t poiId, uint32_t button, uint32_t modifiers);
 
 // Opens the tooltip (a child of the parent of that code); its id, 0 when
 // none opened.

@@ -527,15 +527,7 @@ bool CWorldMap::LinkPointOfInterestAt(const FrameMouseRecord& mouse) {
         if (!items || mouse.x < r.x0 || mouse.x > r.x1 || mouse.y < r.y0 || mouse.y > r.y1)
             continue;
         const uint32_t poiId = static_cast<CWmPointOfInterest*>(FrameGetInstance(record.frameId))->GetItem().poiId;
-        if (!poiId)
-            return false;
-        m_env->LinkPointOfInterest(poiId, mouse.extra == MOD_CTRL);
-        char line[96];
-        std::snprintf(line, sizeof line, "Vl2: the world map links point of interest %u", unsigned(poiId));
-        m_env->Line(line);
-        uint32_t show = 0;
-        FrameBroadcastMsg(WORLD_MAP_MSG_SHOW, &show, nullptr);
-        return true;
+        return WmPointOfInterestLink(poiId, mouse.button, mouse.extra);
     }
     return false;
 }

@@ -6,7 +6,9 @@
 // player's view cone that a turning compass leaves out, the commander
 // menu that another player's commander's tag opens, the tracked party
 // members' icons and tooltips, the WvW objectives' tooltips, links and
-// information requests, and the cameras of an observed match.
+// information requests, the cameras of an observed match, the points of
+// interest, what the compass's filter leaves out, the waypoint markers'
+// press, the objective groups' highlight and the markers' emphases.
 
 #include <gtest/gtest.h>
 
@@ -29,11 +31,14 @@
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Widgets/Compass/CpItems.h"
 #include "Vara/Ui/Widgets/ContextMenu/CmSmall.h"
+#include "Vara/Ui/Widgets/Common/AttentionAnimation/AttentionAnimation.h"
 #include "Vara/Ui/Widgets/Common/TaskRegionIcon/TaskRegionIcon.h"
 #include "Vara/Ui/Widgets/ToolTip/TtMarker.h"
+#include "Vara/Ui/Widgets/WorldMap/WmPointOfInterest.h"
 #include "Vara/Ui/Widgets/WorldMap/WorldMap.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmHighlight.h"
+#include "Vara/WorldMapModel/WmmLabel.h"
 #include "Vara/WorldMapModel/WmmMarker.h"
 #include "Vara/WorldMapModel/WmmPing.h"
 #include "Vara/WorldMapModel/WmmResource.h"
@@ -41,6 +46,7 @@
 #include "Vara/WorldMapModel/WmmWvwObjective.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestRandom.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
 
@@ -226,6 +232,29 @@ public:
         return true;
     }
 
+    bool ClearWaypoint(uint32_t type) override {
+        clearedWaypoints.push_back(type);
+        return true;
+    }
+    void GetObjectiveGroupMarkers(uint32_t group, TArray<const void*>* first, TArray<const void*>* second) override {
+        const auto found = groups.find(group);
+        if (found == groups.end())
+            return;
+        for (const void* handle : found->second.first)
+            first->Add(handle);
+        for (const void* handle : found->second.second)
+            second->Add(handle);
+    }
+    bool CurrentMapHasFlag0() override { return mapFlag0; }
+    void LinkPointOfInterest(uint32_t poiId, bool send) override { poiLinks.push_back({poiId, send}); }
+    std::vector<std::pair<uint32_t, bool>> poiLinks;
+    // The markers here are no marker records: the tooltip asked is noted.
+    void ShowMarkerTip(CCpMarkerTip*, uint32_t frameId, const WmmModel* item) override { tips.push_back({frameId, item}); }
+
+    std::vector<std::pair<uint32_t, const WmmModel*>> tips;
+    std::vector<uint32_t> clearedWaypoints;
+    std::map<uint32_t, std::pair<std::vector<const void*>, std::vector<const void*>>> groups;
+    bool mapFlag0 = false;
     bool observing = false;
     const void* observedCamera = nullptr;
     std::vector<const void*> observeAsked;
@@ -253,6 +282,8 @@ public:
 class CpItemsTest : public CtlTest {
 protected:
     static void SetUpTestSuite() {
+        // The emphases' attention animations start at a random phase.
+        TestRandomStartup();
         WorldContextTest::StartWorldContexts();
         static const bool s_started = (AgentStartup(), true);
         (void)s_started;
@@ -1040,6 +1071,8 @@ TEST_F(CpItemsTest, AnItemFrameWithoutItsItemStaysInert) {
                                FrameCreate(m_parent, 0, 91, CpResShrineProc, &wrong)};
     for (uint32_t frame : frames) {
         ASSERT_TRUE(frame);
+        // Switched on with the factory's mouse input, as the manager does.
+        FrameSetMouseInput(frame, 0x101);
         bool on = true;
         FrameSendMsg(frame, Ui::WorldMapManagers::WM_ITEM_MSG_ACTIVE, &on, nullptr);
         EXPECT_FALSE(static_cast<CCpResShrine*>(FrameGetInstance(frame))->IsActive());
@@ -1047,6 +1080,315 @@ TEST_F(CpItemsTest, AnItemFrameWithoutItsItemStaysInert) {
         FrameDestroy(frame);
     }
     EXPECT_LE(DataCheckGetFailures() - failures, 1u);
+}
+
+// Of the content's names the compass shows the points of interest of this
+// map and of instance maps only, each with the world map's item over it
+// (its codes and its pointer): resting the pointer on one opens its
+// tooltip, a press with Ctrl or Shift links it. A point without its record
+// gets no frame; one refused gets its frame once the filter takes it.
+TEST_F(CpItemsTest, PointsOfInterestOfThisMapAndOfInstancesGetTheWorldMapsItem) {
+    m_strings.Set(0, 701, u"Lighthouse");
+    m_strings.Set(0, 702, u"Crypt");
+    const auto desc = [](int32_t type, uint32_t text, uint32_t x, uint32_t mapId, uint32_t mapType) {
+        WmmLabelDesc d{};
+        d.type = type;
+        d.nameTextId = text;
+        d.x = x, d.y = 8960;
+        d.floor = 1;
+        d.map.mapId = mapId;
+        d.map.mapType = mapType;
+        d.worldPosition = {160, 0, NAN};
+        return d;
+    };
+    const struct {
+        const char* what;
+        WmmLabelDesc desc;
+        bool shown, framed;
+    } cases[] = {
+        {"a point of this map", desc(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 701, 9060, 10, 0), true, true},
+        {"a point of an instance map", desc(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 702, 8860, 41, 4), true, true},
+        {"a point of another map", desc(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 703, 9010, 42, 5), false, false},
+        {"a point without its record", desc(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 0, 8910, 10, 0), true, false},
+        {"the map's name", desc(WORLD_MAP_LABEL_TYPE_MAP, 704, 8960, 10, 0), false, false},
+    };
+    for (const auto& c : cases)
+        game.labels.push_back(c.desc);
+    game.labels[0].poiId = 55;
+    game.currentMap = 10;
+    m_env.model->Start();
+    CCompass* compass = Open();
+    CWmRenderManager* manager = compass->GetManager();
+    TArray<WmmModel*> shown;
+    manager->GetShownObjects(&shown);
+    uint32_t here = 0;
+    for (const auto& c : cases) {
+        const WmmLabel* label = m_env.model->FindLabel(c.desc.type, c.desc.nameTextId);
+        ASSERT_TRUE(label) << c.what;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), label) == 1, c.shown) << c.what;
+        const uint32_t frame = manager->GetItemFrame(label);
+        ASSERT_EQ(frame != 0, c.framed) << c.what;
+        if (!frame)
+            continue;
+        EXPECT_TRUE(FrameHasClass(frame, Ui::WorldMap::WmPointOfInterestProc)) << c.what;
+        EXPECT_GE(FrameGetChildCode(frame), 0x4010207u) << c.what;
+        EXPECT_LT(FrameGetChildCode(frame), 0x5010207u) << c.what;
+        EXPECT_EQ(FrameGetMouseInput(frame), 0x101u) << c.what;
+        if (c.desc.nameTextId == 701)
+            here = frame;
+    }
+    ASSERT_TRUE(here);
+    const Rect2f r = FrameGetScreenRect(here);
+    MoveTo((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    Update();
+    Update();
+    EXPECT_TRUE(FrameGetChild(here, 0)) << "the point's tooltip";
+    MoveTo(100, 600);
+    Update();
+    EXPECT_EQ(FrameGetChild(here, 0), 0u);
+    // A left press with exactly Ctrl sends its link, with exactly Shift
+    // puts it into the chat input; others link nothing.
+    const Rect2f local = FrameGetRect(here);
+    for (const uint32_t modifiers : {2u, 4u, 1u, 6u, 0u}) {
+        FrameMouseRecord press{0, 0, (local.x0 + local.x1) / 2, (local.y0 + local.y1) / 2, 1, 1, modifiers};
+        FrameMsgSend(FrameFromId(here), FRAME_MSG_MOUSE_DOWN, &press, nullptr);
+    }
+    EXPECT_EQ(m_env.poiLinks, (std::vector<std::pair<uint32_t, bool>>{{55, true}, {55, false}}));
+    // The filter is asked every frame: on map 42 its point shows and gets
+    // its frame then, this map's point is switched off.
+    const WmmLabel* other = m_env.model->FindLabel(WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST, 703);
+    game.currentMap = 42;
+    Run(0.2f);
+    const uint32_t otherFrame = manager->GetItemFrame(other);
+    ASSERT_TRUE(otherFrame);
+    EXPECT_EQ(FrameGetMouseInput(otherFrame), 0x101u);
+    EXPECT_EQ(FrameGetMouseInput(here), 0u);
+    game.currentMap = 10;
+    Run(0.2f);
+    EXPECT_EQ(FrameGetMouseInput(here), 0x101u);
+    EXPECT_EQ(FrameGetMouseInput(otherFrame), 0u);
+    // Out of view: no pointer.
+    compass->Pan({-2000, 2000});
+    Run(0.2f);
+    EXPECT_EQ(FrameGetMouseInput(here), 0u);
+}
+
+// The compass leaves out the markers their definition keeps off it, the
+// trail and the shrines of other maps; a marker shown by its first show
+// bit alone gets no frame (the map draws it), nor one of its second show
+// bit on a map of flag bit 0.
+TEST_F(CpItemsTest, TheFilterAndTheShowBitsDecideWhatTheCompassShowsAndFrames) {
+    const auto marker = [](float x, float y, bool hidden, bool bit2, bool bit3) {
+        WmmMarkerInfo info;
+        info.hasDef = true;
+        info.def.iconFileId = 777;
+        info.coordType = 1;
+        info.position = {x, y, 0};
+        info.floor = 1;
+        info.compassHidden = hidden;
+        info.showBit2 = bit2, info.showBit3 = bit3;
+        return info;
+    };
+    const struct {
+        const char* what;
+        WmmMarkerInfo info;
+        bool shown, framed, framedOnFlag0;
+    } cases[] = {
+        {"a plain marker", marker(0, 80, false, false, false), true, true, true},
+        {"kept off the compass", marker(80, 0, true, false, false), false, false, false},
+        {"the first show bit alone", marker(-80, 0, false, true, false), true, false, false},
+        {"both show bits", marker(0, -80, false, true, true), true, true, false},
+        {"the second show bit", marker(80, 80, false, false, true), true, true, false},
+    };
+    const int handles[std::size(cases)] = {};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        game.markers[&handles[i]] = cases[i].info;
+    // Shrines of this map only.
+    const int here = 0, there = 0;
+    WmmShrineInfo shrine;
+    shrine.floor = 1;
+    shrine.hasRecord = true;
+    shrine.position = {-400, 0, 0};
+    shrine.map = game.currentMapInfo;
+    game.shrines[&here] = shrine;
+    shrine.map.mapId = game.currentMapInfo.mapId + 1;
+    game.shrines[&there] = shrine;
+    game.currentMap = game.currentMapInfo.mapId;
+    m_env.model->Start();
+    for (const bool flag0 : {false, true}) {
+        m_env.mapFlag0 = flag0;
+        CCompass* compass = Open();
+        TArray<WmmModel*> shown;
+        compass->GetManager()->GetShownObjects(&shown);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const WmmModel* item = m_env.model->FindMarker(&handles[i]);
+            ASSERT_TRUE(item) << cases[i].what;
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), item) == 1, cases[i].shown) << cases[i].what;
+            EXPECT_EQ(compass->GetManager()->GetItemFrame(item) != 0, flag0 ? cases[i].framedOnFlag0 : cases[i].framed)
+                << cases[i].what << (flag0 ? " on a map of flag 0" : "");
+        }
+        EXPECT_TRUE(compass->GetManager()->GetItemFrame(m_env.model->FindShrine(&here)));
+        EXPECT_EQ(compass->GetManager()->GetItemFrame(m_env.model->FindShrine(&there)), 0u);
+        FrameDestroy(m_compass);
+        m_compass = 0;
+    }
+    // No trail.
+    CCpItemFactory factory;
+    const WmmTrail trail({0, 0}, 1);
+    EXPECT_FALSE(factory.IsItemShown(&trail));
+}
+
+// The player's waypoint markers (kinds 8 to 11) take the left press, which
+// takes that waypoint back; other markers take none.
+TEST_F(CpItemsTest, APressOnAWaypointMarkerTakesThatWaypointBack) {
+    const struct {
+        uint32_t kind;
+        Coord2f at;
+        std::vector<uint32_t> cleared;
+    } cases[] = {{8, {400, 0}, {0}},   {9, {-400, 0}, {1}},  {10, {0, 400}, {2}},
+                 {11, {0, -400}, {3}}, {7, {400, 400}, {}}, {12, {-400, -400}, {}}};
+    const int handles[std::size(cases)] = {};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        WmmMarkerInfo info;
+        info.hasDef = true;
+        info.def.iconFileId = 777;
+        info.coordType = 1;
+        info.position = {cases[i].at.x, cases[i].at.y, 0};
+        info.floor = 1;
+        info.subKind = cases[i].kind;
+        game.markers[&handles[i]] = info;
+    }
+    m_env.model->Start();
+    CCompass* compass = Open();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const uint32_t frame = compass->GetManager()->GetItemFrame(m_env.model->FindMarker(&handles[i]));
+        ASSERT_TRUE(frame) << c.kind;
+        EXPECT_EQ(FrameGetMouseInput(frame), c.cleared.empty() ? 0u : CP_MARKER_MOUSE_CLICK) << c.kind;
+        m_env.clearedWaypoints.clear();
+        const Rect2f r = FrameGetScreenRect(frame);
+        Down(2, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+        Up(2, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+        Click((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+        Update();
+        EXPECT_EQ(m_env.clearedWaypoints, c.cleared) << c.kind;
+    }
+}
+
+// The pointer on a marker of an objective group lights every marker of
+// the group's two lists, and only until it leaves; a marker of no group takes no pointer (the compass's tooltip).
+TEST_F(CpItemsTest, HoveringOneMarkerOfAnObjectiveGroupHighlightsBothLists) {
+    const auto marker = [](float x, float y, uint32_t group) {
+        WmmMarkerInfo info;
+        info.hasDef = true;
+        info.def.iconFileId = 777;
+        info.coordType = 1;
+        info.position = {x, y, 0};
+        info.floor = 1;
+        info.objectiveGroup = group;
+        return info;
+    };
+    const int handles[5] = {};
+    game.markers[&handles[0]] = marker(400, 0, 3);
+    game.markers[&handles[1]] = marker(-400, 0, 3);
+    game.markers[&handles[2]] = marker(0, 400, 3);
+    game.markers[&handles[3]] = marker(0, -400, 0);
+    game.markers[&handles[4]] = marker(400, 400, 0);
+    m_env.groups[3] = {{&handles[0], &handles[1]}, {&handles[2]}};
+    m_env.model->Start();
+    CCompass* compass = Open();
+    WmmMarker* markers[5];
+    uint32_t frames[5];
+    for (int i = 0; i < 5; ++i) {
+        markers[i] = m_env.model->FindMarker(&handles[i]);
+        ASSERT_TRUE(markers[i]) << i;
+        frames[i] = compass->GetManager()->GetItemFrame(markers[i]);
+        ASSERT_TRUE(frames[i]) << i;
+    }
+    const auto lit = [&] {
+        std::vector<bool> out;
+        for (const WmmMarker* m : markers)
+            out.push_back((m->GetState() & WMM_MARKER_STATE_HIGHLIGHT) != 0);
+        return out;
+    };
+    EXPECT_EQ(FrameGetMouseInput(frames[0]), CP_MARKER_MOUSE_HOVER);
+    EXPECT_EQ(FrameGetMouseInput(frames[4]), 0u);
+    const auto at = [&](int i) {
+        const Rect2f r = FrameGetScreenRect(frames[i]);
+        return Coord2f{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    };
+    MoveTo(at(0).x, at(0).y);
+    Update();
+    EXPECT_EQ(lit(), (std::vector<bool>{true, true, true, false, false}));
+    EXPECT_EQ(Item<CCpMarker>(markers[0])->GetGroupLit(), 3u);
+    // The compass hears no pointer over the marker: the marker opens its tooltip.
+    ASSERT_FALSE(m_env.tips.empty());
+    EXPECT_EQ(m_env.tips.back(), std::make_pair(frames[0], static_cast<const WmmModel*>(markers[0])));
+    MoveTo(100, 600);
+    Update();
+    EXPECT_EQ(lit(), (std::vector<bool>(5, false)));
+    EXPECT_EQ(m_env.tips.back(), std::make_pair(frames[0], static_cast<const WmmModel*>(nullptr)));
+    // Another of the group lights the same.
+    MoveTo(at(2).x, at(2).y);
+    Update();
+    EXPECT_EQ(lit(), (std::vector<bool>{true, true, true, false, false}));
+    MoveTo(100, 600);
+    Update();
+    EXPECT_EQ(lit(), (std::vector<bool>(5, false)));
+}
+
+// Each emphasis of a marker runs its attention animation as the item's
+// child at its centre: A and B until they go (A fades out, B at once), C
+// for a minute; an emphasis the marker has when its item is made shows
+// from the start.
+TEST_F(CpItemsTest, AMarkersEmphasesRunTheirAttentionAnimations) {
+    const int handles[2] = {};
+    WmmMarkerInfo info;
+    info.hasDef = true;
+    info.def.iconFileId = 777;
+    info.coordType = 1;
+    info.position = {60, 0, 0};
+    info.floor = 1;
+    game.markers[&handles[0]] = info;
+    info.position = {-60, 0, 0};
+    game.markers[&handles[1]] = info;
+    m_env.model->Start();
+    WmmMarker* early = m_env.model->FindMarker(&handles[1]);
+    ASSERT_TRUE(early);
+    early->SetStateBit(WMM_MARKER_STATE_EMPHASIS_B, true);
+    CCompass* compass = Open();
+    WmmMarker* marker = m_env.model->FindMarker(&handles[0]);
+    const uint32_t frame = compass->GetManager()->GetItemFrame(marker);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(FrameGetChild(compass->GetManager()->GetItemFrame(early), CP_MARKER_CHILD_EMPHASIS_B));
+    const struct {
+        uint32_t bit, child, style;
+        bool persistent;
+    } cases[] = {
+        {WMM_MARKER_STATE_EMPHASIS_A, CP_MARKER_CHILD_EMPHASIS_A, 0x50010, true},
+        {WMM_MARKER_STATE_EMPHASIS_B, CP_MARKER_CHILD_EMPHASIS_B, 0x51210, true},
+        {WMM_MARKER_STATE_EMPHASIS_C, CP_MARKER_CHILD_EMPHASIS_C, 0x8410, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FrameGetChild(frame, c.child), 0u) << c.child;
+        marker->SetStateBit(c.bit, true);
+        Run(0.1f);
+        const uint32_t child = FrameGetChild(frame, c.child);
+        ASSERT_TRUE(child && FrameHasClass(child, Ui::AttentionAnimationProc)) << c.child;
+        EXPECT_EQ(FrameTestStyles(child, c.style), c.style) << c.child;
+        EXPECT_EQ(static_cast<Ui::AttentionAnimation*>(FrameGetInstance(child))->IsPersistent(), c.persistent);
+        // At the item's centre, 1 x 1.
+        const Rect2f item = FrameGetScreenRect(frame), burst = FrameGetScreenRect(child);
+        EXPECT_NEAR((burst.x0 + burst.x1) / 2, (item.x0 + item.x1) / 2, 1.0f) << c.child;
+        EXPECT_NEAR((burst.y0 + burst.y1) / 2, (item.y0 + item.y1) / 2, 1.0f) << c.child;
+        marker->SetStateBit(c.bit, false);
+        if (c.child == CP_MARKER_CHILD_EMPHASIS_A) {
+            ASSERT_TRUE(FrameGetChild(frame, c.child)) << "A fades out";
+            EXPECT_FALSE(static_cast<Ui::AttentionAnimation*>(FrameGetInstance(child))->IsPersistent());
+        } else {
+            EXPECT_EQ(FrameGetChild(frame, c.child), 0u) << c.child;
+        }
+    }
 }
 
 }  // namespace
