@@ -108,6 +108,8 @@ public:
         ASSERTMSG(m_bindings, "m_bindings != NULL");
         m_bindings->SetHost(this);
         FrameSetMouseInput(m_frameId, VIEW_MOUSE_INPUT);
+        // A language change reaches the page as its stats' language.
+        FrameSubscribeMsg(m_frameId, FRAME_MSG_LANGUAGE_CHANGED);
         BindIme();
         if (TwModuleHandler* modules = m_browser->GetModules()) {
             m_tooltip = new WuModuleTooltip(this);
@@ -219,6 +221,10 @@ public:
         case FRAME_MSG_IME_COMPOSITION:
             if (in)
                 ImeComposition(*static_cast<const FrameImeCompositionRecord*>(in));
+            break;
+        case FRAME_MSG_LANGUAGE_CHANGED:
+            if (m_bindings)
+                m_bindings->OnLanguageChanged();
             break;
         default: break;
         }

@@ -476,6 +476,25 @@ TEST_F(WbViewTest, ThePageReachesItsModulesOpensTheStoreAtItsTabAndShowsItsNetwo
     Pump();
 }
 
+// A language change the frame system broadcasts reaches the page as its
+// stats event with the language.
+constexpr char LANGUAGE_PAGE[] = R"HTML(<!DOCTYPE html><html><body><script>
+engine.on('stats', function (s) { if (s.language !== undefined) engine.call('report', 'language ' + s.language); });
+engine.call('report', 'ready');
+</script></body></html>)HTML";
+
+TEST_F(WbViewTest, ALanguageChangeReachesThePageAsItsStats) {
+    m_pages->pages[u"language.html"] = LANGUAGE_PAGE;
+    const uint32_t view = MakeView();
+    std::string& report = BindReport(view);
+    ASSERT_TRUE(WbViewNavigate(view, u"coui://wbtest/language.html"));
+    ASSERT_TRUE(PumpUntil([&] { return report == "ready"; }));
+    FrameRefreshLanguage();
+    ASSERT_TRUE(PumpUntil([&] { return report.rfind("language ", 0) == 0; })) << report;
+    FrameDestroy(view);
+    Pump();
+}
+
 // The dialog inside its window: holds dialog 2 while it stands, dresses
 // the window, stops a resize at 400 x 300, and goes when the world's
 // events go.
