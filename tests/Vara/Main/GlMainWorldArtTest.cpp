@@ -59,6 +59,7 @@
 #include "Vara/Main/MainLayers.h"
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldCube.h"
+#include "Vara/Main/MainWorldHooks.h"
 #include "Vara/Main/MainWorldLight.h"
 #include "Vara/Main/MainWorldLocalLights.h"
 #include "Vara/Main/MainWorldObjects.h"
@@ -238,6 +239,35 @@ TEST_F(GlMainWorldArt, EveryKindDrawsWithItsArt) {
     hooks.cubeTextureRelease(red);
     GsReset();
     MapPrefReset();
+}
+
+// The ground cover thins out far from the eye: the grass round the mill
+// seen from above it, drawn for an eye far from every batch, draws well
+// under half the cover's triangles and still some; with the eye back
+// above the mill the frame draws exactly what it drew before.
+TEST_F(GlMainWorldArt, TheGrassThinsOutFarFromTheEyeAndComesBackNearIt) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    ASSERT_TRUE(Load());
+    const float x = -1200, y = 1200, ground = MapGenGroundHeight(x, y);
+    const WvCameraPose pose = {{x - 250, y - 10, ground - 700}, {x, y, ground}, {0, 0, -1}, 0.87266463f};
+    Frames(pose, 60);
+    const auto frame = [&](const Coord3f& eye) {
+        IWvFrameLink* link = WvFrameLinkGet();
+        link->MapUpdateView(pose, 1.0f / 60.0f, nullptr);
+        MainWorldHooksCoverView(eye);
+        link->MapRender(GR_PERSPECTIVE_VERTICAL, pose.fov, link->MapFarDistance());
+        link->MapEndRender();
+        GrDeviceEndFrame();
+        return MainWorldArtLastFrame(MAIN_KIND_GROUND_COVER);
+    };
+    const MainKindCounts near = frame(pose.eye);
+    const MainKindCounts far = frame({pose.eye.x + 50000, pose.eye.y + 50000, pose.eye.z});
+    const MainKindCounts back = frame(pose.eye);
+    ASSERT_GT(near.triangles, 0u);
+    EXPECT_LT(far.triangles, near.triangles * 2 / 5) << "the far grass thins";
+    EXPECT_GT(far.triangles, near.triangles / 8) << "a quarter of the grass and every bush stay";
+    EXPECT_EQ(back.triangles, near.triangles);
+    EXPECT_EQ(back.draws, near.draws);
 }
 
 // The sun's shadow of the mill: from above the mill, looking down on it,
