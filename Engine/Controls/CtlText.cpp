@@ -293,9 +293,7 @@ void CCtlText::OnFrameMsg(uint32_t msgId, void* in, void*) {
         if (!Pending())
             return;
         m_decodedOffset = m_text.Count();
-        for (const char16_t* p = record->text; *p; ++p)
-            m_text.Add(*p);
-        m_text.Add(0);
+        m_text.Append(record->text, StrLen(record->text) + 1);
         TextChanged();
         if (!FrameIsValid(m_frameId))
             return;

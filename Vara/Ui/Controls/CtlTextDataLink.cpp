@@ -44,6 +44,12 @@ void AddLiteralRun(TArray<char16_t>* piece, const char16_t* run, uint32_t count,
         kept += run[i] >= STRING_CHAR_FIRST;
     if (!kept)
         return;
+    // A plain run that ends its text and keeps every character is its own
+    // literal.
+    if (!quoted && kept == count && !run[count]) {
+        TextEncodeStrWithParamsToBuffer(piece, CTL_TEXT_LITERAL, {TextParam::Literal(7, TextLiteral(run))});
+        return;
+    }
     char prefix[32];
     const int n = quoted ? std::snprintf(prefix, sizeof(prefix), "<quote=%u>", kept) : 0;
     TArray<char16_t> literal;
@@ -313,28 +319,33 @@ bool CtlTextDataLinkIsClickable(const CtlDataLinkObject& object) {
 void CtlTextDataLinkProcess(const char16_t* decoded, uint32_t textColor, ICtlDataLinkDecoder* decoder,
                             TArray<CtlDataLinkObject*>* links, TArray<char16_t>* codedOut) {
     TextSetBufferStr(codedOut, CTL_TEXT_EMPTY);
-    // The run and the coded text of each span between quote markers: one
-    // buffer each for the whole text.
-    TArray<char16_t> run, span;
+    // Each span between quote markers is its own coded text from the empty
+    // text, joined to the result: its pieces go straight after its empty
+    // text, which joins them as appending the span would. Only a span that
+    // a marker ends is copied, to end the run the tokens are read from.
+    TArray<char16_t> run;
     bool quoted = false;
     const char16_t* p = decoded ? decoded : u"";
     for (;;) {
         const char16_t* marker = FindQuote(p);
-        const uint32_t count = marker ? static_cast<uint32_t>(marker - p) : StrLen(p);
-        run.GrowFor(count + 1);
-        run.Assign(p, count);
-        run.Add(0);
-        TextSetBufferStr(&span, CTL_TEXT_EMPTY);
-        CtlTextDataLinkTokenize(run.begin(), [&](bool isCode, const char16_t* text, uint32_t n) {
+        const char16_t* text = p;
+        if (marker) {
+            const uint32_t count = static_cast<uint32_t>(marker - p);
+            run.GrowFor(count + 1);
+            run.Assign(p, count);
+            run.Add(0);
+            text = run.begin();
+        }
+        TextEncodeStrToBuffer(codedOut, CTL_TEXT_EMPTY);
+        CtlTextDataLinkTokenize(text, [&](bool isCode, const char16_t* token, uint32_t n) {
             if (isCode)
-                if (CtlDataLinkObject* object = DecodeLink(decoder, text, n)) {
+                if (CtlDataLinkObject* object = DecodeLink(decoder, token, n)) {
                     links->Add(object);
-                    AddLink(&span, *object, links->Count() - 1, textColor);
+                    AddLink(codedOut, *object, links->Count() - 1, textColor);
                     return;
                 }
-            AddLiteralRun(&span, text, n, quoted);
+            AddLiteralRun(codedOut, token, n, quoted);
         });
-        TextAppendCodedToBuffer(codedOut, TextCoded(span.begin()));
         if (!marker)
             break;
         p = marker + QUOTE_MARKER_LENGTH;
