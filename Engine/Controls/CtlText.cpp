@@ -65,6 +65,9 @@ public:
                (FrameTestStyles(m_frameId, CTL_TEXT_STYLE_CENTER) ? uint32_t{FRAME_TEXT_CENTER_H} : 0u);
     }
     bool Pending() const { return m_decodedOffset == PENDING; }
+    // No text yet (none set, or an empty one): a style change then changes
+    // neither the size nor the drawing, and the text that comes lays out anew.
+    bool Blank() const { return !Pending() && !*Displayed(); }
     const char16_t* Displayed() const { return m_text.Count() ? m_text.Data() + m_decodedOffset : u""; }
 
     TArray<char16_t> m_text{128};
@@ -405,7 +408,7 @@ void CCtlText::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
         uint32_t* field = hdr->msgId == CTL_TEXT_MSG_SET_LINK_COLOR        ? &m_style.linkColor
                           : hdr->msgId == CTL_TEXT_MSG_SET_LINK_DRAW_FLAGS ? &m_style.linkDrawFlags
                                                                            : &m_style.linkHoverColor;
-        if (changed(field, static_cast<uint32_t>(value))) {
+        if (changed(field, static_cast<uint32_t>(value)) && !Blank()) {
             FrameInvalidateArrange(m_frameId);
             FrameInvalidate(m_frameId);
         }
@@ -414,7 +417,8 @@ void CCtlText::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
     case CTL_TEXT_MSG_SET_COLOR:
     case CTL_TEXT_MSG_SET_DRAW_FLAGS:
         if (changed(hdr->msgId == CTL_TEXT_MSG_SET_COLOR ? &m_style.textColor : &m_style.drawFlags,
-                    static_cast<uint32_t>(value)))
+                    static_cast<uint32_t>(value)) &&
+            !Blank())
             FrameInvalidate(m_frameId);
         return;
     case CTL_TEXT_MSG_SET_NOTIFY:
@@ -452,7 +456,8 @@ void CCtlText::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
              child = FrameGetRelated(m_frameId, FRAME_REL_NEXT_CHILD, child))
             if (FrameGetChildCode(child) == CTL_TEXT_CHILD_LINK)
                 CtlTextBtnSetFont(child, font);
-        Redraw();
+        if (!Blank())
+            Redraw();
         return;
     }
     case CTL_TEXT_MSG_SET_CODED_TEXT:
