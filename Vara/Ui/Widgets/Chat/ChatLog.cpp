@@ -312,8 +312,9 @@ void ChatLogProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<
 
 void ChatLogEntry::OnCreate(void* createParam) {
     m_log = static_cast<ChatLog*>(createParam);
-    if (!FrameTestStyles(m_frameId, CHAT_LOG_STYLE_OVERLAY))
-        FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+    // Only the overlay's lines fade, on the per-frame update.
+    if (FrameTestStyles(m_frameId, CHAT_LOG_STYLE_OVERLAY))
+        FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
     FrameCreate(m_frameId, ENTRY_TEXT_STYLES, 0, CtlTextDataLinkProc, nullptr);
 }
 
