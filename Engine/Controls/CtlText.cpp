@@ -129,8 +129,11 @@ void CCtlText::SetCoded(const char16_t* coded, bool always) {
     if (!always && m_decodedOffset != 0 && m_decodedOffset != PENDING && StrCmp(m_text.Data(), coded) == 0)
         return;
     ReleaseImages();
-    m_text.Assign(coded, StrLen(coded));
-    m_text.Add(0);
+    // A first text takes room for the decoded text that follows it at once.
+    const unsigned length = StrLen(coded) + 1;
+    if (!m_text.Count())
+        m_text.GrowFor(2 * length);
+    m_text.Assign(coded, length);
     StartDecode(0);
 }
 

@@ -318,6 +318,9 @@ bool CtlTextDataLinkIsClickable(const CtlDataLinkObject& object) {
 
 void CtlTextDataLinkProcess(const char16_t* decoded, uint32_t textColor, ICtlDataLinkDecoder* decoder,
                             TArray<CtlDataLinkObject*>* links, TArray<char16_t>* codedOut) {
+    const char16_t* p = decoded ? decoded : u"";
+    // Room for the text with the words around its runs, taken at once.
+    codedOut->GrowFor(StrLen(p) + 32);
     TextSetBufferStr(codedOut, CTL_TEXT_EMPTY);
     // Each span between quote markers is its own coded text from the empty
     // text, joined to the result: its pieces go straight after its empty
@@ -325,7 +328,6 @@ void CtlTextDataLinkProcess(const char16_t* decoded, uint32_t textColor, ICtlDat
     // a marker ends is copied, to end the run the tokens are read from.
     TArray<char16_t> run;
     bool quoted = false;
-    const char16_t* p = decoded ? decoded : u"";
     for (;;) {
         const char16_t* marker = FindQuote(p);
         const char16_t* text = p;
