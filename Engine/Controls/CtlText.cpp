@@ -65,6 +65,9 @@ public:
                (FrameTestStyles(m_frameId, CTL_TEXT_STYLE_CENTER) ? uint32_t{FRAME_TEXT_CENTER_H} : 0u);
     }
     bool Pending() const { return m_decodedOffset == PENDING; }
+    // No text yet (none set, or an empty one): a style change then changes
+    // neither the size nor the drawing, and the text that comes lays out anew.
+    bool Blank() const { return !Pending() && !*Displayed(); }
     const char16_t* Displayed() const { return m_text.Count() ? m_text.Data() + m_decodedOffset : u""; }
 
     TArray<char16_t> m_text{128};
@@ -126,8 +129,11 @@ void CCtlText::SetCoded(const char16_t* coded, bool always) {
     if (!always && m_decodedOffset != 0 && m_decodedOffset != PENDING && StrCmp(m_text.Data(), coded) == 0)
         return;
     ReleaseImages();
-    m_text.Assign(coded, StrLen(coded));
-    m_text.Add(0);
+    // A first text takes room for the decoded text that follows it at once.
+    const unsigned length = StrLen(coded) + 1;
+    if (!m_text.Count())
+        m_text.GrowFor(2 * length);
+    m_text.Assign(coded, length);
     StartDecode(0);
 }
 
@@ -293,9 +299,7 @@ void CCtlText::OnFrameMsg(uint32_t msgId, void* in, void*) {
         if (!Pending())
             return;
         m_decodedOffset = m_text.Count();
-        for (const char16_t* p = record->text; *p; ++p)
-            m_text.Add(*p);
-        m_text.Add(0);
+        m_text.Append(record->text, StrLen(record->text) + 1);
         TextChanged();
         if (!FrameIsValid(m_frameId))
             return;
@@ -407,7 +411,7 @@ void CCtlText::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
         uint32_t* field = hdr->msgId == CTL_TEXT_MSG_SET_LINK_COLOR        ? &m_style.linkColor
                           : hdr->msgId == CTL_TEXT_MSG_SET_LINK_DRAW_FLAGS ? &m_style.linkDrawFlags
                                                                            : &m_style.linkHoverColor;
-        if (changed(field, static_cast<uint32_t>(value))) {
+        if (changed(field, static_cast<uint32_t>(value)) && !Blank()) {
             FrameInvalidateArrange(m_frameId);
             FrameInvalidate(m_frameId);
         }
@@ -416,7 +420,8 @@ void CCtlText::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
     case CTL_TEXT_MSG_SET_COLOR:
     case CTL_TEXT_MSG_SET_DRAW_FLAGS:
         if (changed(hdr->msgId == CTL_TEXT_MSG_SET_COLOR ? &m_style.textColor : &m_style.drawFlags,
-                    static_cast<uint32_t>(value)))
+                    static_cast<uint32_t>(value)) &&
+            !Blank())
             FrameInvalidate(m_frameId);
         return;
     case CTL_TEXT_MSG_SET_NOTIFY:
@@ -454,7 +459,8 @@ void CCtlText::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
              child = FrameGetRelated(m_frameId, FRAME_REL_NEXT_CHILD, child))
             if (FrameGetChildCode(child) == CTL_TEXT_CHILD_LINK)
                 CtlTextBtnSetFont(child, font);
-        Redraw();
+        if (!Blank())
+            Redraw();
         return;
     }
     case CTL_TEXT_MSG_SET_CODED_TEXT:

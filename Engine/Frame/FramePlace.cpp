@@ -262,7 +262,11 @@ Coord2f Occupy(Coord2f* occupied) {
 
 // ---- queue ----
 
-void FramePlaceQueue(Frame* frame) { s_queue.InsertTail(frame); }
+// A frame queued last stays where it is: queuing moves a frame to the end.
+void FramePlaceQueue(Frame* frame) {
+    if (s_queue.Tail() != frame)
+        s_queue.InsertTail(frame);
+}
 void FramePlaceUnqueue(Frame* frame) { frame->queueLink.Unlink(); }
 
 void FramePlaceWork() {

@@ -137,12 +137,17 @@ void TextDecodeAsync(TextCoded coded, TextResultFunc resultFunc, void* param) {
 void TextDecodeOnString(TextDecodeRequest* request, uint32_t textId, const uint8_t* record) {
     CTextContext* context = TextContextGet();
     TextWordArray* source = request->current;
+    // The source was validated when it entered (TextDecodeAsync) or was written (below).
+    uint64_t key = 0;
+    if (!TextParserFindId(source->Data(), Term(*source), textId, &key)) {
+        // An id asked for more than once had every item substituted by its
+        // first arrival: this one would change nothing.
+        Release(context, request);
+        return;
+    }
     TextWordArray* dest = OtherBuffer(request);
     dest->SetCount(0);
     request->current = dest;
-    // The source was validated when it entered (TextDecodeAsync) or was written (below).
-
-    uint64_t key = TextParserFindKey(source->Data(), Term(*source), textId);
     if (!key) {
         if (const uint64_t* filed = context->keys.Get(textId))
             key = *filed;

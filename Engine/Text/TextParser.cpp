@@ -229,7 +229,9 @@ public:
         }
     }
 
-    void FindKey(uint32_t wanted, uint64_t* found) {
+    // The key of the last item with the id (left as it is when none has
+    // one); seen tells whether any item has the id.
+    void FindKey(uint32_t wanted, uint64_t* found, bool* seen) {
         for (;;) {
             char16_t word;
             if (!Peek(&word))
@@ -247,11 +249,13 @@ public:
             uint64_t key;
             if (!ReadHead(&id, &key))
                 return;
-            if (id == wanted)
+            if (id == wanted) {
                 *found = key;
+                *seen = true;
+            }
             while (const uint32_t kind = NextParam()) {
                 if (kind >= TEXT_PARAM_CODED_FIRST)
-                    FindKey(wanted, found);
+                    FindKey(wanted, found, seen);
                 else
                     SkipPlainParam(kind);
             }
@@ -517,12 +521,19 @@ void TextParserCollectIds(const char16_t* data, const char16_t* term, TextIdArra
 }
 
 uint64_t TextParserFindKey(const char16_t* data, const char16_t* term, uint32_t textId) {
+    uint64_t key = 0;
+    TextParserFindId(data, term, textId, &key);
+    return key;
+}
+
+bool TextParserFindId(const char16_t* data, const char16_t* term, uint32_t textId, uint64_t* key) {
     CTextContext* context = TextContextGet();
     CParserDebugScope scope(context, data, term);
     CWalker walker(context, data, term, true);
-    uint64_t key = 0;
-    walker.FindKey(textId, &key);
-    return key;
+    *key = 0;
+    bool seen = false;
+    walker.FindKey(textId, key, &seen);
+    return seen;
 }
 
 void TextParserSubstitute(const char16_t* data, const char16_t* term, uint32_t textId, const char16_t* text,

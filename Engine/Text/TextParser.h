@@ -24,6 +24,8 @@ public:
 void TextParserCollectIds(const char16_t* data, const char16_t* term, TextIdArray* ids);
 // The key of the last item with this id in walk order (0 when it has none).
 uint64_t TextParserFindKey(const char16_t* data, const char16_t* term, uint32_t textId);
+// The same key, and whether any item has the id at all.
+bool TextParserFindId(const char16_t* data, const char16_t* term, uint32_t textId, uint64_t* key);
 // Writes the string into dest with every ready item of textId replaced by a
 // literal run of text with its placeholders filled; appends to ids the items
 // that became ready by it.

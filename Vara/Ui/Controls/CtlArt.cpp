@@ -3,6 +3,7 @@
 #include "Vara/Ui/Controls/CtlArt.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Engine/Controls/CtlDraw.h"
@@ -197,12 +198,11 @@ void CtlArtAddFiles(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32
 }
 
 void CtlCopyText(TArray<char16_t>* to, const char16_t* text) {
-    to->Clear();
-    if (!text || !text[0])
+    if (!text || !text[0]) {
+        to->Clear();
         return;
-    for (const char16_t* c = text; *c; ++c)
-        to->Add(*c);
-    to->Add(0);
+    }
+    to->Assign(text, StrLen(text) + 1);
 }
 
 bool CtlSameText(const TArray<char16_t>& stored, const char16_t* text) {

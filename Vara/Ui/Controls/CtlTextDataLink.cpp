@@ -34,16 +34,22 @@ bool IsOwnUser(const CtlDataLinkObject& object) {
     return object.GetUserId(user) && CtlUiGetLocalAccountId(own) && MemCmp(user, own, sizeof(user)) == 0;
 }
 
-// One literal run of a piece: the run itself in the first piece, quoted
+// One literal run of a span: the run itself in the first span, quoted
 // text (its length, then the run) in later ones. Only the characters a
 // literal parameter can carry are kept: the decoded text is the players'
 // and may hold anything.
-void AddLiteralRun(TArray<char16_t>* piece, const char16_t* run, uint32_t count, bool quoted) {
+void AddLiteralRun(TArray<char16_t>* coded, const char16_t* run, uint32_t count, bool quoted) {
     uint32_t kept = 0;
     for (uint32_t i = 0; i < count; ++i)
         kept += run[i] >= STRING_CHAR_FIRST;
     if (!kept)
         return;
+    // A plain run that ends its text and keeps every character is its own
+    // literal.
+    if (!quoted && kept == count && !run[count]) {
+        TextEncodeStrWithParamsToBuffer(coded, CTL_TEXT_LITERAL, {TextParam::Literal(7, TextLiteral(run))});
+        return;
+    }
     char prefix[32];
     const int n = quoted ? std::snprintf(prefix, sizeof(prefix), "<quote=%u>", kept) : 0;
     TArray<char16_t> literal;
@@ -54,7 +60,7 @@ void AddLiteralRun(TArray<char16_t>* piece, const char16_t* run, uint32_t count,
         if (run[i] >= STRING_CHAR_FIRST)
             literal.Add(run[i]);
     literal.Add(0);
-    TextEncodeStrWithParamsToBuffer(piece, CTL_TEXT_LITERAL, {TextParam::Literal(7, TextLiteral(literal.begin()))});
+    TextEncodeStrWithParamsToBuffer(coded, CTL_TEXT_LITERAL, {TextParam::Literal(7, TextLiteral(literal.begin()))});
 }
 
 // The object of a code when it may be shown as a link; null keeps the code
@@ -76,7 +82,7 @@ CtlDataLinkObject* DecodeLink(ICtlDataLinkDecoder* decoder, const char16_t* code
     return object;
 }
 
-void AddLink(TArray<char16_t>* piece, const CtlDataLinkObject& object, uint32_t index, uint32_t textColor) {
+void AddLink(TArray<char16_t>* coded, const CtlDataLinkObject& object, uint32_t index, uint32_t textColor) {
     CtlDataLinkRecord record{index, 0, CtlTextDataLinkIsClickable(object)};
     record.color = record.clickable ? object.LinkColor() : textColor;
     const uint32_t textId = !record.clickable          ? CTL_TEXT_LINK_PLAIN
@@ -92,12 +98,12 @@ void AddLink(TArray<char16_t>* piece, const CtlDataLinkObject& object, uint32_t 
     color[i] = 0;
     const char16_t* text = object.DisplayText();
     if (text && text[0])
-        TextEncodeStrWithParamsToBuffer(piece, textId,
+        TextEncodeStrWithParamsToBuffer(coded, textId,
                                         {TextParam::Number(1, record.linkIndex),
                                          TextParam::Coded(13, TextCoded(text)),
                                          TextParam::Literal(8, TextLiteral(color))});
     else
-        TextEncodeStrWithParamsToBuffer(piece, textId,
+        TextEncodeStrWithParamsToBuffer(coded, textId,
                                         {TextParam::Number(1, record.linkIndex),
                                          TextParam::Literal(8, TextLiteral(color))});
 }
@@ -312,29 +318,36 @@ bool CtlTextDataLinkIsClickable(const CtlDataLinkObject& object) {
 
 void CtlTextDataLinkProcess(const char16_t* decoded, uint32_t textColor, ICtlDataLinkDecoder* decoder,
                             TArray<CtlDataLinkObject*>* links, TArray<char16_t>* codedOut) {
-    TextSetBufferStr(codedOut, CTL_TEXT_EMPTY);
-    // The run and the coded text of each span between quote markers: one
-    // buffer each for the whole text.
-    TArray<char16_t> run, span;
-    bool quoted = false;
     const char16_t* p = decoded ? decoded : u"";
+    // Room for the text with the words around its runs, taken at once.
+    codedOut->GrowFor(StrLen(p) + 32);
+    TextSetBufferStr(codedOut, CTL_TEXT_EMPTY);
+    // Each span between quote markers is its own coded text from the empty
+    // text, joined to the result: its runs and links go straight after its
+    // empty text, which joins them as appending the span would. Only a span
+    // that a marker ends is copied, to end the run the tokens are read from.
+    TArray<char16_t> run;
+    bool quoted = false;
     for (;;) {
         const char16_t* marker = FindQuote(p);
-        const uint32_t count = marker ? static_cast<uint32_t>(marker - p) : StrLen(p);
-        run.GrowFor(count + 1);
-        run.Assign(p, count);
-        run.Add(0);
-        TextSetBufferStr(&span, CTL_TEXT_EMPTY);
-        CtlTextDataLinkTokenize(run.begin(), [&](bool isCode, const char16_t* text, uint32_t n) {
+        const char16_t* text = p;
+        if (marker) {
+            const uint32_t count = static_cast<uint32_t>(marker - p);
+            run.GrowFor(count + 1);
+            run.Assign(p, count);
+            run.Add(0);
+            text = run.begin();
+        }
+        TextEncodeStrToBuffer(codedOut, CTL_TEXT_EMPTY);
+        CtlTextDataLinkTokenize(text, [&](bool isCode, const char16_t* token, uint32_t n) {
             if (isCode)
-                if (CtlDataLinkObject* object = DecodeLink(decoder, text, n)) {
+                if (CtlDataLinkObject* object = DecodeLink(decoder, token, n)) {
                     links->Add(object);
-                    AddLink(&span, *object, links->Count() - 1, textColor);
+                    AddLink(codedOut, *object, links->Count() - 1, textColor);
                     return;
                 }
-            AddLiteralRun(&span, text, n, quoted);
+            AddLiteralRun(codedOut, token, n, quoted);
         });
-        TextAppendCodedToBuffer(codedOut, TextCoded(span.begin()));
         if (!marker)
             break;
         p = marker + QUOTE_MARKER_LENGTH;

@@ -181,6 +181,36 @@ TEST_F(CtlTextTest, ATextControlWithoutTextMeasuresAndDrawsNothing) {
     EXPECT_EQ(std::u16string(decoded.Data()), u"");
 }
 
+// A control styled before it has a text (as a list line is, made and then
+// given its text) shows the text in that style, as one styled after.
+TEST_F(CtlTextTest, AStyleSetBeforeTheTextIsTheOneItIsShownWith) {
+    FrameRegisterTextStyle(1, 0, 0, FRAME_TEST_FONT_BUILTIN, 16, 0xFFFFFFFF);
+    const char16_t* shown = u"ab <a=3>cd</a>";
+    const Coord2f plain = FrameGetNativeSize(TextFrame(shown, 1000));
+    const uint32_t early = TextFrame(u"", 1000);
+    EXPECT_EQ(FrameGetNativeSize(early).x, 0);
+    CtlTextSetFont(early, 1);
+    CtlTextSetLinkColor(early, 0xFF405060);
+    CtlTextSetRawText(early, shown);
+    FrameUpdate(0, 0, 0);
+    FrameUpdate(0, 0, 0);
+    const uint32_t late = TextFrame(shown, 1000);
+    CtlTextSetFont(late, 1);
+    CtlTextSetLinkColor(late, 0xFF405060);
+    FrameUpdate(0, 0, 0);
+    FrameUpdate(0, 0, 0);
+    const Coord2f styled = FrameGetNativeSize(late);
+    EXPECT_NE(styled.y, plain.y);
+    EXPECT_EQ(FrameGetNativeSize(early).x, styled.x);
+    EXPECT_EQ(FrameGetNativeSize(early).y, styled.y);
+    for (uint32_t text : {early, late}) {
+        const std::vector<uint32_t> links = Links(text);
+        ASSERT_EQ(links.size(), 1u);
+        EXPECT_EQ(Color(links[0], CTL_TEXT_BTN_MSG_GET_COLOR), 0xFF405060u);
+        EXPECT_EQ(FrameGetSize(links[0]).y, FrameGetSize(Links(late)[0]).y);
+    }
+}
+
 }  // namespace
 
 namespace {

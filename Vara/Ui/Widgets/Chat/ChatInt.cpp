@@ -189,9 +189,8 @@ bool ChatMessageBuildText(const ChatClient::CContext& chat, const ChatClient::CC
     if (type == 2 || type == 3 || type == 4 || type == 13 || type == 14) {
         TextAppendCodedToBuffer(buffer, TextCoded(line.text.Str()));
     } else {
-        TextSetBufferStrWithParams(&part, CHAT_TEXT_BODY,
-                                   {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded(line.text.Str()))});
-        TextAppendCodedToBuffer(buffer, TextCoded(part.Data()));
+        TextEncodeStrWithParamsToBuffer(buffer, CHAT_TEXT_BODY,
+                                        {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded(line.text.Str()))});
     }
     return true;
 }

@@ -26,6 +26,8 @@ constexpr uint32_t VIEW_STYLES = 37384;
 constexpr uint32_t LIST_STYLES = 0x10;
 constexpr uint32_t ENTRY_TEXT_STYLES = 552;
 constexpr float OVERLAY_INSET_MIN = 20.0f;
+// The words a line's text usually takes, reserved at once.
+constexpr unsigned LINE_TEXT_ROOM = 64;
 
 // The overlay's lines sit on its bottom edge, the newest lowest.
 void OverlayArrange(const TArray<uint32_t>& items, const FrameArrangeRecord& record) {
@@ -312,8 +314,9 @@ void ChatLogProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<
 
 void ChatLogEntry::OnCreate(void* createParam) {
     m_log = static_cast<ChatLog*>(createParam);
-    if (!FrameTestStyles(m_frameId, CHAT_LOG_STYLE_OVERLAY))
-        FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+    // Only the overlay's lines fade, on the per-frame update.
+    if (FrameTestStyles(m_frameId, CHAT_LOG_STYLE_OVERLAY))
+        FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
     FrameCreate(m_frameId, ENTRY_TEXT_STYLES, 0, CtlTextDataLinkProc, nullptr);
 }
 
@@ -330,6 +333,7 @@ bool ChatLogEntry::SetMessage(const ChatClient::CChannel* channel, const ChatCli
     if (!chat)
         return false;
     TArray<char16_t> text;
+    text.GrowFor(LINE_TEXT_ROOM);
     if (!ChatMessageBuildText(*chat, channel, line, &text))
         return false;
     const uint32_t control = Text();

@@ -127,7 +127,6 @@ bool ChatWindowFindLink(uint32_t windowFrame, const char16_t* piece, Rect2f* scr
 class ChatLogEntry final : public CtlInstanceBase {
 public:
     static constexpr FrameProc FRAME_PROC = ChatLogEntryProc;
-    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
 
     // False when the line has nothing to show (no valid text).
     bool SetMessage(const ChatClient::CChannel* channel, const ChatClient::CLine& line);

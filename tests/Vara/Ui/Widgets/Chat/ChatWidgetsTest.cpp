@@ -335,11 +335,16 @@ TEST_F(ChatWidgetTest, AFullLogKeepsTheNewest200LinesThatShowAndALineThatShowsNo
 TEST_F(ChatWidgetTest, OverlayLinesFadeOnTheClockAndGo) {
     const uint32_t frame = MakeLog(CHAT_LOG_STYLE_OVERLAY);
     ChatLog* log = ChatLogGet(frame);
+    // The main log's lines stay, whole, however old.
+    ChatLog* main = ChatLogGet(FrameCreate(m_parent, 0x10, 12, ChatLogProc, nullptr));
     m_chat->Tabs().AddTab(u"All", Bit(CHAT_CHANNEL_LOCAL));
     log->SetTab(m_chat->Tabs().Selected());
+    main->SetTab(m_chat->Tabs().Selected());
     m_chat->AddText(CHAT_CHANNEL_LOCAL, TextEncodeStr(5000));
     ASSERT_EQ(log->GetLineCount(), 1u);
+    ASSERT_EQ(main->GetLineCount(), 1u);
     const uint32_t line = log->GetLine(0);
+    const uint32_t kept = main->GetLine(0);
     s_chatNow += 45 * TIME_TICKS_PER_SECOND;
     Update();
     EXPECT_FLOAT_EQ(FrameGetOpacity(line), 1.0f);
@@ -351,6 +356,8 @@ TEST_F(ChatWidgetTest, OverlayLinesFadeOnTheClockAndGo) {
     Update();
     EXPECT_EQ(log->GetLineCount(), 0u);
     EXPECT_FALSE(FrameIsValid(line));
+    EXPECT_EQ(main->GetLineCount(), 1u);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(kept), 1.0f);
 }
 
 TEST_F(ChatWidgetTest, TheLinesOwnSlashCommandsSwitchTheTargetAsTheSpaceIsTyped) {
