@@ -520,12 +520,6 @@ void TextParserCollectIds(const char16_t* data, const char16_t* term, TextIdArra
     walker.CollectSequence(ids);
 }
 
-uint64_t TextParserFindKey(const char16_t* data, const char16_t* term, uint32_t textId) {
-    uint64_t key = 0;
-    TextParserFindId(data, term, textId, &key);
-    return key;
-}
-
 bool TextParserFindId(const char16_t* data, const char16_t* term, uint32_t textId, uint64_t* key) {
     CTextContext* context = TextContextGet();
     CParserDebugScope scope(context, data, term);

@@ -22,9 +22,8 @@ public:
 // Appends the id of every ready item (one whose coded parameters hold no
 // coded item any more), nested items included, in the order the items end.
 void TextParserCollectIds(const char16_t* data, const char16_t* term, TextIdArray* ids);
-// The key of the last item with this id in walk order (0 when it has none).
-uint64_t TextParserFindKey(const char16_t* data, const char16_t* term, uint32_t textId);
-// The same key, and whether any item has the id at all.
+// Whether any item has this id, and the key of the last item with it in
+// walk order (0 when it has none).
 bool TextParserFindId(const char16_t* data, const char16_t* term, uint32_t textId, uint64_t* key);
 // Writes the string into dest with every ready item of textId replaced by a
 // literal run of text with its placeholders filled; appends to ids the items

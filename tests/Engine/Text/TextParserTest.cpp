@@ -1,5 +1,7 @@
 // Reading coded strings: ready ids, keys, substitution and number texts.
 
+#include <utility>
+
 #include "tests/Engine/Text/TextTestSupport.h"
 
 namespace {
@@ -51,11 +53,15 @@ TEST_F(TextParser, ReadyIdsAreCollectedInTheOrderTheirItemsEnd) {
 
 TEST_F(TextParser, TheKeyOfTheLastOccurrenceDecides) {
     const std::u16string coded = Coded(u"{4#70000}{5 c1=({4#80000})}{6#90000}{6}{7}");
-    const auto find = [&](uint32_t id) { return TextParserFindKey(coded.data(), coded.data() + coded.size(), id); };
-    EXPECT_EQ(find(4), 80000u);
-    EXPECT_EQ(find(6), 0u);
-    EXPECT_EQ(find(7), 0u);
-    EXPECT_EQ(find(8), 0u);
+    const auto find = [&](uint32_t id) {
+        uint64_t key = 0;
+        const bool found = TextParserFindId(coded.data(), coded.data() + coded.size(), id, &key);
+        return std::pair{found, key};
+    };
+    EXPECT_EQ(find(4), std::pair(true, uint64_t{80000}));
+    EXPECT_EQ(find(6), std::pair(true, uint64_t{0}));
+    EXPECT_EQ(find(7), std::pair(true, uint64_t{0}));
+    EXPECT_EQ(find(8), std::pair(false, uint64_t{0}));
 }
 
 TEST_F(TextParser, PlaceholdersTakeTheFirstParameterOfTheirPosition) {

@@ -37,8 +37,8 @@ TEST(MainTrayRoadTest, TheTraysButtonsHintSquadBagAndPointsFollowThePlayersInput
                                    "Vl2: the dialog manager's toggle has no window to open for dialog 89\n",
                                    "tray: the buttons clicked",
                                    "Vl2: the dialog manager's toggle has no window to open for dialog 6\n",
-                                   "Vl2: the dialog manager's toggle has no window to open for dialog 89\n",
-                                   "tray: the bindings pressed", "tray: the second icon picked", "tray: the squad asked for",
+                                   "Vl2: the dialog manager's toggle opens dialog 25\n",
+                                   "Vl2: the dialog manager's toggle closes dialog 25\n", "tray: the bindings pressed", "tray: the second icon picked", "tray: the squad asked for",
                                    "tray: the bags and the points", "Vl2: the tour closes the game\n", "exit 0"},
                                   &missing),
               std::string::npos)
