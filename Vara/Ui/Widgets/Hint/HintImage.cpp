@@ -63,16 +63,16 @@ void HintImageSetHint(uint32_t imageFrame, const HintClient::HintDef* hint) {
     if (!image || !hint)
         return;
     image->SetPicture(hint->image);
-    if ((hint->flags & HintClient::HINT_FLAG_ACTION_KEY) && hint->firstAction != HintClient::HINT_ACTION_NONE)
-        image->SetKeyLabel(hint->firstAction);
-    else
-        FrameDestroyIfValid(FrameGetChild(imageFrame, HINT_IMAGE_CHILD_KEY));
+    const bool keyed =
+        (hint->flags & HintClient::HINT_FLAG_ACTION_KEY) && hint->firstAction != HintClient::HINT_ACTION_NONE;
+    image->SetKeyLabel(keyed ? hint->firstAction : HintClient::HINT_ACTION_NONE);
 }
 
+// HINT_ACTION_NONE takes the label away.
 void CHintImage::SetKeyLabel(uint32_t action) {
     FrameDestroyIfValid(FrameGetChild(m_frameId, HINT_IMAGE_CHILD_KEY));
     char16_t key[HINT_KEY_TEXT_CHARS];
-    if (HintPrimaryKeyText(action, key, HINT_KEY_TEXT_CHARS))
+    if (action != HintClient::HINT_ACTION_NONE && HintPrimaryKeyText(action, key, HINT_KEY_TEXT_CHARS))
         HintKeyLabelCreate(m_frameId, HINT_IMAGE_CHILD_KEY, HI_LABEL_STYLES, key);
     FrameInvalidateArrange(m_frameId);
 }
@@ -117,7 +117,6 @@ void CHintMovementOverlay::OnCreate(void*) {
         char16_t key[HINT_KEY_TEXT_CHARS];
         if (!HintPrimaryKeyText(HI_OVERLAY_ACTIONS[code], key, HINT_KEY_TEXT_CHARS))
             continue;
-        FrameDestroyIfValid(FrameGetChild(m_frameId, code));
         HintKeyLabelCreate(m_frameId, code, HI_LABEL_STYLES, key);
     }
 }

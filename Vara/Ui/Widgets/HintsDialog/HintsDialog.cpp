@@ -140,7 +140,9 @@ void CHintsDialog::OnDestroy() {
 }
 
 void CHintsDialog::Search(const char16_t* text) {
-    if (auto* box = static_cast<CHintSearchBox*>(FrameGetInstance(FrameGetChild(m_frameId, HINTS_DIALOG_CHILD_SEARCH))))
+    const uint32_t search = FrameGetChild(m_frameId, HINTS_DIALOG_CHILD_SEARCH);
+    if (auto* box = search && FrameHasClass(search, HintSearchBoxProc) ? static_cast<CHintSearchBox*>(FrameGetInstance(search))
+                                                                       : nullptr)
         box->Search(text);
 }
 
