@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <set>
 #include <vector>
 
@@ -147,8 +148,10 @@ protected:
         for (int i = 0; i < n; ++i)
             Step(1 / 60.0f);
     }
-    HintDef Hint(uint32_t id, uint32_t kind = 1) const {
-        HintDef hint;
+    // The fixture keeps each hint until the context has let go of it (the
+    // tear-down dismisses the hint still shown).
+    HintDef& Hint(uint32_t id, uint32_t kind = 1) {
+        HintDef& hint = m_defs.emplace_back();
         hint.id = id;
         hint.kind = kind;
         hint.text = m_body.Data();
@@ -169,13 +172,14 @@ protected:
 
     HintClient::CContext* m_hints = nullptr;
     TArray<char16_t> m_body;
+    std::deque<HintDef> m_defs;
     CTrayHintHost m_host;
     CDismissals m_dismissals;
     uint32_t m_tray = 0;
 };
 
 TEST_F(HintTrayTest, ASecondHintFadesTheFirstAndAThirdDuringTheFadeIsDropped) {
-    HintDef first = Hint(1), second = Hint(2), third = Hint(3);
+    HintDef &first = Hint(1), &second = Hint(2), &third = Hint(3);
     m_hints->HintShow(&first);
     ASSERT_EQ(Tray()->GetShown(), &first);
     ASSERT_TRUE(Popup());
@@ -210,7 +214,7 @@ TEST_F(HintTrayTest, ThePlayersCloseByKeyOrClickEndsTheHintWhenTheFadeIsOver) {
     const uint32_t scene = FrameCreate(m_parent, FRAME_STYLE_FILL_PARENT, 23, EscapeSceneProc, nullptr);
     FrameSetDepth(m_tray, 1);
     Update();
-    HintDef hint = Hint(7);
+    HintDef& hint = Hint(7);
     m_hints->HintShow(&hint);
     Frames(30);
     KeyToPopup(9);
@@ -232,7 +236,7 @@ TEST_F(HintTrayTest, ThePlayersCloseByKeyOrClickEndsTheHintWhenTheFadeIsOver) {
     FrameDestroy(scene);
 
     // The close button's press closes it the same way.
-    HintDef other = Hint(8);
+    HintDef& other = Hint(8);
     m_hints->HintShow(&other);
     Frames(30);
     const uint32_t close = FrameGetChild(Popup(), HINT_FLOATING_CLOSE);
@@ -244,7 +248,7 @@ TEST_F(HintTrayTest, ThePlayersCloseByKeyOrClickEndsTheHintWhenTheFadeIsOver) {
     EXPECT_EQ(m_dismissals.lines[1], (std::pair<uint32_t, uint32_t>{8, 0}));
 
     // A hint that cannot be closed has no button and ignores the key.
-    HintDef fixed = Hint(9);
+    HintDef& fixed = Hint(9);
     fixed.flags = HintClient::HINT_FLAG_NO_CLOSE;
     m_hints->HintShow(&fixed);
     Frames(30);
@@ -257,7 +261,7 @@ TEST_F(HintTrayTest, ThePlayersCloseByKeyOrClickEndsTheHintWhenTheFadeIsOver) {
 }
 
 TEST_F(HintTrayTest, ClosingAHintThatFadesForTheNextStillShowsTheNextAndEndsIt) {
-    HintDef first = Hint(1), next = Hint(2, 0), later = Hint(3);
+    HintDef &first = Hint(1), &next = Hint(2, 0), &later = Hint(3);
     m_hints->HintShow(&first);
     Frames(30);
     // The context puts the next in its place: the first fades, the next waits.
@@ -283,7 +287,7 @@ TEST_F(HintTrayTest, ClosingAHintThatFadesForTheNextStillShowsTheNextAndEndsIt) 
 }
 
 TEST_F(HintTrayTest, AnOptionalHintGoesAfterAMinuteAndAnEssentialOneStays) {
-    HintDef optional = Hint(1, 1), essential = Hint(2, 0);
+    HintDef &optional = Hint(1, 1), &essential = Hint(2, 0);
     m_hints->HintShow(&optional);
     Frames(2);
     Step(59.0f);
@@ -306,7 +310,7 @@ TEST_F(HintTrayTest, AnOptionalHintGoesAfterAMinuteAndAnEssentialOneStays) {
 }
 
 TEST_F(HintTrayTest, TheWorldMapOrSupportRetireTheHintAndHoldBackThoseNotMeantOverTheMap) {
-    HintDef plain = Hint(1), overMap = Hint(2);
+    HintDef &plain = Hint(1), &overMap = Hint(2);
     overMap.flags = HintClient::HINT_FLAG_OVER_WORLD_MAP;
     for (uint32_t dialog : {HINT_DIALOG_WORLD_MAP, HINT_DIALOG_SUPPORT}) {
         m_dismissals.lines.clear();
@@ -333,7 +337,7 @@ TEST_F(HintTrayTest, TheWorldMapOrSupportRetireTheHintAndHoldBackThoseNotMeantOv
 }
 
 TEST_F(HintTrayTest, AChainThatLoopsBackWhileSupportIsOpenEndsAfterOneStep) {
-    HintDef first = Hint(1), second = Hint(2);
+    HintDef &first = Hint(1), &second = Hint(2);
     first.next = &second;
     second.next = &first;
     DialogManagerGet()->HoldDialog(HINT_DIALOG_SUPPORT);
@@ -366,7 +370,7 @@ TEST_F(HintTrayTest, AnAnchoredHintPointsAtItsAnchorFollowsItAndEndsWhenItGoes) 
     constexpr uint32_t anchor = 20;
     AnchorPointSetWithFlags(anchor, Coord2f{700, 300}, ANCHOR_POINT_FLAG_USABLE);
     AnchorPointFlush();
-    HintDef hint = Hint(5);
+    HintDef& hint = Hint(5);
     hint.anchor = anchor;
     hint.flags = HintClient::HINT_FLAG_HIGHLIGHT;
     m_hints->HintShow(&hint);
@@ -401,7 +405,7 @@ TEST_F(HintTrayTest, AnAnchoredHintPointsAtItsAnchorFollowsItAndEndsWhenItGoes) 
 }
 
 TEST_F(HintTrayTest, ATrayMadeWhileAHintIsShownShowsItAndEndsItWhenItGoes) {
-    HintDef hint = Hint(4);
+    HintDef& hint = Hint(4);
     FrameDestroy(m_tray);
     m_hints->HintShow(&hint);
     m_tray = FrameCreate(m_parent, FRAME_STYLE_FILL_PARENT, 22, HintTrayProc, nullptr);
@@ -426,7 +430,7 @@ TEST_F(HintTrayTest, AnImageTheArtCannotNameIsLeftOutAndTheHintStillShows) {
         {0xFE0100FF, false},
     };
     for (const auto& c : cases) {
-        HintDef hint = Hint(30);
+        HintDef& hint = Hint(30);
         hint.image = c.image;
         const unsigned before = DataCheckGetFailures();
         m_hints->HintShow(&hint);
@@ -500,7 +504,7 @@ TEST_F(HintKeysTest, TheBodyNamesEachActionsKeyAndTheNoKeyTextWhereNoBindingGive
          u"Keys Q, H, (no key)."},
     };
     for (const auto& c : cases) {
-        HintDef hint = Hint(40);
+        HintDef& hint = Hint(40);
         hint.text = (c.three ? m_threeKeys : m_oneKey).Data();
         hint.firstAction = c.first;
         for (uint32_t action : c.further)
@@ -511,12 +515,12 @@ TEST_F(HintKeysTest, TheBodyNamesEachActionsKeyAndTheNoKeyTextWhereNoBindingGive
     }
     // A hint without actions keeps its text as it is; the secondary key
     // stands in for a primary one the player cleared.
-    HintDef plain = Hint(41);
+    HintDef& plain = Hint(41);
     Show(&plain);
     EXPECT_EQ(Shown(FrameGetChild(Popup(), HINT_FLOATING_BODY)), u"Press the key to jump.");
     Retire();
     m_bindings->GetAction(ACTION_FORWARD)->Bind(InputBinding::BIND_PRIMARY).Clear();
-    HintDef secondary = Hint(42);
+    HintDef& secondary = Hint(42);
     secondary.text = m_oneKey.Data();
     secondary.firstAction = ACTION_FORWARD;
     Show(&secondary);
@@ -539,7 +543,7 @@ TEST_F(HintKeysTest, ThePictureCarriesTheFirstActionsPrimaryKeyOnlyWhenTheHintAs
         {"no primary key", HintClient::HINT_FLAG_ACTION_KEY, ACTION_BACKWARD, nullptr},
     };
     for (const auto& c : cases) {
-        HintDef hint = Hint(43);
+        HintDef& hint = Hint(43);
         hint.image = picture;
         hint.flags = c.flags;
         hint.firstAction = c.first;
@@ -561,7 +565,7 @@ TEST_F(HintKeysTest, ThePictureCarriesTheFirstActionsPrimaryKeyOnlyWhenTheHintAs
 }
 
 TEST_F(HintKeysTest, TheMovementOverlayShowsTheFourKeysForwardAboveBackwardAndTogglesAway) {
-    HintDef hint = Hint(44);
+    HintDef& hint = Hint(44);
     Show(&hint);
     CHintPopup* popup = PopupObject();
     ASSERT_TRUE(popup && popup->IsFloating());
