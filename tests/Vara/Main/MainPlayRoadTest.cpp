@@ -1741,8 +1741,8 @@ TEST(MainPlayScenesTest, TheKennelByItsKeyALootedSwordBesideTheEquippedOneAndAWa
 // Wolf, once selected, gets its floater, whose "+" opens its panels. Each
 // step waits for the frame it clicks, so a floater that never comes ends
 // the tour before its close. (The AI panel's own "+", which asks for the AI
-// feed, is the hand-played tour's: in one run of three the Wolf's floater
-// was gone again before it.)
+// feed, is the hand-played tour's: in two clean-clone runs the AI panel was
+// not on the screen a moment after the floater's expansion.)
 TEST(MainPlayScenesTest, TheAgentDebugTourExpandsTheWolfsFloater) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
@@ -1756,7 +1756,7 @@ TEST(MainPlayScenesTest, TheAgentDebugTourExpandsTheWolfsFloater) {
     }
     ASSERT_NE(tour.find("shot agent-debug-expanded"), std::string::npos) << tour;
     const std::string path = folder.Path() + "/agent-debug.txt";
-    MainTestWriteFile(path, tour + "wait frame 1200110/3\nquit\n");
+    MainTestWriteFile(path, tour + "quit\n");
     const PlayRun run = RunPlay(play, {},
                                 {"gl",
                                  {},
