@@ -89,12 +89,11 @@ void ReadActions(const void* record, HintDef* def) {
     if (!DATA_CHECK_OK(count < HINT_ACTIONS_MAX, "hint %u: %u further input actions, at most %u", def->id, count,
                        HINT_ACTIONS_MAX - 1))
         count = HINT_ACTIONS_MAX - 1;
-    if (!DATA_CHECK_OK(ContentArenaRange(list, count * 4), "hint %u: the input action list runs past the content",
-                       def->id))
+    const void* actions = ContentArenaRange(list, count * 4);
+    if (!DATA_CHECK_OK(actions, "hint %u: the input action list runs past the content", def->id))
         return;
     for (uint32_t i = 0; i < count; ++i)
-        if (const uint32_t action = ActionOfSlot(def->id, Field(ContentArenaRange(list, 4), i * 4));
-            action != HINT_ACTION_NONE)
+        if (const uint32_t action = ActionOfSlot(def->id, Field(actions, i * 4)); action != HINT_ACTION_NONE)
             def->furtherActions[def->furtherActionCount++] = action;
 }
 
