@@ -12,6 +12,9 @@
 //   SUPPORTS_PRESET true when the controller takes FRAME_STYLE_INSTANCE_PRESET:
 //                   the first word of the create parameter record is its
 //                   preset object, handed to OnCreatePreset
+//   POOLED          true for a class whose frames come and go by the many
+//                   (floaters, rows): its controllers come from a free list
+//                   of their class instead of a heap block each
 // Messages 19 (the controller pointer) and 53 (the notify target) are
 // answered here and never reach a base class.
 //
@@ -25,6 +28,7 @@
 #include <type_traits>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Collections/SpareList.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Controls/CtlLayout.h"
@@ -93,9 +97,26 @@ public:
 private:
     static C* Controller(const FrameMsgHeader* hdr) { return static_cast<C*>(*hdr->param); }
 
+    static constexpr bool Pooled() {
+        if constexpr (requires { C::POOLED; })
+            return C::POOLED;
+        else
+            return false;
+    }
+    // Charged to the interface's category, as a heap block would be; its
+    // blocks stay for the class's next frames until the program ends.
+    static TSpareList<C>& Pool() {
+        static TSpareList<C> pool("CtlInstance", 0, 1, MemCategoryGetUI());
+        return pool;
+    }
+
     static void Create(const FrameMsgHeader* hdr, void* in) {
         ASSERTMSG(!*hdr->param, "!*hdr.param");
-        C* controller = MemNew<C>(MemCategoryGetUI());
+        C* controller;
+        if constexpr (Pooled())
+            controller = Pool().New();
+        else
+            controller = MemNew<C>(MemCategoryGetUI());
         *hdr->param = controller;
         controller->m_frameId = hdr->frameId;
         controller->m_layout.Bind(hdr->frameId);
@@ -130,8 +151,12 @@ private:
         if (!controller)
             return;
         controller->OnDestroy();
-        MemAccess::Destroy(controller);
-        FrameFreeObject(controller, sizeof(C));
+        if constexpr (Pooled()) {
+            Pool().Delete(controller);
+        } else {
+            MemAccess::Destroy(controller);
+            FrameFreeObject(controller, sizeof(C));
+        }
         *hdr->param = nullptr;
     }
 

@@ -6,6 +6,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
+#include "Core/Collections/SpareList.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Frame/FrameInt.h"
@@ -46,6 +47,10 @@ struct RecentSubscription {
     FrameSubscription* record;  // null: nobody subscribed
 };
 RecentSubscription s_recentSubscriptions[RECENT_SUBSCRIPTIONS];
+// A subscriber node lives as long as its frame's subscription: frames made
+// by the many (floaters, list rows) take one each and give it back when
+// they go.
+constinit TSpareList<FrameSubscriber> s_subscriberPool("FrameSubscriber");
 
 RecentSubscription& RecentSlot(uint32_t msgId) { return s_recentSubscriptions[msgId % RECENT_SUBSCRIPTIONS]; }
 
@@ -320,7 +325,7 @@ void FrameSubscribeMsg(uint32_t frameId, uint32_t msgId) {
         s_subscriptions[msgId] = record;
         RecentSlot(msgId) = RecentSubscription{msgId, true, record};
     }
-    FrameSubscriber* node = MemNew<FrameSubscriber>(MemCategoryGetUI());
+    FrameSubscriber* node = s_subscriberPool.New();
     node->frame = frame;
     node->msgId = msgId;
     record->list.InsertTail(node);
@@ -328,7 +333,7 @@ void FrameSubscribeMsg(uint32_t frameId, uint32_t msgId) {
 }
 
 void FrameUnsubscribeMsg(uint32_t frameId, uint32_t msgId) {
-    MemDelete(FindSubscriber(FrameFromId(frameId), msgId));
+    s_subscriberPool.Delete(FindSubscriber(FrameFromId(frameId), msgId));
 }
 
 void FrameMsgBroadcast(uint32_t msgId, void* in, void* out) {
@@ -357,7 +362,7 @@ void FrameMsgBroadcast(uint32_t msgId, void* in, void* out) {
 void FrameMsgRelease(Frame* frame) {
     FrameTableRelease(frame);
     while (FrameSubscriber* node = frame->subscriptions.Head())
-        MemDelete(node);
+        s_subscriberPool.Delete(node);
     ASSERT(s_liveCount);
     if (--s_liveCount == 0)
         ReleaseProcs();

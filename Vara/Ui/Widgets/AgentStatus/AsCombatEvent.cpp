@@ -248,7 +248,9 @@ uint32_t AsCombatEventIcon(uint32_t type, uint32_t subType, const void* skill, b
 static bool AsCombatTextCompact() { return AsEnv().UiFlag(AS_UI_FLAG_COMPACT_COMBAT_TEXT); }
 
 void CAsCombatEvent::Times(float* in, float* hold, float* out) const {
-    AsCombatEventTimes(m_animation, in, hold, out, m_labelled, AsCombatTextCompact());
+    // Only the condition's animation holds shorter in the compact text: the
+    // others' times are read without asking for the option.
+    AsCombatEventTimes(m_animation, in, hold, out, m_labelled, m_animation == 0 && AsCombatTextCompact());
 }
 
 float CAsCombatEvent::GetLifetime() const {

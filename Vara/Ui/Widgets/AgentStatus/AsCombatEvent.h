@@ -88,6 +88,8 @@ class CAsCombatEvent final : public CtlInstanceBase {
 public:
     static constexpr FrameProc FRAME_PROC = AsCombatEventProc;
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
+    // A hit makes one, and a fight dozens a second.
+    static constexpr bool POOLED = true;
 
     uint32_t GetType() const { return m_type; }
     uint32_t GetFirst() const { return m_values[0]; }

@@ -116,7 +116,7 @@ void CAsCombatEventManager::Shutdown() {
         CombatTrackerGet()->UnregisterNotify(this);
     m_trackerRegistered = false;
     m_managerFrameId = 0;
-    m_live.Clear();
+    m_liveFirst = m_liveCount = 0;
     m_merges.Clear();
     m_freeCodes.Clear();
 }
@@ -148,8 +148,14 @@ void CAsCombatEventManager::OnEventAdded(CCombatTrackerEvent* event) {
 }
 
 void CAsCombatEventManager::Forget(unsigned index) {
-    const Live live = m_live[index];
-    m_live.RemoveAt(index);
+    ASSERT(index < m_liveCount);
+    const Live live = LiveAt(index);
+    if (index == 0)
+        m_liveFirst = (m_liveFirst + 1) % AS_COMBAT_EVENT_MAX_LIVE;
+    else
+        for (unsigned i = index; i + 1 < m_liveCount; ++i)
+            LiveAt(i) = LiveAt(i + 1);
+    --m_liveCount;
     m_freeCodes.Add(live.code);
     for (unsigned i = m_merges.Count(); i-- > 0;)
         if (m_merges[i].frameId == live.frameId)
@@ -157,8 +163,8 @@ void CAsCombatEventManager::Forget(unsigned index) {
 }
 
 void CAsCombatEventManager::Sweep() {
-    for (unsigned i = m_live.Count(); i-- > 0;)
-        if (!FrameIsValid(m_live[i].frameId) || FrameGetChildCode(m_live[i].frameId) != m_live[i].code)
+    for (unsigned i = m_liveCount; i-- > 0;)
+        if (const Live& live = LiveAt(i); !FrameIsValid(live.frameId) || FrameGetChildCode(live.frameId) != live.code)
             Forget(i);
 }
 
@@ -167,8 +173,8 @@ void CAsCombatEventManager::Sweep() {
 void CAsCombatEventManager::OnNotify(uint32_t childFrameId, uint32_t notifyId) {
     if (notifyId != FRAME_NOTIFY_DESTROYING)
         return;
-    for (unsigned i = 0; i < m_live.Count(); ++i)
-        if (m_live[i].frameId == childFrameId) {
+    for (unsigned i = 0; i < m_liveCount; ++i)
+        if (LiveAt(i).frameId == childFrameId) {
             Forget(i);
             return;
         }
@@ -234,11 +240,11 @@ uint32_t CAsCombatEventManager::CreateFloater(uint32_t type, const uint32_t valu
     // A flood of hits: the oldest floater makes way rather than the frames
     // growing without bound.
     // Its destroy notification forgets it, finding it first in the list.
-    while (m_live.Count() >= AS_COMBAT_EVENT_MAX_LIVE) {
-        const uint32_t oldest = m_live[0].frameId;
+    while (m_liveCount >= AS_COMBAT_EVENT_MAX_LIVE) {
+        const uint32_t oldest = LiveAt(0).frameId;
         if (FrameIsValid(oldest))
             FrameDestroy(oldest);
-        if (m_live.Count() && m_live[0].frameId == oldest)
+        if (m_liveCount && LiveAt(0).frameId == oldest)
             Forget(0);
     }
     uint32_t code;
@@ -292,7 +298,8 @@ uint32_t CAsCombatEventManager::CreateFloater(uint32_t type, const uint32_t valu
     // comes.
     FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_VALUES, const_cast<uint32_t*>(values), nullptr);
     FrameSendMsg(frame, COMBAT_EVENT_MSG_SET_TYPE, reinterpret_cast<void*>(uintptr_t{type}), nullptr);
-    m_live.Add(Live{frame, code});
+    ASSERT(m_liveCount < AS_COMBAT_EVENT_MAX_LIVE);
+    LiveAt(m_liveCount++) = Live{frame, code};
     return frame;
 }
 

@@ -53,7 +53,7 @@ public:
 
     // One event; the floater it made or merged into (0: none).
     uint32_t OnCombatEvent(const AsCombatInput& in);
-    unsigned LiveCount() const { return m_live.Count(); }
+    unsigned LiveCount() const { return m_liveCount; }
 
 private:
     void OnEventAdded(CCombatTrackerEvent* event) override;
@@ -72,11 +72,16 @@ private:
     struct Live {
         uint32_t frameId, code;
     };
+    // The live floater `index` places from the oldest.
+    Live& LiveAt(unsigned index) { return m_live[(m_liveFirst + index) % AS_COMBAT_EVENT_MAX_LIVE]; }
     bool m_trackerRegistered = false;
     uint32_t m_nextCode = 0;
     TArray<uint32_t> m_freeCodes;
     TArray<Merge> m_merges;
-    TArray<Live> m_live;  // oldest first
+    // The live floaters, oldest first, in a ring: at the cap the oldest
+    // makes way without the others moving.
+    Live m_live[AS_COMBAT_EVENT_MAX_LIVE] = {};
+    unsigned m_liveFirst = 0, m_liveCount = 0;
     Rect2f m_screen{0, 0, 0, 0};
 };
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1379,6 +1380,45 @@ TEST_F(AsFloaterTest, AFloodOfHitsKeepsTheNewestFloatersAndABrokenPointHidesItsF
     const uint32_t broken = text->OnCombatEvent(AsHealthHit(AS_HERO, AS_WOLF, -7));
     Step(0.01f);
     EXPECT_FALSE(FrameIsShown(broken));
+}
+
+TEST_F(AsFloaterTest, FloatersThatGoOutOfTurnLeaveTheOthersToMakeWayOldestFirst) {
+    MakeManager();
+    auto* text = static_cast<CAsCombatEventManager*>(Manager()->GetSubManager(AS_FLOATER_COMBAT_TEXT));
+    // Past the cap: the first ten have made way already.
+    std::vector<uint32_t> frames;
+    for (uint32_t i = 0; i < AS_COMBAT_EVENT_MAX_LIVE + 10; ++i)
+        frames.push_back(text->OnCombatEvent(AsHealthHit(AS_HERO, AS_WOLF, -1.0f - static_cast<float>(i))));
+    ASSERT_EQ(text->LiveCount(), AS_COMBAT_EVENT_MAX_LIVE);
+    EXPECT_FALSE(FrameIsValid(frames[9]));
+    EXPECT_TRUE(FrameIsValid(frames[10]));
+    // One in the middle and the newest end on their own.
+    FrameDestroy(frames[30]);
+    FrameDestroy(frames.back());
+    EXPECT_EQ(text->LiveCount(), AS_COMBAT_EVENT_MAX_LIVE - 2);
+    // Two hits fill the places they left; only then does the oldest go,
+    // and then one a hit, in the order they came, past the gone one.
+    const auto hit = [&] { return text->OnCombatEvent(AsHealthHit(AS_HERO, AS_WOLF, -5)); };
+    const uint32_t a = hit(), b = hit();
+    EXPECT_TRUE(FrameIsValid(frames[10]));
+    EXPECT_EQ(text->LiveCount(), AS_COMBAT_EVENT_MAX_LIVE);
+    for (uint32_t gone = 10; gone < 30; ++gone) {
+        hit();
+        EXPECT_FALSE(FrameIsValid(frames[gone])) << gone;
+        EXPECT_TRUE(FrameIsValid(frames[gone == 29 ? 31 : gone + 1])) << gone;
+    }
+    hit();
+    EXPECT_FALSE(FrameIsValid(frames[31]));
+    EXPECT_TRUE(FrameIsValid(frames[32]));
+    EXPECT_TRUE(FrameIsValid(a) && FrameIsValid(b));
+    EXPECT_EQ(text->LiveCount(), AS_COMBAT_EVENT_MAX_LIVE);
+    // Every live floater still has a code of its own.
+    std::set<uint32_t> codes;
+    for (uint32_t frame : frames) {
+        if (FrameIsValid(frame)) {
+            EXPECT_TRUE(codes.insert(FrameGetChildCode(frame)).second);
+        }
+    }
 }
 
 // ---- the downed health bar ----
