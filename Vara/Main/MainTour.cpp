@@ -405,8 +405,6 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
 constexpr uint32_t TOUR_WAIT_MOST_MS = 60000;
 // Frames a key's press has to show what it did before it is pressed again.
 constexpr uint32_t TOUR_KEY_AGAIN_FRAMES = 10;
-// Frames a click's pointer follows a place that moves before it presses.
-constexpr uint32_t TOUR_FOLLOW_MOST_FRAMES = 60;
 // A drag moves the pointer in steps of about a frame at 60 frames a second.
 constexpr uint32_t TOUR_DRAG_STEP_MS = 16;
 
@@ -889,29 +887,32 @@ private:
             ++m_phase;
             return step.op == MainTourOp::MOVE;
         }
-        if (m_phase == 1) {
-            // A chat line that arrived since moves the name up, and a panel
-            // that slides in moves its frames: the pointer follows the
-            // place, and presses once it stayed for a frame (or once the
-            // step is 60 frames old, when it keeps moving).
-            int32_t x = m_x, y = m_y;
-            const char* why = "";
-            const bool follows =
-                step.at == MainTourAt::CHAT || step.at == MainTourAt::FRAME || step.at == MainTourAt::CORNER ||
-                step.at == MainTourAt::THUMB;
-            if (follows && m_frame - m_stepFrame < TOUR_FOLLOW_MOST_FRAMES && Place(step, &x, &y, &why) &&
-                (x != m_x || y != m_y)) {
-                PointerTo(x, y);
-                return false;
-            }
-            m_held |= 1u << step.button;
-            InputQueueButton(step.button, true, m_x, m_y);
-            ++m_phase;
+        // A chat line that arrived since moves the name up, a panel that
+        // slides in moves its frames and a floater moves with its agent:
+        // the pointer follows the place, presses once it stayed for a frame
+        // and lets go where it is a frame later.
+        MainTourClickFrame frame;
+        frame.x = m_x;
+        frame.y = m_y;
+        frame.framesOld = m_frame - m_stepFrame;
+        frame.pressed = m_phase == 2;
+        const char* why = "";
+        frame.placed = (step.at == MainTourAt::CHAT || step.at == MainTourAt::FRAME ||
+                        step.at == MainTourAt::CORNER || step.at == MainTourAt::THUMB) &&
+                       Place(step, &frame.placeX, &frame.placeY, &why);
+        const MainTourClickAct act = MainTourClickNext(frame);
+        if (act.move)
+            PointerTo(act.x, act.y);
+        if (!act.button)
             return false;
-        }
-        m_held &= ~(1u << step.button);
-        InputQueueButton(step.button, false, m_x, m_y);
-        return true;
+        const bool press = m_phase == 1;
+        if (press)
+            m_held |= 1u << step.button;
+        else
+            m_held &= ~(1u << step.button);
+        InputQueueButton(step.button, press, m_x, m_y);
+        ++m_phase;
+        return !press;
     }
 
     // The button held where the pointer is, the pointer moved in steps over
@@ -991,6 +992,22 @@ bool ReadFile(const char16_t* path, TArray<char>* text) {
 }
 
 }  // namespace
+
+MainTourClickAct MainTourClickNext(const MainTourClickFrame& frame) {
+    MainTourClickAct act;
+    act.x = frame.x;
+    act.y = frame.y;
+    act.button = true;
+    if (!frame.placed || (frame.placeX == frame.x && frame.placeY == frame.y))
+        return act;
+    act.move = true;
+    act.x = frame.placeX;
+    act.y = frame.placeY;
+    // Before the press a place that moved is waited for until it stays (or
+    // the step is too old to wait longer); the let-go follows it at once.
+    act.button = frame.pressed || frame.framesOld >= MAIN_TOUR_FOLLOW_MOST_FRAMES;
+    return act;
+}
 
 bool MainTourParse(const char* text, TArray<MainTourStep>* steps, char* error, unsigned errorChars) {
     steps->Clear();

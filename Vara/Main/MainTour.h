@@ -70,7 +70,10 @@
 // else the line's first user link
 // (`click right chat "Ilse.4821"`: the user menu on Ilse). A click there
 // presses once the name has stayed in place for a frame, so a line that
-// arrives in between cannot move it from under the pointer. A wait that is not met within 60 seconds ends the client with
+// arrives in between cannot move it from under the pointer; a click on a
+// frame does the same, and the held button follows the frame to where it
+// is let go (a floater over a walking agent moves on while a slow frame
+// passes). A wait that is not met within 60 seconds ends the client with
 // a line and exit status 1; so does a step that cannot be done (a frame or
 // an agent that is not there).
 //
@@ -134,6 +137,31 @@ struct MainTourStep {
     // The path begins at the interface's root (a leading '/'), not the scene.
     bool pathFromRoot = false;
 };
+
+// One frame of a click once the pointer went to its place: where the
+// pointer is, whether the place is one that may move (a frame, a chat
+// line) and where it is now (placed false when it is off the screen), and
+// the step's age in frames.
+struct MainTourClickFrame {
+    int32_t x = 0, y = 0;
+    bool placed = false;
+    int32_t placeX = 0, placeY = 0;
+    uint32_t framesOld = 0;
+    bool pressed = false;  // the button is held: the frame of the let-go
+};
+// What the pointer does in that frame: a move to (x, y) first, then the
+// button pressed (or let go, once pressed) there, or nothing yet.
+struct MainTourClickAct {
+    bool move = false;
+    int32_t x = 0, y = 0;
+    bool button = false;
+};
+// Frames a click's pointer follows a place that moves before it presses.
+constexpr uint32_t MAIN_TOUR_FOLLOW_MOST_FRAMES = 60;
+// The press waits for a place that stayed for a frame (at most the frames
+// above, then it presses where the place is); the let-go is where the
+// place is then, so the button is let go over what it pressed.
+MainTourClickAct MainTourClickNext(const MainTourClickFrame& frame);
 
 // Reads a script; false with "line N: what is wrong" in error.
 bool MainTourParse(const char* text, TArray<MainTourStep>* steps, char* error, unsigned errorChars);

@@ -1736,31 +1736,22 @@ TEST(MainPlayScenesTest, TheKennelByItsKeyALootedSwordBesideTheEquippedOneAndAWa
 }
 
 // The agent debug tour (tools/tour-agent-debug.txt) as a developer plays
-// it, up to the Wolf's expanded floater: the game server makes the player
-// a game master, whose mode and T key turn the development flag on; the
-// Wolf, once selected, gets its floater, whose "+" opens its panels. Each
-// step waits for the frame it clicks, so a floater that never comes ends
-// the tour before its close. (The AI panel's own "+", which asks for the AI
-// feed, is the hand-played tour's: in two clean-clone runs the AI panel was
-// not on the screen a moment after the floater's expansion.)
-TEST(MainPlayScenesTest, TheAgentDebugTourExpandsTheWolfsFloater) {
+// it: the game server makes the player a game master, whose mode and T key
+// turn the development flag on; the Wolf, once selected, gets its floater,
+// whose "+" opens its panels, and the AI panel's own "+" opens its drop
+// lists and asks the server for the AI debug feed. Each step waits for the
+// frame it clicks or shows, so a floater that never comes or never opens
+// ends the tour before its close; the clicks follow the floater as the
+// Wolf walks, however slow the frames.
+TEST(MainPlayScenesTest, TheAgentDebugTourExpandsTheWolfsFloaterAndAsksForTheAiFeed) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
     play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
     CTestTempFolder folder;
-    std::string tour;
-    {
-        std::ifstream in(std::string(VL_SOURCE_DIR) + "/tools/tour-agent-debug.txt");
-        for (std::string line; std::getline(in, line) && line.rfind("click frame 1200110/3/", 0) != 0;)
-            tour += line + "\n";
-    }
-    ASSERT_NE(tour.find("shot agent-debug-expanded"), std::string::npos) << tour;
-    const std::string path = folder.Path() + "/agent-debug.txt";
-    MainTestWriteFile(path, tour + "quit\n");
     const PlayRun run = RunPlay(play, {},
                                 {"gl",
                                  {},
-                                 {{"VL_RUN_TOUR", path},
+                                 {{"VL_RUN_TOUR", std::string(VL_SOURCE_DIR) + "/tools/tour-agent-debug.txt"},
                                   {"VL_RUN_SCREENSHOT", folder.Path() + "/road.png"},
                                   {"VL_RUN_DUMP", "0"},
                                   {"EGL_PLATFORM", "surfaceless"},
@@ -1769,9 +1760,15 @@ TEST(MainPlayScenesTest, TheAgentDebugTourExpandsTheWolfsFloater) {
                                  // The Wolf's expanded floater reaches below a 768-row screen.
                                  "1600x1000"});
     ASSERT_EQ(run.code, 0) << run.out;
-    EXPECT_NE(run.service.find("the client sends the command /gamemaster (176)\n"), std::string::npos) << run.service;
+    std::string missing;
+    EXPECT_NE(MainTestMissingFrom(run.service,
+                                  {"the client sends the command /gamemaster (176)\n",
+                                   "the client sends the command /.intel debug floaters (176)\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << run.service;
     EXPECT_NE(run.out.find(TOUR_CLOSES), std::string::npos) << run.out;
-    for (const char* name : {"agent-debug-collapsed", "agent-debug-expanded"}) {
+    for (const char* name : {"agent-debug-collapsed", "agent-debug-expanded", "agent-debug-ai"}) {
         TestImage image;
         EXPECT_TRUE(TestReadPng(folder.Path() + "/road-" + name + ".png", &image)) << name << "\n" << run.out;
     }

@@ -263,8 +263,74 @@ TEST(MainTourTest, AChatPlaceKeepsThePieceOfTheLine) {
     EXPECT_STREQ(steps[2].text, "Bram the Miller");
 }
 
+// A click on a frame that moves on its own, as a floater over a walking
+// agent does: frame by frame the pointer does what the click says against
+// the button where the frame system has it in that frame (the place the
+// tour reads is the one its queued input meets). The press and the let-go
+// land on the 18-unit button however far it walks in a slow frame.
+TEST(MainTourTest, AClickPressesAndLetsGoOnAFrameThatWalksAway) {
+    struct Case {
+        const char* what;
+        uint32_t standFrames;  // frames the button stands still before it walks
+        int32_t stride;        // pixels it walks a frame
+    };
+    const Case cases[] = {
+        {"walks on right after the press", 1, 58},
+        {"walks slowly from the start", 0, 6},
+        {"never stands: pressed after the frames a place is followed", 0, 40},
+        {"stands", 1000, 0},
+    };
+    for (const Case& c : cases) {
+        const auto buttonX = [&](uint32_t frame) {
+            return 700 - c.stride * static_cast<int32_t>(frame > c.standFrames ? frame - c.standFrames : 0);
+        };
+        const auto over = [&](int32_t x, uint32_t frame) { return x >= buttonX(frame) - 9 && x < buttonX(frame) + 9; };
+        // The first frame points at the button; the click goes on from there.
+        int32_t pointer = buttonX(0);
+        bool pressedOver = false, pressed = false, done = false;
+        for (uint32_t frame = 1; frame < 200 && !done; ++frame) {
+            MainTourClickFrame now;
+            now.x = pointer;
+            now.y = 500;
+            now.placed = true;
+            now.placeX = buttonX(frame);
+            now.placeY = 500;
+            now.framesOld = frame;
+            now.pressed = pressed;
+            const MainTourClickAct act = MainTourClickNext(now);
+            if (act.move)
+                pointer = act.x;
+            EXPECT_EQ(act.y, 500) << c.what;
+            if (!act.button)
+                continue;
+            if (!pressed) {
+                pressed = true;
+                pressedOver = over(pointer, frame);
+                EXPECT_LE(frame, MAIN_TOUR_FOLLOW_MOST_FRAMES) << c.what;
+            } else {
+                EXPECT_TRUE(pressedOver) << c.what << ": the press missed the button";
+                EXPECT_TRUE(over(pointer, frame)) << c.what << ": let go at " << pointer << ", the button at "
+                                                  << buttonX(frame);
+                done = true;
+            }
+        }
+        EXPECT_TRUE(done) << c.what;
+    }
+    // A place that went from the screen: the button is let go where the
+    // pointer is.
+    MainTourClickFrame gone;
+    gone.x = 40;
+    gone.y = 30;
+    gone.pressed = true;
+    const MainTourClickAct act = MainTourClickNext(gone);
+    EXPECT_FALSE(act.move);
+    EXPECT_TRUE(act.button);
+    EXPECT_EQ(act.x, 40);
+    EXPECT_EQ(act.y, 30);
+}
+
 TEST(MainTourTest, TheRepositorysToursAreTours) {
-    for (const char* name : {"tour.txt", "tour-launch.txt"}) {
+    for (const char* name : {"tour.txt", "tour-launch.txt", "tour-agent-debug.txt"}) {
         std::ifstream file(std::string(VL_SOURCE_DIR) + "/tools/" + name);
         ASSERT_TRUE(file) << name;
         std::stringstream text;

@@ -277,13 +277,27 @@ void CAdCharAiStatus::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
         return;
     SetCharacter(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(in)));
     UpdateHeader();
-    if (m_character)
+    // The server finalizes a character after its agent is there: until it
+    // has, the panel looks for it each frame.
+    if (m_agent)
         FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
     else
         FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
 }
 
 void CAdCharAiStatus::OnFrameMsg(uint32_t msgId, void* in, void*) {
+    if (msgId == FRAME_MSG_UPDATE) {
+        if (m_character || !m_agent)
+            return;
+        SetCharacter(m_agent);
+        if (!m_character)
+            return;
+        // A panel opened before the character came asks for its feed now.
+        if (IsExpanded())
+            Submit(AI_FEED_COMMAND);
+        UpdateHeader();
+        return;
+    }
     if (msgId != FRAME_MSG_NOTIFY || !in || m_filling)
         return;
     const auto* note = static_cast<const FrameNotifyRecord*>(in);
@@ -368,7 +382,6 @@ void CAdCharAiStatus::OnCharacterDestroyed(CharClient::CCharacter* character) {
     if (m_character)
         m_character->RemoveNotify(this);
     m_character = nullptr;
-    FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
 }
 
 void CAdCharAiStatus::OnAiUpdate(CharClient::CCharacter* character) {

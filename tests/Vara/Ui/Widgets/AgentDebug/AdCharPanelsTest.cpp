@@ -2,7 +2,8 @@
 // characters: the AI panel fed by a character's AI notifications (the best
 // entry of each id, the target-kind filter, rows kept and dropped between
 // updates, the running decision marked), the bars and lines of a row, the
-// animation text and its flags, and the own character's initiative line.
+// animation text and its flags, the own character's initiative line, and a
+// character finalized after its panel got the agent.
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,34 @@ TEST_F(AdCharPanelsTest, TheHeaderShowsTheDecisionTheTargetAndWhenTheAiIsNotInCo
     Context()->RemoveAll();
     wolf = nullptr;
     Update();
+}
+
+// The server finalizes a character after its agent came: a panel given the
+// agent before that, and opened, takes the character once it is finalized
+// and lists what its AI weighs.
+TEST_F(AdCharPanelsTest, APanelGivenTheAgentBeforeItsCharacterIsFinalizedTakesItOnceItIs) {
+    CharClient::CCharacter* boar = Monster(BOAR);
+    ASSERT_NE(boar, nullptr);
+    ASSERT_FALSE(boar->IsFinalized());
+    const uint32_t panel = FrameCreate(m_page, 0x30, 3, TCtlInstance<CAdCharAiStatus>::Proc, nullptr);
+    FrameSetPosSize(panel, Coord2f{0, 0}, Coord2f{800, 780});
+    FrameSendMsg(panel, AD_PANEL_MSG_SET, reinterpret_cast<void*>(uintptr_t{BOAR}), nullptr);
+    Expand(panel, AD_AI_TOGGLE);
+    Update();
+    ASSERT_TRUE(boar->FinalizeCreate());
+    Update();
+    boar->OfferAiEntry(Entry(u"Charge", 4, 0.7f));
+    CharClient::AiState state;
+    state.decision = Wide(u"Charge");
+    state.inControl = true;
+    boar->UpdateAi(state);
+    Update();
+    const auto* ai = static_cast<CAdCharAiStatus*>(FrameGetInstance(panel));
+    ASSERT_EQ(ai->RowsUsed(), 1u);
+    const uint32_t row = FrameGetChild(panel, AD_AI_FIRST_ROW);
+    EXPECT_TRUE(FrameIsShown(row));
+    EXPECT_NE(Text(FrameGetChild(row, AD_ROW_NAME)).find(u"Charge"), std::u16string::npos);
+    EXPECT_EQ(Text(FrameGetChild(panel, AD_AI_STATE)), u"Charge");
 }
 
 TEST_F(AdCharPanelsTest, TheOwnCharactersFloaterHasTheInitiativeLineAndAnotherAgentRemovesIt) {
