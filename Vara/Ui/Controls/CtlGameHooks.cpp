@@ -4,6 +4,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
 
 namespace {
 
@@ -15,8 +16,59 @@ bool (*s_accountId)(uint8_t*) = nullptr;
 ICtlAudioScripts* s_scripts = nullptr;
 ICtlAnchorPoints* s_anchors = nullptr;
 FrameProc s_tooltipProcs[CTL_TOOLTIP_PROC_KINDS] = {};
-TArray<ICtlChatFilterNotify*> s_filterListeners;
 TArray<ICtlKeyBindingNotify*> s_bindingListeners;
+
+// Every filtered text listens, a chat log's lines among them: hundreds come
+// and go in one rebuild. They are kept in the order they came, a leaver's
+// place emptied; each listener's place is looked up by its address, and
+// the emptied places are closed up once they outnumber the listeners, never
+// while the listeners are being told. The room stays for the next ones (a
+// rebuild lets every line go, then makes its lines anew).
+class CFilterListeners {
+public:
+    void Add(ICtlChatFilterNotify* listener) {
+        if (m_places.Get(listener))
+            return;
+        m_places.Add(listener, m_order.Add(listener));
+    }
+    void Remove(ICtlChatFilterNotify* listener) {
+        const unsigned* place = m_places.Get(listener);
+        if (!place)
+            return;
+        m_order[*place] = nullptr;
+        m_places.Remove(listener);
+        if (!m_telling && m_order.Count() >= 16 && m_order.Count() > 2 * m_places.Count())
+            Compact();
+    }
+    // Those that listen when the call starts, in the order they came; one
+    // that leaves before its turn is not told, one that comes is not told.
+    void Tell() {
+        ++m_telling;
+        const unsigned count = m_order.Count();
+        for (unsigned i = 0; i < count; ++i)
+            if (ICtlChatFilterNotify* listener = m_order[i])
+                listener->OnChatFilterChanged();
+        if (!--m_telling && m_order.Count() > 2 * m_places.Count())
+            Compact();
+    }
+
+private:
+    void Compact() {
+        unsigned kept = 0;
+        for (ICtlChatFilterNotify* listener : m_order)
+            if (listener) {
+                m_places.Add(listener, kept);
+                m_order[kept++] = listener;
+            }
+        m_order.SetCount(kept);
+    }
+
+    TArray<ICtlChatFilterNotify*> m_order;
+    TDictionary<ICtlChatFilterNotify*, unsigned, THashKeyFast<ICtlChatFilterNotify*>> m_places;
+    unsigned m_telling = 0;
+};
+
+CFilterListeners s_filterListeners;
 
 template <class T>
 bool Holds(const TArray<T*>& list, T* item) {
@@ -58,11 +110,9 @@ void Each(const TArray<T*>& list, F call) {
 
 void CtlUiSetChatFilterLevelHook(uint32_t (*level)()) { s_filterLevel = level; }
 uint32_t CtlUiGetChatFilterLevel() { return s_filterLevel ? s_filterLevel() : 0; }
-void CtlUiAddChatFilterNotify(ICtlChatFilterNotify* listener) { AddOnce(&s_filterListeners, listener); }
-void CtlUiRemoveChatFilterNotify(ICtlChatFilterNotify* listener) { Remove(&s_filterListeners, listener); }
-void CtlUiNotifyChatFilterChanged() {
-    Each(s_filterListeners, [](ICtlChatFilterNotify* l) { l->OnChatFilterChanged(); });
-}
+void CtlUiAddChatFilterNotify(ICtlChatFilterNotify* listener) { s_filterListeners.Add(listener); }
+void CtlUiRemoveChatFilterNotify(ICtlChatFilterNotify* listener) { s_filterListeners.Remove(listener); }
+void CtlUiNotifyChatFilterChanged() { s_filterListeners.Tell(); }
 
 void CtlUiAddKeyBindingNotify(ICtlKeyBindingNotify* listener) { AddOnce(&s_bindingListeners, listener); }
 void CtlUiRemoveKeyBindingNotify(ICtlKeyBindingNotify* listener) { Remove(&s_bindingListeners, listener); }

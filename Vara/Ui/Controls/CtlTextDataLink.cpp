@@ -324,11 +324,13 @@ void CtlTextDataLinkProcess(const char16_t* decoded, uint32_t textColor, ICtlDat
     TextSetBufferStr(codedOut, CTL_TEXT_EMPTY);
     // Each span between quote markers is its own coded text from the empty
     // text, joined to the result: its runs and links go straight after its
-    // empty text, which joins them as appending the span would. Only a span
-    // that a marker ends is copied, to end the run the tokens are read from.
+    // empty text, which joins them as appending the span would. The result
+    // is that empty text for the first span already: a second one would
+    // only be one more text to look up. Only a span that a marker ends is
+    // copied, to end the run the tokens are read from.
     TArray<char16_t> run;
     bool quoted = false;
-    for (;;) {
+    for (bool first = true;; first = false) {
         const char16_t* marker = FindQuote(p);
         const char16_t* text = p;
         if (marker) {
@@ -338,7 +340,8 @@ void CtlTextDataLinkProcess(const char16_t* decoded, uint32_t textColor, ICtlDat
             run.Add(0);
             text = run.begin();
         }
-        TextEncodeStrToBuffer(codedOut, CTL_TEXT_EMPTY);
+        if (!first)
+            TextEncodeStrToBuffer(codedOut, CTL_TEXT_EMPTY);
         CtlTextDataLinkTokenize(text, [&](bool isCode, const char16_t* token, uint32_t n) {
             if (isCode)
                 if (CtlDataLinkObject* object = DecodeLink(decoder, token, n)) {

@@ -115,8 +115,11 @@ void ChatLog::ScrollToEnd() {
 void ChatLog::Rebuild() {
     if (!m_list)
         return;
+    m_clearing = true;
+    m_cleared = 0;
     CtlFrameListClear(m_list);
-    ASSERTMSG(m_lines.Count() == 0, "m_count == 0");
+    m_clearing = false;
+    ASSERTMSG(m_cleared == m_lines.Count(), "m_count == 0");
     m_lines.Clear();
     ChatClient::CContext* chat = ChatClientContext();
     if (!m_tab || !chat)
@@ -133,19 +136,29 @@ void ChatLog::Rebuild() {
     std::stable_sort(lines.begin(), lines.end(),
                      [](const LineRef& a, const LineRef& b) { return a.line->stamp < b.line->stamp; });
     // Only the newest lines that show fit in the log: older ones would be
-    // made only to be dropped again.
+    // made only to be dropped again. Each text is checked once: the lines
+    // with one are marked for the adding below.
     unsigned first = lines.Count(), shown = 0;
-    while (first > 0 && shown < CHAT_LOG_LINES_MAX)
-        shown += ChatLineHasText(*lines[--first].line, false);
+    TArray<bool> valid;
+    valid.SetCount(lines.Count());
+    while (first > 0 && shown < CHAT_LOG_LINES_MAX) {
+        --first;
+        valid[first] = ChatLineHasText(*lines[first].line, true);
+        shown += valid[first];
+    }
     for (unsigned i = first; i < lines.Count(); ++i)
-        AddLine(lines[i].channel, *lines[i].line);
+        if (valid[i])
+            AddCheckedLine(lines[i].channel, *lines[i].line);
     ScrollToEnd();
 }
 
 void ChatLog::AddLine(const ChatClient::CChannel* channel, const ChatClient::CLine& line) {
     // A line with nothing to show takes no place from the oldest one.
-    if (!ChatLineHasText(line, true))
-        return;
+    if (ChatLineHasText(line, true))
+        AddCheckedLine(channel, line);
+}
+
+void ChatLog::AddCheckedLine(const ChatClient::CChannel* channel, const ChatClient::CLine& line) {
     bool dropped = false;
     if (m_lines.Count() >= CHAT_LOG_LINES_MAX) {
         const uint32_t first = m_lines[0];
@@ -174,6 +187,10 @@ void ChatLog::AddLine(const ChatClient::CChannel* channel, const ChatClient::CLi
 }
 
 void ChatLog::OnLineGone(uint32_t childCode) {
+    if (m_clearing) {
+        ++m_cleared;
+        return;
+    }
     for (unsigned i = 0; i < m_lines.Count(); ++i)
         if (m_lines[i] == childCode) {
             m_lines.RemoveAt(i);

@@ -93,6 +93,8 @@ public:
 
 private:
     void AddLine(const ChatClient::CChannel* channel, const ChatClient::CLine& line);
+    // AddLine for a line whose text was found valid.
+    void AddCheckedLine(const ChatClient::CChannel* channel, const ChatClient::CLine& line);
 
     // ChatClient::IContextNotify
     void OnLineAdded(ChatClient::CChannel* channel, const ChatClient::CLine& line) override;
@@ -116,6 +118,10 @@ private:
     uint32_t m_list = 0;
     uint32_t m_nextLine = 1;
     TArray<uint32_t> m_lines;  // child codes, oldest first
+    // While the list is cleared the lines go all together: they are only
+    // counted, and the count must come to all of them.
+    bool m_clearing = false;
+    unsigned m_cleared = 0;
     bool m_wasAtEnd = true;
 };
 

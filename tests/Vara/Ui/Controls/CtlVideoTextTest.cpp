@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Const/ConstChat.h"
@@ -150,6 +153,89 @@ TEST_F(CtlVideoTextTest, TheFilteredTextMasksAtTheFilterLevelAndFiltersAgainOnAC
     EXPECT_EQ(shown(), u"oh ---- --");  // the longer word across the space
     FrameDestroy(text);
     CtlUiNotifyChatFilterChanged();  // the destroyed text left the listeners
+}
+
+// A chat filter listener that counts its calls and may act while told.
+struct FilterListener final : ICtlChatFilterNotify {
+    void OnChatFilterChanged() override {
+        ++told;
+        if (onTold)
+            onTold();
+    }
+    int told = 0;
+    std::function<void()> onTold;
+};
+
+std::vector<int> Told(const std::vector<FilterListener>& listeners) {
+    std::vector<int> told;
+    for (const FilterListener& l : listeners)
+        told.push_back(l.told);
+    return told;
+}
+
+TEST(ChatFilterListenersTest, EachListenerStillListeningIsToldOnceWhateverLeftBefore) {
+    // Enough that the places left empty get closed up on the way.
+    std::vector<FilterListener> listeners(40);
+    for (FilterListener& l : listeners) {
+        CtlUiAddChatFilterNotify(&l);
+        CtlUiAddChatFilterNotify(&l);  // a second add is no second listener
+    }
+    for (unsigned i = 0; i < 30; ++i)
+        CtlUiRemoveChatFilterNotify(&listeners[i]);
+    CtlUiRemoveChatFilterNotify(&listeners[35]);
+    CtlUiRemoveChatFilterNotify(&listeners[35]);  // gone already: nothing
+    CtlUiAddChatFilterNotify(&listeners[3]);  // back, after the others
+    CtlUiNotifyChatFilterChanged();
+    std::vector<int> expected(40, 0);
+    for (unsigned i = 30; i < 40; ++i)
+        expected[i] = 1;
+    expected[35] = 0;
+    expected[3] = 1;
+    EXPECT_EQ(Told(listeners), expected);
+
+    // All gone, then one new: only it is told.
+    for (FilterListener& l : listeners)
+        CtlUiRemoveChatFilterNotify(&l);
+    CtlUiNotifyChatFilterChanged();
+    EXPECT_EQ(Told(listeners), expected);
+    CtlUiAddChatFilterNotify(&listeners[0]);
+    CtlUiNotifyChatFilterChanged();
+    expected[0] = 1;
+    EXPECT_EQ(Told(listeners), expected);
+    CtlUiRemoveChatFilterNotify(&listeners[0]);
+}
+
+TEST(ChatFilterListenersTest, OneLeavingOrComingWhileTheyAreToldIsNotTold) {
+    std::vector<FilterListener> listeners(24);
+    for (FilterListener& l : listeners)
+        CtlUiAddChatFilterNotify(&l);
+    // The first lets most of the later ones go (more than would be closed
+    // up at once) and brings a new one; the second leaves itself.
+    FilterListener late;
+    listeners[0].onTold = [&] {
+        for (unsigned i = 2; i < 20; ++i)
+            CtlUiRemoveChatFilterNotify(&listeners[i]);
+        CtlUiAddChatFilterNotify(&late);
+    };
+    listeners[1].onTold = [&] { CtlUiRemoveChatFilterNotify(&listeners[1]); };
+    CtlUiNotifyChatFilterChanged();
+    std::vector<int> expected(24, 0);
+    expected[0] = expected[1] = 1;
+    for (unsigned i = 20; i < 24; ++i)
+        expected[i] = 1;
+    EXPECT_EQ(Told(listeners), expected);
+    EXPECT_EQ(late.told, 0);
+
+    listeners[0].onTold = nullptr;
+    CtlUiNotifyChatFilterChanged();
+    expected[0] = 2;
+    for (unsigned i = 20; i < 24; ++i)
+        expected[i] = 2;
+    EXPECT_EQ(Told(listeners), expected);
+    EXPECT_EQ(late.told, 1);
+    for (FilterListener& l : listeners)
+        CtlUiRemoveChatFilterNotify(&l);
+    CtlUiRemoveChatFilterNotify(&late);
 }
 
 }  // namespace
