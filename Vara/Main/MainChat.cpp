@@ -133,6 +133,8 @@ public:
         StrConvertWideToUtf8(utf8, text, sizeof utf8);
         ConsoleLine(CONSOLE_OUT, "Vl2: the chat input takes the link [&%s]", utf8);
     }
+    // Every filtered text on the screen decodes again at the new level.
+    void OnFilterLevelChanged(uint32_t, uint32_t) override { CtlUiNotifyChatFilterChanged(); }
 };
 CChatLines s_chatLines;
 
