@@ -294,6 +294,36 @@ TEST_F(GlMainWorldArt, TheGrassThinsOutFarFromTheEyeAndComesBackNearIt) {
     }
 }
 
+// On a device that does not instance, the cards are baked into geometry:
+// the same cards draw (the same triangles), in one draw or more a batch,
+// and the frame is the instanced one's but for the few cards the fade
+// shrinks there (without instancing nothing fades); an instanced model
+// drawn without instancing would show one card a batch.
+TEST_F(GlMainWorldArt, WithoutInstancingTheCardsAreBakedAndTheSameCardsDraw) {
+    MainKindCounts counts[2] = {};
+    TestImage images[2];
+    for (unsigned baked = 0; baked < 2; ++baked) {
+        ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+        GrDeviceSetInstancing(!baked);
+        ASSERT_TRUE(Load());
+        const float x = -1200, y = 1200, ground = MapGenGroundHeight(x, y);
+        Frames({{x - 250, y - 10, ground - 700}, {x, y, ground}, {0, 0, -1}, 0.87266463f}, 60);
+        counts[baked] = MainWorldArtLastFrame(MAIN_KIND_GROUND_COVER);
+        images[baked] = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+        StopWorld();
+    }
+    ASSERT_GT(counts[0].draws, 0u);
+    EXPECT_EQ(counts[1].triangles, counts[0].triangles);
+    EXPECT_GE(counts[1].draws, counts[0].draws);
+    unsigned changed = 0;
+    for (int py = 0; py < static_cast<int>(ART_HEIGHT); ++py)
+        for (int px = 0; px < static_cast<int>(ART_WIDTH); ++px) {
+            const uint8_t *a = images[0].At(px, py), *b = images[1].At(px, py);
+            changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+        }
+    EXPECT_LT(changed, ART_WIDTH * ART_HEIGHT / 12);
+}
+
 // The sun's shadow of the mill: from above the mill, looking down on it,
 // the casters drawn into the near shadow map darken the ground on the far
 // side of the tower from the sun, and only there; at the lowest shadow
