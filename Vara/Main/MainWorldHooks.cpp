@@ -4,9 +4,9 @@
 // the prop's file, one instance a copy (an instance prop places several),
 // in the props' scene. Ground cover: a batch's instances are cards (two
 // crossed quads, as wide and tall as half the card texture's texels, the
-// texture the zone model's file), baked into one geometry a batch and
-// drawn with the texture times the instance colour, blended; a dense
-// batch's cards far from the camera thin out cell by cell. Water: the
+// texture the zone model's file), one card model drawn once an instance
+// with the texture times the instance colour, blended; a fading layer's
+// cards shrink away far from the eye, each at its own distance. Water: the
 // sea's mesh, its built-in shaders with their constants in the registers
 // the shaders read, and its textures; the scene behind the surface it
 // would refract stands as one colour (no copy of the frame is kept). Sky:
@@ -31,6 +31,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/D3d9/Tok/TokText.h"
 #include "Engine/Gr/D3d9/Tok/TokTypes.h"
+#include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/GrBuild.h"
@@ -156,18 +157,24 @@ uint32_t HookDeviceToken(uint32_t id) { return Dx9ShaderConstIdToToken(id); }
 // where the sun's near shadow map (stage 7, read at the shadow projection
 // in t1) holds a caster nearer the sun, as the ground is, and scaled by the
 // environment's light over the one the colours were picked in (c1).
-const TArray<uint32_t>& CardPixelShader() {
-    static TArray<uint32_t> words;
-    if (!words.Count()) {
+// `colourAlpha` false: the colour's alpha is left out (an instance colour's
+// alpha is its distance fade's, not the card's opacity).
+const TArray<uint32_t>& CardPixelShader(bool colourAlpha) {
+    static TArray<uint32_t> words[2];
+    TArray<uint32_t>& shader = words[colourAlpha ? 1 : 0];
+    if (!shader.Count()) {
         D3d9TokError error{};
-        D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl t1\ndcl t2.xyz\ndcl v0\ndcl_2d s0\ndcl_2d s1\n"
-                        "def c0, 0.45, 0.55, 0, 0\ndef c2, 0.002, 0, 0, 0\ntexld r0, t0, s0\nsub r2, r0.w, c2.x\ntexkill r2\n"
-                        "texld r1, t1, s1\nmad r1, r1.x, c0.x, c0.y\n"
-                        "mul r1.xyz, r1, c1\nmul r1.xyz, v0, r1\nadd r1.xyz, r1, t2\nmov r1.w, v0.w\nmul r0, r0, r1\n"
-                        "mov oC0, r0\n",
-                        &words, &error);
+        char text[512];
+        StrPrintf(text, sizeof text,
+                  "ps_2_0\ndcl t0.xy\ndcl t1\ndcl t2.xyz\ndcl v0\ndcl_2d s0\ndcl_2d s1\n"
+                  "def c0, 0.45, 0.55, 0, 0\ndef c2, 0.002, 1, 0, 0\ntexld r0, t0, s0\nsub r2, r0.w, c2.x\ntexkill r2\n"
+                  "texld r1, t1, s1\nmad r1, r1.x, c0.x, c0.y\n"
+                  "mul r1.xyz, r1, c1\nmul r1.xyz, v0, r1\nadd r1.xyz, r1, t2\nmov r1.w, %s\nmul r0, r0, r1\n"
+                  "mov oC0, r0\n",
+                  colourAlpha ? "v0.w" : "c2.y");
+        D3d9TokAssemble(text, &shader, &error);
     }
-    return words;
+    return shader;
 }
 
 // ---- Props -------------------------------------------------------------------------------
@@ -255,30 +262,19 @@ void PropRelease(void* handle) {
 
 // ---- Ground cover ------------------------------------------------------------------------
 
-// A batch thins out with the distance from the camera, cell by cell
-// (squares of COVER_CELL_UNITS): a cell wholly beyond
-// COVER_LEVEL_DISTANCE[k] draws only the cards of level k, every 2^k-th
-// card by a hash of its place in the batch. A level's cards are also every
-// nearer level's, so a step out only takes cards away, and a cell draws its
-// cards in the batch's order. A batch whose every cell is near draws every
-// card in a single draw, as placed; a batch drawn by cells keeps every
-// card of its near cells, which the device sorts by depth as it sorts any
-// blended draw. A card 1000 units away stands some 27 pixels tall at
-// 1280x800: the far cards' fragments are what the thinning saves.
-constexpr unsigned COVER_LEVELS = 3;
-constexpr float COVER_LEVEL_DISTANCE[COVER_LEVELS] = {0.0f, 1000.0f, 2000.0f};
-constexpr float COVER_CELL_UNITS = 384.0f;
-// A batch with at least one card in this many square units is dense.
-constexpr float COVER_DENSE_UNITS = 8192.0f;
-// A cell steps back to a nearer level only this much inside the distance,
-// so that a camera at the edge does not switch it every frame.
-constexpr float COVER_LEVEL_MARGIN = 50.0f;
-
-struct CoverCell {
-    float area[4];                        // x0, y0, x1, y1 of its cards' places
-    uint16_t first[COVER_LEVELS + 1];     // level k: submodels [first[k], first[k + 1])
-    unsigned level;
-};
+// A batch's cards are one card (two crossed quads) drawn once an instance,
+// each instance a placement's transform and colour, in the batch's order;
+// where the device does not instance, the cards are baked into world-space
+// geometry instead. A layer whose instances carry a random alpha (the
+// zone's instance fade flag on its material) fades its cards out with the
+// distance from the eye in the vertex shader: a card of alpha a is whole
+// up to COVER_FADE_END - COVER_FADE_WIDTH - (1 - a) COVER_FADE_SPREAD and
+// shrinks to nothing at COVER_FADE_END - (1 - a) COVER_FADE_SPREAD, so the
+// far grass thins out card by card, with no extra draws. A card 1000 units
+// away stands some 27 pixels tall at 1280x800: the far cards' fragments
+// are what the fade saves.
+constexpr uint32_t ZONE_MATERIAL_INSTANCE_FADE = 0x20000000;
+constexpr float COVER_FADE_END = 3200.0f, COVER_FADE_SPREAD = 2600.0f, COVER_FADE_WIDTH = 400.0f;
 
 struct ZoneHandle {
     HandleKind kind;
@@ -286,67 +282,10 @@ struct ZoneHandle {
     GrModel* model = nullptr;      // a batch's, or a single model's placements
     float opacity = 1.0f;
     bool shown = true;
-    // Submodels [0, whole): every card in the batch's order, shown while
-    // every cell is near; then the cells' own.
-    uint16_t whole = 0;
-    bool drawnWhole = true;
-    TArray<CoverCell> cells;
 };
 
-// The batches with cards, for their levels.
-constinit TArray<ZoneHandle*>* s_coverBatches = nullptr;
-
-void CoverForget(ZoneHandle* zone) {
-    if (!s_coverBatches)
-        return;
-    for (unsigned i = 0; i < s_coverBatches->Count(); ++i)
-        if ((*s_coverBatches)[i] == zone) {
-            (*s_coverBatches)[i] = s_coverBatches->Top();
-            s_coverBatches->SetCount(s_coverBatches->Count() - 1);
-            break;
-        }
-    if (!s_coverBatches->Count()) {
-        MemDelete(s_coverBatches);
-        s_coverBatches = nullptr;
-    }
-}
-
-void CoverShowRange(GrModel* model, unsigned first, unsigned end, bool visible) {
-    for (unsigned i = first; i < end; ++i)
-        GrModelSetSubmodelVisible(model, i, visible);
-}
-
-}  // namespace
-
-unsigned MainCoverLevel(float d, unsigned now) {
-    unsigned level = 0;
-    for (unsigned k = 1; k < COVER_LEVELS; ++k)
-        if (d >= COVER_LEVEL_DISTANCE[k] - (k <= now ? COVER_LEVEL_MARGIN : 0.0f))
-            level = k;
-    return level;
-}
-
-unsigned MainCoverCardDepth(unsigned c) {
-    uint32_t h = c * 0x9E3779B1u;
-    h ^= h >> 15;
-    h *= 0x85EBCA77u;
-    h ^= h >> 13;
-    unsigned level = 1;
-    while (level < COVER_LEVELS && !(h & ((1u << level) - 1)))
-        ++level;
-    return level;
-}
-
-namespace {
-
-float CoverDistance(const float area[4], const Coord3f& eye) {
-    const float dx = std::fmax(0.0f, std::fmax(area[0] - eye.x, eye.x - area[2]));
-    const float dy = std::fmax(0.0f, std::fmax(area[1] - eye.y, eye.y - area[3]));
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 constexpr unsigned CARD_VERTICES = 8, CARD_INDICES = 12;
-// Cards a geometry holds, within 16-bit indices.
+// Cards a baked geometry holds, within 16-bit indices.
 constexpr unsigned CARDS_PER_GEOMETRY = 65536 / CARD_VERTICES - 1;
 
 // The cards face up for the lights (their sum at the vertex).
@@ -358,18 +297,22 @@ struct CardVertex {
 };
 constexpr uint32_t CARD_FVF = GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_DIFFUSE | GR_FVF_TEXCOORD_SET;
 static_assert(sizeof(CardVertex) == GrFvfCalcStride(CARD_FVF), "the cards' vertices are laid out as CARD_FVF says");
+static_assert(sizeof(Matrix43) == MAP_ZONE_TRANSFORM_FLOATS * sizeof(float), "a placement's rows are a Matrix43");
 
-GrMaterial* CardMaterial(GrTexture* texture) {
-    const TArray<uint32_t>& pixel = CardPixelShader();
+// The colour comes from the vertex, with its alpha, or from the instance
+// without it; `fade`: instances shrink away with the distance by it.
+GrMaterial* CardMaterial(GrTexture* texture, bool instanced = false, bool fade = false) {
+    const TArray<uint32_t>& pixel = CardPixelShader(!instanced);
     // Set 0 to t0, the shadow projection to t1, the map's local lights at
     // the vertex to t2, the colour to v0: the texture times the colour in
     // the sun's shadow, plus the local lights.
-    const uint32_t texGen[4] = {0, 30, MAIN_TEXGEN_LIGHT_SUM, 25 | VS_TEXGEN_EXTRA};
+    const uint32_t texGen[4] = {0, 30, MAIN_TEXGEN_LIGHT_SUM, (instanced ? 16u : 25u) | VS_TEXGEN_EXTRA};
     MainMaterialDesc desc = {};
     desc.pixelShader = pixel.Data();
     desc.pixelWords = pixel.Count();
     desc.texGen = texGen;
     desc.texGenCount = 4;
+    desc.vsGenFlags = fade ? VS_GEN_INSTANCE_FADE : 0;
     const MainShaderConstant scale = {CPS_LIGHT_ART_SCALE_TOKEN, 1, 1};
     desc.pixelConstants = &scale;
     desc.pixelConstantCount = 1;
@@ -382,154 +325,90 @@ GrMaterial* CardMaterial(GrTexture* texture) {
     return MainMaterialCreate(desc, &texture, MAIN_MATERIAL_TAKES_LIGHTS, 0);
 }
 
-// The cards of `count` placements (3 x 4 rows each) in one model, in the
-// ground cover's scene: the whole batch's submodels (one per geometry),
-// then each cell's for each level, hidden. The zone's cells are set from
-// them.
-GrModel* CardModel(ZoneHandle* zone, GrTexture* texture, unsigned count, const float* transforms,
-                   const uint32_t* colours) {
-    uint32_t dims[2] = {64, 64};
-    if (!texture || !count || !GrTextureGetDims(texture, dims))
-        return nullptr;
-    const float half = static_cast<float>(dims[0]) / 4.0f, height = static_cast<float>(dims[1]) / 2.0f;
-    GrMaterial* material = CardMaterial(texture);
-    if (!material)
-        return nullptr;
+// Cards [first, first + n) of the placements (3 x 4 rows each; null: one
+// card as it stands, white) as one geometry.
+GrGeoSet* CardGeometry(float half, float height, unsigned first, unsigned n, const float* transforms,
+                       const uint32_t* colours) {
     // Two quads crossed at right angles, standing up (-z) from the ground.
     static constexpr float CORNERS[CARD_VERTICES][4] = {{-1, 0, 0, 1}, {1, 0, 1, 1}, {1, 0, 1, 0}, {-1, 0, 0, 0},
                                                         {0, -1, 0, 1}, {0, 1, 1, 1}, {0, 1, 1, 0}, {0, -1, 0, 0}};
     static constexpr uint16_t QUADS[CARD_INDICES] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    static constexpr float IDENTITY[MAP_ZONE_TRANSFORM_FLOATS] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    TArray<CardVertex> vertices;
+    TArray<uint16_t> indices;
+    vertices.SetCount(n * CARD_VERTICES);
+    indices.SetCount(n * CARD_INDICES);
+    for (unsigned i = 0; i < n; ++i) {
+        const float* m = transforms ? transforms + (first + i) * MAP_ZONE_TRANSFORM_FLOATS : IDENTITY;
+        const uint32_t colour = 0xFF000000u | (colours ? colours[first + i] : 0xFFFFFFu);
+        for (unsigned v = 0; v < CARD_VERTICES; ++v) {
+            const float p[3] = {CORNERS[v][0] * half, CORNERS[v][1] * half, -CORNERS[v][3] * height};
+            CardVertex& out = vertices[i * CARD_VERTICES + v];
+            for (unsigned r = 0; r < 3; ++r)
+                out.position[r] = m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2] + m[4 * r + 3];
+            out.normal[0] = out.normal[1] = 0;
+            out.normal[2] = -1;
+            out.colour = colour;
+            out.uv[0] = CORNERS[v][2];
+            out.uv[1] = CORNERS[v][3] ? 0.0f : 1.0f;
+        }
+        for (unsigned k = 0; k < CARD_INDICES; ++k)
+            indices[i * CARD_INDICES + k] = static_cast<uint16_t>(i * CARD_VERTICES + QUADS[k]);
+    }
+    return GrGeoCreate(vertices.Count(), CARD_FVF, vertices.Data(), indices.Count(), indices.Data(),
+                       MemCategoryGetGr(), 0);
+}
+
+// The cards of `count` placements (3 x 4 rows each) in one model, in the
+// ground cover's scene; `fade`: they fade out with the distance by their
+// colours' alpha.
+GrModel* CardModel(GrTexture* texture, unsigned count, const float* transforms, const uint32_t* colours,
+                   bool fade) {
+    uint32_t dims[2] = {64, 64};
+    if (!texture || !count || !GrTextureGetDims(texture, dims))
+        return nullptr;
+    const float half = static_cast<float>(dims[0]) / 4.0f, height = static_cast<float>(dims[1]) / 2.0f;
+    const bool instanced = GrDeviceInstances();
+    GrMaterial* material = CardMaterial(texture, instanced, fade && instanced);
+    if (!material)
+        return nullptr;
     TArray<GrIdObject*> geometries;
     TArray<GrGeoSet*> sets;
     TArray<GrMaterial*> materials;
-    TArray<uint32_t> visibility;
-    // The cards `list` names, in its order, as submodels.
-    const auto addCards = [&](const TArray<unsigned>& list, bool visible) {
-        for (unsigned first = 0; first < list.Count(); first += CARDS_PER_GEOMETRY) {
-            const unsigned n = list.Count() - first < CARDS_PER_GEOMETRY ? list.Count() - first : CARDS_PER_GEOMETRY;
-            TArray<CardVertex> vertices;
-            TArray<uint16_t> indices;
-            vertices.SetCount(n * CARD_VERTICES);
-            indices.SetCount(n * CARD_INDICES);
-            for (unsigned i = 0; i < n; ++i) {
-                const unsigned c = list[first + i];
-                const float* m = transforms + c * MAP_ZONE_TRANSFORM_FLOATS;
-                const uint32_t colour = 0xFF000000u | colours[c];
-                for (unsigned v = 0; v < CARD_VERTICES; ++v) {
-                    const float p[3] = {CORNERS[v][0] * half, CORNERS[v][1] * half, -CORNERS[v][3] * height};
-                    CardVertex& out = vertices[i * CARD_VERTICES + v];
-                    for (unsigned r = 0; r < 3; ++r)
-                        out.position[r] = m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2] + m[4 * r + 3];
-                    out.normal[0] = out.normal[1] = 0;
-                    out.normal[2] = -1;
-                    out.colour = colour;
-                    out.uv[0] = CORNERS[v][2];
-                    out.uv[1] = CORNERS[v][3] ? 0.0f : 1.0f;
-                }
-                for (unsigned k = 0; k < CARD_INDICES; ++k)
-                    indices[i * CARD_INDICES + k] = static_cast<uint16_t>(i * CARD_VERTICES + QUADS[k]);
-            }
-            GrGeoSet* geometry = GrGeoCreate(vertices.Count(), CARD_FVF, vertices.Data(), indices.Count(),
-                                             indices.Data(), MemCategoryGetGr(), 0);
-            if (!geometry)
-                continue;
-            sets.Add(geometry);
-            geometries.Add(GrGeoAsIdObject(geometry));
-            materials.Add(material);
-            visibility.Add(visible ? 1u : 0u);
-        }
-    };
-    TArray<unsigned> list;
-    list.SetCount(count);
-    float area[4] = {transforms[3], transforms[7], transforms[3], transforms[7]};
-    for (unsigned c = 0; c < count; ++c) {
-        const float* m = transforms + c * MAP_ZONE_TRANSFORM_FLOATS;
-        area[0] = std::fmin(area[0], m[3]), area[1] = std::fmin(area[1], m[7]);
-        area[2] = std::fmax(area[2], m[3]), area[3] = std::fmax(area[3], m[7]);
-        list[c] = c;
-    }
-    addCards(list, true);
-    const unsigned whole = geometries.Count();
-    // The cells: squares from the area's corner, each card in the one its place is in.
-    const auto cellsAlong = [](float from, float to) {
-        const float n = std::ceil((to - from) / COVER_CELL_UNITS);
-        return n >= 1.0f ? (n < 64.0f ? static_cast<unsigned>(n) : 64u) : 1u;
-    };
-    // Only a dense batch (grass, not the odd bush) thins: a sparse one has
-    // no cells and always draws whole.
-    const float spread = std::fmax(area[2] - area[0], 1.0f) * std::fmax(area[3] - area[1], 1.0f);
-    const bool dense = static_cast<float>(count) * COVER_DENSE_UNITS >= spread;
-    const unsigned columns = dense ? cellsAlong(area[0], area[2]) : 0, rows = dense ? cellsAlong(area[1], area[3]) : 0;
-    const auto cellOf = [&](float at, float from, unsigned n) {
-        const float k = std::floor((at - from) / COVER_CELL_UNITS);
-        return k <= 0.0f ? 0u : (k >= static_cast<float>(n - 1) ? n - 1 : static_cast<unsigned>(k));
-    };
-    // Each cell's cards in the batch's order.
-    TArray<TArray<unsigned>> inCell;
-    inCell.SetCount(columns * rows);
-    for (unsigned c = 0; dense && c < count; ++c) {
-        const float* m = transforms + c * MAP_ZONE_TRANSFORM_FLOATS;
-        inCell[cellOf(m[7], area[1], rows) * columns + cellOf(m[3], area[0], columns)].Add(c);
-    }
-    TArray<CoverCell> cells;
-    for (const TArray<unsigned>& cards : inCell) {
-        if (!cards.Count())
+    for (unsigned first = 0; first < (instanced ? 1u : count); first += CARDS_PER_GEOMETRY) {
+        const unsigned n = instanced ? 1u : (count - first < CARDS_PER_GEOMETRY ? count - first : CARDS_PER_GEOMETRY);
+        GrGeoSet* geometry = CardGeometry(half, height, first, n, instanced ? nullptr : transforms,
+                                          instanced ? nullptr : colours);
+        if (!geometry)
             continue;
-        CoverCell made = {};
-        const float* m = transforms + cards[0] * MAP_ZONE_TRANSFORM_FLOATS;
-        made.area[0] = made.area[2] = m[3];
-        made.area[1] = made.area[3] = m[7];
-        for (const unsigned c : cards) {
-            m = transforms + c * MAP_ZONE_TRANSFORM_FLOATS;
-            made.area[0] = std::fmin(made.area[0], m[3]), made.area[1] = std::fmin(made.area[1], m[7]);
-            made.area[2] = std::fmax(made.area[2], m[3]), made.area[3] = std::fmax(made.area[3], m[7]);
-        }
-        for (unsigned level = 0; level < COVER_LEVELS; ++level) {
-            made.first[level] = static_cast<uint16_t>(geometries.Count());
-            list.Clear();
-            for (const unsigned c : cards)
-                if (!level || MainCoverCardDepth(c) > level)
-                    list.Add(c);
-            addCards(list, false);
-        }
-        made.first[COVER_LEVELS] = static_cast<uint16_t>(geometries.Count());
-        cells.Add(made);
+        sets.Add(geometry);
+        geometries.Add(GrGeoAsIdObject(geometry));
+        materials.Add(material);
     }
-    GrModel* model = whole && geometries.Count() < 0xFFFF
-                         ? GrModelCreate(geometries.Count(), geometries.Data(), materials.Data(), 0,
-                                         visibility.Data(), nullptr, 0, nullptr)
-                         : nullptr;
+    GrModel* model = geometries.Count() ? GrModelCreate(geometries.Count(), geometries.Data(), materials.Data(), 0,
+                                                        nullptr, nullptr, 0, nullptr)
+                                        : nullptr;
     for (GrGeoSet* geometry : sets)
         GrGeoRelease(geometry);
     material->Release();
     if (!model)
         return nullptr;
     GrModelResetTransform(model, 0);
+    if (instanced) {
+        GrModelSetInstances(model, count, reinterpret_cast<const Matrix43*>(transforms), colours);
+        if (fade) {
+            const float shape[4] = {-1.0f / COVER_FADE_WIDTH, COVER_FADE_END / COVER_FADE_WIDTH, COVER_FADE_SPREAD, 0};
+            GrModelSetShaderConstant(model, Dx9ShaderConstIdToToken(DX_CONST_INSTANCE_FADE), shape);
+        }
+    }
     GrSceneAddModel(MainWorldArtScene(MAIN_KIND_GROUND_COVER), model);
     ++s_liveModels;
-    zone->whole = static_cast<uint16_t>(whole);
-    zone->drawnWhole = true;
-    zone->cells = static_cast<TArray<CoverCell>&&>(cells);
-    if (!s_coverBatches)
-        s_coverBatches = MemNew<TArray<ZoneHandle*>>(MemCategoryGetGr());
-    bool known = false;
-    for (const ZoneHandle* batch : *s_coverBatches)
-        known |= batch == zone;
-    if (!known)
-        s_coverBatches->Add(zone);
     return model;
 }
 
-// Hidden, or shown at the cells' levels.
 void ZoneShow(ZoneHandle* zone) {
-    if (!zone->model)
-        return;
-    const bool shown = zone->shown && zone->opacity > 0.0f;
-    CoverShowRange(zone->model, 0, zone->whole, shown && zone->drawnWhole);
-    for (const CoverCell& cell : zone->cells)
-        for (unsigned level = 0; level < COVER_LEVELS; ++level)
-            CoverShowRange(zone->model, cell.first[level], cell.first[level + 1],
-                           shown && !zone->drawnWhole && level == cell.level);
+    if (zone->model)
+        GrModelSetVisible(zone->model, zone->shown && zone->opacity > 0.0f);
 }
 
 void* ZoneModelCreate(const char16_t* name, uint32_t, uint32_t, uint32_t, uint32_t, unsigned) {
@@ -554,21 +433,19 @@ bool ZoneDrawsMany(void*) { return true; }
 void ZoneSetInstances(void* handle, unsigned count, const float* transforms, const uint32_t* colours, const char16_t*) {
     ZoneHandle* zone = static_cast<ZoneHandle*>(handle);
     HookReleaseModel(zone->model);
-    zone->model = CardModel(zone, zone->texture, count, transforms, colours);
-    if (!zone->model)
-        CoverForget(zone);
+    zone->model = CardModel(zone->texture, count, transforms, colours, false);
     ZoneShow(zone);
 }
 
-void* ZoneGeometryCreate(void* source, const MapZoneMaterialVariant*, const char16_t*, uint32_t, unsigned count,
+void* ZoneGeometryCreate(void* source, const MapZoneMaterialVariant*, const char16_t*, uint32_t flags, unsigned count,
                          const float* transforms, const uint32_t* colours) {
+    GrModel* model = CardModel(static_cast<ZoneHandle*>(source)->texture, count, transforms, colours,
+                               (flags & ZONE_MATERIAL_INSTANCE_FADE) != 0);
+    if (!model)
+        return nullptr;
     ZoneHandle* zone = MemNew<ZoneHandle>(MemCategoryGetGr());
     zone->kind = HANDLE_ZONE_BATCH;
-    zone->model = CardModel(zone, static_cast<ZoneHandle*>(source)->texture, count, transforms, colours);
-    if (!zone->model) {
-        MemDelete(zone);
-        return nullptr;
-    }
+    zone->model = model;
     return zone;
 }
 
@@ -586,9 +463,14 @@ void ZoneControl(void* handle, uint32_t control, uintptr_t value) {
     }
 }
 
+// The zone's camera each frame: the origin the cards fade from.
+void CoverFadeOrigin(const float position[3]) {
+    if (GrDeviceIsAvailable())
+        GrDeviceCommandCameraPosition(position);
+}
+
 void ZoneRelease(void* handle) {
     ZoneHandle* zone = static_cast<ZoneHandle*>(handle);
-    CoverForget(zone);
     HookReleaseModel(zone->model);
     if (zone->texture)
         zone->texture->Release();
@@ -1410,6 +1292,7 @@ void MainWorldHooksFill(MapHooks* hooks) {
     hooks->zoneModelDrawsMany = ZoneDrawsMany;
     hooks->zoneModelSetInstances = ZoneSetInstances;
     hooks->zoneGeometryCreate = ZoneGeometryCreate;
+    hooks->deviceCommandCameraPosition = CoverFadeOrigin;
     hooks->zoneSetOpacity = ZoneSetOpacity;
     hooks->zoneModelControl = ZoneControl;
     hooks->zoneRelease = ZoneRelease;
@@ -1468,24 +1351,6 @@ void MainWorldHooksFill(MapHooks* hooks) {
 }
 
 unsigned MainWorldHooksLiveModels() { return s_liveModels; }
-
-void MainWorldHooksCoverView(const Coord3f& eye) {
-    if (!s_coverBatches)
-        return;
-    for (ZoneHandle* zone : *s_coverBatches) {
-        bool changed = false, near = true;
-        for (CoverCell& cell : zone->cells) {
-            const unsigned level = MainCoverLevel(CoverDistance(cell.area, eye), cell.level);
-            changed |= level != cell.level;
-            cell.level = level;
-            near &= level == 0;
-        }
-        if (near != zone->drawnWhole || (changed && !near)) {
-            zone->drawnWhole = near;
-            ZoneShow(zone);
-        }
-    }
-}
 
 void MainWorldHooksRelease() {
     for (GrTexture** texture : {&s_waterBehind, &s_riverBlue}) {

@@ -348,7 +348,6 @@ public:
         MainWorldAgentsAdvance(time);
         MainPostProcAdvance(time);
         MapThunkUpdate(pose.eye, pose.lookAt, time, pose.up, false);
-        MainWorldHooksCoverView(pose.eye);
     }
     void MapPrepareView(const WvCameraPose& pose, bool) override {
         MapThunkPrepareModules(pose.eye, pose.lookAt, pose.up, false);

@@ -236,7 +236,9 @@ struct GenZones {
             const float rot[3][2] = {{0, 10}, {0, 10}, {0, 360}};
             std::memcpy(layer.rotRange, rot, sizeof(rot));
             std::memcpy(layer.hslRanges, hsl, sizeof(hsl));
-            layer.layerFlags = 0x8f | 0x80;  // coloured
+            // Coloured; the grass (the tiled layers) with its alpha drawn at
+            // random, by which its cards fade out far from the eye.
+            layer.layerFlags = 0x8f | (layer.tiling ? 0x100u : 0u);
         }
         layers[0].modelCount = 2, layers[0].modelArray = &models[0];
         layers[1].modelCount = 1, layers[1].modelArray = &models[2], layers[1].subModel = &models[3];

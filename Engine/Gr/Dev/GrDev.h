@@ -120,6 +120,9 @@ void GrDeviceFlush();
 // The driver's instancing switch: on, draws of one geoset with one state
 // merge into instanced draws where the adapter can instance.
 void GrDeviceSetInstancing(bool on);
+// Whether the switch is on and the adapter instances: a model's instances
+// then draw as one draw.
+bool GrDeviceInstances();
 bool GrDeviceApplySettings();
 uint32_t GrDeviceReset();
 uint32_t GrDeviceMinimize();
@@ -163,6 +166,9 @@ void GrDeviceClearMappingParams();
 void GrDeviceSetMappingParams(const float a[4], const float b[4], const float c[4], const float p[2],
                               const float q[2], float r);
 void GrDeviceSetDriverTriple(uint32_t a, uint32_t b, uint32_t c);
+// The origin of the instances' distance fade: the three floats' bits as the
+// driver triple.
+void GrDeviceCommandCameraPosition(const float position[3]);
 void GrDeviceSetGlobalVector(const float vector[3], float scale);
 void GrDeviceUseMaterial(uint32_t materialId);
 // A material's program (its shader, an id of DDI_ID_MATERIAL) handed to the

@@ -93,6 +93,7 @@ public:
     // References held until the driver has consumed the commands that name them.
     TArray<CGrHandle*> m_deferred{32};
     bool m_releasing = false;
+    bool m_instancing = false;  // the driver's instancing switch as last set
 
 private:
     friend struct MemAccess;

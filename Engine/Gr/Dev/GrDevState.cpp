@@ -10,6 +10,7 @@
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/Dx9/Dx9Enum.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
@@ -267,6 +268,12 @@ void GrDeviceSetMappingParams(const float a[4], const float b[4], const float c[
     device->SubmitCommands();
 }
 
+void GrDeviceCommandCameraPosition(const float position[3]) {
+    uint32_t bits[3];
+    std::memcpy(bits, position, sizeof(bits));
+    GrDeviceSetDriverTriple(bits[0], bits[1], bits[2]);
+}
+
 void GrDeviceSetDriverTriple(uint32_t a, uint32_t b, uint32_t c) {
     CGrDevice* device = IGrDeviceGet();
     DdiCmdTriple cmd = NewRecord<DdiCmdTriple>(DDI_CMD_SET_DRIVER_TRIPLE);
@@ -287,11 +294,17 @@ void GrDeviceSetGlobalVector(const float vector[3], float scale) {
 }
 
 void CGrDevice::SetDriverSwitchA(uint32_t value) {
+    m_instancing = value != 0;
     Record<DdiCmdWord>(this, DDI_CMD_SET_DRIVER_SWITCH_A)->value = value;
     SubmitCommands();
 }
 
 void GrDeviceSetInstancing(bool on) { IGrDeviceGet()->SetDriverSwitchA(on ? 1 : 0); }
+
+bool GrDeviceInstances() {
+    return s_activeDevice && s_activeDevice->m_instancing &&
+           (GrDeviceGetMetricU32(GR_METRIC_DEV_CAPS, false) & GR_DEVCAP_INSTANCING);
+}
 
 void CGrDevice::SetDriverSwitchB(uint32_t value) {
     Record<DdiCmdWord>(this, DDI_CMD_SET_DRIVER_SWITCH_B)->value = value;

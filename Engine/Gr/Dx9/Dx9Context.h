@@ -126,7 +126,7 @@ struct DxContext {
     float globalStrength;
     uint32_t switchA;  // instancing
     uint32_t switchB;  // vertex animation
-    uint32_t fade[3];
+    float fade[3];  // the instance fade's origin (command 19 carries the floats' bits)
     IDirect3DSurface9* readBack;
     uint32_t readBackWidth;
     uint32_t readBackHeight;

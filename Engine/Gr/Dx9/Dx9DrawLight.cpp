@@ -624,8 +624,7 @@ uint32_t Dx9DrawTexTransformCount(const DdiCmdDraw& draw) {
 }
 
 void Dx9SetTimeConstants(DxContext* context, const DdiCmdDraw& draw) {
-    SetId4(context, DX_CONST_INSTANCE_FADE_ORIGIN, static_cast<float>(context->fade[0]),
-           static_cast<float>(context->fade[1]), static_cast<float>(context->fade[2]), 0.0f);
+    SetId4(context, DX_CONST_INSTANCE_FADE_ORIGIN, context->fade[0], context->fade[1], context->fade[2], 0.0f);
     for (const uint32_t id : {DX_CONST_ANIM_PARAMS, DX_CONST_INSTANCE_FADE}) {
         if (RegWord(context, id) != UNUSED)
             SetId(context, id, TokenValue(Dx9ShaderConstIdToToken(id), draw));

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "Core/Platform/Common/Log.h"
+#include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Model/GrModel.h"
@@ -242,32 +243,85 @@ TEST_F(GlMainWorldArt, EveryKindDrawsWithItsArt) {
 }
 
 // The ground cover thins out far from the eye: the grass round the mill
-// seen from above it, drawn for an eye far from every batch, draws well
-// under half the cover's triangles and still some; with the eye back
-// above the mill the frame draws exactly what it drew before.
+// seen from above it, each card fading at its own distance from the fade's
+// origin, the map's camera. With the origin some 1900 units off, part of
+// the grass is gone and part stays; 50000 units off, every blade is gone
+// (the bushes, which do not fade, stay); the next frame's own origin, the
+// eye, brings back the same frame as before. The draws and triangles stay
+// the same: the cards shrink in the vertex shader, with no extra draws.
 TEST_F(GlMainWorldArt, TheGrassThinsOutFarFromTheEyeAndComesBackNearIt) {
     ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
     ASSERT_TRUE(Load());
     const float x = -1200, y = 1200, ground = MapGenGroundHeight(x, y);
     const WvCameraPose pose = {{x - 250, y - 10, ground - 700}, {x, y, ground}, {0, 0, -1}, 0.87266463f};
     Frames(pose, 60);
-    const auto frame = [&](const Coord3f& eye) {
+    MainKindCounts counts[4] = {};
+    TestImage images[4];
+    const Coord3f off[4] = {{}, {x + 1900, y, ground}, {x + 50000, y + 50000, ground}, {}};
+    for (unsigned i = 0; i < 4; ++i) {
         IWvFrameLink* link = WvFrameLinkGet();
         link->MapUpdateView(pose, 1.0f / 60.0f, nullptr);
-        MainWorldHooksCoverView(eye);
+        if (i == 1 || i == 2) {
+            // After the map's own origin: this frame's.
+            const float origin[3] = {off[i].x, off[i].y, off[i].z};
+            GrDeviceCommandCameraPosition(origin);
+        }
         link->MapRender(GR_PERSPECTIVE_VERTICAL, pose.fov, link->MapFarDistance());
         link->MapEndRender();
         GrDeviceEndFrame();
-        return MainWorldArtLastFrame(MAIN_KIND_GROUND_COVER);
+        counts[i] = MainWorldArtLastFrame(MAIN_KIND_GROUND_COVER);
+        images[i] = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    }
+    // Pixels of a frame unlike the near one's.
+    const auto changed = [&](const TestImage& frame) {
+        unsigned n = 0;
+        for (int py = 0; py < static_cast<int>(ART_HEIGHT); ++py)
+            for (int px = 0; px < static_cast<int>(ART_WIDTH); ++px) {
+                const uint8_t *a = images[0].At(px, py), *b = frame.At(px, py);
+                n += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+            }
+        return n;
     };
-    const MainKindCounts near = frame(pose.eye);
-    const MainKindCounts far = frame({pose.eye.x + 50000, pose.eye.y + 50000, pose.eye.z});
-    const MainKindCounts back = frame(pose.eye);
-    ASSERT_GT(near.triangles, 0u);
-    EXPECT_LT(far.triangles, near.triangles * 2 / 5) << "the far grass thins";
-    EXPECT_GT(far.triangles, near.triangles / 8) << "a quarter of the grass and every bush stay";
-    EXPECT_EQ(back.triangles, near.triangles);
-    EXPECT_EQ(back.draws, near.draws);
+    const unsigned gone = changed(images[2]), part = changed(images[1]);
+    ASSERT_GT(counts[0].triangles, 0u);
+    EXPECT_GT(gone, ART_WIDTH * ART_HEIGHT / 10) << "the blades cover the ground near the eye";
+    EXPECT_GT(part, gone / 5) << "some of the grass is gone 1900 units off";
+    EXPECT_LT(part, gone * 4 / 5) << "some of the grass stays 1900 units off";
+    EXPECT_EQ(changed(images[3]), 0u) << "the grass comes back with the map's own origin";
+    for (unsigned i = 1; i < 4; ++i) {
+        EXPECT_EQ(counts[i].draws, counts[0].draws) << i;
+        EXPECT_EQ(counts[i].triangles, counts[0].triangles) << i;
+    }
+}
+
+// On a device that does not instance, the cards are baked into geometry:
+// the same cards draw (the same triangles), in one draw or more a batch,
+// and the frame is the instanced one's but for the few cards the fade
+// shrinks there (without instancing nothing fades); an instanced model
+// drawn without instancing would show one card a batch.
+TEST_F(GlMainWorldArt, WithoutInstancingTheCardsAreBakedAndTheSameCardsDraw) {
+    MainKindCounts counts[2] = {};
+    TestImage images[2];
+    for (unsigned baked = 0; baked < 2; ++baked) {
+        ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+        GrDeviceSetInstancing(!baked);
+        ASSERT_TRUE(Load());
+        const float x = -1200, y = 1200, ground = MapGenGroundHeight(x, y);
+        Frames({{x - 250, y - 10, ground - 700}, {x, y, ground}, {0, 0, -1}, 0.87266463f}, 60);
+        counts[baked] = MainWorldArtLastFrame(MAIN_KIND_GROUND_COVER);
+        images[baked] = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+        StopWorld();
+    }
+    ASSERT_GT(counts[0].draws, 0u);
+    EXPECT_EQ(counts[1].triangles, counts[0].triangles);
+    EXPECT_GE(counts[1].draws, counts[0].draws);
+    unsigned changed = 0;
+    for (int py = 0; py < static_cast<int>(ART_HEIGHT); ++py)
+        for (int px = 0; px < static_cast<int>(ART_WIDTH); ++px) {
+            const uint8_t *a = images[0].At(px, py), *b = images[1].At(px, py);
+            changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+        }
+    EXPECT_LT(changed, ART_WIDTH * ART_HEIGHT / 12);
 }
 
 // The sun's shadow of the mill: from above the mill, looking down on it,

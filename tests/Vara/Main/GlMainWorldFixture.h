@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Map/Collide/CoKit.h"
@@ -26,6 +27,9 @@
 // textures, the collision system, the job threads and the model scene the
 // characters draw through, the world view and its render.
 inline void MainTestWorldModulesStart() {
+    // As the client's device: equal draws and a model's instances draw
+    // instanced where the adapter can.
+    GrDeviceSetInstancing(true);
     GrTex2dInit();
     GrDeviceSetAccess(GR_ACCESS_PREPARE);
     CollideSystemInit();

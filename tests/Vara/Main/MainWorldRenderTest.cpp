@@ -117,29 +117,6 @@ protected:
     }
 };
 
-// A ground-cover cell takes the level of its distance, stepping out at
-// 1000 and 2000 units and back only 50 units inside them; the cards a level
-// keeps are about half and a quarter of the batch, spread over it.
-TEST(MainCoverLevelOfDetail, LevelsFollowTheDistanceAndKeepHalfAndAQuarterOfTheCards) {
-    struct Row {
-        float distance;
-        unsigned now, level;
-    };
-    for (const Row& row : {Row{0, 0, 0}, Row{999, 0, 0}, Row{1000, 0, 1}, Row{960, 1, 1}, Row{949, 1, 0},
-                           Row{1999, 1, 1}, Row{2000, 1, 2}, Row{1960, 2, 2}, Row{1949, 2, 1}, Row{900, 2, 0},
-                           Row{50000, 0, 2}})
-        EXPECT_EQ(MainCoverLevel(row.distance, row.now), row.level) << row.distance << " from level " << row.now;
-    unsigned kept[2][4] = {};  // by level, by quarter of the batch
-    constexpr unsigned CARDS = 4000;
-    for (unsigned c = 0; c < CARDS; ++c)
-        for (unsigned level = 1; level <= 2; ++level)
-            kept[level - 1][c * 4 / CARDS] += MainCoverCardDepth(c) > level;
-    for (unsigned quarter = 0; quarter < 4; ++quarter) {
-        EXPECT_NEAR(kept[0][quarter], CARDS / 8, CARDS / 80) << "level 1, quarter " << quarter;
-        EXPECT_NEAR(kept[1][quarter], CARDS / 16, CARDS / 80) << "level 2, quarter " << quarter;
-    }
-}
-
 TEST_F(MainWorldRenderTest, TheLinkDrawsTheMapsTerrainThroughTheCameraAndEverythingIsGivenBack) {
     IWvFrameLink* const fallback = WvFrameLinkGet();
     MainWorldRenderInstall();

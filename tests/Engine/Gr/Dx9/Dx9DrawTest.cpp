@@ -5,6 +5,7 @@
 // count names it in the draw calls, and each geometry id has a format.
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -512,9 +513,13 @@ TEST_F(Dx9DrawTest, HazeFadeOriginAndTheDrawsOwnValuesReachTheirConstants) {
     state.vsConstants[DX_CONST_INSTANCE_FADE] = 1u << 16 | 20;
     state.vsConstants[DX_CONST_INSTANCE_FADE_ORIGIN] = 1u << 16 | 21;
     state.vsConstants[DX_CONST_ANIM_PARAMS] = 1u << 16 | 22;
-    context->fade[0] = 3;
-    context->fade[1] = 4;
-    context->fade[2] = 5;
+    // The fade's origin is a world position: the command carries the
+    // floats' bits, a coordinate below 0 included.
+    const float origin[3] = {-1200.5f, 4, 5};
+    DdiCmdTriple triple{};
+    triple.header = {sizeof(triple), DDI_CMD_SET_DRIVER_TRIPLE};
+    std::memcpy(triple.value, origin, sizeof(origin));
+    DxCmdTriple(context, triple);
     // The instance fade comes from the draw's parameters; the animation
     // parameters, which the draw lacks, from the global constants.
     const float fade[4] = {0.25f, 0.5f, 0, 1};
@@ -533,7 +538,7 @@ TEST_F(Dx9DrawTest, HazeFadeOriginAndTheDrawsOwnValuesReachTheirConstants) {
     for (uint32_t i = 0; i < 6; ++i)
         EXPECT_EQ(std::memcmp(context->vsShadow[10 + i], context->haze[i], 16), 0) << i;
     EXPECT_EQ(std::memcmp(context->vsShadow[20], fade, 16), 0);
-    EXPECT_EQ(std::memcmp(context->vsShadow[21], (const float[4]){3, 4, 5, 0}, 16), 0);
+    EXPECT_EQ(std::memcmp(context->vsShadow[21], (const float[4]){-1200.5f, 4, 5, 0}, 16), 0);
     EXPECT_EQ(std::memcmp(context->vsShadow[22], anim, 16), 0);
     Dx9ShaderSetGlobalConstant(Dx9ShaderConstIdToToken(DX_CONST_ANIM_PARAMS), (const float[4]){});
 }
