@@ -1501,6 +1501,10 @@ if(TARGET fuzz_AsBuffSkillFuzz)
   target_sources(fuzz_AsBuffSkillFuzz PRIVATE ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp
                                               ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetTraits.cpp)
 endif()
+if(TARGET fuzz_HintContentFuzz)
+  # The hint record target's seeds are the hints the content server writes.
+  target_sources(fuzz_HintContentFuzz PRIVATE ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetHints.cpp)
+endif()
 # The audio demo: generated tones to a device or to a WAV file; with --bank a
 # settings and bank set it encodes itself (libvorbisenc, a tool-only link,
 # through the tests' encoder); with --script a script on an emitter that

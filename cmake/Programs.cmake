@@ -12,6 +12,7 @@ target_link_libraries(vara_main PUBLIC vara_game vara_gfx vara_net eng_gr eng_sc
 set(VARA_MAIN_CONTENT_SET_SOURCES
     ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
     ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp
+    ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetHints.cpp
     ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetComposite.cpp
     ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetWvw.cpp
     ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetItems.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetTraits.cpp ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetSkills.cpp

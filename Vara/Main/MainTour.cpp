@@ -2,6 +2,7 @@
 
 #include "Vara/Main/MainTour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "Engine/Controls/CtlSlider.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInt.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Input/InputEvtOs.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -178,6 +180,10 @@ bool PointerPlace(const Words& w, unsigned first, MainTourStep* step) {
         step->at = MainTourAt::THUMB;
         return FramePath(w.word[first + 1], step);
     }
+    if (!StrCmp(w.word[first], "strip")) {
+        step->at = MainTourAt::STRIP;
+        return FramePath(w.word[first + 1], step);
+    }
     if (!StrCmp(w.word[first], "agent")) {
         step->at = MainTourAt::AGENT;
         return Number(w.word[first + 1], 1, 0xFFFF, &step->a);
@@ -335,8 +341,8 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
         return quotedText(MainTourOp::SAY);
     if (!StrCmp(verb, "move")) {
         step->op = MainTourOp::MOVE;
-        *error = "move X Y, move frame PATH, move corner PATH, move thumb PATH, move agent ID, move marker ID, move "
-                 "contact NAME or move chat \"TEXT\"";
+        *error = "move X Y, move frame PATH, move corner PATH, move thumb PATH, move strip PATH, move agent ID, move "
+                 "marker ID, move contact NAME or move chat \"TEXT\"";
         return PointerPlace(w, 1, step);
     }
     if (!StrCmp(verb, "click")) {
@@ -407,6 +413,8 @@ constexpr uint32_t TOUR_WAIT_MOST_MS = 60000;
 constexpr uint32_t TOUR_KEY_AGAIN_FRAMES = 10;
 // A drag moves the pointer in steps of about a frame at 60 frames a second.
 constexpr uint32_t TOUR_DRAG_STEP_MS = 16;
+// The picking need of a left-button press.
+constexpr uint32_t LEFT_PRESS = 1u << 0;
 
 using LineSink = void (*)(const char* text);
 
@@ -561,6 +569,54 @@ private:
         return frame;
     }
 
+    // Whether a shown part of the frame that takes the pointer lies under
+    // the interface point, whatever its opacity now: one that fades in as
+    // the pointer comes takes the press.
+    static bool Covered(uint32_t frame, Coord2f point) {
+        for (uint32_t child = FrameGetRelated(frame, FRAME_REL_FIRST_CHILD, 0); child;
+             child = FrameGetRelated(frame, FRAME_REL_NEXT_CHILD, child)) {
+            if (!FrameIsShown(child))
+                continue;
+            if ((FrameGetMouseInput(child) && FrameHitTest(child, point)) || Covered(child, point))
+                return true;
+        }
+        return false;
+    }
+
+    // The first window pixel over the frame's rect (rows from the top, each
+    // from the left) whose point the frame's hit test answers with its move
+    // element, that no part of it covers and where a left press goes to it
+    // (no other frame over it takes the press); false when there is none.
+    static bool StripPixel(uint32_t frame, const Rect2f& rect, float width, float height, int32_t* x, int32_t* y,
+                           const char** why) {
+        const Coord2f screen = FrameGetScreenSize();
+        if (!(screen.x > 0) || !(screen.y > 0) || !(width > 0) || !(height > 0)) {
+            *why = "the interface's size";
+            return false;
+        }
+        // A pixel's interface point, as the window's input gives it: x from
+        // the left, y up from the bottom.
+        const auto point = [&](int32_t px, int32_t py) {
+            return Coord2f{px / width * screen.x, (1 - (py + 1) / height) * screen.y};
+        };
+        const int32_t left = static_cast<int32_t>(std::floor(rect.x0 / screen.x * width));
+        const int32_t right = static_cast<int32_t>(std::ceil(rect.x1 / screen.x * width));
+        const int32_t top = static_cast<int32_t>(std::floor((1 - rect.y1 / screen.y) * height)) - 1;
+        const int32_t bottom = static_cast<int32_t>(std::ceil((1 - rect.y0 / screen.y) * height));
+        for (int32_t py = std::max(top, 0); py <= bottom && py < height; ++py)
+            for (int32_t px = std::max(left, 0); px <= right && px < width; ++px) {
+                const Coord2f p = point(px, py);
+                uint32_t element = 0;
+                if (FrameHitTest(frame, p) == FRAME_ELEMENT_CAPTION && !Covered(frame, p) &&
+                    FrameMousePick(p, LEFT_PRESS, &element) == FrameFromId(frame) && element == FRAME_ELEMENT_CAPTION) {
+                    *x = px, *y = py;
+                    return true;
+                }
+            }
+        *why = "a free pixel of the frame's move strip";
+        return false;
+    }
+
     // The part of a frame's rect a click on it goes to: the whole rect when
     // its middle takes the pointer, else the first cell of an 8 x 8 grid
     // over it (from the top left) whose middle does (a button that takes
@@ -611,6 +667,15 @@ private:
             if (step.at == MainTourAt::CORNER)
                 return Middle(Rect2f{rect.x1 - 3, rect.y1 - 3, rect.x1 - 1, rect.y1 - 1}, width, height, x, y, why);
             return Middle(HitCell(frame, rect), width, height, x, y, why);
+        }
+        case MainTourAt::STRIP: {
+            const uint32_t frame = FrameAtPath(step);
+            const Rect2f rect = frame ? FrameGetScreenRect(frame) : Rect2f{0, 0, 0, 0};
+            if (!frame || !FrameIsVisible(frame) || !(rect.x1 > rect.x0) || !(rect.y1 > rect.y0)) {
+                *why = "the frame on the screen";
+                return false;
+            }
+            return StripPixel(frame, rect, width, height, x, y, why);
         }
         case MainTourAt::THUMB: {
             const uint32_t frame = FrameAtPath(step);
@@ -898,7 +963,8 @@ private:
         frame.pressed = m_phase == 2;
         const char* why = "";
         frame.placed = (step.at == MainTourAt::CHAT || step.at == MainTourAt::FRAME ||
-                        step.at == MainTourAt::CORNER || step.at == MainTourAt::THUMB) &&
+                        step.at == MainTourAt::CORNER || step.at == MainTourAt::THUMB ||
+                        step.at == MainTourAt::STRIP) &&
                        Place(step, &frame.placeX, &frame.placeY, &why);
         const MainTourClickAct act = MainTourClickNext(frame);
         if (act.move)

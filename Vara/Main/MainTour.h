@@ -39,6 +39,10 @@
 //                           (where a window's resize grip is)
 //   move thumb PATH         the middle of the slider's thumb (a press there
 //                           drags it; elsewhere on the track it pages)
+//   move strip PATH         a pixel of the frame's move strip (where its hit
+//                           test answers the move element) that none of its
+//                           parts taking the pointer covers, shown or still
+//                           fading in: a press there drags the frame
 //   click [left|right] X Y | click [left|right] X% Y% | click [left|right] frame PATH | click [left|right] agent ID
 //   click [left|right] chat "TEXT"   a link in the chat (below)
 //   click [left|right] marker ID | click [left|right] marker ID/PATH
@@ -113,7 +117,7 @@ enum class MainTourOp : uint8_t {
 };
 
 // Where a pointer step points.
-enum class MainTourAt : uint8_t { PIXEL, SHARE, FRAME, AGENT, CHAT, MARKER, CORNER, CONTACT, THUMB };
+enum class MainTourAt : uint8_t { PIXEL, SHARE, FRAME, AGENT, CHAT, MARKER, CORNER, CONTACT, THUMB, STRIP };
 
 constexpr unsigned MAIN_TOUR_TEXT_CHARS = 96;
 constexpr unsigned MAIN_TOUR_PATH_DEPTH = 16;

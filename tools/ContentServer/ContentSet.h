@@ -426,6 +426,12 @@ bool ContentSetCompositeFiles(std::vector<ContentSetFile>* extra);
 // its recipe, and a file id's name as the archive knows it for a record's
 // icon slot.
 void ContentSetFillItems(CContentPackBuilder* pack, uint32_t global);
+// The hero button's specialization hint (under the Guid the button looks
+// up, its text naming the hero panel's key, which its picture carries) and
+// the movement hint (configuration 277, floating, its text naming the four
+// movement keys), with the input action definitions they name
+// (ContentSetHints.cpp).
+void ContentSetFillHints(CContentPackBuilder* pack, uint32_t global);
 // The pelt's record offset once the items are filled (0 before).
 uint32_t ContentSetPeltRecord();
 // The gull race's leaderboard, its reward and mastery achievement (after

@@ -13,6 +13,7 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentValue.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Input/IbConst.h"
 
@@ -53,9 +54,12 @@ uint32_t Field(const void* record, uint32_t offset) {
     return field ? BytesLoadLe32(field) : 0;
 }
 
-// The text's coded words, kept: the encoder hands out a scratch buffer.
-void KeepText(uint32_t textId, TString<char16_t>* out) {
-    if (const TextCoded coded = TextEncodeStr(textId); !coded.IsEmpty())
+// The coded words of the text field's id, kept: the encoder hands out a
+// scratch buffer. An id past the game's texts is damage, logged; it gives
+// the text of id 0.
+void KeepText(const void* record, uint32_t offset, TString<char16_t>* out) {
+    const auto* field = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(record) + offset);
+    if (const TextCoded coded = ContentTextEncode(field); !coded.IsEmpty())
         *out = coded.words;
 }
 
@@ -132,12 +136,13 @@ const HintDef* HintContentGet(const void* record) {
     if (def.anchor > HINT_ANCHOR_NONE)
         def.anchor = HINT_ANCHOR_NONE;
     ReadActions(record, &def);
-    if (const uint32_t text = Field(record, HR::DEF_TEXT)) {
-        KeepText(text, &entry->text);
+    // The record lies whole in the content (above): its fields may be read.
+    if (Field(record, HR::DEF_TEXT)) {
+        KeepText(record, HR::DEF_TEXT, &entry->text);
         def.text = entry->text.Str();
     }
-    if (const uint32_t title = Field(record, HR::DEF_TITLE)) {
-        KeepText(title, &entry->title);
+    if (Field(record, HR::DEF_TITLE)) {
+        KeepText(record, HR::DEF_TITLE, &entry->title);
         def.title = entry->title.Str();
     }
     return &def;

@@ -2,9 +2,15 @@
 // substitution as records arrive, keys, languages, the show-ids mode, the
 // final check and cancelling.
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Core/Basics/Bytes.h"
+#include "Engine/Text/TextDecode.h"
 #include "Services/Crypt/CptRc4.h"
 #include "tests/Engine/Text/TextTestSupport.h"
 
@@ -74,6 +80,44 @@ TEST_F(TextDecoding, TheSameIdTwiceIsSubstitutedByItsFirstArrival) {
     m_strings.Set(0, 12, u"ab");
     EXPECT_EQ(Decode(u"{12}{12}\"-\"{12}"), u"ab" u"ab" u"-" u"ab");
     EXPECT_EQ(m_recording.Requested(), (std::vector<uint32_t>{12, 12, 12}));
+}
+
+// Hands the n-th arrival of any id the n-th record (the last one after
+// them), as a source whose record changed between two requests would.
+class CChangingSource final : public ITextSource {
+public:
+    explicit CChangingSource(std::initializer_list<const char16_t*> texts) {
+        for (const char16_t* text : texts) {
+            TArray<uint8_t> record;
+            EXPECT_TRUE(TextWriteRecord(text, static_cast<unsigned>(std::char_traits<char16_t>::length(text)), 0, &record));
+            m_records.emplace_back(record.begin(), record.end());
+        }
+    }
+    void Request(unsigned, uint32_t id, TextDecodeRequest* request) override { m_pending.push_back({id, request}); }
+    void Advance(uint32_t) override {
+        std::vector<std::pair<uint32_t, TextDecodeRequest*>> pending;
+        pending.swap(m_pending);
+        for (const auto& [id, request] : pending) {
+            const size_t n = std::min(m_arrivals++, m_records.size() - 1);
+            TextDecodeOnString(request, id, m_records[n].data());
+        }
+    }
+    bool IsLanguage(unsigned) override { return true; }
+
+private:
+    std::vector<std::vector<uint8_t>> m_records;
+    std::vector<std::pair<uint32_t, TextDecodeRequest*>> m_pending;
+    size_t m_arrivals = 0;
+};
+
+TEST_F(TextDecoding, ALaterArrivalOfAnIdAlreadySubstitutedChangesNothingWhateverItsRecord) {
+    // The second record holds a word below the characters, which no literal
+    // run may: substituted, it would empty the result. Nothing is left to
+    // substitute it into, so the first record's text stands.
+    CChangingSource source({u"ab", u"a\u0001b"});
+    TextSetSource(&source);
+    EXPECT_EQ(Decode(u"{12}\"-\"{12}"), u"ab" u"-" u"ab");
+    TextSetSource(&m_recording);
 }
 
 TEST_F(TextDecoding, TheRecordsOfTheRequestsLanguageAndGenderAreUsed) {

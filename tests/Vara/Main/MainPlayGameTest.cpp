@@ -772,9 +772,9 @@ TEST(MainPlayGameTest, TheWorldMapShowsTheHeroTheServersAgentAndAnotherPlayersPi
 // gives it: a drag pans its map, a Shift-drag draws a stroke, an Alt-click
 // sets the waypoint, the pointer on the server's marker brings its
 // tooltip, the return button springs back, the zoom buttons go a level down
-// and two up and the wheel one in and out, the rotation button turns it
-// and the left edge resizes it. (The move strip's drag to the top reaches
-// the strip only on the tour's own 1600 x 1000 screen.)
+// and two up and the wheel one in and out, the rotation button turns it,
+// the left edge resizes it, and its move strip, where no button covers it,
+// takes it to the top and back to the bottom.
 TEST(MainPlayGameTest, TheCompassTakesTheToursPanStrokeWaypointZoomRotationAndResize) {
     const std::string& out = ScriptedGamePlay();
     std::string missing;
@@ -785,7 +785,8 @@ TEST(MainPlayGameTest, TheCompassTakesTheToursPanStrokeWaypointZoomRotationAndRe
                                   "Vl2: the compass zooms to level 0", "Vl2: the compass zooms to level 1",
                                   "Vl2: the compass zooms to level 2", "Vl2: the compass zooms to level 1",
                                   "Vl2: the compass zooms to level 2", "Vl2: the compass turns with the camera",
-                                  "Vl2: the compass keeps north up", "Vl2: the compass is resized to"},
+                                  "Vl2: the compass keeps north up", "Vl2: the compass is resized to",
+                                  "Vl2: the compass moves to the top", "Vl2: the compass moves to the bottom"},
                                  &missing))
         << missing << "\n" << out;
 }

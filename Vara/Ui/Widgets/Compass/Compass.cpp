@@ -441,12 +441,14 @@ void CCompass::OnArrange(FrameArrangeRecord* record) {
         if (const uint32_t second = FrameGetChild(m_frameId, COMPASS_CHILD_CAPTION_SECOND))
             FrameSetMargins(second, 0x12, &top, nullptr);
     }
-    // The button column along the right edge: zoom on top; from the
-    // bottom up the world-map, rotation and story buttons, 4 apart.
-    Rect2f column{M.x1 - COMPASS_MOVE_STRIP, M.y0, M.x1, M.y1};
+    // The button column along the right edge, as wide as its buttons, over
+    // the band the art draws there: zoom on top; from the bottom up the
+    // world-map, rotation and story buttons, 4 apart. Centred on the
+    // 25-unit move strip they would stand past the compass's right edge,
+    // and so past the screen's.
+    Rect2f column{M.x1 - COMPASS_BUTTON_COLUMN, M.y0, M.x1, M.y1};
     if (const uint32_t zoom = FrameGetChild(m_frameId, COMPASS_CHILD_ZOOM))
         FrameSetMargins(zoom, 0x112, &column, nullptr);
-    column.x0 += 4.5f;
     for (uint32_t code : {COMPASS_CHILD_WORLD_MAP, COMPASS_CHILD_ROTATION, COMPASS_CHILD_STORY})
         if (const uint32_t child = FrameGetChild(m_frameId, code)) {
             FrameSetMargins(child, 0x103, &column, nullptr);

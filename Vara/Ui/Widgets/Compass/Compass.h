@@ -41,9 +41,10 @@ namespace Ui::Compass {
 
 constexpr float COMPASS_MIN_SIZE = 170, COMPASS_MAX_WIDTH = 362;
 constexpr float COMPASS_CORNER_GRIP = 16, COMPASS_EDGE_GRIP = 8, COMPASS_MOVE_STRIP = 25;
-// The button column along the right edge: the move strip and the part of
-// its 32-unit buttons, centred on it, that stands out to the left.
-constexpr float COMPASS_BUTTON_COLUMN = COMPASS_MOVE_STRIP + (CP_BUTTON_SIZE - COMPASS_MOVE_STRIP) / 2;
+// The button column along the right edge, over the move strip: its
+// 32-unit buttons lie on the column's band, inside the compass's right
+// edge (which the gameplay scene puts on the screen's).
+constexpr float COMPASS_BUTTON_COLUMN = CP_BUTTON_SIZE;
 constexpr float COMPASS_RETURN_DELAY = 4.0f;
 constexpr float COMPASS_SPRING_SMOOTH = 0.25f;
 constexpr float COMPASS_ARRIVAL_SQ = 100.0f;

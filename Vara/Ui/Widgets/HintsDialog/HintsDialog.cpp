@@ -478,7 +478,14 @@ void CHintEntry::Refresh() {
     HintBodyText(m_hint, &body);
     CtlTextSetCodedText(FrameGetChild(m_frameId, HINT_ENTRY_CHILD_BODY), body.Count() ? body.Data() : u"");
     if (const uint32_t picture = FrameGetChild(m_frameId, HINT_ENTRY_CHILD_PICTURE)) {
-        const bool shown = HintPictureUsable(m_hint);
+        // The picture is checked (and a bad one logged) once for the hint
+        // and its picture, not at every refresh.
+        if (m_hint != m_checkedHint || m_hint->image != m_checkedImage) {
+            m_checkedHint = m_hint;
+            m_checkedImage = m_hint->image;
+            m_pictureUsable = HintPictureUsable(m_hint);
+        }
+        const bool shown = m_pictureUsable;
         if (shown)
             HintImageSetHint(picture, m_hint);
         FrameShow(picture, shown);

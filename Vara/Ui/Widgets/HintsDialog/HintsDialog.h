@@ -191,6 +191,10 @@ private:
 
     HintClient::CContext* m_context = nullptr;
     const HintClient::HintDef* m_hint = nullptr;
+    // The hint and picture whose picture was checked last, and the answer.
+    const HintClient::HintDef* m_checkedHint = nullptr;
+    uint32_t m_checkedImage = 0;
+    bool m_pictureUsable = false;
 };
 
 }  // namespace Ui

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/World/Hint/HintContent.h"
@@ -66,6 +68,23 @@ TEST_F(HintContentTest, ARecordGivesItsFieldsOnceAndOtherRecordsGiveNone) {
 
     EXPECT_EQ(HintClient::HintContentGet(At(Record(25))), nullptr);
     EXPECT_EQ(HintClient::HintContentGet(nullptr), nullptr);
+}
+
+TEST_F(HintContentTest, TextIdsPastTheGamesTextsAreLoggedAndGiveTheEmptyId) {
+    // As the client: ids past the game's texts are not text.
+    TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+    const uint32_t at = Record(HR::CONTENT_TYPE_HINT);
+    Put(at, HR::DEF_TEXT, 0xFFFFFF00);
+    Put(at, HR::DEF_TITLE, 5003);
+    const unsigned before = DataCheckGetFailures();
+    const HintClient::HintDef* hint = HintClient::HintContentGet(At(at));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(DataCheckGetFailures() - before, 1u);
+    ASSERT_NE(hint->text, nullptr);
+    EXPECT_TRUE(TextValidateCoded(hint->text));
+    EXPECT_EQ(std::u16string(hint->text), std::u16string(TextEncodeStr(0).words));
+    ASSERT_NE(hint->title, nullptr);
+    EXPECT_EQ(std::u16string(hint->title), std::u16string(TextEncodeStr(5003).words));
 }
 
 TEST_F(HintContentTest, ARecordCutShortByTheContentsEndGivesNone) {

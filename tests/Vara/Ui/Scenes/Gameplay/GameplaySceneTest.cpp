@@ -282,10 +282,10 @@ TEST_F(GameplaySceneTest, TheCompassTakesItsCornerAndPushesTheBand) {
         EXPECT_FLOAT_EQ(travel.y0, c.travelBottom) << c.top << c.expanded;
         const bool overlap = travel.x0 < anchor.x1 && anchor.x0 < travel.x1 && travel.y0 < anchor.y1 && anchor.y0 < travel.y1;
         EXPECT_FALSE(overlap) << c.top << c.expanded;
-        // The anchor keeps left of the compass's button column (25 units and
-        // the half of a 32-unit button standing out of it), which its image,
-        // straddling the compass's edge, would cover.
-        EXPECT_FLOAT_EQ(anchor.x1, c.compass.x1 - 28.5f) << c.top << c.expanded;
+        // The anchor keeps left of the compass's button column (its 32-unit
+        // buttons), which its image, straddling the compass's edge, would
+        // cover.
+        EXPECT_FLOAT_EQ(anchor.x1, c.compass.x1 - 32) << c.top << c.expanded;
         DestroyScene();
     }
 }

@@ -771,16 +771,24 @@ TEST_F(CompassTest, TheRevealSwapsTheOuterStripsForTheFrameArt) {
 // The button column's bottom, from the bottom up: the world-map button, the
 // rotation and the story buttons, 4 apart, centred in the column right of
 // its 4.5-unit left margin; all three fade in with the controls.
-TEST_F(CompassTest, TheWorldMapButtonSitsAtTheColumnsBottomUnderTheRotationAndStoryButtons) {
+// The tour's 1600 x 1000 screen: the gameplay scene puts the compass (230
+// wide after the tour's resize) on the screen's right edge. Every button of
+// its column lies on the column's band, inside that edge.
+TEST_F(CompassTest, TheButtonColumnKeepsInsideTheRightEdgeWithTheWorldMapButtonAtItsBottom) {
+    FrameSetPosSize(m_compass, {1600 - 230, 37}, {230, 170});
+    FrameUpdate(0, 0, 0);
     const uint32_t worldMap = FrameGetChild(m_compass, COMPASS_CHILD_WORLD_MAP);
     ASSERT_TRUE(worldMap);
     EXPECT_TRUE(FrameHasClass(worldMap, Ui::QlButtonWorldMapProc));
     const Rect2f compass = FrameGetScreenRect(m_compass), map = FrameGetScreenRect(worldMap);
+    ASSERT_FLOAT_EQ(compass.x1 - FrameGetScreenRect(m_parent).x0, 1600);
     const Rect2f rotation = FrameGetScreenRect(FrameGetChild(m_compass, COMPASS_CHILD_ROTATION));
     const Rect2f story = FrameGetScreenRect(FrameGetChild(m_compass, COMPASS_CHILD_STORY));
-    const float mid = compass.x1 - (COMPASS_MOVE_STRIP - 4.5f) / 2;
-    for (const Rect2f& r : {map, rotation, story}) {
-        EXPECT_FLOAT_EQ((r.x0 + r.x1) / 2, mid);
+    const Rect2f down = FrameGetScreenRect(Zoom(CP_ZOOM_CHILD_DOWN)->m_frameId);
+    const Rect2f up = FrameGetScreenRect(Zoom(CP_ZOOM_CHILD_UP)->m_frameId);
+    for (const Rect2f& r : {map, rotation, story, down, up}) {
+        EXPECT_FLOAT_EQ(r.x0, compass.x1 - 32);
+        EXPECT_FLOAT_EQ(r.x1, compass.x1);
         EXPECT_FLOAT_EQ(r.y1 - r.y0, 32);
     }
     EXPECT_FLOAT_EQ(map.y0, compass.y0 + Compass()->GetMapRect().y0);

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "Core/Basics/DataCheck.h"
 #include "Core/Common/Prop.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Controls/CtlEdit.h"
@@ -255,6 +256,37 @@ TEST_F(HintsDialogTest, AnEntryNamesItsHintsKeysAndItsPictureCarriesTheFirst) {
     EXPECT_EQ(shown(FrameGetChild(picture, HINT_IMAGE_CHILD_KEY)), u"H");
     Close();
     bindings->ReloadActions();
+}
+
+TEST_F(HintsDialogTest, AnEntrysUnnameablePictureIsHiddenAndLoggedOnceNotAtEachRefresh) {
+    // Past the encodable ids with a low word below 0x100: no art file name.
+    constexpr uint32_t BAD_PICTURE = 0xFF000010, PICTURE = 0x71C10;
+    m_heal.image = BAD_PICTURE;
+    m_hints->HintSetMode(m_heal.category);
+    const unsigned before = DataCheckGetFailures();
+    CHintsDialog* dialog = Open();
+    ASSERT_TRUE(dialog);
+    const uint32_t summary = FrameGetChild(dialog->m_frameId, HINTS_DIALOG_CHILD_SUMMARY);
+    const uint32_t entry = CtlFrameListGetItemFrameId(static_cast<CHintSummary*>(FrameGetInstance(summary))->GetEntryList(),
+                                                      m_heal.id);
+    ASSERT_TRUE(entry);
+    const uint32_t picture = FrameGetChild(entry, HINT_ENTRY_CHILD_PICTURE);
+    EXPECT_FALSE(FrameIsShown(picture));
+    // Each queueing of the hint refreshes its entry.
+    for (int i = 0; i < 3; ++i) {
+        m_hints->Queue(&m_heal);
+        Settle();
+    }
+    EXPECT_FALSE(FrameIsShown(picture));
+    EXPECT_EQ(DataCheckGetFailures() - before, 1u);
+    // Content read again gives the hint a picture that can be shown.
+    m_heal.image = PICTURE;
+    m_hints->Queue(&m_heal);
+    Settle();
+    EXPECT_TRUE(FrameIsShown(picture));
+    EXPECT_EQ(DataCheckGetFailures() - before, 1u);
+    Close();
+    m_hints->ClearQueue();
 }
 
 }  // namespace HintsDialogTests
