@@ -413,8 +413,6 @@ constexpr uint32_t TOUR_WAIT_MOST_MS = 60000;
 constexpr uint32_t TOUR_KEY_AGAIN_FRAMES = 10;
 // A drag moves the pointer in steps of about a frame at 60 frames a second.
 constexpr uint32_t TOUR_DRAG_STEP_MS = 16;
-// The picking need of a left-button press.
-constexpr uint32_t LEFT_PRESS = 1u << 0;
 
 using LineSink = void (*)(const char* text);
 
@@ -603,12 +601,13 @@ private:
         const int32_t right = static_cast<int32_t>(std::ceil(rect.x1 / screen.x * width));
         const int32_t top = static_cast<int32_t>(std::floor((1 - rect.y1 / screen.y) * height)) - 1;
         const int32_t bottom = static_cast<int32_t>(std::ceil((1 - rect.y0 / screen.y) * height));
+        const Frame* target = FrameFromId(frame);
         for (int32_t py = std::max(top, 0); py <= bottom && py < height; ++py)
             for (int32_t px = std::max(left, 0); px <= right && px < width; ++px) {
                 const Coord2f p = point(px, py);
                 uint32_t element = 0;
                 if (FrameHitTest(frame, p) == FRAME_ELEMENT_CAPTION && !Covered(frame, p) &&
-                    FrameMousePick(p, LEFT_PRESS, &element) == FrameFromId(frame) && element == FRAME_ELEMENT_CAPTION) {
+                    FrameMousePick(p, FRAME_MOUSE_BUTTON0, &element) == target && element == FRAME_ELEMENT_CAPTION) {
                     *x = px, *y = py;
                     return true;
                 }

@@ -20,6 +20,7 @@
 
 #include "Vara/Main/MainWorldHooks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -375,10 +376,14 @@ GrModel* CardModel(GrTexture* texture, unsigned count, const float* transforms, 
     TArray<GrIdObject*> geometries;
     TArray<GrGeoSet*> sets;
     TArray<GrMaterial*> materials;
-    for (unsigned first = 0; first < (instanced ? 1u : count); first += CARDS_PER_GEOMETRY) {
-        const unsigned n = instanced ? 1u : (count - first < CARDS_PER_GEOMETRY ? count - first : CARDS_PER_GEOMETRY);
-        GrGeoSet* geometry = CardGeometry(half, height, first, n, instanced ? nullptr : transforms,
-                                          instanced ? nullptr : colours);
+    // Instanced, the model is one card at the origin and the placements are
+    // its instances; baked, every card is placed in the geometry.
+    const unsigned cards = instanced ? 1u : count;
+    const float* placed = instanced ? nullptr : transforms;
+    const uint32_t* tinted = instanced ? nullptr : colours;
+    for (unsigned first = 0; first < cards; first += CARDS_PER_GEOMETRY) {
+        const unsigned n = std::min(cards - first, CARDS_PER_GEOMETRY);
+        GrGeoSet* geometry = CardGeometry(half, height, first, n, placed, tinted);
         if (!geometry)
             continue;
         sets.Add(geometry);

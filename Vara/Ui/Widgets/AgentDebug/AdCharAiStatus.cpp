@@ -277,9 +277,13 @@ void CAdCharAiStatus::OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) {
         return;
     SetCharacter(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(in)));
     UpdateHeader();
-    // The server finalizes a character after its agent is there: until it
-    // has, the panel looks for it each frame.
-    if (m_agent)
+    LookForCharacter();
+}
+
+// The server finalizes a character after its agent is there: until it has,
+// the panel looks for it each frame.
+void CAdCharAiStatus::LookForCharacter() {
+    if (m_agent && !m_character)
         FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
     else
         FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
@@ -292,6 +296,7 @@ void CAdCharAiStatus::OnFrameMsg(uint32_t msgId, void* in, void*) {
         SetCharacter(m_agent);
         if (!m_character)
             return;
+        LookForCharacter();
         // A panel opened before the character came asks for its feed now.
         if (IsExpanded())
             Submit(AI_FEED_COMMAND);
@@ -382,6 +387,7 @@ void CAdCharAiStatus::OnCharacterDestroyed(CharClient::CCharacter* character) {
     if (m_character)
         m_character->RemoveNotify(this);
     m_character = nullptr;
+    LookForCharacter();
 }
 
 void CAdCharAiStatus::OnAiUpdate(CharClient::CCharacter* character) {

@@ -96,6 +96,7 @@ public:
 
 private:
     void SetCharacter(uint32_t agent);
+    void LookForCharacter();
     void AddRow(const CharClient::AiEntry& entry);
     void Submit(const char16_t* line);
     void OnToggle(uint32_t toggleFrame) override;
