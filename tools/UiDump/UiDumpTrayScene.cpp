@@ -64,8 +64,6 @@ Ui::QlPartyFacts s_party;
 Ui::QlSquadFacts s_squad;
 TArray<char16_t> s_notice;
 TArray<char16_t> s_hintTitle, s_hintBody;
-// Forward, turn left, backward, turn right.
-constexpr uint32_t TRAY_MOVEMENT_ACTIONS[] = {0, 4, 1, 5};
 HintClient::HintDef s_hint;
 Ui::QlTrayFacts s_tray;
 
@@ -173,9 +171,9 @@ UiTrayScene UiTraySceneBuild(UiTrayState state) {
             if (InputBinding::CContext* bindings = InputBinding::InputBindingContext())
                 bindings->ReloadActions();
             s_hint.image = CONTENT_SET_PICTURE_HINT_MOVEMENT;
-            s_hint.firstAction = TRAY_MOVEMENT_ACTIONS[0];
-            for (uint32_t i = 1; i < std::size(TRAY_MOVEMENT_ACTIONS); ++i)
-                s_hint.furtherActions[s_hint.furtherActionCount++] = TRAY_MOVEMENT_ACTIONS[i];
+            s_hint.firstAction = CONTENT_SET_MOVEMENT_ACTIONS[0];
+            for (uint32_t i = 1; i < std::size(CONTENT_SET_MOVEMENT_ACTIONS); ++i)
+                s_hint.furtherActions[s_hint.furtherActionCount++] = CONTENT_SET_MOVEMENT_ACTIONS[i];
         }
         CtlCreateParam param{nullptr, 0};
         scene.frame = FrameCreate(FrameGetRootId(), 0x130, TRAY_SCENE_CODE, Ui::HintFloatingProc, &param);

@@ -761,7 +761,7 @@ void CCompass::ApplyFixedView() {
 }
 
 void CCompass::DialogOpened(uint32_t dialogId) {
-    if (dialogId == COMPASS_DIALOG_WORLD_MAP)
+    if (dialogId == WorldMap::WORLD_MAP_DIALOG)
         EndStroke(m_lastPoint, true);
 }
 

@@ -52,8 +52,6 @@ constexpr float COMPASS_WHOLE_MAP_SCALAR = -0.25f;
 constexpr uint32_t COMPASS_TIMER_RETURN = 0;
 // The hidable HUD frame whose hide tween fades the whole compass.
 constexpr uint32_t COMPASS_HIDABLE_FRAME = 3;
-// The world map's dialog: a stroke on the compass ends as it opens.
-constexpr uint32_t COMPASS_DIALOG_WORLD_MAP = 88;
 // The map is drawn into a render target of this size (smaller when the
 // device's textures are), over a canvas of as many units: enough for the
 // widest compass's diagonal, so that a turned map fills the compass.

@@ -214,7 +214,7 @@ bool CCpItemFactory::IsItemShown(const WmmModel* model) {
     case WORLD_MAP_MODEL_TYPE_LABEL: {
         const auto* label = static_cast<const WmmLabel*>(model);
         return label->GetLabelType() == WORLD_MAP_LABEL_TYPE_POINT_OF_INTEREST &&
-               (label->GetDesc().map.mapType == CP_LABEL_MAP_TYPE_ALWAYS || label->IsOfCurrentMap());
+               (label->GetDesc().map.mapType == MissionMap::MAP_TYPE_INSTANCE || label->IsOfCurrentMap());
     }
     case WORLD_MAP_MODEL_TYPE_MARKER: return !static_cast<const WmmMarker*>(model)->GetInfo().compassHidden;
     case WORLD_MAP_MODEL_TYPE_TRAIL: return false;

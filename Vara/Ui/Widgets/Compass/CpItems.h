@@ -179,10 +179,6 @@ public:
     uint32_t CreateItemFrame(uint32_t parentFrame, uint32_t childCode, const WorldMapManagers::WmItemFrameInfo& info,
                              WorldMapManagers::WmItemCreateParam* param) override;
 };
-// The map type of instances, whose points of interest the compass shows
-// from any map.
-constexpr uint32_t CP_LABEL_MAP_TYPE_ALWAYS = 4;
-
 // What every item keeps: its model item, its manager and whether it is on.
 class CCpItem : public CtlInstanceBase {
 public:
@@ -227,8 +223,6 @@ constexpr uint32_t CP_MARKER_MOUSE_HOVER = 0x100;
 constexpr uint32_t CP_MARKER_CHILD_EMPHASIS_A = 0, CP_MARKER_CHILD_EMPHASIS_B = 1, CP_MARKER_CHILD_EMPHASIS_C = 2;
 constexpr uint32_t CP_MARKER_STYLE_EMPHASIS_A = 0x50010, CP_MARKER_STYLE_EMPHASIS_B = 0x51210,
                    CP_MARKER_STYLE_EMPHASIS_C = 0x8410;
-// The child code of a tooltip the marker opens.
-constexpr uint32_t CP_MARKER_CHILD_TOOLTIP = 3;
 constexpr float CP_MARKER_MENU_OFFSET = 20;
 // A commander's tag follows the player's squad: the tag of a commander
 // whose squad the player is not in carries this state bit in the world

@@ -674,9 +674,14 @@ void CQlButtonHero::OnUnspentPointsChanged(CharClient::CTraitMgr* traits, uint32
     const QlHeroTraitStep step = QlHeroTraitPoints(previous, traits->GetUnspentPoints());
     if (step.animate)
         Burst(QL_HERO_CHILD_BURST, QL_HERO_BURST_STYLE, 0);
+    // The last point spent leaves the light to a training track on offer.
     if (step.setFlag)
-        if (Ui::CContext* ui = UiContextGet())
-            ui->SetUiFlag(QL_HERO_FLAG_POINTS, step.flag);
+        if (Ui::CContext* ui = UiContextGet()) {
+            CharClient::CContext* characters = CharClientContext();
+            ui->SetUiFlag(QL_HERO_FLAG_POINTS,
+                          step.flag || CharClient::CharBuildTrainingAvailable(
+                                           characters ? characters->GetControlledPlayer() : nullptr));
+        }
     UpdateAlert();
 }
 

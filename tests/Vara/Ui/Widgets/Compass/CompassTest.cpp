@@ -720,10 +720,10 @@ TEST_F(CompassTest, TheWorldMapOpeningCancelsAStroke) {
     Ui::CDialogManager* dialogs = Ui::DialogManagerGet();
     dialogs->HoldDialog(40);
     EXPECT_TRUE(Compass()->GetFlags() & COMPASS_FLAG_STROKE);
-    dialogs->HoldDialog(COMPASS_DIALOG_WORLD_MAP);
+    dialogs->HoldDialog(Ui::WorldMap::WORLD_MAP_DIALOG);
     EXPECT_FALSE(Compass()->GetFlags() & COMPASS_FLAG_STROKE);
     EXPECT_EQ(m_env.calls, (std::vector<std::string>{"begin", "cancel"}));
-    dialogs->ReleaseDialog(COMPASS_DIALOG_WORLD_MAP);
+    dialogs->ReleaseDialog(Ui::WorldMap::WORLD_MAP_DIALOG);
     dialogs->ReleaseDialog(40);
 }
 
