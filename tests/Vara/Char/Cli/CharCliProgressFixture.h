@@ -241,15 +241,18 @@ inline uint32_t WriteHintRecord(CContentPackBuilder& pack, uint32_t id, const ch
                                                     nullptr, ContentSchema::RECORD_HEADER_BYTES));
 }
 
-class CharCliContentTest : public CharCliLocalTest {
+// The content set over the character client on any base fixture (the
+// platform's own, or one with the interface's controls).
+template <class Base>
+class CharCliContentOn : public CharCliLocalOn<Base> {
 protected:
     void SetUp() override {
         ContentTestStartup();  // before the first property context
-        CharCliLocalTest::SetUp();
-        m_content.Open(m_root);
+        CharCliLocalOn<Base>::SetUp();
+        m_content.Open(this->m_root);
     }
     void TearDown() override {
-        CharCliLocalTest::TearDown();
+        CharCliLocalOn<Base>::TearDown();
         m_content.Close();
     }
 
@@ -272,12 +275,12 @@ protected:
         return writer.Bytes().substr(2);
     }
     bool FeedCounts(uint32_t progressId, const std::vector<uint32_t>& counts) {
-        return Feed(MsgPeerWriter(372).Packed(progressId).Raw(Words8(counts)));
+        return this->Feed(MsgPeerWriter(372).Packed(progressId).Raw(Words8(counts)));
     }
     bool FeedMask(uint32_t progressId, const std::vector<uint32_t>& words) {
-        return Feed(MsgPeerWriter(371).Packed(progressId).Raw(Words8(words)));
+        return this->Feed(MsgPeerWriter(371).Packed(progressId).Raw(Words8(words)));
     }
-    bool FeedBits(uint32_t progressId, uint16_t bits) { return Feed(MsgPeerWriter(370).Packed(progressId).Word(bits)); }
+    bool FeedBits(uint32_t progressId, uint16_t bits) { return this->Feed(MsgPeerWriter(370).Packed(progressId).Word(bits)); }
 
     CharClient::CProgressMgr& ProgressOf(CharClient::CPlayer* player) { return player->GetProgressMgr(); }
 
@@ -288,3 +291,5 @@ protected:
 
     CTestContent m_content;
 };
+
+using CharCliContentTest = CharCliContentOn<TestPlatformFixture>;
