@@ -1,6 +1,5 @@
 #include "Engine/Map/Zones/ZnData.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -10,12 +9,11 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/MapPrefs.h"
+#include "Engine/Map/Zones/ZnPrefs.h"
 #include "Engine/Map/Zones/ZnZone.h"
 #include "Services/Random/RandomGenerators.h"
 
 namespace {
-
-std::atomic<int> s_densityLevel{2};
 
 constexpr float DENSITY_SCALE[MAP_ZONE_DENSITY_LEVELS] = {0.85f, 1.0f, 1.5f, 2.0f};
 
@@ -33,9 +31,14 @@ constexpr uint32_t MODEL_FLAG_TABLE[][2] = {
 
 }  // namespace
 
-int ZoneDensityLevelGet() { return s_densityLevel.load(std::memory_order_relaxed); }
+// The level is the ground-cover setting itself (map preference 10), which
+// the map's level-of-detail preference sets.
+int ZoneDensityLevelGet() {
+    const uint32_t setting = ZonePrefGet();
+    return setting >= MAP_ZONE_DENSITY_LEVELS ? MAP_ZONE_DENSITY_LEVELS - 1 : static_cast<int>(setting);
+}
 
-void ZoneDensityLevelSet(int level) { s_densityLevel.store(LevelIndex(level), std::memory_order_relaxed); }
+void ZoneDensityLevelSet(int level) { ZonePrefSet(static_cast<uint32_t>(LevelIndex(level))); }
 
 const char16_t* MapZoneNamePool::Get(const char16_t* packed) {
     // A name in a chunk may start at an odd address: it is read through an

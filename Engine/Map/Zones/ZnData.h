@@ -26,9 +26,9 @@ constexpr uint32_t MAP_ZONE_LAYER_FLAGS_KEPT = 0x3ff;
 // The model a generic layer offers in every slot.
 inline constexpr char16_t MAP_ZONE_GENERIC_MODEL[] = u"Temp/GenericModel.tmdl2";
 
-// The process-wide ground-cover density level (0..3, initially 2); every
-// placement reads it. Values outside 0..3 are clamped: the level indexes
-// four-entry tables.
+// The process-wide ground-cover density level (0..3, initially 2): the
+// ground-cover setting (ZnPrefs.h) as every placement reads it. Values
+// outside 0..3 are clamped: the level indexes four-entry tables.
 int ZoneDensityLevelGet();
 void ZoneDensityLevelSet(int level);
 constexpr int MAP_ZONE_DENSITY_LEVELS = 4;

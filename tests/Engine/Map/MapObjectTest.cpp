@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/Basics/MathCommon.h"
@@ -13,6 +14,7 @@
 #include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/MapQueries.h"
 #include "Engine/Map/MapThunk.h"
+#include "Engine/Map/Zones/ZnData.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestDataHome.h"
 #include "tests/Engine/Map/MapTestFiles.h"
@@ -325,6 +327,12 @@ TEST_F(MapPrefsTest, TheSettingsQualitiesAreClampedAndReachTheMaps) {
     }
     MapSetQuality(MAP_PREF_MODEL_DETAIL, 2);
     EXPECT_EQ(MapPrefModelDistanceScale(), 1.5f);
+    // The level of detail also sets the ground cover's density, which every
+    // placement reads: 1 to 3 as they are, anything else the sparsest.
+    for (const auto& [level, density] : {std::pair{0u, 0}, {1u, 1}, {3u, 3}, {7u, 0}, {2u, 2}}) {
+        MapSetQuality(MAP_PREF_MODEL_DETAIL, level);
+        EXPECT_EQ(ZoneDensityLevelGet(), density) << "level of detail " << level;
+    }
     MapSetQuality(MAP_PREF_SHADOW_DETAIL, 0);  // no category of the settings
     EXPECT_EQ(MapPrefGet(MAP_PREF_SHADOW_DETAIL), 1u);
 
