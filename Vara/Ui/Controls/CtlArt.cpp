@@ -103,16 +103,27 @@ void CtlArtBeginContent(uint32_t frameId) {
         pieces->Clear();
 }
 
-void CtlArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, const uint32_t* files,
-                   uint32_t fileCount) {
+void CtlArtRecordQuad(uint32_t frameId, const FrameContentParams& params, uint32_t kind, const uint32_t* files,
+                      uint32_t fileCount) {
     ASSERTMSG(fileCount <= CTL_ART_MAX_FILES, "fileCount <= CTL_ART_MAX_FILES");
     TArray<CtlArtPiece>* pieces = Find(frameId);
     if (!pieces)
         pieces = &s_frames.Insert(frameId).value;
-    CtlArtPiece piece{params->layer, kind, {}, params->color, params->modelRect};
+    CtlArtPiece piece{params.layer, kind, {}, params.color, params.modelRect};
     for (uint32_t i = 0; i < fileCount; ++i)
         piece.files[i] = files[i];
     pieces->Add(piece);
+}
+
+void CtlArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, const uint32_t* files,
+                   uint32_t fileCount) {
+    CtlArtRecordQuad(frameId, *params, kind, files, fileCount);
+    // Every built-in shader scales its alpha by the quad's colour and blends
+    // by it: a clear colour draws nothing, and its quad is left out. (No
+    // one changes a content quad's colour after it is made, and a frame's
+    // opacity keeps a clear alpha clear.)
+    if (!(params->color >> 24))
+        return;
     // Without a device there is no material, and nothing to draw.
     GrMaterial* material = Placeholder();
     if (!material)

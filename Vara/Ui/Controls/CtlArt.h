@@ -43,9 +43,14 @@ struct CtlArtPiece {
 // message.
 void CtlArtBeginContent(uint32_t frameId);
 // Adds one quad with the params' layer, colour, rect and texture transforms
-// and the material of the files.
+// and the material of the files. A quad of a clear colour (alpha 0) shows
+// nothing: it is recorded as a piece but not drawn.
 void CtlArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, const uint32_t* files,
                    uint32_t fileCount);
+// Records the quad as a piece without drawing it: what a control leaves
+// out because it knows it shows nothing (an empty wipe).
+void CtlArtRecordQuad(uint32_t frameId, const FrameContentParams& params, uint32_t kind, const uint32_t* files,
+                      uint32_t fileCount);
 // The same with a material the control made itself (over textures of its
 // own); the file is what the frame's record names.
 void CtlArtAddMaterialQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, uint32_t file,

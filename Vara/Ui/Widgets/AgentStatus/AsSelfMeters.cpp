@@ -86,7 +86,15 @@ void Layer(uint32_t frameId, uint32_t layer, const Rect2f& model, uint32_t shade
     uint32_t n = 0;
     for (uint32_t file : files)
         list[n++] = file;
-    CtlArtAddQuad(frameId, &params, shader, list, n);
+    // A wipe shows the texels whose order lies from its out value up to
+    // its in value: none when the in value is not above the out value (an
+    // empty orb's barrier, a full orb's empty part, a trail with no lag).
+    // Such a quad is recorded, not drawn; the gauges draw anew each frame,
+    // so it is drawn as soon as its range opens.
+    if ((shader == AS_SHADER_OVERLAY || shader == AS_SHADER_MASK_WIPE) && vector.x <= vector.y)
+        CtlArtRecordQuad(frameId, params, shader, list, n);
+    else
+        CtlArtAddQuad(frameId, &params, shader, list, n);
 }
 
 MaterialParams Range(float upper, float lower) { return MaterialParams{std::clamp(upper, 0.0f, 1.0f), std::clamp(lower, 0.0f, 1.0f), 0, 0}; }

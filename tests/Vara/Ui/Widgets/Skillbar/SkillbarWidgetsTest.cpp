@@ -330,6 +330,23 @@ TEST_F(SkillImageTest, KeyLabelsOfFourCharactersBecomeAnEllipsisAndSlotsWithoutK
     EXPECT_ASSERTION(image->SetSkillbarSlot(17, false), "No valid case for switch variable 'm_skillbarSlot'");
 }
 
+// The key bar is clear while the target is in range: it is recorded as a
+// piece but draws no quad; out of range its red quad is drawn.
+TEST_F(SkillImageTest, AClearKeyBarDrawsNoQuad) {
+    SkillImage* image = Make();
+    image->SetSkillbarSlot(5, false);
+    Draw();
+    bool clear = false;
+    for (const CtlArtPiece& p : Pieces(image->m_frameId))
+        clear = clear || (p.layer == 7 && p.color == 0);
+    EXPECT_TRUE(clear);
+    GrModel* const* models = nullptr;
+    EXPECT_EQ(FrameGetContentModels(image->m_frameId, 7, &models), 0u);
+    image->SetOutOfRange(true);
+    Draw();
+    EXPECT_EQ(FrameGetContentModels(image->m_frameId, 7, &models), 1u);
+}
+
 TEST_F(SkillImageTest, AFlipCollapsesTheIconAndTellsTheOwnerOnceItPassedTheMiddle) {
     struct Owner final : ISkillImageNotify {
         void OnFlipPassedMidpoint() override { ++told; }
@@ -893,6 +910,39 @@ TEST_F(HudRootOverHero, TheOrbReadsTheServersHealthWithoutALimitAndDrawsEmptyWit
     ASSERT_EQ(count >= 1, true);
     EXPECT_EQ(pieces[0].files[0], AgentStatus::AS_ORB_BASE);
     EXPECT_EQ(CtlArtFindPiece(orb, 4, AgentStatus::AS_ORB_LEVEL) != nullptr, true);  // at 0
+}
+
+// A wipe whose range is empty shows nothing: the orb records it among its
+// pieces but draws no quad for it. A full orb without a barrier draws no
+// barrier, no empty part and no trail. After a bite the empty part's range
+// is open but its colour is clear while the pulse rests: no quad either.
+TEST_F(HudRootOverHero, TheOrbDrawsNoQuadForAnEmptyWipe) {
+    Make();
+    const uint32_t orb = FrameGetChild(m_hud, HUD_CHILD_HEALTH);
+    const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    EXPECT_TRUE(Feed(std::string(MsgPeerWriter(187).Packed(SB_HERO).Byte(0).Dword(bits(1000)).Dword(bits(1000))
+                                     .Dword(0).Dword(0).Dword(0).Dword(0).Dword(0))));
+    Update();
+    Update();
+    GrModel* const* models = nullptr;
+    EXPECT_EQ(FrameGetContentModels(orb, 1, &models), 1u) << "the fill";
+    EXPECT_NE(CtlArtFindPiece(orb, 2, AgentStatus::AS_ORB_TINT), nullptr) << "the barrier, recorded";
+    EXPECT_EQ(FrameGetContentModels(orb, 2, &models), 0u) << "the barrier, not drawn";
+    EXPECT_NE(CtlArtFindPiece(orb, 5, AgentStatus::AS_ORB_TINT), nullptr) << "the empty part and the trail, recorded";
+    EXPECT_EQ(FrameGetContentModels(orb, 5, &models), 0u) << "the empty part and the trail, not drawn";
+    EXPECT_TRUE(Feed(std::string(MsgPeerWriter(186).Packed(SB_HERO).Dword(bits(-350.0f)).Dword(0).Word(0).Byte(0)
+                                     .Packed(0).Packed(0))));
+    Update();
+    Update();
+    EXPECT_EQ(FrameGetContentModels(orb, 1, &models), 1u) << "the fill";
+    EXPECT_EQ(FrameGetContentModels(orb, 4, &models), 1u) << "the level line";
+    uint32_t count = 0;
+    const CtlArtPiece* pieces = CtlArtGetPieces(orb, &count);
+    bool clearEmptyPart = false;
+    for (uint32_t i = 0; i < count; ++i)
+        clearEmptyPart = clearEmptyPart || (pieces[i].layer == 5 && (pieces[i].color >> 24) == 0);
+    EXPECT_TRUE(clearEmptyPart);
+    EXPECT_EQ(FrameGetContentModels(orb, 5, &models), 0u) << "a clear empty part, no trail";
 }
 
 TEST_F(HudRootOverHero, GainsFlyUpToTheCapAndASparkLandingAfterACharacterChangeFindsNothingToRemove) {
