@@ -60,6 +60,7 @@
 #include "Services/Asset/Asset.h"
 #include "Services/File3/FileId.h"
 #include "Vara/Main/MainWorldArt.h"
+#include "Vara/Main/MainWorldCover.h"
 #include "Vara/Main/MainWorldCube.h"
 #include "Vara/Main/MainWorldLight.h"
 #include "Vara/Main/MainWorldShadow.h"
@@ -273,7 +274,10 @@ void PropRelease(void* handle) {
 // shrinks to nothing at COVER_FADE_END - (1 - a) COVER_FADE_SPREAD, so the
 // far grass thins out card by card, with no extra draws. A card 1000 units
 // away stands some 27 pixels tall at 1280x800: the far cards' fragments
-// are what the fade saves.
+// are what the fade saves. The cards past their reach, which the fade has
+// shrunk to nothing, are not sent (MainWorldCover.h): a batch draws only
+// the cards its fade can show from the map's camera, and none when its
+// cards are all past their reach.
 constexpr uint32_t ZONE_MATERIAL_INSTANCE_FADE = 0x20000000;
 constexpr float COVER_FADE_END = 3200.0f, COVER_FADE_SPREAD = 2600.0f, COVER_FADE_WIDTH = 400.0f;
 
@@ -281,9 +285,24 @@ struct ZoneHandle {
     HandleKind kind;
     GrTexture* texture = nullptr;  // the card's (a source's own reference)
     GrModel* model = nullptr;      // a batch's, or a single model's placements
+    CMainCoverCull* cull = nullptr;  // a fading batch's instanced cards
     float opacity = 1.0f;
     bool shown = true;
 };
+
+// The fading batches whose cards are culled, the fade's last origin (the
+// map's camera) and whether they are culled at all.
+struct CoverCulls {
+    TArray<ZoneHandle*> batches;
+    float origin[3] = {};
+    bool hasOrigin = false;
+    bool on = true;
+};
+
+CoverCulls& Culls() {
+    static CoverCulls culls;
+    return culls;
+}
 
 constexpr unsigned CARD_VERTICES = 8, CARD_INDICES = 12;
 // Cards a baked geometry holds, within 16-bit indices.
@@ -360,15 +379,24 @@ GrGeoSet* CardGeometry(float half, float height, unsigned first, unsigned n, con
                        MemCategoryGetGr(), 0);
 }
 
+// A card's half width and height from its texture; false without one.
+bool CardSize(GrTexture* texture, float* half, float* height) {
+    uint32_t dims[2] = {64, 64};
+    if (!texture || !GrTextureGetDims(texture, dims))
+        return false;
+    *half = static_cast<float>(dims[0]) / 4.0f;
+    *height = static_cast<float>(dims[1]) / 2.0f;
+    return true;
+}
+
 // The cards of `count` placements (3 x 4 rows each) in one model, in the
 // ground cover's scene; `fade`: they fade out with the distance by their
 // colours' alpha.
 GrModel* CardModel(GrTexture* texture, unsigned count, const float* transforms, const uint32_t* colours,
                    bool fade) {
-    uint32_t dims[2] = {64, 64};
-    if (!texture || !count || !GrTextureGetDims(texture, dims))
+    float half = 0, height = 0;
+    if (!count || !CardSize(texture, &half, &height))
         return nullptr;
-    const float half = static_cast<float>(dims[0]) / 4.0f, height = static_cast<float>(dims[1]) / 2.0f;
     const bool instanced = GrDeviceInstances();
     GrMaterial* material = CardMaterial(texture, instanced, fade && instanced);
     if (!material)
@@ -412,8 +440,21 @@ GrModel* CardModel(GrTexture* texture, unsigned count, const float* transforms, 
 }
 
 void ZoneShow(ZoneHandle* zone) {
+    const bool picked = !zone->cull || !Culls().on || zone->cull->Picked();
     if (zone->model)
-        GrModelSetVisible(zone->model, zone->shown && zone->opacity > 0.0f);
+        GrModelSetVisible(zone->model, zone->shown && zone->opacity > 0.0f && picked);
+}
+
+// The batch's instances: the cards its fade can show from the origin; a
+// batch that can show none keeps its last ones, hidden.
+void CoverPick(ZoneHandle* zone, const float origin[3]) {
+    CMainCoverCull& cull = *zone->cull;
+    if (!cull.Update(origin))
+        return;
+    if (cull.Picked())
+        GrModelSetInstances(zone->model, cull.Picked(), reinterpret_cast<const Matrix43*>(cull.PickedTransforms()),
+                            cull.PickedColours());
+    ZoneShow(zone);
 }
 
 void* ZoneModelCreate(const char16_t* name, uint32_t, uint32_t, uint32_t, uint32_t, unsigned) {
@@ -444,13 +485,26 @@ void ZoneSetInstances(void* handle, unsigned count, const float* transforms, con
 
 void* ZoneGeometryCreate(void* source, const MapZoneMaterialVariant*, const char16_t*, uint32_t flags, unsigned count,
                          const float* transforms, const uint32_t* colours) {
-    GrModel* model = CardModel(static_cast<ZoneHandle*>(source)->texture, count, transforms, colours,
-                               (flags & ZONE_MATERIAL_INSTANCE_FADE) != 0);
+    const bool fade = (flags & ZONE_MATERIAL_INSTANCE_FADE) != 0;
+    GrTexture* texture = static_cast<ZoneHandle*>(source)->texture;
+    GrModel* model = CardModel(texture, count, transforms, colours, fade);
     if (!model)
         return nullptr;
     ZoneHandle* zone = MemNew<ZoneHandle>(MemCategoryGetGr());
     zone->kind = HANDLE_ZONE_BATCH;
     zone->model = model;
+    // Baked cards do not fade: all of them draw.
+    float half = 0, height = 0;
+    if (fade && GrDeviceInstances() && transforms && colours && CardSize(texture, &half, &height)) {
+        // The card stands up (-z) from its placement (CardGeometry).
+        const float lo[3] = {-half, -half, -height}, hi[3] = {half, half, 0};
+        zone->cull = MemNew<CMainCoverCull>(MemCategoryGetGr());
+        zone->cull->Set(count, transforms, colours, COVER_FADE_END, COVER_FADE_SPREAD, lo, hi);
+        CoverCulls& culls = Culls();
+        culls.batches.Add(zone);
+        if (culls.on && culls.hasOrigin)
+            CoverPick(zone, culls.origin);
+    }
     return zone;
 }
 
@@ -468,14 +522,31 @@ void ZoneControl(void* handle, uint32_t control, uintptr_t value) {
     }
 }
 
-// The zone's camera each frame: the origin the cards fade from.
+// The zone's camera each frame: the origin the cards fade from, and the
+// cards each fading batch sends from there.
 void CoverFadeOrigin(const float position[3]) {
     if (GrDeviceIsAvailable())
         GrDeviceCommandCameraPosition(position);
+    CoverCulls& culls = Culls();
+    std::memcpy(culls.origin, position, sizeof(culls.origin));
+    culls.hasOrigin = true;
+    if (culls.on)
+        for (ZoneHandle* zone : culls.batches)
+            CoverPick(zone, position);
 }
 
 void ZoneRelease(void* handle) {
     ZoneHandle* zone = static_cast<ZoneHandle*>(handle);
+    if (zone->cull) {
+        TArray<ZoneHandle*>& batches = Culls().batches;
+        for (unsigned i = 0; i < batches.Count(); ++i)
+            if (batches[i] == zone) {
+                batches[i] = batches[batches.Count() - 1];
+                batches.SetCount(batches.Count() - 1);
+                break;
+            }
+        MemDelete(zone->cull);
+    }
     HookReleaseModel(zone->model);
     if (zone->texture)
         zone->texture->Release();
@@ -1362,5 +1433,23 @@ void MainWorldHooksRelease() {
         if (*texture)
             (*texture)->Release();
         *texture = nullptr;
+    }
+    Culls().hasOrigin = false;
+}
+
+void MainWorldCoverSetCulling(bool on) {
+    CoverCulls& culls = Culls();
+    if (culls.on == on)
+        return;
+    culls.on = on;
+    for (ZoneHandle* zone : culls.batches) {
+        CMainCoverCull& cull = *zone->cull;
+        cull.Forget();
+        if (on && culls.hasOrigin)
+            CoverPick(zone, culls.origin);
+        else if (!on)
+            GrModelSetInstances(zone->model, cull.Count(), reinterpret_cast<const Matrix43*>(cull.Transforms()),
+                                cull.Colours());
+        ZoneShow(zone);
     }
 }

@@ -14,6 +14,10 @@ unsigned MainWorldHooksLiveModels();
 // Lets go of what the hooks lend the map's modules (after the map has gone,
 // before the graphics layer stops).
 void MainWorldHooksRelease();
+// Whether the ground cover's fading batches send only the cards their fade
+// can show from the map's camera (on at start); off, every card is sent, as
+// the shader alone fades them (for measurements and tests).
+void MainWorldCoverSetCulling(bool on);
 // A prop's model handle (what PrProp::GetModel holds): its model instance
 // `copy` (one per copy of an instance prop), null past the last or for a
 // handle of another kind.

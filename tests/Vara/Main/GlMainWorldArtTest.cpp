@@ -294,12 +294,56 @@ TEST_F(GlMainWorldArt, TheGrassThinsOutFarFromTheEyeAndComesBackNearIt) {
     }
 }
 
+// The cards that their fade has shrunk to nothing are not sent: over the
+// grass round the mill, looking low across it past the mill, and again
+// some 2000 units on, towards the lake, the frame is the one every card
+// draws (the batches keep their places among the blended draws, the
+// bushes', the decals'), with fewer triangles.
+TEST_F(GlMainWorldArt, TheCardsPastTheirFadeAreNotSentAndTheFrameStaysTheSame) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    ASSERT_TRUE(Load());
+    const float x = -1200, y = 1200, ground = MapGenGroundHeight(x, y);
+    const WvCameraPose poses[2] = {{{x - 250, y - 10, ground - 150}, {x + 1500, y, ground - 60}, {0, 0, -1}, 0.87266463f},
+                                   {{x + 1750, y - 10, ground - 150}, {x + 3500, y, ground - 60}, {0, 0, -1}, 0.87266463f}};
+    MainKindCounts counts[2][2] = {};
+    TestImage images[2][2];
+    for (unsigned p = 0; p < 2; ++p)
+        for (unsigned culled = 0; culled < 2; ++culled) {
+            MainWorldCoverSetCulling(culled != 0);
+            // The new chunks' batches are made and the bushes' fade in
+            // is over before the frame with every card.
+            Frames(poses[p], culled == 0 ? 90 : 2);
+            counts[p][culled] = MainWorldArtLastFrame(MAIN_KIND_GROUND_COVER);
+            images[p][culled] = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+        }
+    MainWorldCoverSetCulling(true);
+    for (unsigned p = 0; p < 2; ++p) {
+        unsigned changed = 0, grass = 0;
+        for (int py = 0; py < static_cast<int>(ART_HEIGHT); ++py)
+            for (int px = 0; px < static_cast<int>(ART_WIDTH); ++px) {
+                const uint8_t *a = images[p][0].At(px, py), *b = images[p][1].At(px, py);
+                changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 3;
+                grass += a[1] > a[0] + 20 && a[1] > a[2] + 20;
+            }
+        EXPECT_GT(grass, ART_WIDTH * ART_HEIGHT / 8) << p << ": the grass is in view";
+        EXPECT_EQ(changed, 0u) << p;
+        ASSERT_GT(counts[p][1].triangles, 0u) << p;
+        EXPECT_LT(counts[p][1].triangles, counts[p][0].triangles * 3 / 4) << p;
+        EXPECT_LE(counts[p][1].draws, counts[p][0].draws) << p;
+    }
+}
+
 // On a device that does not instance, the cards are baked into geometry:
 // the same cards draw (the same triangles), in one draw or more a batch,
 // and the frame is the instanced one's but for the few cards the fade
 // shrinks there (without instancing nothing fades); an instanced model
-// drawn without instancing would show one card a batch.
+// drawn without instancing would show one card a batch. (The instanced
+// cards past their fade are sent here too, as the baked ones are drawn.)
 TEST_F(GlMainWorldArt, WithoutInstancingTheCardsAreBakedAndTheSameCardsDraw) {
+    struct AllCardsSent {
+        AllCardsSent() { MainWorldCoverSetCulling(false); }
+        ~AllCardsSent() { MainWorldCoverSetCulling(true); }
+    } allSent;
     MainKindCounts counts[2] = {};
     TestImage images[2];
     for (unsigned baked = 0; baked < 2; ++baked) {
