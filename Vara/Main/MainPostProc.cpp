@@ -6,17 +6,19 @@
 
 namespace {
 
-// What the world's frame gives the chain is its colour image alone. The
-// features that read what only the deferred scene render makes (the
-// scene's depth and its linear copy, the normal and light buffers and the
-// light buffer's shadow maps, the renderer's selected objects) or an
-// overlay texture the world never sets are left out of its frames: depth
-// blur, depth of field, scene depth, deferred lighting, selection, the
-// shadow maps with their two options, ambient occlusion, the overlay and
-// the feature of graphics flag 6.
-constexpr uint32_t WORLD_FEATURES = POST_FEATURE_BLOOM | POST_FEATURE_FADE | POST_FEATURE_OPTION_40 |
-                                    POST_FEATURE_LIGHT_ADAPTATION | POST_FEATURE_LIGHT_RAYS |
-                                    POST_FEATURE_COLOR_ADJUST;
+// What the world's frame runs of the chain. The world's frame gives it its
+// colour image alone: the features that read what only the deferred scene
+// render makes (the scene's depth and its linear copy, the normal and light
+// buffers and the light buffer's shadow maps, the renderer's selected
+// objects) are left out of its frames: depth blur, depth of field, scene
+// depth, deferred lighting, selection, the shadow maps with their two
+// options, ambient occlusion, and the feature of graphics flag 6. So are
+// those whose parameters the world does not set (its environment has no
+// bloom, fade, light-ray source or overlay of its own yet): what the manager
+// holds for them is a cinematic's, left when its scene ended. The colour
+// adjustment carries the screen tint, the light adaptation is the graphics
+// settings' own switch.
+constexpr uint32_t WORLD_FEATURES = POST_FEATURE_OPTION_40 | POST_FEATURE_LIGHT_ADAPTATION | POST_FEATURE_COLOR_ADJUST;
 constexpr uint32_t WORLD_UNFED = POST_FEATURE_ALL & ~WORLD_FEATURES;
 // The chain runs only for an active feature, and the anti-aliasing is none:
 // a frame that is only anti-aliased carries the option bit no pass reads.

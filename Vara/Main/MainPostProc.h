@@ -1,16 +1,16 @@
 #pragma once
 // Post-processing of the world's frame in the client program. The world
 // draws forward into whatever target is bound (no deferred lighting, depth
-// copy or object ids through the manager), so of the manager's effects only
-// those that read the colour image alone run in its frames (bloom, fade,
-// light adaptation, light rays, colour adjustment), with the environment
-// weight in full: the screen tint the gameplay scene starts shows over the
-// world. A frame goes through the scene surface, at the render size of the
-// render sampling, whenever the manager has work for it: an active effect
-// of those, an anti-aliasing mode, or a render size other than the device's;
-// the image then comes to the back buffer at full size, and the interface
-// draws over it there. Otherwise the world draws straight into the back
-// buffer, with nothing added to the frame.
+// copy or object ids through the manager) and its environment sets no
+// bloom, fade or light rays, so of the manager's effects only the colour
+// adjustment and the light adaptation run in its frames, with the
+// environment weight in full: the screen tint the gameplay scene starts
+// shows over the world. A frame goes through the scene surface, at the
+// render size of the render sampling, whenever the manager has work for
+// it: one of those two active, an anti-aliasing mode, or a render size
+// other than the device's; the image then comes to the back buffer at full
+// size, and the interface draws over it there. Otherwise the world draws
+// straight into the back buffer, with nothing added to the frame.
 //
 // Client context thread, with the play's device.
 

@@ -1,15 +1,15 @@
-// The graphics settings' render sampling in the drawn world, on the OpenGL
-// back end (Mesa's software rasteriser), with the hooks the client's
-// settings start fills. At sub-sampling the world draws into the
-// post-processing's scene surface at the render size (scale 0.7, raised
-// to 800 pixels' width on a device 1024 x 200: 800 x 156) and comes to the
-// whole back buffer scaled
-// up: the same picture as the native frame of the same view, a little
-// softer, nothing left of the clear in its far corner. What draws after it
-// (the 2D overlay of the performance page) lands at full size, its
-// rectangle's edges one pixel sharp. Back at native sampling the world
-// draws straight into the back buffer again: the native frame, to the
-// pixel.
+// The graphics settings' render sampling and anti-aliasing in the drawn
+// world, on the OpenGL back end (Mesa's software rasteriser), with the
+// hooks the client's settings start fills. At sub-sampling the world draws
+// into the post-processing's scene surface at the render size (scale 0.7,
+// raised to 800 pixels' width on a device 1024 x 200: 800 x 156) and comes
+// to the whole back buffer scaled up: the same picture as the native frame
+// of the same view, a little softer, nothing left of the clear in its far
+// corner. What draws after it (the 2D overlay of the performance page)
+// lands at full size, its rectangle's edges one pixel sharp. Back at
+// native sampling the world draws straight into the back buffer again: the
+// native frame, to the pixel. With FXAA it goes through the chain at full
+// size: the same picture, its edges smoothed, the overlay still sharp.
 
 #include <gtest/gtest.h>
 
@@ -160,4 +160,15 @@ TEST_F(GlMainRenderScale, SubsamplingDrawsTheWorldSmallerAndScalesItUnderASharpO
     GsContextGet()->SetSampling(1);
     const TestImage back = Look(pose, 2, 0.0f);
     EXPECT_LE(ScaleMeanDifference(back, native, 0, 0, SCALE_WIDTH, SCALE_HEIGHT), 0.0);
+
+    // FXAA at native sampling: through the chain, the same picture with
+    // its edges smoothed.
+    GsContextGet()->SetAntiAliasing(1);
+    EXPECT_EQ(PostProcGetAntiAliasing(), POST_AA_FXAA);
+    const TestImage smoothed = Look(pose, 2, 0.0f);
+    EXPECT_LT(ScaleMeanDifference(smoothed, native, 0, SCALE_BOX_BOTTOM + 4, SCALE_WIDTH, SCALE_HEIGHT), 3.0);
+    EXPECT_LT(ScaleDetail(smoothed), nativeDetail * 0.95);
+    EXPECT_TRUE(ScaleIsBox(smoothed.At(SCALE_BOX_LEFT, SCALE_BOX_TOP)));
+    EXPECT_FALSE(ScaleIsBox(smoothed.At(SCALE_BOX_LEFT - 1, SCALE_BOX_TOP)));
+    GsContextGet()->SetAntiAliasing(0);
 }
