@@ -80,6 +80,7 @@ protected:
         uint32_t result = 0;
         D3d9NullSetSettings(m_settings);
         ASSERT_TRUE(m_context->CreateDevice(&result, DDI_OPEN_NO_RENDER_THREAD));
+        m_device = IGrDeviceGet();  // released by the device fixture
         m_savedEffects = EffectClient::EffectClientContextGet();
         PropSet(EffectClient::PROP_SLOT_EFFECT_CLIENT, &m_effects);
         m_extras = EffectClient::EffectExtrasInstall(&m_effects);

@@ -152,7 +152,18 @@ public:
         // The player plays the highlighted character and stands in the
         // world; the test acts on the window from there.
         const std::string tour = m_root.Path() + "/tour.txt";
-        MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait controlled\nwait frames 60\n"
+        // The automatic graphics settings follow the device's benchmark,
+        // which a busy machine slows; on a device they rate well they bring
+        // FXAA and light adaptation (whose exposure follows the frames'
+        // times) into the world's frames. The options key's dialog picks no
+        // anti-aliasing and low post-processing, so that the pictures are
+        // those of the plain frame whatever the benchmark said.
+        MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\n"
+                                "key F11\nwait dialog 62\n"
+                                "click frame /4/2/1\nclick frame /4/1/0/0/0/18\nwait frames 3\n"
+                                "click frame /4/1/0/0/0/18/0/0/0/0/0\nwait frames 3\nclick frame /4/1/0/0/0/34\n"
+                                "wait frames 3\nclick frame /4/1/0/0/0/34/0/0/0/0/0\nwait frames 3\nkey F11\n"
+                                "wait dialog 62 closed\nwait frames 60\n"
                                 "say \"Vl2: the player stands in the world\"\ndump\n" + moreSteps);
         m_env.Set("VL_RUN_TOUR", tour.c_str());
         for (const auto& [name, value] : env)
@@ -308,16 +319,7 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
 
     // The world's picture at the share of a standing world that moves (the
     // characters' idle, the grass and the trees sway with the frames'
-    // times). The automatic graphics settings follow the device's
-    // benchmark: on a device they rate well they choose FXAA and high
-    // post-processing with light adaptation (a little brighter, the edges
-    // smoothed), whose pictures are the "-pp" goldens; a busy machine's
-    // slower benchmark gives neither.
-    const bool post = out.find("anti-aliasing 1, ") != std::string::npos;
-    const auto golden = [post](const char* name) {
-        const std::string file = name;
-        return std::string(VL_MAIN_GOLDENS) + (post ? file.substr(0, file.size() - 4) + "-pp.png" : file);
-    };
+    // times).
     const struct {
         const char* file;
         const char* golden;
@@ -333,14 +335,11 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
         {"/road-load.png", "/vl2-window-load.png", 0.005},
         {"/road.png", "/vl2-window-world.png", WINDOW_WORLD_GOLDEN_SHARE},
     };
-    const auto goldenOf = [&golden](const char* name) {
-        return std::string(name) == "/vl2-window-world.png" ? golden(name) : std::string(VL_MAIN_GOLDENS) + name;
-    };
     for (const auto& g : goldens) {
         TestImage picture;
         ASSERT_TRUE(TestReadPng(shots.Path() + g.file, &picture)) << g.file;
         EXPECT_EQ(picture.width, 1024) << g.file;
-        EXPECT_TRUE(TestMatchesGolden(picture.Downscale(4), goldenOf(g.golden), 3, g.share,
+        EXPECT_TRUE(TestMatchesGolden(picture.Downscale(4), std::string(VL_MAIN_GOLDENS) + g.golden, 3, g.share,
                                       std::string("/tmp/vl-") + (g.golden + 1)))
             << g.file << "\n" << out;
     }
@@ -349,7 +348,7 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
     // the weapon swap, the profession bar and the experience bar. The world
     // shows through the bar's gaps (its grass sways).
     TestImage hud = world.Crop(0, 768 - WINDOW_HUD_HEIGHT, 1024, WINDOW_HUD_HEIGHT);
-    EXPECT_TRUE(TestMatchesGolden(hud, golden("/vl2-window-hud.png"), 3, WINDOW_HUD_SHARE,
+    EXPECT_TRUE(TestMatchesGolden(hud, std::string(VL_MAIN_GOLDENS) + "/vl2-window-hud.png", 3, WINDOW_HUD_SHARE,
                                   "/tmp/vl-vl2-window-hud.png"));
 }
 
