@@ -15,12 +15,12 @@ namespace {
 // options, ambient occlusion, and the feature of graphics flag 6. So are
 // those whose parameters the world does not set (its environment has no
 // bloom, fade, light-ray source or overlay of its own yet): what the manager
-// holds for them is a cinematic's, left when its scene ended. The colour
-// adjustment carries the screen tint, the light adaptation is the graphics
-// settings' own switch.
+// holds for them comes from the cinematics. The colour adjustment carries
+// the screen tint, the light adaptation is the graphics settings' own
+// switch.
 constexpr uint32_t WORLD_FEATURES = POST_FEATURE_OPTION_40 | POST_FEATURE_LIGHT_ADAPTATION | POST_FEATURE_COLOR_ADJUST;
 constexpr uint32_t WORLD_UNFED = POST_FEATURE_ALL & ~WORLD_FEATURES;
-// The chain runs only for an active feature, and the anti-aliasing is none:
+// The chain runs only for an active feature, and anti-aliasing is not one:
 // a frame that is only anti-aliased carries the option bit no pass reads.
 constexpr uint32_t CHAIN_CARRIER = POST_FEATURE_OPTION_40;
 
