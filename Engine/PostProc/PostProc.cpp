@@ -320,6 +320,7 @@ void PostProcSuppress(uint32_t bits, bool on) {
     MarkDirty();
 }
 
+uint32_t PostProcGetSuppressed() { return s_manager.suppressed; }
 bool PostProcIsEnabled(uint32_t bits) { return (s_manager.enabled & bits) != 0; }
 uint32_t PostProcGetSupported() { return s_manager.supported; }
 uint32_t PostProcGetEnabled() { return s_manager.enabled; }
@@ -372,6 +373,8 @@ void PostProcSetRenderScale(uint32_t sampling) {
     if (PostProcSurfacesCreated())
         PostProcSetScaling(RENDER_SCALES[s_manager.sampling], 0.0f, RENDER_LIMITS);
 }
+
+uint32_t PostProcGetSampling() { return s_manager.sampling; }
 
 // ---- Parameters ---------------------------------------------------------------------------
 

@@ -102,6 +102,7 @@ IGrLightAccum* PostProcGetLighting();
 void PostProcSetFlags(uint32_t bits);
 void PostProcClearFlags(uint32_t bits);
 void PostProcSuppress(uint32_t bits, bool on);
+uint32_t PostProcGetSuppressed();
 bool PostProcIsEnabled(uint32_t bits);
 uint32_t PostProcGetSupported();
 uint32_t PostProcGetEnabled();
@@ -113,6 +114,7 @@ void PostProcSetAntiAliasing(uint32_t mode);
 uint32_t PostProcGetAntiAliasing();
 // sampling 0, 1 or 2: scale 0.7, 1.0 or 1.5 within 800 and 2880 pixels.
 void PostProcSetRenderScale(uint32_t sampling);
+uint32_t PostProcGetSampling();
 
 // ---- Frame -------------------------------------------------------------------------
 

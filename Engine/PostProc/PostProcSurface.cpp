@@ -405,6 +405,20 @@ float PostProcGetRenderScale() {
     return s.deviceSize[0] ? static_cast<float>(s.renderSize[0]) / static_cast<float>(s.deviceSize[0]) : 1.0f;
 }
 
+bool PostProcIsRenderScaled() {
+    if (!s_surfaces)
+        return false;
+    const SurfaceState& s = *s_surfaces;
+    const int32_t w = GrDeviceGetMetricValue(GR_METRIC_WIDTH, false);
+    const int32_t h = GrDeviceGetMetricValue(GR_METRIC_HEIGHT, false);
+    if (w <= 0 || h <= 0)
+        return false;
+    uint32_t size[2];
+    PostProcCalcRenderSize(static_cast<uint32_t>(w), static_cast<uint32_t>(h), s.scale, s.aspect, s.limits[0],
+                           s.limits[1], size);
+    return size[0] != static_cast<uint32_t>(w) || size[1] != static_cast<uint32_t>(h);
+}
+
 namespace {
 
 void SetShadowSize(uint32_t slot, uint32_t size, std::initializer_list<uint32_t> surfaces) {

@@ -94,6 +94,10 @@ bool PostProcInFrame();
 // limits null: 0 and 1000000.
 void PostProcSetScaling(float scale, float aspect, const float limits[2]);
 float PostProcGetRenderScale();
+// Whether the render size differs from the device's size at the scaling
+// set now (also before the next frame makes the surfaces at it): false
+// without surfaces or a device size.
+bool PostProcIsRenderScaled();
 void PostProcSetShadowSize(uint32_t size);
 void PostProcSetShadowSizeB(uint32_t size);
 void PostProcSetBacklightShadowSize(uint32_t size);

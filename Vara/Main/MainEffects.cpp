@@ -14,6 +14,7 @@
 #include "Vara/Effect/Cli/EfxContext.h"
 #include "Vara/Effect/Cli/EfxModel.h"
 #include "Vara/Effect/Cli/EfxMsg.h"
+#include "Vara/GraphicSettings/Gs.h"
 #include "Vara/Main/MainEffectExtras.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/World/Development/DevContext.h"
@@ -37,6 +38,11 @@ public:
     }
     // The pad's rumble, both motors alike, on the device the effects use.
     void SetPadRumble(float intensity) override { InputPadRumble(PadGetRumbleDevice(), intensity, intensity); }
+    // The alternate definitions follow the effect level of detail.
+    bool EffectLodEnabled() override {
+        const EffectClient::CContext* effects = EffectClient::EffectClientContextGet();
+        return effects && effects->GetEffectLod();
+    }
     bool RumbleAllowed() override {
         const Development::CContext* development = DevelopmentContext();
         return development && development->GetFlag(9) && development->GetFlag(10);
@@ -88,6 +94,10 @@ void MainEffectsStart() {
     // The effects' sounds go to the game's audio engine (started before).
     if (AudioContext().IsRunning())
         EffectClient::EffectSetAudio(EffectClient::EffectEngineAudio());
+    // The graphics settings may have set the option before this thread's
+    // context was made.
+    if (const GraphicSettings::CContext* settings = GsContextGet())
+        effects->SetEffectLod(settings->GetFlag(GraphicSettings::FLAG_EFFECT_LOD));
     effects->Start();
     EffectClient::EfxBridgeInstall(effects);
     MainEffectExtrasStart(effects);

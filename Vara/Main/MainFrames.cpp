@@ -84,9 +84,10 @@ void TellAutomaticChoice(void (*line)(const char* text)) {
     char text[192];
     StrPrintf(text, sizeof text,
               "Vl2: the automatic graphics settings read the device's benchmark (%d ms, %d ms): shaders %u, "
-              "post-processing %u, shadows %u",
+              "post-processing %u, shadows %u, anti-aliasing %u, render sampling %u",
               GrDeviceGetMetricValue(GR_METRIC_BENCH_B_MS, false), GrDeviceGetMetricValue(GR_METRIC_BENCH_A_MS, false),
-              settings->GetShaders(), settings->GetPostProc(), settings->GetShadows());
+              settings->GetShaders(), settings->GetPostProc(), settings->GetShadows(), settings->GetAntiAliasing(),
+              settings->GetSampling());
     line(text);
 }
 

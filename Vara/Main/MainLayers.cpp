@@ -1,6 +1,10 @@
 #include "Vara/Main/MainLayers.h"
 
+#include "Engine/Cinema/CinContext.h"
 #include "Engine/Map/MapPrefs.h"
+#include "Engine/PostProc/PostProc.h"
+#include "Vara/AgentView/AvContext.h"
+#include "Vara/Effect/Cli/EfxContext.h"
 #include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/MainLayersInstall.h"
@@ -16,7 +20,7 @@ namespace {
 // starts them.
 // The sound options ('audo') take part from the launch on as well.
 void GraphicsSettingsStart() {
-    MainGraphicsSettingsSetMap();
+    MainGraphicsSettingsSetHooks();
     if (GraphicSettings::CContext* context = GsContextGet())
         context->AttachPrefs();
     MainSoundPrefsStart();
@@ -59,7 +63,7 @@ constinit MainLayerHooks s_layerHooks = MainLayersLinked();
 
 }  // namespace
 
-void MainGraphicsSettingsSetMap() {
+void MainGraphicsSettingsSetHooks() {
     GraphicSettings::Hooks hooks = GsGetHooks();
     // The world's render has no reflection pass yet: with the map's
     // reflections on, the water would draw from a reflection never rendered
@@ -70,6 +74,31 @@ void MainGraphicsSettingsSetMap() {
     };
     hooks.mapSetEnvironmentDetailScale = MapSetEnvironmentDetail;
     hooks.mapRefreshQuality = MapRefreshQuality;
+    // The post-processing keeps what it is given before it starts (the
+    // world's start reads it then); the device's capabilities come with
+    // the device.
+    hooks.postProcSetAntiAliasing = PostProcSetAntiAliasing;
+    hooks.postProcSetQuality = [](uint32_t quality) { PostProcSetQuality(quality, true); };
+    hooks.postProcSetSampling = PostProcSetRenderScale;
+    hooks.postProcSetEnabled = [](uint32_t bits, bool on) {
+        if (on)
+            PostProcSetFlags(bits);
+        else
+            PostProcClearFlags(bits);
+    };
+    hooks.postProcReadCaps = PostProcReadCaps;
+    hooks.agentSetCharModelLimit = [](uint32_t value) { AgentView::AgentViewContextGet()->SetCharModelLimit(value); };
+    hooks.agentSetCharModelQuality = [](uint32_t value) {
+        AgentView::AgentViewContextGet()->SetCharModelQuality(value);
+    };
+    hooks.cinemaSetQuality = [](uint32_t value) { Cinema::CinemaContextGet()->SetQualityLevel(value); };
+    // The effect context of this thread (the client's), once it exists; a
+    // later one takes the option from the settings when the play starts its
+    // effects.
+    hooks.effectSetLod = [](bool on) {
+        if (EffectClient::CContext* effects = EffectClient::EffectClientContextGet())
+            effects->SetEffectLod(on);
+    };
     GsSetHooks(hooks);
 }
 

@@ -69,9 +69,14 @@ struct MainLayerHooks {
 // Replaces every entry.
 void MainSetLayerHooks(const MainLayerHooks& hooks);
 const MainLayerHooks& MainGetLayerHooks();
-// The graphics settings' map qualities become the map's preferences
-// (decals, props, terrain quality, detail distance, shadows, the
-// environment detail; reflections stay off while the world has no
-// reflection pass), and their refresh has the loaded maps' modules re-read
-// them; the settings' start does it before any option applies.
-void MainGraphicsSettingsSetMap();
+// The graphics settings reach the engine parts that use them: the map
+// qualities become the map's preferences (decals, props, terrain quality,
+// detail distance, shadows, the environment detail; reflections stay off
+// while the world has no reflection pass) and their refresh has the loaded
+// maps' modules re-read them; the anti-aliasing, post-processing quality,
+// render sampling, feature switches and the device's capabilities go to the
+// post-processing, the character-model limit and quality to the agent
+// views, the cinema quality to the cinematics and the effect level of
+// detail to the client's effect context. The settings' start does it
+// before any option applies.
+void MainGraphicsSettingsSetHooks();

@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/Effect/Cli/EfxExtras.h"
 #include "Vara/Effect/Cli/EfxKinds.h"
 
 namespace EffectClient {
@@ -239,6 +240,12 @@ void CContext::Clear() {
 }
 
 void CContext::Start() {}
+
+void CContext::SetEffectLod(bool on) {
+    m_effectLod = on;
+    if (CEffectExtras* extras = EffectExtrasOf(this))
+        extras->Budget().SetEnabled(on);
+}
 
 void CContext::SetMaterialBlendScale(float value) {
     m_materialBlendScale = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;

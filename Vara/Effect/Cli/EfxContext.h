@@ -127,6 +127,10 @@ public:
     void StopEffectWithParam(CEffect* effect, uint32_t param);
     void Clear();
     void Start();
+    // The graphics settings' effect level of detail: the model effects'
+    // budget works only while it is on (its extras take it when installed).
+    void SetEffectLod(bool on);
+    bool GetEffectLod() const { return m_effectLod; }
     void SetMaterialBlendScale(float value);
     float GetMaterialBlendScale() const { return m_materialBlendScale; }
     void StartRumble(float intensity, float decaySeconds);
@@ -205,6 +209,7 @@ private:
     uint32_t m_updateFlags = 0;
     unsigned m_walkDepth = 0;
     bool m_hasCamera = false;
+    bool m_effectLod = true;
     uint32_t m_made[EFFECT_DEF_TYPES] = {};
 };
 

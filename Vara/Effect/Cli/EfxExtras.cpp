@@ -21,6 +21,7 @@ void SetModelLod(CEffect* effect, int32_t level) { static_cast<CEffectModel*>(ef
 
 CEffectExtras::CEffectExtras(CContext* context) : m_context(context), m_budget(context) {
     m_budget.ReloadBudgets();
+    m_budget.SetEnabled(context->GetEffectLod());
     // Only model effects register (through IEffectModelBudget).
     m_budget.SetLodHook(&SetModelLod);
 }

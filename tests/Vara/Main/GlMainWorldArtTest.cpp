@@ -164,7 +164,7 @@ TEST_F(GlMainWorldArt, EveryKindDrawsWithItsArt) {
     GraphicSettings::Hooks noPrefs = GsGetHooks();
     noPrefs.setPrefsDirty = [] {};  // no preference context here
     GsSetHooks(noPrefs);
-    MainGraphicsSettingsSetMap();
+    MainGraphicsSettingsSetHooks();
     GsContextGet()->SetEnvironment(2);
     ASSERT_EQ(MapPrefGet(MAP_PREF_DECALS), 1u);
     ASSERT_TRUE(Load());
@@ -419,7 +419,7 @@ TEST_F(GlMainWorldArt, TheShadowQualityTheOptionsWriteDrawsTheMillsShadowFromThe
     GraphicSettings::Hooks noPrefs = GsGetHooks();
     noPrefs.setPrefsDirty = [] {};  // no preference context here
     GsSetHooks(noPrefs);
-    MainGraphicsSettingsSetMap();
+    MainGraphicsSettingsSetHooks();
     ASSERT_TRUE(Load());
     const float x = -1200, y = 1200, ground = MapGenGroundHeight(x, y);
     const WvCameraPose above = {{x - 250, y - 10, ground - 700}, {x, y, ground}, {0, 0, -1}, 0.87266463f};

@@ -2601,6 +2601,15 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     }
 }
 
+// The automatic graphics settings follow the device's benchmark, which a
+// busy machine slows: on a device they rate well they bring FXAA and light
+// adaptation into the world's frames. The graphics page's visits pick no
+// anti-aliasing and low post-processing first, so that the world's goldens
+// are those of the plain frame whatever the benchmark said.
+#define PIN_POST_PROCESSING                                                                     \
+    "click frame /4/1/0/0/0/18\nwait frames 3\nclick frame /4/1/0/0/0/18/0/0/0/0/0\nwait frames 3\n" \
+    "click frame /4/1/0/0/0/34\nwait frames 3\nclick frame /4/1/0/0/0/34/0/0/0/0/0\nwait frames 3\n"
+
 // The display mode list on the graphics page, chosen by clicks in a run
 // drawing on OpenGL in a window of the display: the run starts full screen at
 // the display's size; the window entry, kept in the confirmation's time, has
@@ -2613,7 +2622,7 @@ TEST(MainPlayRoadTest, TheWindowChosenOnTheGraphicsPageDrawsTheNextFramesAtTheWi
     const std::string tour = folder.Path() + "/tour.txt";
     MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\nwait ms 3000\n"
                             "shot before\nkey Escape until dialog menu\nclick frame 300050/1/2\nwait dialog 62\n"
-                            "click frame /4/2/1\nclick frame /4/1/0/0/0/2\nwait frames 3\n"
+                            "click frame /4/2/1\n" PIN_POST_PROCESSING "click frame /4/1/0/0/0/2\nwait frames 3\n"
                             "click frame /4/1/0/0/0/2/0/0/0/0/0\nwait ms 1500\nclick frame /4/1/0/0/0/50/0/1/2\n"
                             "wait frames 3\nkey F11\nwait dialog 62 closed\nwait ms 1500\nshot after\nquit\n");
     const PlayRun run = RunPlay(play, {}, {"gl",
@@ -2668,7 +2677,7 @@ TEST(MainPlayRoadTest, TheShadowsPickedOnTheGraphicsPageDarkenTheGroundUnderTheC
     // a half is a few frames, and the dialog's fade may not be over (a lighter
     // medium shot where it stood, at load 10 and more).
     const auto pick = [](unsigned entry) {
-        return "key Escape until dialog menu\nclick frame 300050/1/2\nwait dialog 62\nclick frame /4/2/1\n"
+        return "key Escape until dialog menu\nclick frame 300050/1/2\nwait dialog 62\nclick frame /4/2/1\n" PIN_POST_PROCESSING
                "click frame /4/1/0/0/0/30\nwait frames 3\nclick frame /4/1/0/0/0/30/0/0/0/0/" +
                std::to_string(entry) + "\nwait frames 3\nkey F11\nwait dialog 62 closed\nwait ms 1500\nwait frames 20\n";
     };

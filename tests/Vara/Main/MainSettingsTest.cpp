@@ -2,14 +2,23 @@
 // through them: the view's start of its contexts applies every option to
 // the engine, and the settings follow the window's mode after a change of
 // its size (as Alt+Enter and the maximise box switch it) and a plain
-// window's position after a move, telling their listeners.
+// window's position after a move, telling their listeners. With the hooks
+// the client's settings start fills, every option setter reaches the engine
+// part that uses it (post-processing, agent views, cinematics, effects).
 
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
+#include "Core/Common/Prop.h"
+#include "Engine/Cinema/CinContext.h"
+#include "Engine/PostProc/PostProc.h"
+#include "Vara/AgentView/AvContext.h"
+#include "Vara/Effect/Cli/EfxContext.h"
+#include "Vara/Effect/Cli/EfxExtras.h"
 #include "Vara/Main/MainFrames.h"
+#include "Vara/Main/MainLayers.h"
 #include "Vara/Main/MainViewSlots.h"
 #include "Vara/View/ViewContext.h"
 #include "tests/Vara/GraphicSettings/GsTestSupport.h"
@@ -53,6 +62,50 @@ protected:
 
     View::CContext* m_view = nullptr;
     CModeListener m_listener;
+};
+
+// The client's hooks over the recording ones (the machine and the
+// preferences stay the test's), a fresh post-processing manager whose
+// capabilities the settings' device creation reads, and an effect context
+// with its extras in this thread's slot.
+class MainSettingsEngineTest : public GsTest {
+protected:
+    void SetUp() override {
+        GsTest::SetUp();
+        MainGraphicsSettingsSetHooks();
+        m_context->ResetDefaults();
+        m_context->EditOptions().flags = 0;
+        m_context->EditOptions().screenMode = gs::SCREEN_MODE_WINDOWED;
+        PostProcShutdown();
+        uint32_t result = 0;
+        D3d9NullSetSettings(m_settings);
+        ASSERT_TRUE(m_context->CreateDevice(&result, DDI_OPEN_NO_RENDER_THREAD));
+        m_device = IGrDeviceGet();  // released by the device fixture
+        m_savedEffects = EffectClient::EffectClientContextGet();
+        PropSet(EffectClient::PROP_SLOT_EFFECT_CLIENT, &m_effects);
+        m_extras = EffectClient::EffectExtrasInstall(&m_effects);
+    }
+    void TearDown() override {
+        EffectClient::EffectExtrasRemove(&m_effects);
+        PropSet(EffectClient::PROP_SLOT_EFFECT_CLIENT, m_savedEffects);
+        // The engine parts keep their settings for the next test: back to
+        // their start values.
+        PostProcSetAntiAliasing(POST_AA_NONE);
+        PostProcSetQuality(2, false);
+        PostProcSetRenderScale(1);
+        PostProcShutdown();
+        AgentView::AgentViewContextGet()->SetCharModelLimit(2);
+        AgentView::AgentViewContextGet()->SetCharModelQuality(2);
+        Cinema::CinemaContextGet()->SetQualityLevel(0);
+        GsTest::TearDown();
+    }
+
+
+public:  // the table's rows read them
+    EffectClient::CContext m_effects;
+    EffectClient::CContext* m_savedEffects = nullptr;
+    EffectClient::CEffectExtras* m_extras = nullptr;
+    static inline MainSettingsEngineTest* s_test = nullptr;
 };
 
 }  // namespace
@@ -117,4 +170,49 @@ TEST_F(MainSettingsTest, TheSettingsFollowTheWindowsModeAfterASizeChangeAndItsPo
     m_view->OnWindowMove();
     m_context->GetWindowPos(&pos);
     EXPECT_EQ(pos, (gs::Pair{40, 30}));
+}
+
+// Each row: an option set to a value its part does not hold yet, and where
+// that part keeps it.
+TEST_F(MainSettingsEngineTest, EveryOptionSetterReachesItsEnginePart) {
+    s_test = this;
+    EXPECT_TRUE(PostProcCapsRead()) << "the device's creation read its capabilities for the post-processing";
+    ASSERT_NE(PostProcGetSupported(), 0u);
+    const struct Row {
+        const char* option;
+        void (*set)(gs::CContext* context);
+        bool (*reached)();
+    } rows[] = {
+        {"antiAliasing smaa_high", [](gs::CContext* c) { c->SetAntiAliasing(3); },
+         [] { return PostProcGetAntiAliasing() == POST_AA_SMAA_HIGH; }},
+        {"postProc medium", [](gs::CContext* c) { c->SetPostProc(1); },
+         [] { return PostProcGetQuality() == 1 && !PostProcIsEnabled(POST_FEATURE_LIGHT_RAYS); }},
+        {"sampling subsample", [](gs::CContext* c) { c->SetSampling(0); }, [] { return PostProcGetSampling() == 0; }},
+        {"depthBlur on", [](gs::CContext* c) { c->SetFlag(gs::FLAG_DEPTH_BLUR, true); },
+         [] { return PostProcIsEnabled(POST_FEATURE_DEPTH_BLUR); }},
+        {"light adaptation on", [](gs::CContext* c) { c->SetFlag(gs::FLAG_LIGHT_ADAPTATION, true); },
+         [] { return PostProcIsEnabled(POST_FEATURE_LIGHT_ADAPTATION); }},
+        {"ambient occlusion off", [](gs::CContext* c) { c->SetFlag(gs::FLAG_SSAO, false); },
+         [] { return !PostProcIsEnabled(POST_FEATURE_SSAO); }},
+        {"charModelLimit highest", [](gs::CContext* c) { c->SetCharModelLimit(4); },
+         [] { return AgentView::AgentViewContextGet()->GetCharModelLimit() == 4; }},
+        {"charModelQuality lowest", [](gs::CContext* c) { c->SetCharModelQuality(0); },
+         [] { return AgentView::AgentViewContextGet()->GetCharModelQuality() == 0; }},
+        {"cinema 1", [](gs::CContext* c) { c->SetCinema(1); },
+         [] { return Cinema::CinemaContextGet()->GetQualityLevel() == 1; }},
+        {"effectLod off", [](gs::CContext* c) { c->SetFlag(gs::FLAG_EFFECT_LOD, false); },
+         [] { return !s_test->m_effects.GetEffectLod() && !s_test->m_extras->Budget().IsEnabled(); }},
+    };
+    for (const Row& row : rows) {
+        EXPECT_FALSE(row.reached()) << row.option << " before its setter";
+        row.set(m_context);
+        EXPECT_TRUE(row.reached()) << row.option;
+    }
+    // An effect context made later takes the option when its extras come.
+    EffectClient::CContext later;
+    later.SetEffectLod(false);
+    EffectClient::CEffectExtras* extras = EffectClient::EffectExtrasInstall(&later);
+    EXPECT_FALSE(extras->Budget().IsEnabled());
+    EffectClient::EffectExtrasRemove(&later);
+    s_test = nullptr;
 }

@@ -152,7 +152,21 @@ public:
         // The player plays the highlighted character and stands in the
         // world; the test acts on the window from there.
         const std::string tour = m_root.Path() + "/tour.txt";
-        MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait controlled\nwait frames 60\n"
+        // The automatic graphics settings follow the device's benchmark,
+        // which a busy machine slows; on a device they rate well they bring
+        // FXAA and light adaptation (whose exposure follows the frames'
+        // times) into the world's frames. The options key's dialog picks no
+        // anti-aliasing and low post-processing, so that the pictures are
+        // those of the plain frame whatever the benchmark said. The world
+        // then stands 30 frames (not 60), so that the pictures come about as
+        // long after the player came in as before: the HUD's skill slots
+        // light up a few seconds in.
+        MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\n"
+                                "key F11\nwait dialog 62\n"
+                                "click frame /4/2/1\nclick frame /4/1/0/0/0/18\nwait frames 3\n"
+                                "click frame /4/1/0/0/0/18/0/0/0/0/0\nwait frames 3\nclick frame /4/1/0/0/0/34\n"
+                                "wait frames 3\nclick frame /4/1/0/0/0/34/0/0/0/0/0\nwait frames 3\nkey F11\n"
+                                "wait dialog 62 closed\nwait frames 30\n"
                                 "say \"Vl2: the player stands in the world\"\ndump\n" + moreSteps);
         m_env.Set("VL_RUN_TOUR", tour.c_str());
         for (const auto& [name, value] : env)
