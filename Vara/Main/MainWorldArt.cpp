@@ -22,12 +22,11 @@ constexpr unsigned ART_COUNTER_TRIANGLES = 45;
 
 // The draw order: behind everything the sky, whose depth is then cleared;
 // the solid kinds; the ground cover and the water, blended over them.
-// Props whose last frame was all opaque go before the terrain: the
-// terrain's pixels that trees and rocks hide then fail the depth test
-// before they are shaded (its five textures a pixel are the largest part
-// of a frame on a software rasteriser). Props that drew anything blended
-// or a decal keep their place after it, so that those blend over the
-// terrain.
+// Props and characters whose last frame was all opaque go before the
+// terrain: the terrain's pixels that trees, rocks and people hide then
+// fail the depth test before they are shaded (its four textures a pixel
+// are the largest part of a frame on a software rasteriser). Props or characters that drew anything blended or a decal
+// keep their place after it, so that those blend over the terrain.
 constexpr MainWorldKind ART_ORDER[] = {MAIN_KIND_SKY,   MAIN_KIND_TERRAIN,      MAIN_KIND_PROPS,
                                        MAIN_KIND_CHARACTERS, MAIN_KIND_GROUND_COVER, MAIN_KIND_WATER};
 
@@ -47,6 +46,7 @@ struct ArtState {
     MainKindCounts frame[MAIN_KINDS] = {};
     MainKindCounts shadows = {};  // the pass before the next frame's draw
     bool propsBlended = true;     // the props' last draw held non-opaque items (the first goes after the terrain)
+    bool charactersBlended = true;  // likewise the characters' last draw
     uint64_t sums[MAIN_KINDS][2] = {};
     uint32_t frames = 0;
     TArray<Watched> watched;
@@ -119,6 +119,7 @@ void MainWorldArtStart(GrScene* characters) {
     std::memset(s.frame, 0, sizeof(s.frame));
     s.frames = 0;
     s.propsBlended = true;
+    s.charactersBlended = true;
     for (uint32_t k = 0; k < MAIN_KINDS; ++k) {
         if (k == MAIN_KIND_INTERFACE || k == MAIN_KIND_SHADOWS)
             continue;
@@ -193,6 +194,8 @@ void MainWorldArtDraw(GrCamera* camera, void (*onSolid)(GrCamera* camera)) {
             SkyFrustum(s, camera, false);
         if (kind == MAIN_KIND_PROPS)
             s.propsBlended = GrDeviceNonOpaqueDrawn() != nonOpaque;
+        if (kind == MAIN_KIND_CHARACTERS)
+            s.charactersBlended = GrDeviceNonOpaqueDrawn() != nonOpaque;
         s.frame[kind].draws += GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_CURRENT) - draws;
         s.frame[kind].triangles += GrPerfGetCounter(ART_COUNTER_TRIANGLES, GR_PERIOD_CURRENT) - triangles;
         // The sky lies behind everything: nothing else is tested against it.
@@ -202,10 +205,13 @@ void MainWorldArtDraw(GrCamera* camera, void (*onSolid)(GrCamera* camera)) {
         }
     };
     const bool propsFirst = !s.propsBlended;
+    const bool charactersFirst = !s.charactersBlended;
     for (const MainWorldKind kind : ART_ORDER) {
         if (kind == MAIN_KIND_TERRAIN && propsFirst)
             drawKind(MAIN_KIND_PROPS);
-        if (kind != MAIN_KIND_PROPS || !propsFirst)
+        if (kind == MAIN_KIND_TERRAIN && charactersFirst)
+            drawKind(MAIN_KIND_CHARACTERS);
+        if ((kind != MAIN_KIND_PROPS || !propsFirst) && (kind != MAIN_KIND_CHARACTERS || !charactersFirst))
             drawKind(kind);
     }
     // The glare last, over everything, counted as the sky's.

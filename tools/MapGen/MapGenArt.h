@@ -92,18 +92,15 @@ inline uint32_t MapGenArgb(float r, float g, float b, float a = 1.0f) {
 // The texel at (x, y) of level 0, 0xAARRGGBB.
 using MapGenTexelFn = std::function<uint32_t(uint32_t x, uint32_t y)>;
 
-// A DDS file of a side x side texture with its mip levels, in `format`
-// (GR_FORMAT_ARGB_8888, GR_FORMAT_DXT1 or GR_FORMAT_DXT5) with the texture
-// flags (ImgTextureFlags); empty on failure.
-inline std::vector<uint8_t> MapGenTextureDds(uint32_t side, uint32_t format, const MapGenTexelFn& texel,
-                                             uint32_t flags = 0) {
-    ImgStartup();
-    // Every level down to 1 x 1, or to the 4 x 4 block of a compressed format.
+// The levels of a side x side texture in `format`, as 0xAARRGGBB texels:
+// level 0 from the function, each level after it the box average of the
+// one above, down to 1 x 1 (ARGB 8888) or to the last 4 x 4 level (DXT).
+inline std::vector<std::vector<uint32_t>> MapGenTextureLevels(uint32_t side, uint32_t format,
+                                                              const MapGenTexelFn& texel) {
     const uint32_t smallest = format == GR_FORMAT_ARGB_8888 ? 1 : 4;
     unsigned levels = 1;
     while ((side >> levels) >= smallest && levels < 16)
         ++levels;
-    // Level 0 from the function, the rest box-filtered.
     std::vector<std::vector<uint32_t>> argb(levels);
     argb[0].resize(size_t{side} * side);
     for (uint32_t y = 0; y < side; ++y)
@@ -126,6 +123,27 @@ inline std::vector<uint8_t> MapGenTextureDds(uint32_t side, uint32_t format, con
                 argb[l][y * s + x] = out;
             }
     }
+    return argb;
+}
+
+// The 16 texels of block (bx, by) of a level `s` texels wide, the edge
+// texels repeated past a level smaller than a block.
+inline void MapGenBlockTexels(const std::vector<uint32_t>& level, uint32_t s, uint32_t bx, uint32_t by,
+                              uint32_t texels[DXT_TEXELS]) {
+    for (uint32_t i = 0; i < DXT_TEXELS; ++i) {
+        const uint32_t x = std::min(bx * 4 + i % 4, s - 1), y = std::min(by * 4 + i / 4, s - 1);
+        texels[i] = level[y * s + x];
+    }
+}
+
+// A DDS file of a side x side texture with its mip levels, in `format`
+// (GR_FORMAT_ARGB_8888, GR_FORMAT_DXT1 or GR_FORMAT_DXT5) with the texture
+// flags (ImgTextureFlags); empty on failure.
+inline std::vector<uint8_t> MapGenTextureDds(uint32_t side, uint32_t format, const MapGenTexelFn& texel,
+                                             uint32_t flags = 0) {
+    ImgStartup();
+    const std::vector<std::vector<uint32_t>> argb = MapGenTextureLevels(side, format, texel);
+    const unsigned levels = static_cast<unsigned>(argb.size());
     ImgBits bits = ImgMemAlloc(format, {side, side}, levels, MemCategoryGetMapTex());
     if (!bits)
         return {};
@@ -139,10 +157,7 @@ inline std::vector<uint8_t> MapGenTextureDds(uint32_t side, uint32_t format, con
         for (uint32_t by = 0; by < blocks; ++by)
             for (uint32_t bx = 0; bx < blocks; ++bx) {
                 uint32_t texels[DXT_TEXELS];
-                for (uint32_t i = 0; i < DXT_TEXELS; ++i) {
-                    const uint32_t x = std::min(bx * 4 + i % 4, s - 1), y = std::min(by * 4 + i / 4, s - 1);
-                    texels[i] = argb[l][y * s + x];
-                }
+                MapGenBlockTexels(argb[l], s, bx, by, texels);
                 uint8_t* block = bits[l] + (by * blocks + bx) * blockBytes;
                 if (format == GR_FORMAT_DXT1) {
                     ImgDxtEncodeColorBlock(block, texels);

@@ -532,20 +532,20 @@ INSTANTIATE_TEST_SUITE_P(GlObjects, GlMainWorldObjectArt,
 // the image) and the frames go on.
 TEST_F(GlMainWorldArt, BadArtDrawsTheFallbackAndIsLoggedOnce) {
     ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
-    const MapGenArtName grass(MAPGEN_ART_GRASS_ID), image(MAPGEN_ART_TERRAIN_IMAGE_ID);
+    const MapGenArtName plane(MAPGEN_ART_GROUND_PLANE_IDS[0]), image(MAPGEN_ART_TERRAIN_IMAGE_ID);
     ASSERT_TRUE(Load([&](std::map<std::u16string, std::vector<uint8_t>>& files) {
-        files[grass.text].resize(200);  // the header and a little of the first level
+        files[plane.text].resize(200);  // the header and a little of the first level
         files[image.text] = MapGenTextureDds(64, GR_FORMAT_ARGB_8888, [](uint32_t, uint32_t) { return 0xFF00FF00u; },
                                              IMG_TEXTURE_FLAG_NO_AUTO_DOWNSIZE);
     }));
     Frames(ArtShorePose(), 40);
     EXPECT_EQ(MainWorldArtFailedFiles(), 2u);
-    unsigned grassLines = 0, imageLines = 0;
+    unsigned planeLines = 0, imageLines = 0;
     for (const std::string& line : m_errors) {
-        grassLines += line.find("the world's file 291000 ") != std::string::npos;
+        planeLines += line.find("the world's file 291006 ") != std::string::npos;
         imageLines += line.find("the world's file 291004 ") != std::string::npos;
     }
-    EXPECT_EQ(grassLines, 1u);
+    EXPECT_EQ(planeLines, 1u);
     EXPECT_EQ(imageLines, 1u);
     EXPECT_GT(MainWorldArtLastFrame(MAIN_KIND_TERRAIN).draws, 0u) << "the terrain still draws";
     EXPECT_GT(MainWorldArtLastFrame(MAIN_KIND_PROPS).draws, 0u);

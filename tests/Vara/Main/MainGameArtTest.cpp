@@ -9,7 +9,9 @@
 #include <set>
 #include <vector>
 
+#include "Engine/Gr/D3d9/Gl/GlFormat.h"
 #include "Engine/Gr/Img/ImgDecode.h"
+#include "tests/Engine/Gr/Img/ImgDecodeTestSupport.h"
 #include "Services/File3/FileId.h"
 #include "Vara/Content/ContentSchema.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
@@ -391,3 +393,64 @@ TEST_F(MainGameArt, TheHitsFlushIsRedTheStunsDazeYellowAndEachFadesInAndOut) {
 }
 
 }  // namespace
+
+// The terrain reads the grounds as three channel planes: read back, each
+// plane's level holds, channel by channel in the blend mask's order, what
+// the grounds' DXT1 files decode to at that level (as the GL back end
+// decodes them for a software rasteriser); the levels below the grounds'
+// last 4 x 4 level are the box average of the level above, down to 1 x 1.
+TEST(MainGroundPlanes, HoldTheDecodedGroundsChannelByChannel) {
+    ImgStartup();
+    std::vector<ImgDecoded> grounds;
+    for (unsigned kind = 0; kind < 4; ++kind) {
+        const CMapGenNoise noise(MAPGEN_ART_SEED + kind);
+        grounds.push_back(ImgDecodeBytes(MapGenTextureDds(MAPGEN_ART_TEXTURE_SIDE, GR_FORMAT_DXT1,
+                                                          [&](uint32_t x, uint32_t y) {
+                                                              return MapGenGroundTexel(kind, noise, x, y);
+                                                          })));
+        ASSERT_EQ(grounds.back().result, IMG_DECODE_DONE) << kind;
+        ASSERT_EQ(grounds.back().format, GR_FORMAT_DXT1);
+    }
+    const unsigned blockLevels = grounds[0].levels;
+    ASSERT_EQ(blockLevels, 7u) << "256 down to 4";
+    const std::vector<std::vector<uint8_t>> files = MapGenGroundPlanes();
+    ASSERT_EQ(files.size(), 3u);
+    for (unsigned c = 0; c < 3; ++c) {
+        const ImgDecoded plane = ImgDecodeBytes(files[c]);
+        ASSERT_EQ(plane.result, IMG_DECODE_DONE) << c;
+        ASSERT_EQ(plane.format, GR_FORMAT_ARGB_8888);
+        ASSERT_EQ(plane.width, MAPGEN_ART_TEXTURE_SIDE);
+        ASSERT_EQ(plane.levels, 9u) << "down to 1 x 1";
+        unsigned wrong = 0;
+        for (unsigned l = 0; l < blockLevels; ++l) {
+            const uint32_t s = MAPGEN_ART_TEXTURE_SIDE >> l, blocks = s / 4;
+            const uint32_t* texels = reinterpret_cast<const uint32_t*>(plane.Bits()[l]);
+            for (unsigned kind = 0; kind < 4; ++kind) {
+                // Grass, dirt, rock, sand in red, green, blue, alpha.
+                const unsigned shift = kind == 3 ? 24 : 16 - 8 * kind;
+                for (uint32_t b = 0; b < blocks * blocks; ++b) {
+                    uint8_t bgra[16][4];
+                    GlDecodeDxtBlock(D3DFMT_DXT1, grounds[kind].Bits()[l] + 8 * b, bgra);
+                    for (uint32_t i = 0; i < 16; ++i) {
+                        const uint32_t x = b % blocks * 4 + i % 4, y = b / blocks * 4 + i / 4;
+                        wrong += (texels[y * s + x] >> shift & 0xFF) != bgra[i][2 - c];
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << "plane " << c;
+        for (unsigned l = blockLevels; l < plane.levels; ++l) {
+            const uint32_t s = MAPGEN_ART_TEXTURE_SIDE >> l;
+            const uint32_t* up = reinterpret_cast<const uint32_t*>(plane.Bits()[l - 1]);
+            const uint32_t* texels = reinterpret_cast<const uint32_t*>(plane.Bits()[l]);
+            for (uint32_t t = 0; t < s * s; ++t)
+                for (unsigned byte = 0; byte < 4; ++byte) {
+                    const uint32_t x = t % s * 2, y = t / s * 2, row = 2 * s;
+                    const uint32_t sum = (up[y * row + x] >> 8 * byte & 0xFF) + (up[y * row + x + 1] >> 8 * byte & 0xFF) +
+                                         (up[(y + 1) * row + x] >> 8 * byte & 0xFF) +
+                                         (up[(y + 1) * row + x + 1] >> 8 * byte & 0xFF);
+                    EXPECT_EQ(texels[t] >> 8 * byte & 0xFF, (sum + 2) / 4) << "plane " << c << " level " << l;
+                }
+        }
+    }
+}
