@@ -63,6 +63,31 @@ constinit MainLayerHooks s_layerHooks = MainLayersLinked();
 
 }  // namespace
 
+// Reading the device's capabilities makes the post-processing's enabled set
+// the device's defaults, and the settings push their switches before the
+// device exists (the automatic choice, the stored options), when nothing is
+// supported yet: the switches are handed on again once the capabilities are
+// known, at the device's creation and when the manager starts anew.
+void MainGraphicsSettingsPushPostProcFlags() {
+    const GraphicSettings::CContext* context = GsContextGet();
+    if (!context)
+        return;
+    constexpr struct {
+        uint32_t flag, bits;
+    } SWITCHES[] = {
+        {GraphicSettings::FLAG_DEPTH_BLUR, GraphicSettings::POSTPROC_DEPTH_BLUR},
+        {GraphicSettings::FLAG_LIGHT_ADAPTATION, GraphicSettings::POSTPROC_LIGHT_ADAPTATION},
+        {GraphicSettings::FLAG_POST_PROC_400, GraphicSettings::POSTPROC_FEATURE_400},
+        {GraphicSettings::FLAG_SSAO, GraphicSettings::POSTPROC_SSAO},
+    };
+    for (const auto& s : SWITCHES) {
+        if (context->GetFlag(s.flag))
+            PostProcSetFlags(s.bits);
+        else
+            PostProcClearFlags(s.bits);
+    }
+}
+
 void MainGraphicsSettingsSetHooks() {
     GraphicSettings::Hooks hooks = GsGetHooks();
     // The world's render has no reflection pass yet: with the map's
@@ -86,7 +111,10 @@ void MainGraphicsSettingsSetHooks() {
         else
             PostProcClearFlags(bits);
     };
-    hooks.postProcReadCaps = PostProcReadCaps;
+    hooks.postProcReadCaps = [] {
+        PostProcReadCaps();
+        MainGraphicsSettingsPushPostProcFlags();
+    };
     hooks.agentSetCharModelLimit = [](uint32_t value) { AgentView::AgentViewContextGet()->SetCharModelLimit(value); };
     hooks.agentSetCharModelQuality = [](uint32_t value) {
         AgentView::AgentViewContextGet()->SetCharModelQuality(value);

@@ -80,3 +80,5 @@ const MainLayerHooks& MainGetLayerHooks();
 // detail to the client's effect context. The settings' start does it
 // before any option applies.
 void MainGraphicsSettingsSetHooks();
+// Hands the settings' post-processing switches to the manager again.
+void MainGraphicsSettingsPushPostProcFlags();

@@ -3,6 +3,7 @@
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/PostProc/PostProc.h"
 #include "Engine/PostProc/PostProcSurface.h"
+#include "Vara/Main/MainLayers.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void Start() {
     if (!GrDeviceIsAvailable())
         return;
     PostProcInit(false);
+    MainGraphicsSettingsPushPostProcFlags();  // the start read the device's defaults
     s_started = true;
     PostProcSetFlags(POST_FEATURE_COLOR_ADJUST);
     PostProcFadeIn(0);

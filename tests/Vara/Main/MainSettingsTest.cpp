@@ -19,6 +19,7 @@
 #include "Vara/Effect/Cli/EfxExtras.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainLayers.h"
+#include "Vara/Main/MainPostProc.h"
 #include "Vara/Main/MainViewSlots.h"
 #include "Vara/View/ViewContext.h"
 #include "tests/Vara/GraphicSettings/GsTestSupport.h"
@@ -192,8 +193,8 @@ TEST_F(MainSettingsEngineTest, EveryOptionSetterReachesItsEnginePart) {
          [] { return PostProcIsEnabled(POST_FEATURE_DEPTH_BLUR); }},
         {"light adaptation on", [](gs::CContext* c) { c->SetFlag(gs::FLAG_LIGHT_ADAPTATION, true); },
          [] { return PostProcIsEnabled(POST_FEATURE_LIGHT_ADAPTATION); }},
-        {"ambient occlusion off", [](gs::CContext* c) { c->SetFlag(gs::FLAG_SSAO, false); },
-         [] { return !PostProcIsEnabled(POST_FEATURE_SSAO); }},
+        {"ambient occlusion on", [](gs::CContext* c) { c->SetFlag(gs::FLAG_SSAO, true); },
+         [] { return PostProcIsEnabled(POST_FEATURE_SSAO); }},
         {"charModelLimit highest", [](gs::CContext* c) { c->SetCharModelLimit(4); },
          [] { return AgentView::AgentViewContextGet()->GetCharModelLimit() == 4; }},
         {"charModelQuality lowest", [](gs::CContext* c) { c->SetCharModelQuality(0); },
@@ -216,3 +217,56 @@ TEST_F(MainSettingsEngineTest, EveryOptionSetterReachesItsEnginePart) {
     EffectClient::EffectExtrasRemove(&later);
     s_test = nullptr;
 }
+
+namespace {
+
+// The stored switches are pushed before the device exists (the settings'
+// start), when the post-processing supports nothing yet; the device's
+// creation and a new start of the manager read the device's defaults. The
+// stored switches are what the manager holds after both, all on and all off.
+class MainSettingsSwitchesTest : public GsTest {
+protected:
+    void TearDown() override {
+        MainPostProcStop();
+        PostProcShutdown();
+        GsTest::TearDown();
+    }
+    void Start(bool on) {
+        MainGraphicsSettingsSetHooks();
+        m_context->ResetDefaults();
+        uint32_t flags = 0;
+        for (uint32_t flag : FLAGS)
+            flags |= on ? 1u << flag : 0;
+        m_context->EditOptions().flags = flags;
+        m_context->EditOptions().screenMode = gs::SCREEN_MODE_WINDOWED;
+        PostProcShutdown();
+        m_context->ApplyAll();
+        uint32_t result = 0;
+        D3d9NullSetSettings(m_settings);
+        ASSERT_TRUE(m_context->CreateDevice(&result, DDI_OPEN_NO_RENDER_THREAD));
+        m_device = IGrDeviceGet();  // released by the device fixture
+    }
+    void Check(bool on) {
+        Start(on);
+        ASSERT_NE(PostProcGetSupported() & (POST_FEATURE_LIGHT_ADAPTATION | POST_FEATURE_SSAO), 0u);
+        ExpectSwitches(on, "after the device's creation");
+        PostProcShutdown();
+        MainPostProcStart();
+        ASSERT_TRUE(MainPostProcIsStarted());
+        ExpectSwitches(on, "after the world's start of the manager");
+    }
+    // The manager holds each switch as stored, where it is supported.
+    static void ExpectSwitches(bool on, const char* when) {
+        for (uint32_t bits : {POST_FEATURE_DEPTH_BLUR, POST_FEATURE_LIGHT_ADAPTATION, POST_FEATURE_SSAO})
+            if (PostProcGetSupported() & bits) {
+                EXPECT_EQ(PostProcIsEnabled(bits), on) << when << ": feature " << bits;
+            }
+    }
+    static constexpr uint32_t FLAGS[] = {gs::FLAG_DEPTH_BLUR, gs::FLAG_LIGHT_ADAPTATION, gs::FLAG_SSAO};
+};
+
+TEST_F(MainSettingsSwitchesTest, StoredOnTheyReachThePostProcessingAfterTheDeviceAndAfterANewStart) { Check(true); }
+
+TEST_F(MainSettingsSwitchesTest, StoredOffTheyReachThePostProcessingAfterTheDeviceAndAfterANewStart) { Check(false); }
+
+}  // namespace
