@@ -2655,10 +2655,12 @@ TEST(MainPlayRoadTest, TheWindowChosenOnTheGraphicsPageDrawsTheNextFramesAtTheWi
     EXPECT_EQ(run.windowsPlaced.back(), std::make_pair(1024, 768));
     EXPECT_EQ(after.width, 1024);
     EXPECT_EQ(after.height, 768);
-    // A wolf of the map walks, so its box may stand elsewhere: 3 % of the
-    // frame may differ.
+    // A wolf of the map walks, so its box may stand elsewhere, and the
+    // HUD's web widget shows its page once it has come: 4 % of the frame may
+    // differ (the page's visit picks the post-processing too, and a busy
+    // machine lets the wolf walk further before the shot).
     EXPECT_TRUE(TestMatchesGolden(after, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-play-mode-window.png",
-                                  8, 0.03, "/tmp/vl-gl-play-mode-window-seen.png"));
+                                  8, 0.04, "/tmp/vl-gl-play-mode-window-seen.png"));
 }
 
 // The Shadows list picked by clicks on the graphics page changes the frames
