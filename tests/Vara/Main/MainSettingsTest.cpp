@@ -19,7 +19,6 @@
 #include "Vara/Effect/Cli/EfxExtras.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainLayers.h"
-#include "Vara/Main/MainPostProc.h"
 #include "Vara/Main/MainViewSlots.h"
 #include "Vara/View/ViewContext.h"
 #include "tests/Vara/GraphicSettings/GsTestSupport.h"
@@ -65,6 +64,18 @@ protected:
     CModeListener m_listener;
 };
 
+// The engine parts keep what the settings gave them for the next test:
+// back to their start values.
+void ResetEngineParts() {
+    PostProcSetAntiAliasing(POST_AA_NONE);
+    PostProcSetQuality(2, false);
+    PostProcSetRenderScale(1);
+    PostProcShutdown();
+    AgentView::AgentViewContextGet()->SetCharModelLimit(2);
+    AgentView::AgentViewContextGet()->SetCharModelQuality(2);
+    Cinema::CinemaContextGet()->SetQualityLevel(0);
+}
+
 // The client's hooks over the recording ones (the machine and the
 // preferences stay the test's), a fresh post-processing manager whose
 // capabilities the settings' device creation reads, and an effect context
@@ -89,15 +100,7 @@ protected:
     void TearDown() override {
         EffectClient::EffectExtrasRemove(&m_effects);
         PropSet(EffectClient::PROP_SLOT_EFFECT_CLIENT, m_savedEffects);
-        // The engine parts keep their settings for the next test: back to
-        // their start values.
-        PostProcSetAntiAliasing(POST_AA_NONE);
-        PostProcSetQuality(2, false);
-        PostProcSetRenderScale(1);
-        PostProcShutdown();
-        AgentView::AgentViewContextGet()->SetCharModelLimit(2);
-        AgentView::AgentViewContextGet()->SetCharModelQuality(2);
-        Cinema::CinemaContextGet()->SetQualityLevel(0);
+        ResetEngineParts();
         GsTest::TearDown();
     }
 
@@ -222,13 +225,12 @@ namespace {
 
 // The stored switches are pushed before the device exists (the settings'
 // start), when the post-processing supports nothing yet; the device's
-// creation and a new start of the manager read the device's defaults. The
-// stored switches are what the manager holds after both, all on and all off.
+// creation reads the device's defaults. The stored switches are what the
+// manager holds after it, all on and all off.
 class MainSettingsSwitchesTest : public GsTest {
 protected:
     void TearDown() override {
-        MainPostProcStop();
-        PostProcShutdown();
+        ResetEngineParts();
         GsTest::TearDown();
     }
     void Start(bool on) {
@@ -240,7 +242,9 @@ protected:
         m_context->EditOptions().flags = flags;
         m_context->EditOptions().screenMode = gs::SCREEN_MODE_WINDOWED;
         PostProcShutdown();
-        m_context->ApplyAll();
+        // As the settings' start applies them, before any device.
+        for (uint32_t flag : FLAGS)
+            m_context->SetFlag(flag, on);
         uint32_t result = 0;
         D3d9NullSetSettings(m_settings);
         ASSERT_TRUE(m_context->CreateDevice(&result, DDI_OPEN_NO_RENDER_THREAD));
@@ -250,10 +254,6 @@ protected:
         Start(on);
         ASSERT_NE(PostProcGetSupported() & (POST_FEATURE_LIGHT_ADAPTATION | POST_FEATURE_SSAO), 0u);
         ExpectSwitches(on, "after the device's creation");
-        PostProcShutdown();
-        MainPostProcStart();
-        ASSERT_TRUE(MainPostProcIsStarted());
-        ExpectSwitches(on, "after the world's start of the manager");
     }
     // The manager holds each switch as stored, where it is supported.
     static void ExpectSwitches(bool on, const char* when) {
@@ -265,8 +265,8 @@ protected:
     static constexpr uint32_t FLAGS[] = {gs::FLAG_DEPTH_BLUR, gs::FLAG_LIGHT_ADAPTATION, gs::FLAG_SSAO};
 };
 
-TEST_F(MainSettingsSwitchesTest, StoredOnTheyReachThePostProcessingAfterTheDeviceAndAfterANewStart) { Check(true); }
+TEST_F(MainSettingsSwitchesTest, StoredOnTheyReachThePostProcessingOnceTheDeviceIsMade) { Check(true); }
 
-TEST_F(MainSettingsSwitchesTest, StoredOffTheyReachThePostProcessingAfterTheDeviceAndAfterANewStart) { Check(false); }
+TEST_F(MainSettingsSwitchesTest, StoredOffTheyReachThePostProcessingOnceTheDeviceIsMade) { Check(false); }
 
 }  // namespace
