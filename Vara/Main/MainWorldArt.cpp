@@ -1,6 +1,8 @@
 #include "Vara/Main/MainWorldArt.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
@@ -25,10 +27,12 @@ constexpr unsigned ART_COUNTER_TRIANGLES = 45;
 // Props and characters whose last frame was all opaque go before the
 // terrain: the terrain's pixels that trees, rocks and people hide then
 // fail the depth test before they are shaded (its four textures a pixel
-// are the largest part of a frame on a software rasteriser). Props or characters that drew anything blended or a decal
-// keep their place after it, so that those blend over the terrain.
+// are the largest part of a frame on a software rasteriser). Those that
+// drew anything blended or a decal keep their place after it, so that
+// those blend over the terrain.
 constexpr MainWorldKind ART_ORDER[] = {MAIN_KIND_SKY,   MAIN_KIND_TERRAIN,      MAIN_KIND_PROPS,
                                        MAIN_KIND_CHARACTERS, MAIN_KIND_GROUND_COVER, MAIN_KIND_WATER};
+constexpr MainWorldKind ART_BEFORE_TERRAIN[] = {MAIN_KIND_PROPS, MAIN_KIND_CHARACTERS};
 
 struct Watched {
     GrTexture* texture;
@@ -45,8 +49,8 @@ struct ArtState {
     bool ownScene[MAIN_KINDS] = {};
     MainKindCounts frame[MAIN_KINDS] = {};
     MainKindCounts shadows = {};  // the pass before the next frame's draw
-    bool propsBlended = true;     // the props' last draw held non-opaque items (the first goes after the terrain)
-    bool charactersBlended = true;  // likewise the characters' last draw
+    // Each kind's last draw held non-opaque items (the first goes after the terrain).
+    bool blended[MAIN_KINDS] = {};
     uint64_t sums[MAIN_KINDS][2] = {};
     uint32_t frames = 0;
     TArray<Watched> watched;
@@ -118,8 +122,7 @@ void MainWorldArtStart(GrScene* characters) {
     std::memset(s.sums, 0, sizeof(s.sums));
     std::memset(s.frame, 0, sizeof(s.frame));
     s.frames = 0;
-    s.propsBlended = true;
-    s.charactersBlended = true;
+    std::fill(std::begin(s.blended), std::end(s.blended), true);
     for (uint32_t k = 0; k < MAIN_KINDS; ++k) {
         if (k == MAIN_KIND_INTERFACE || k == MAIN_KIND_SHADOWS)
             continue;
@@ -192,10 +195,7 @@ void MainWorldArtDraw(GrCamera* camera, void (*onSolid)(GrCamera* camera)) {
         GrDeviceRenderCamera(camera, 0);
         if (kind == MAIN_KIND_SKY)
             SkyFrustum(s, camera, false);
-        if (kind == MAIN_KIND_PROPS)
-            s.propsBlended = GrDeviceNonOpaqueDrawn() != nonOpaque;
-        if (kind == MAIN_KIND_CHARACTERS)
-            s.charactersBlended = GrDeviceNonOpaqueDrawn() != nonOpaque;
+        s.blended[kind] = GrDeviceNonOpaqueDrawn() != nonOpaque;
         s.frame[kind].draws += GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_CURRENT) - draws;
         s.frame[kind].triangles += GrPerfGetCounter(ART_COUNTER_TRIANGLES, GR_PERIOD_CURRENT) - triangles;
         // The sky lies behind everything: nothing else is tested against it.
@@ -204,14 +204,15 @@ void MainWorldArtDraw(GrCamera* camera, void (*onSolid)(GrCamera* camera)) {
             GrDeviceClear(GR_CLEAR_DEPTH, clear);
         }
     };
-    const bool propsFirst = !s.propsBlended;
-    const bool charactersFirst = !s.charactersBlended;
+    bool early[MAIN_KINDS] = {};
+    for (const MainWorldKind kind : ART_BEFORE_TERRAIN)
+        early[kind] = !s.blended[kind];
     for (const MainWorldKind kind : ART_ORDER) {
-        if (kind == MAIN_KIND_TERRAIN && propsFirst)
-            drawKind(MAIN_KIND_PROPS);
-        if (kind == MAIN_KIND_TERRAIN && charactersFirst)
-            drawKind(MAIN_KIND_CHARACTERS);
-        if ((kind != MAIN_KIND_PROPS || !propsFirst) && (kind != MAIN_KIND_CHARACTERS || !charactersFirst))
+        if (kind == MAIN_KIND_TERRAIN)
+            for (const MainWorldKind first : ART_BEFORE_TERRAIN)
+                if (early[first])
+                    drawKind(first);
+        if (!early[kind])
             drawKind(kind);
     }
     // The glare last, over everything, counted as the sky's.
