@@ -968,10 +968,21 @@ TEST(MainPlayGameTest, AClickSelectsTheBossAndAShiftClickOnABuffSendsItsLink) {
                                   "exit 0"},
                                  &missing))
         << missing << "\n" << out;
-    // The host and the scene hear the lock in either order: the frames
-    // opened are counted apart.
-    EXPECT_EQ(GameLineCount(out, "Vl2: the target frame of agent 72 opens (boss)\n"), 1u) << out;
-    EXPECT_NE(out.find("Vl2: the target frame of agent 51 opens (character)\n"), std::string::npos) << out;
+    // The host and the scene hear each lock in either order, and the auto
+    // selection may have shown the boss before the click: what counts is the
+    // frame that stands when the Wolf's lock comes, the last one opened for
+    // another agent than the Wolf.
+    const size_t wolf = out.find("Vl2: agent 51 (Wolf) selected\n", out.find("Vl2: agent 73 (no name) selected\n"));
+    ASSERT_NE(wolf, std::string::npos);
+    constexpr char OPENS[] = "Vl2: the target frame of agent ";
+    const char* wolfFrame = "Vl2: the target frame of agent 51 opens (character)\n";
+    size_t last = out.rfind(OPENS, wolf);
+    while (last != std::string::npos && out.compare(last, std::strlen(wolfFrame), wolfFrame) == 0)
+        last = last ? out.rfind(OPENS, last - 1) : std::string::npos;
+    ASSERT_NE(last, std::string::npos) << out;
+    EXPECT_EQ(out.substr(last, out.find('\n', last) + 1 - last), "Vl2: the target frame of agent 72 opens (boss)\n")
+        << out;
+    EXPECT_NE(out.find(wolfFrame, last), std::string::npos) << out;
 }
 
 // The game server names the player's guild (322) and the portal tells its
