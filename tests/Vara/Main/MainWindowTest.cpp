@@ -337,8 +337,11 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
     } goldens[] = {
         // The hero's idle and the cells' live busts move with the frames'
         // times: on a busy machine the picture catches them elsewhere in
-        // their loops (up to 0.7% of the small picture at load 50).
-        {"/road-select.png", "/vl2-window-select.png", 0.01},
+        // their loops, and their outlines differ in up to 1.6 % of the small
+        // picture (four clients and four busy loops on four cores). The
+        // hero alone covers over 5 % of it: a stage whose hero is not drawn
+        // differs in more than the share allowed.
+        {"/road-select.png", "/vl2-window-select.png", 0.025},
         // The load bar's fill eases toward its end by each frame's time:
         // how far it came in the frame the picture is taken of depends on
         // how long the frames took (up to 0.3% of the picture at load 50).
