@@ -2610,6 +2610,15 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     "click frame /4/1/0/0/0/18\nwait frames 3\nclick frame /4/1/0/0/0/18/0/0/0/0/0\nwait frames 3\n" \
     "click frame /4/1/0/0/0/34\nwait frames 3\nclick frame /4/1/0/0/0/34/0/0/0/0/0\nwait frames 3\n"
 
+// The empty skill slots that new skills could fill (the utility bar's
+// first, fourth and fifth) light up every five seconds of the bar's frames:
+// a ring that shrinks and fades over a second or two. A picture of the HUD
+// taken in the frame after a round of them has gone has the next round
+// seconds away however slow the frames.
+#define SLOT_RINGS_GONE                                                                         \
+    "wait frame 23/17/7/6\nwait frame 23/17/7/6 closed\nwait frame 23/17/10/6 closed\n"          \
+    "wait frame 23/17/11/6 closed\n"
+
 // The display mode list on the graphics page, chosen by clicks in a run
 // drawing on OpenGL in a window of the display: the run starts full screen at
 // the display's size; the window entry, kept in the confirmation's time, has
@@ -2624,8 +2633,8 @@ TEST(MainPlayRoadTest, TheWindowChosenOnTheGraphicsPageDrawsTheNextFramesAtTheWi
                             "shot before\nkey Escape until dialog menu\nclick frame 300050/1/2\nwait dialog 62\n"
                             "click frame /4/2/1\n" PIN_POST_PROCESSING "click frame /4/1/0/0/0/2\nwait frames 3\n"
                             "click frame /4/1/0/0/0/2/0/0/0/0/0\nwait ms 1500\nclick frame /4/1/0/0/0/50/0/1/2\n"
-                            "wait frames 3\nkey F11\nwait dialog 62 closed\nwait ms 1500\nshot after\nquit\n");
-    const PlayRun run = RunPlay(play, {}, {"gl",
+                            "wait frames 3\nkey F11\nwait dialog 62 closed\nwait ms 1500\n" SLOT_RINGS_GONE "shot after\nquit\n");
+    const PlayRun run = RunPlay(play, {"--world-still", "1"}, {"gl",
                                            {},
                                            {{"VL_RUN_TOUR", tour},
                                             {"VL_RUN_SCREENSHOT", folder.Path() + "/world.png"},
@@ -2655,10 +2664,11 @@ TEST(MainPlayRoadTest, TheWindowChosenOnTheGraphicsPageDrawsTheNextFramesAtTheWi
     EXPECT_EQ(run.windowsPlaced.back(), std::make_pair(1024, 768));
     EXPECT_EQ(after.width, 1024);
     EXPECT_EQ(after.height, 768);
-    // A wolf of the map walks, so its box may stand elsewhere, and the
-    // HUD's web widget shows its page once it has come: 4 % of the frame may
-    // differ (the page's visit picks the post-processing too, and a busy
-    // machine lets the wolf walk further before the shot).
+    // The game server holds the world still (the wolf stands where it
+    // stood) and the shot waits out the skill slots' rings. What is left
+    // comes at its own time: the HUD's web widget shows its page's text once
+    // it has come (its panel is 1.5 % of the frame) and the chat's lines
+    // fade by the clock: 4 % of the frame may differ.
     EXPECT_TRUE(TestMatchesGolden(after, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-play-mode-window.png",
                                   8, 0.04, "/tmp/vl-gl-play-mode-window-seen.png"));
 }

@@ -120,9 +120,11 @@ double WindowUndrawnEdge(const TestImage& image) {
 // the test acts on its window.
 class CGameRun {
 public:
-    // moreSteps: the tour's steps once the player stands in the world.
+    // moreSteps: the tour's steps once the player stands in the world;
+    // settleSteps: its steps before it says so.
     CGameRun(const char* screen, const std::vector<std::string>& extraArgs,
-             const std::vector<std::pair<std::string, std::string>>& env, const std::string& moreSteps = "")
+             const std::vector<std::pair<std::string, std::string>>& env, const std::string& moreSteps = "",
+             const std::string& settleSteps = "")
         : m_display(screen) {
         if (!m_display.Ok())
             return;
@@ -158,16 +160,14 @@ public:
         // times) into the world's frames. The options key's dialog picks no
         // anti-aliasing and low post-processing, so that the pictures are
         // those of the plain frame whatever the benchmark said. The world
-        // then stands 30 frames (not 60), so that the pictures come about as
-        // long after the player came in as before: the HUD's skill slots
-        // light up a few seconds in.
+        // then stands 30 frames.
         MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\n"
                                 "key F11\nwait dialog 62\n"
                                 "click frame /4/2/1\nclick frame /4/1/0/0/0/18\nwait frames 3\n"
                                 "click frame /4/1/0/0/0/18/0/0/0/0/0\nwait frames 3\nclick frame /4/1/0/0/0/34\n"
                                 "wait frames 3\nclick frame /4/1/0/0/0/34/0/0/0/0/0\nwait frames 3\nkey F11\n"
-                                "wait dialog 62 closed\nwait frames 30\n"
-                                "say \"Vl2: the player stands in the world\"\ndump\n" + moreSteps);
+                                "wait dialog 62 closed\nwait frames 30\n" + settleSteps +
+                                    "say \"Vl2: the player stands in the world\"\ndump\n" + moreSteps);
         m_env.Set("VL_RUN_TOUR", tour.c_str());
         for (const auto& [name, value] : env)
             m_env.Set(name.c_str(), value.c_str());
@@ -267,7 +267,14 @@ double WindowRateBefore(const std::string& out, const std::string& change, size_
 TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsWindow) {
     CTestTempFolder shots;
     const std::string shot = shots.Path() + "/road.png";
-    CGameRun run("1024x768", {}, {{"VL_RUN_SCREENSHOT", shot}});
+    // The empty skill slots that new skills could fill (the utility bar's
+    // first, fourth and fifth) light up every five seconds of the bar's
+    // frames: a ring that shrinks and fades over a second or two. The HUD's
+    // picture is taken in the frame after a round of them has gone, which
+    // leaves the next round seconds away however slow the frames.
+    constexpr char hudShot[] = "wait frame 23/17/7/6\nwait frame 23/17/7/6 closed\nwait frame 23/17/10/6 closed\n"
+                               "wait frame 23/17/11/6 closed\nshot hud\n";
+    CGameRun run("1024x768", {}, {{"VL_RUN_SCREENSHOT", shot}}, "", hudShot);
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(run.WaitFor("Vl2: the player stands in the world\n")) << run.Out();
     const std::string window = run.Window();
@@ -330,8 +337,11 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
     } goldens[] = {
         // The hero's idle and the cells' live busts move with the frames'
         // times: on a busy machine the picture catches them elsewhere in
-        // their loops (up to 0.7% of the small picture at load 50).
-        {"/road-select.png", "/vl2-window-select.png", 0.01},
+        // their loops, and their outlines differ in up to 1.6 % of the small
+        // picture (four clients and four busy loops on four cores). The
+        // hero alone covers over 5 % of it: a stage whose hero is not drawn
+        // differs in more than the share allowed.
+        {"/road-select.png", "/vl2-window-select.png", 0.025},
         // The load bar's fill eases toward its end by each frame's time:
         // how far it came in the frame the picture is taken of depends on
         // how long the frames took (up to 0.3% of the picture at load 50).
@@ -350,7 +360,10 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
     // art, the two skill-bar halves about the health orb and endurance arc,
     // the weapon swap, the profession bar and the experience bar. The world
     // shows through the bar's gaps (its grass sways).
-    TestImage hud = world.Crop(0, 768 - WINDOW_HUD_HEIGHT, 1024, WINDOW_HUD_HEIGHT);
+    TestImage hudFrame;
+    ASSERT_TRUE(TestReadPng(shots.Path() + "/road-hud.png", &hudFrame)) << out;
+    ASSERT_EQ(hudFrame.height, 768);
+    TestImage hud = hudFrame.Crop(0, 768 - WINDOW_HUD_HEIGHT, 1024, WINDOW_HUD_HEIGHT);
     EXPECT_TRUE(TestMatchesGolden(hud, std::string(VL_MAIN_GOLDENS) + "/vl2-window-hud.png", 3, WINDOW_HUD_SHARE,
                                   "/tmp/vl-vl2-window-hud.png"));
 }
