@@ -375,6 +375,10 @@ GrMaterial* CardMaterial(GrTexture* texture, bool instanced = false, bool fade =
     desc.blend = MAIN_BLEND_ALPHA;
     desc.twoSided = true;
     desc.clampTextures = true;
+    // The card's texture in its nearer mip level: the cards' fragments are
+    // most of the cover's cost, and a software rasteriser's trilinear read
+    // is two bilinear ones.
+    desc.mipNearest = true;
     return MainMaterialCreate(desc, &texture, MAIN_MATERIAL_TAKES_LIGHTS, 0);
 }
 
