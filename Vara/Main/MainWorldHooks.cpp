@@ -160,19 +160,22 @@ uint32_t HookDeviceToken(uint32_t id) { return Dx9ShaderConstIdToToken(id); }
 // in t1) holds a caster nearer the sun, as the ground is, and scaled by the
 // environment's light over the one the colours were picked in (c1).
 // `colourAlpha` false: the colour's alpha is left out (an instance colour's
-// alpha is its distance fade's, not the card's opacity).
-const TArray<uint32_t>& CardPixelShader(bool colourAlpha) {
-    static TArray<uint32_t> words[2];
-    TArray<uint32_t>& shader = words[colourAlpha ? 1 : 0];
+// alpha is its distance fade's, not the card's opacity). `shadowRead`
+// false: the shadow's value is the lit one (1) without a read, the value a
+// read of a stage lit everywhere gives.
+const TArray<uint32_t>& CardPixelShader(bool colourAlpha, bool shadowRead) {
+    static TArray<uint32_t> words[4];
+    TArray<uint32_t>& shader = words[(colourAlpha ? 1 : 0) + (shadowRead ? 2 : 0)];
     if (!shader.Count()) {
         D3d9TokError error{};
         char text[512];
         StrPrintf(text, sizeof text,
                   "ps_2_0\ndcl t0.xy\ndcl t1\ndcl t2.xyz\ndcl v0\ndcl_2d s0\ndcl_2d s1\n"
                   "def c0, 0.45, 0.55, 0, 0\ndef c2, 0.002, 1, 0, 0\ntexld r0, t0, s0\nsub r2, r0.w, c2.x\ntexkill r2\n"
-                  "texld r1, t1, s1\nmad r1, r1.x, c0.x, c0.y\n"
+                  "%s"
                   "mul r1.xyz, r1, c1\nmul r1.xyz, v0, r1\nadd r1.xyz, r1, t2\nmov r1.w, %s\nmul r0, r0, r1\n"
                   "mov oC0, r0\n",
+                  shadowRead ? "texld r1, t1, s1\nmad r1, r1.x, c0.x, c0.y\n" : "mad r1, c2.y, c0.x, c0.y\n",
                   colourAlpha ? "v0.w" : "c2.y");
         D3d9TokAssemble(text, &shader, &error);
     }
@@ -277,18 +280,48 @@ void PropRelease(void* handle) {
 // are what the fade saves. The cards past their reach, which the fade has
 // shrunk to nothing, are not sent (MainWorldCover.h): a batch draws only
 // the cards its fade can show from the map's camera, and none when its
-// cards are all past their reach.
+// cards are all past their reach. While the near shadow stage holds a
+// texture lit everywhere (no near shadow is drawn at the lowest shadow
+// qualities), the cards' shader takes the lit value without reading it.
 constexpr uint32_t ZONE_MATERIAL_INSTANCE_FADE = 0x20000000;
 constexpr float COVER_FADE_END = 3200.0f, COVER_FADE_SPREAD = 2600.0f, COVER_FADE_WIDTH = 400.0f;
 
 struct ZoneHandle {
     HandleKind kind;
-    GrTexture* texture = nullptr;  // the card's (a source's own reference)
+    GrTexture* texture = nullptr;  // the card's (a reference of the handle's own)
     GrModel* model = nullptr;      // a batch's, or a single model's placements
     CMainCoverCull* cull = nullptr;  // a fading batch's instanced cards
     float opacity = 1.0f;
     bool shown = true;
+    // How the model's material was made (CardMaterial), to make it again.
+    bool instanced = false;
+    bool fade = false;
 };
+
+// The handles whose models draw cards, and whether the cards' shader reads
+// the near shadow map: not while the stage holds a texture lit everywhere
+// (and the read is skipped then).
+struct CardShadow {
+    TArray<ZoneHandle*> handles;
+    bool lit = false;
+    bool skip = true;
+    bool read = true;
+};
+
+CardShadow& CardShadowState() {
+    static CardShadow shadow;
+    return shadow;
+}
+
+void ForgetCards(ZoneHandle* zone) {
+    TArray<ZoneHandle*>& handles = CardShadowState().handles;
+    for (unsigned i = 0; i < handles.Count(); ++i)
+        if (handles[i] == zone) {
+            handles[i] = handles[handles.Count() - 1];
+            handles.SetCount(handles.Count() - 1);
+            return;
+        }
+}
 
 // The fading batches whose cards are culled, the fade's last origin (the
 // map's camera) and whether they are culled at all.
@@ -322,7 +355,7 @@ static_assert(sizeof(Matrix43) == MAP_ZONE_TRANSFORM_FLOATS * sizeof(float), "a 
 // The colour comes from the vertex, with its alpha, or from the instance
 // without it; `fade`: instances shrink away with the distance by it.
 GrMaterial* CardMaterial(GrTexture* texture, bool instanced = false, bool fade = false) {
-    const TArray<uint32_t>& pixel = CardPixelShader(!instanced);
+    const TArray<uint32_t>& pixel = CardPixelShader(!instanced, CardShadowState().read);
     // Set 0 to t0, the shadow projection to t1, the map's local lights at
     // the vertex to t2, the colour to v0: the texture times the colour in
     // the sun's shadow, plus the local lights.
@@ -342,6 +375,10 @@ GrMaterial* CardMaterial(GrTexture* texture, bool instanced = false, bool fade =
     desc.blend = MAIN_BLEND_ALPHA;
     desc.twoSided = true;
     desc.clampTextures = true;
+    // The card's texture in its nearer mip level: the cards' fragments are
+    // most of the cover's cost, and a software rasteriser's trilinear read
+    // is two bilinear ones.
+    desc.mipNearest = true;
     return MainMaterialCreate(desc, &texture, MAIN_MATERIAL_TAKES_LIGHTS, 0);
 }
 
@@ -480,6 +517,11 @@ void ZoneSetInstances(void* handle, unsigned count, const float* transforms, con
     ZoneHandle* zone = static_cast<ZoneHandle*>(handle);
     HookReleaseModel(zone->model);
     zone->model = CardModel(zone->texture, count, transforms, colours, false);
+    zone->instanced = GrDeviceInstances();
+    zone->fade = false;
+    ForgetCards(zone);
+    if (zone->model)
+        CardShadowState().handles.Add(zone);
     ZoneShow(zone);
 }
 
@@ -493,6 +535,11 @@ void* ZoneGeometryCreate(void* source, const MapZoneMaterialVariant*, const char
     ZoneHandle* zone = MemNew<ZoneHandle>(MemCategoryGetGr());
     zone->kind = HANDLE_ZONE_BATCH;
     zone->model = model;
+    zone->texture = texture;
+    texture->AddRef();
+    zone->instanced = GrDeviceInstances();
+    zone->fade = fade && zone->instanced;
+    CardShadowState().handles.Add(zone);
     // Baked cards do not fade: all of them draw.
     float half = 0, height = 0;
     if (fade && GrDeviceInstances() && transforms && colours && CardSize(texture, &half, &height)) {
@@ -537,6 +584,7 @@ void CoverFadeOrigin(const float position[3]) {
 
 void ZoneRelease(void* handle) {
     ZoneHandle* zone = static_cast<ZoneHandle*>(handle);
+    ForgetCards(zone);
     if (zone->cull) {
         TArray<ZoneHandle*>& batches = Culls().batches;
         for (unsigned i = 0; i < batches.Count(); ++i)
@@ -1453,3 +1501,39 @@ void MainWorldCoverSetCulling(bool on) {
         ZoneShow(zone);
     }
 }
+
+namespace {
+
+// The cards' materials made again with the shader the stage asks for; a
+// model keeps its material until the new one is ready.
+void ApplyCardShadow() {
+    CardShadow& shadow = CardShadowState();
+    const bool read = !(shadow.lit && shadow.skip);
+    if (read == shadow.read)
+        return;
+    shadow.read = read;
+    for (ZoneHandle* zone : shadow.handles) {
+        if (!zone->model || !zone->texture)
+            continue;
+        GrMaterial* material = CardMaterial(zone->texture, zone->instanced, zone->fade);
+        if (!material)
+            continue;
+        for (uint32_t i = 0; i < GrModelGetSubmodelCount(zone->model); ++i)
+            GrModelSetSubmodelMaterialAt(zone->model, i, material, false);
+        material->Release();
+    }
+}
+
+}  // namespace
+
+void MainWorldCoverSetShadowLit(bool lit) {
+    CardShadowState().lit = lit;
+    ApplyCardShadow();
+}
+
+void MainWorldCoverSetShadowSkip(bool on) {
+    CardShadowState().skip = on;
+    ApplyCardShadow();
+}
+
+bool MainWorldCoverReadsShadow() { return CardShadowState().read; }

@@ -18,6 +18,16 @@ void MainWorldHooksRelease();
 // can show from the map's camera (on at start); off, every card is sent, as
 // the shader alone fades them (for measurements and tests).
 void MainWorldCoverSetCulling(bool on);
+// Whether the near shadow stage holds a texture lit wherever it is read
+// (the shadow hooks tell it as they bind the stage). While it does, the
+// cards' pixel shader leaves out the shadow read and takes the lit value
+// in its place: the same pixels, one texture read fewer.
+void MainWorldCoverSetShadowLit(bool lit);
+// Whether the cards leave out the read while the stage is lit (on at
+// start); off, they always read it (for measurements and tests).
+void MainWorldCoverSetShadowSkip(bool on);
+// Whether the cards' shader reads the near shadow map now.
+bool MainWorldCoverReadsShadow();
 // A prop's model handle (what PrProp::GetModel holds): its model instance
 // `copy` (one per copy of an instance prop), null past the last or for a
 // handle of another kind.

@@ -23,9 +23,10 @@ constexpr uint32_t RS_ZENABLE = 7, RS_ZWRITEENABLE = 14, RS_SRCBLEND = 19, RS_DE
                    RS_ALPHABLENDENABLE = 27;
 constexpr uint32_t BLEND_ONE = 2, BLEND_SRCALPHA = 5, BLEND_INVSRCALPHA = 6;
 constexpr uint32_t CULL_NONE = 1, CULL_CCW = 3;
-// Sampler states: the address modes, then the three filters, linear.
+// Sampler states: the address modes, then the three filters, linear (the
+// mip filter point where the description asks for the nearer level).
 constexpr uint32_t SAMP_ADDRESSU = 1, SAMP_ADDRESSV = 2, SAMP_MAGFILTER = 5, SAMP_MINFILTER = 6, SAMP_MIPFILTER = 7;
-constexpr uint32_t ADDRESS_WRAP = 1, ADDRESS_CLAMP = 3, FILTER_LINEAR = 2;
+constexpr uint32_t ADDRESS_WRAP = 1, ADDRESS_CLAMP = 3, FILTER_POINT = 1, FILTER_LINEAR = 2;
 
 struct ConstantMap {
     uint32_t registers[MATERIAL_MAX_CONSTANTS];
@@ -68,7 +69,8 @@ bool MainMaterialWriteImage(const MainMaterialDesc& desc, TArray<uint8_t>* image
     const uint32_t address = desc.clampTextures ? ADDRESS_CLAMP : ADDRESS_WRAP;
     uint32_t samplerState[6] = {1u << SAMP_ADDRESSU | 1u << SAMP_ADDRESSV | 1u << SAMP_MAGFILTER |
                                     1u << SAMP_MINFILTER | 1u << SAMP_MIPFILTER,
-                                address, address, FILTER_LINEAR, FILTER_LINEAR, FILTER_LINEAR};
+                                address, address, FILTER_LINEAR, FILTER_LINEAR,
+                                desc.mipNearest ? FILTER_POINT : FILTER_LINEAR};
     uint32_t globalState[6] = {samplerState[0], ADDRESS_CLAMP, ADDRESS_CLAMP, FILTER_LINEAR, FILTER_LINEAR,
                                FILTER_LINEAR};
     TmatDx9Sampler samplers[MATERIAL_MAX_SAMPLERS];

@@ -51,6 +51,9 @@ struct MainMaterialDesc {
     bool noDepthTest;  // drawn whatever lies in front of it
     bool twoSided;
     bool clampTextures;
+    // The textures are filtered in the nearer of the two mip levels the
+    // footprint falls between, not blended from both: half the texel reads.
+    bool mipNearest;
     uint8_t sortOrder;
     uint32_t flags;  // the material flags of the header
     // Samplers that read what the device holds on a texture stage rather

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Core/Collections/Array.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/GrBuild.h"
@@ -14,6 +15,7 @@
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/Shadow/Shadow.h"
 #include "Vara/Main/MainWorldArt.h"
+#include "Vara/Main/MainWorldHooks.h"
 
 namespace {
 
@@ -28,6 +30,10 @@ struct ShShadowState {
     // The far window while the module writes its pages.
     GrTexture* locked = nullptr;
     const void* nearBound = nullptr;
+    // The solid textures whose red (the channel a shadow read takes) is
+    // full: lit wherever they are read.
+    TArray<const void*> litSolids;
+    bool nearLit = false;  // the near stage holds one of them
     MainWorldShadowCounts frame = {};
 };
 
@@ -43,7 +49,26 @@ void* ShFarCreate(unsigned size) {
     return ShHandle(texture);
 }
 
-void* ShSolid(uint32_t colour) { return ShHandle(GrBuildColorTexture(colour, 0, MemCategoryGetGr(), 0)); }
+void* ShSolid(uint32_t colour) {
+    void* handle = ShHandle(GrBuildColorTexture(colour, 0, MemCategoryGetGr(), 0));
+    if (handle && (colour >> 16 & 0xFF) == 0xFF)
+        ShState().litSolids.Add(handle);
+    return handle;
+}
+
+// The near stage's texture: the ground cover reads it only while it is not
+// known to be lit everywhere.
+void ShSetNearBound(const void* texture) {
+    ShShadowState& s = ShState();
+    s.nearBound = texture;
+    bool lit = false;
+    for (const void* solid : s.litSolids)
+        lit = lit || (texture && solid == texture);
+    if (lit != s.nearLit) {
+        s.nearLit = lit;
+        MainWorldCoverSetShadowLit(lit);
+    }
+}
 
 void* ShFarLock(void* texture, unsigned* pitch) {
     int32_t bytes = 0;
@@ -64,7 +89,7 @@ void ShFarUnlock(void* texture, const uint32_t (*)[4], unsigned) {
 
 void ShBind(unsigned stage, void* texture) {
     if (stage == SHADOW_STAGE_NEAR)
-        ShState().nearBound = texture;
+        ShSetNearBound(texture);
     if (GrDeviceIsAvailable())
         GrDeviceSetTexture(texture ? ShTexture(texture) : nullptr, stage);
 }
@@ -73,12 +98,21 @@ void ShBindTarget(unsigned stage, unsigned target) {
     ShShadowState& s = ShState();
     if (target != SHADOW_POST_TARGET_NEAR || !s.nearMap)
         return;
-    s.nearBound = ShHandle(s.nearMap);
+    ShSetNearBound(ShHandle(s.nearMap));
     if (GrDeviceIsAvailable())
         GrDeviceSetTexture(s.nearMap, stage);
 }
 
 void ShRelease(void* handle) {
+    TArray<const void*>& lit = ShState().litSolids;
+    for (unsigned i = 0; i < lit.Count(); ++i)
+        if (lit[i] == handle) {
+            lit[i] = lit[lit.Count() - 1];
+            lit.SetCount(lit.Count() - 1);
+            break;
+        }
+    if (ShState().nearBound == handle)
+        ShSetNearBound(nullptr);
     if (handle)
         static_cast<CGrHandle*>(handle)->Release();
 }
@@ -296,7 +330,7 @@ void MainWorldShadowFill(MapHooks* hooks) {
 void MainWorldShadowRelease() {
     ShShadowState& s = ShState();
     ShReleaseNear(s);
-    s.nearBound = nullptr;
+    ShSetNearBound(nullptr);
     s.frame = {};
 }
 

@@ -25,5 +25,7 @@ struct MainWorldShadowCounts {
 };
 MainWorldShadowCounts MainWorldShadowLastFrame();
 // The texture bound to the near stage last (null: none; the module's white
-// texture when no near shadow is drawn).
+// texture when no near shadow is drawn). When it turns to or from a texture
+// lit wherever it is read (a solid of full red, the module's white), the
+// ground cover is told (MainWorldCoverSetShadowLit).
 const void* MainWorldShadowNearBound();

@@ -409,6 +409,47 @@ TEST_F(GlMainWorldArt, TheSunsShadowOfTheMillFallsOnTheGround) {
     MapPrefReset();
 }
 
+// Where no near shadow is drawn (quality 1: the shadow module binds its
+// white texture to the near stage), the cards leave out the shadow read:
+// low across the grass round the mill, the frame is the one the read of
+// the white stage gives, pixel for pixel. With a near map drawn (quality 2)
+// they read it again, and at quality 1 once more they leave it out.
+TEST_F(GlMainWorldArt, TheCardsLeaveOutTheShadowReadWhileTheNearStageIsLitAndTheFrameStaysTheSame) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    ASSERT_TRUE(Load());
+    const float x = -1200, y = 1200, ground = MapGenGroundHeight(x, y);
+    const WvCameraPose low = {{x - 250, y - 10, ground - 150}, {x + 1500, y, ground - 60}, {0, 0, -1}, 0.87266463f};
+    const auto quality = [&](uint32_t value, unsigned frames) {
+        MapPrefSet(MAP_PREF_SHADOW, value);
+        MapRefreshQuality();
+        Frames(low, frames);
+    };
+    quality(1, 90);
+    EXPECT_EQ(MainWorldShadowLastFrame().renders, 0u) << "no near shadow at quality 1";
+    EXPECT_FALSE(MainWorldCoverReadsShadow());
+    const TestImage skipped = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    MainWorldCoverSetShadowSkip(false);
+    EXPECT_TRUE(MainWorldCoverReadsShadow());
+    Frames(low, 3);
+    const TestImage read = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    MainWorldCoverSetShadowSkip(true);
+    unsigned changed = 0, grass = 0;
+    for (int py = 0; py < static_cast<int>(ART_HEIGHT); ++py)
+        for (int px = 0; px < static_cast<int>(ART_WIDTH); ++px) {
+            const uint8_t *a = read.At(px, py), *b = skipped.At(px, py);
+            changed += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+            grass += a[1] > a[0] + 20 && a[1] > a[2] + 20;
+        }
+    EXPECT_GT(grass, ART_WIDTH * ART_HEIGHT / 8) << "the grass is in view";
+    EXPECT_EQ(changed, 0u);
+    quality(2, 3);
+    EXPECT_EQ(MainWorldShadowLastFrame().renders, 1u) << "a near map at quality 2";
+    EXPECT_TRUE(MainWorldCoverReadsShadow());
+    quality(1, 3);
+    EXPECT_FALSE(MainWorldCoverReadsShadow());
+    MapPrefReset();
+}
+
 // The graphics page's Shadows list writes the graphics settings' shadow
 // quality, which the client's hooks hand to the map: from the frames after
 // the choice of Medium on, the mill's shadow lies on the ground, which None
