@@ -57,6 +57,9 @@ uint32_t s_cursorValue;
 struct FrOffscreen {
     Frame* frame;
     GrTexture* target;
+    // The part of the frame's rectangle that is shown (FrameSetOffscreenShown).
+    bool partial = false;
+    Rect2f shown{0, 0, 0, 0};
 };
 TArray<FrOffscreen> s_offscreen;
 TArray<GrModel*> s_offscreenModels;
@@ -540,6 +543,30 @@ void RemoveOffscreen(unsigned index) {
     s_offscreen.RemoveAt(index);
 }
 
+// The texels of the target under the shown part of the frame (its units
+// from the frame's lower left corner), with one to spare on each side for a
+// reader's filtering, in the target's rows (down from the frame's top
+// edge); false when that is the whole target.
+bool ShownTexels(const FrOffscreen& entry, int32_t rect[4]) {
+    if (!entry.partial)
+        return false;
+    uint32_t size[2] = {0, 0};
+    const Rect2f& r = entry.frame->screen;
+    const float w = r.x1 - r.x0, h = r.y1 - r.y0;
+    if (!GrTextureGetDims(entry.target, size) || !(w > 0) || !(h > 0))
+        return false;
+    const float sx = float(size[0]) / w, sy = float(size[1]) / h;
+    const Rect2f& s = entry.shown;
+    const auto clamp = [](float v, uint32_t most) {
+        return static_cast<int32_t>(std::fmin(std::fmax(v, 0.0f), float(most)));
+    };
+    rect[0] = clamp(std::floor(s.x0 * sx) - 1, size[0]);
+    rect[1] = clamp(std::floor((h - s.y1) * sy) - 1, size[1]);
+    rect[2] = clamp(std::ceil(s.x1 * sx) + 1, size[0]);
+    rect[3] = clamp(std::ceil((h - s.y0) * sy) + 1, size[1]);
+    return rect[0] > 0 || rect[1] > 0 || rect[2] < int32_t(size[0]) || rect[3] < int32_t(size[1]);
+}
+
 // Each shown off-screen frame's models into its target, then the
 // interface's target again.
 void RenderOffscreen() {
@@ -560,8 +587,16 @@ void RenderOffscreen() {
         GrDeviceSetViewport(0, 0, 1, 1);
         const uint32_t clear = 0;
         GrDeviceClear(GR_CLEAR_COLOR, &clear);
+        // The models are drawn only where the target is read; the rest
+        // stays cleared.
+        int32_t texels[4];
+        const bool partial = ShownTexels(entry, texels);
+        if (partial)
+            GrDeviceSetScissorRect(texels[0], texels[1], texels[2], texels[3]);
         if (s_offscreenModels.Count())
             GrDeviceRenderModelList(s_offscreenModels.Count(), s_offscreenModels.Data(), nullptr, FRAME_RENDER_FLAGS);
+        if (partial)
+            GrDeviceSetScissorRect(-1, -1, -1, -1);
         ++s_offscreenPasses;
     }
     GrDeviceSetRenderTarget(s_target, true);
@@ -586,6 +621,15 @@ void FrameSetOffscreenTarget(uint32_t frameId, GrTexture* target) {
     // The models take the projection of their new pass.
     FrameContentQueue(frame);
     FrCacheResetCommands();
+}
+
+void FrameSetOffscreenShown(uint32_t frameId, const Rect2f* shown) {
+    const unsigned index = FindOffscreen(FrameFromId(frameId));
+    if (index == ~0u)
+        return;
+    FrOffscreen& entry = s_offscreen[index];
+    entry.partial = shown != nullptr;
+    entry.shown = shown ? *shown : Rect2f{0, 0, 0, 0};
 }
 
 GrTexture* FrameGetOffscreenTarget(uint32_t frameId) {

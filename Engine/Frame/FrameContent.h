@@ -225,5 +225,12 @@ void FrameRender();
 // frame back to the draw list; the frame's destruction does so too.
 void FrameSetOffscreenTarget(uint32_t frameId, GrTexture* target);
 GrTexture* FrameGetOffscreenTarget(uint32_t frameId);  // null: none
+// The part of an off-screen frame's rectangle that its target's readers
+// show, in screen units from the frame's lower left corner (y up, as the
+// frame's rectangle): the frame's models are drawn
+// only into the target's texels under it, with a texel to spare around it;
+// the rest of the target stays cleared. Null (the start, and after a new
+// target) draws the whole rectangle. Ignored for a frame without a target.
+void FrameSetOffscreenShown(uint32_t frameId, const Rect2f* shown);
 // The number of off-screen passes the last FrameRender drew (tests).
 uint32_t FrameGetOffscreenPassCount();

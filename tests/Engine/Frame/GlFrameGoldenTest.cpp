@@ -422,6 +422,62 @@ TEST_F(GlFrameGolden, AnOffscreenFrameDrawsIntoItsTargetInsteadOfOntoTheScreen) 
     leftHalf->Release();
 }
 
+// An off-screen frame whose target is read in part draws only there, with
+// a texel to spare: the rest of the target keeps its clear (black through
+// the opaque target). The canvas is the target's size, so its units are
+// texels; the shown part lies in its upper right, y up from its lower edge.
+TEST_F(GlFrameGolden, AnOffscreenFrameDrawsOnlyThePartOfItsTargetThatIsShown) {
+    constexpr uint32_t BLUE = 0xFF2040C0, GREY = 0xFF303030, BLACK = 0xFF000000;
+    GrTexture* target = GrTex2dCreateRenderTargetEx({32, 32}, MemCategoryGetGrTexture(), GR_FORMAT_XRGB_8888, 0, false);
+    ASSERT_TRUE(target);
+    constexpr uint32_t SHOWN = 0xFFFFFFFD;
+    g_materials[SHOWN] = GrMaterialCreate(m_materialFile.Count(), m_materialFile.Data(), 1, &target, 0, 0);
+    ASSERT_TRUE(g_materials[SHOWN]);
+    const uint32_t canvas = Make(0, Rect2f{40, 80, 72, 112}, Look{BLUE, nullptr, {}});
+    Make(0, Rect2f{100, 40, 132, 72}, Look{SHOWN, nullptr, {}, {32, 32}});
+    FrameSetOffscreenTarget(canvas, target);
+    const Rect2f shown{16, 16, 28, 28};
+    FrameSetOffscreenShown(canvas, &shown);
+    const auto render = [] {
+        for (int i = 0; i < 2; ++i)
+            FrameUpdate(0.016f, 0, 0);
+        GrDeviceSetRenderTarget(nullptr, true);
+        const uint32_t grey = GREY;
+        GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &grey);
+        FrameRender();
+        return ReadFrame();
+    };
+    const auto is = [](const TestImage& frame, int x, int y, uint32_t color) {
+        const uint8_t* p = frame.At(x, static_cast<int>(HEIGHT) - 1 - y);
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(p[i] - static_cast<int>(color >> (16 - 8 * i) & 0xFF)) > TOLERANCE)
+                return false;
+        return true;
+    };
+    // Texel (x, y) of the canvas shows at (100 + x, 40 + y).
+    const struct {
+        int x, y;
+        uint32_t want;
+        const char* what;
+    } cases[] = {{122, 62, BLUE, "inside the shown part"},
+                 {100 + 15, 40 + 20, BLUE, "the texel to spare on its left"},
+                 {100 + 28, 40 + 28, BLUE, "the texel to spare at its upper right"},
+                 {100 + 13, 40 + 20, BLACK, "left of it: cleared"},
+                 {100 + 20, 40 + 13, BLACK, "below it: cleared"},
+                 {100 + 30, 40 + 30, BLACK, "beyond its upper right: cleared"},
+                 {102, 42, BLACK, "the canvas's lower left: cleared"}};
+    TestImage frame = render();
+    EXPECT_EQ(FrameGetOffscreenPassCount(), 1u);
+    for (const auto& c : cases)
+        EXPECT_TRUE(is(frame, c.x, c.y, c.want)) << c.what;
+    // Without a shown part the whole target is drawn again.
+    FrameSetOffscreenShown(canvas, nullptr);
+    frame = render();
+    EXPECT_TRUE(is(frame, 102, 42, BLUE)) << "the whole target once more";
+    FrameSetOffscreenTarget(canvas, nullptr);
+    target->Release();
+}
+
 // The border art's file: a 32 x 32 gold ring ten texels wide around a
 // half-transparent white inside.
 constexpr uint32_t ART_GOLD = 0xFFE0B040, ART_INSIDE = 0x80FFFFFF;

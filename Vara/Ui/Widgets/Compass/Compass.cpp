@@ -362,6 +362,7 @@ void CCompass::UpdateTarget() {
     }
     m_targetSize = wanted;
     FrameSetOffscreenTarget(canvas, m_target);
+    ShowMapOfCanvas();
     if (const uint32_t map = FrameGetChild(m_frameId, COMPASS_CHILD_MAP))
         FrameInvalidate(map);
     Line("Vl2: the compass draws its map into a %u x %u target", wanted.x, wanted.y);
@@ -383,6 +384,18 @@ void CCompass::PlaceCanvas() {
         m_mapInCanvas = offset;
         FrameSetScrollPos(canvas, offset);
     }
+    ShowMapOfCanvas();
+}
+
+// The view (DrawView) reads the map's part of the target alone: the
+// canvas draws nothing into the rest.
+void CCompass::ShowMapOfCanvas() {
+    const uint32_t canvas = FrameGetChild(m_frameId, COMPASS_CHILD_CANVAS);
+    if (!canvas)
+        return;
+    const float w = m_mapRect.x1 - m_mapRect.x0, h = m_mapRect.y1 - m_mapRect.y0;
+    const Rect2f shown{m_mapInCanvas.x, m_mapInCanvas.y, m_mapInCanvas.x + w, m_mapInCanvas.y + h};
+    FrameSetOffscreenShown(canvas, &shown);
 }
 
 void CCompass::OnContextDestroyed() {

@@ -260,6 +260,7 @@ private:
     // The canvas centred on the map, its content scrolled so that the
     // renderer draws in the map's units.
     void PlaceCanvas();
+    void ShowMapOfCanvas();
     void StartReturn();
     // The north marker shows while the map turns (and no resize is under
     // way), at north's direction from the map's middle.
