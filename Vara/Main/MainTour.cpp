@@ -302,8 +302,12 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
             *error = "wait slot N ready (N a skill bar slot from 0 to 255)";
             return Number(w.word[2], 0, 255, &step->a);
         }
+        if (w.count == 3 && !StrCmp(w.word[1], "compass") && !StrCmp(w.word[2], "revealed")) {
+            step->op = MainTourOp::WAIT_COMPASS_REVEALED;
+            return true;
+        }
         *error = "wait view NAME, wait screen NAME, wait controlled, wait dialog NAME, wait frame PATH, wait slot N "
-                 "ready, wait summary, wait ms N or wait frames N";
+                 "ready, wait compass revealed, wait summary, wait ms N or wait frames N";
         return false;
     }
     if (!StrCmp(verb, "key")) {
@@ -392,6 +396,11 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
         step->op = MainTourOp::DUMP;
         *error = "dump takes nothing";
         return w.count == 1;
+    }
+    if (!StrCmp(verb, "where")) {
+        step->op = MainTourOp::WHERE;
+        *error = "where frame PATH";
+        return w.count == 3 && !StrCmp(w.word[1], "frame") && FramePath(w.word[2], step) && CopyText(w.word[2], step);
     }
     if (!StrCmp(verb, "shot")) {
         step->op = MainTourOp::SHOT;
@@ -482,6 +491,19 @@ private:
         return agent && agent->AsChar() && agent->AsChar()->IsClientControlled() ? agent : nullptr;
     }
     static bool Controlled() { return ControlledAgent() != nullptr; }
+    // The gameplay screen's compass is hovered and its reveal has come all
+    // the way (the spring ends on its target), with its map's screen rect.
+    static bool CompassRevealed(Rect2f* map) {
+        const uint32_t root = UiRootFrame();
+        const uint32_t scene = root ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : 0;
+        const uint32_t frame = scene ? FrameGetChild(scene, GP_CHILD_COMPASS) : 0;
+        const auto* compass = frame ? static_cast<const Ui::Compass::CCompass*>(FrameGetInstance(frame)) : nullptr;
+        const uint32_t view = frame ? FrameGetChild(frame, Ui::Compass::COMPASS_CHILD_MAP) : 0;
+        if (!compass || !view || compass->GetReveal() != 1.0f)
+            return false;
+        *map = FrameGetScreenRect(view);
+        return true;
+    }
     // The controlled character's slot holds a skill and no recharge runs on it.
     static bool SlotReady(uint32_t slot) {
         CharClient::CContext* characters = CharClientContext();
@@ -795,6 +817,17 @@ private:
         }
         case MainTourOp::WAIT_SLOT_READY:
             return SlotReady(static_cast<uint32_t>(step.a)) || (TimedOut(step, "the skill bar slot's recharge"), false);
+        case MainTourOp::WAIT_COMPASS_REVEALED: {
+            // Revealed, and its map laid out for it: the same rect as a
+            // frame ago (the last step of the reveal is arranged after it).
+            Rect2f map{};
+            const bool revealed = CompassRevealed(&map);
+            const bool still = revealed && m_phase == 1 && map.x0 == m_compassMap.x0 && map.y0 == m_compassMap.y0 &&
+                               map.x1 == m_compassMap.x1 && map.y1 == m_compassMap.y1;
+            m_compassMap = map;
+            m_phase = revealed ? 1 : 0;
+            return still || (TimedOut(step, "the compass's hover reveal"), false);
+        }
         case MainTourOp::KEY_UNTIL_DIALOG:
             return KeyUntilDialog(step);
         case MainTourOp::KEY:
@@ -832,6 +865,8 @@ private:
                 MainUiDumpScene(MainUiCurrentScene(), m_line);
             }
             return true;
+        case MainTourOp::WHERE:
+            return Where(step);
         case MainTourOp::SHOT:
             // The step holds until the frame that writes the picture has ended,
             // so that a quit right after it does not lose it.
@@ -842,6 +877,28 @@ private:
             }
             return !MainFramesScreenshotPending() || (TimedOut(step, "the screenshot's frame"), false);
         }
+        return true;
+    }
+
+    // The frame's rect in window pixels, rounded out (interface points are
+    // y up from the bottom), for the picture of a shot to be cropped at.
+    bool Where(const MainTourStep& step) {
+        const uint32_t frame = FrameAtPath(step);
+        const Rect2f rect = frame ? FrameGetScreenRect(frame) : Rect2f{0, 0, 0, 0};
+        const Coord2f screen = FrameGetScreenSize();
+        if (!frame || !FrameIsVisible(frame) || !(rect.x1 > rect.x0) || !(rect.y1 > rect.y0) || !(screen.x > 0) ||
+            !(screen.y > 0)) {
+            TimedOut(step, "the frame on the screen");
+            return false;
+        }
+        float width, height;
+        WindowSize(&width, &height);
+        const float sx = width / screen.x, sy = height / screen.y;
+        char text[160];
+        StrPrintf(text, sizeof text, "Vl2: the tour's frame %s is at %d %d %d %d", step.text,
+                  static_cast<int>(std::floor(rect.x0 * sx)), static_cast<int>(std::floor((screen.y - rect.y1) * sy)),
+                  static_cast<int>(std::ceil(rect.x1 * sx)), static_cast<int>(std::ceil((screen.y - rect.y0) * sy)));
+        Say(text);
         return true;
     }
 
@@ -1029,6 +1086,7 @@ private:
     uint32_t m_stepMs = TimeGetMs();
     uint32_t m_lastDragMs = 0;
     int32_t m_x = 0, m_y = 0;
+    Rect2f m_compassMap{0, 0, 0, 0};  // the compass map's rect a frame ago
     int32_t m_dragFromX = 0, m_dragFromY = 0;
     int32_t m_dragByX = 0, m_dragByY = 0;
     uint32_t m_held = 0;

@@ -23,6 +23,11 @@
 //   wait frame PATH closed  ... and gone (a popup faded out)
 //   wait slot N ready       the controlled character's skill bar slot N
 //                           holds a skill that is not recharging
+//   where frame PATH        prints the frame's place in window pixels
+//                           (x0 y0 x1 y1, y down), for a test to crop at
+//   wait compass revealed   the compass's hover reveal has settled: its
+//                           controls are in and its map has given up its
+//                           strip for them (the map's middle moved there)
 //   key NAME | key down NAME | key up NAME | hold NAME MS
 //   hold NAME until x|y >|< N  the key held until the controlled
 //                           character's place (world units, seen from
@@ -97,6 +102,8 @@ enum class MainTourOp : uint8_t {
     WAIT_DIALOG,
     WAIT_FRAME,
     WAIT_SLOT_READY,
+    WAIT_COMPASS_REVEALED,
+    WHERE,
     KEY,
     KEY_DOWN,
     KEY_UP,

@@ -1674,7 +1674,10 @@ TEST(MainPlayScenesTest, TheToursLootedSwordAndTheShrineOnTheCompassComeFromTheS
 // portraits and Rex's details; the sword the server lays out to loot
 // hovered in the loot window, its tooltip beside the tooltip of the sword
 // the hero holds; and the shrine the server registers where the hero
-// stands, hovered at the compass's middle.
+// stands, hovered at the compass's middle. Hovering the compass reveals its
+// controls, which take a strip off the map's bottom and so move its middle
+// (the hero's place) out of the pointer's reach: the pointer goes to the
+// middle again once the reveal has settled.
 TEST(MainPlayScenesTest, TheKennelByItsKeyALootedSwordBesideTheEquippedOneAndAWaypointLookAsTheirGoldens) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
@@ -1690,7 +1693,8 @@ TEST(MainPlayScenesTest, TheKennelByItsKeyALootedSwordBesideTheEquippedOneAndAWa
                             "key Return\ntext \"/spoils\"\nkey Return\nwait ms 800\n"
                             "move frame 300105/1/10\nwait ms 1500\nshot loot-sword\nmove 50% 40%\nkey Escape\n"
                             "wait dialog loot closed\nkey Return\ntext \"/shrine\"\nkey Return\nwait ms 800\n"
-                            "move frame 11/84017664\nwait ms 1500\nshot waypoint\nquit\n");
+                            "move frame 11/84017664\nwait compass revealed\nmove frame 11/84017664\nwait ms 1500\n"
+                            "where frame 11/84017696\nshot waypoint\nquit\n");
     const PlayRun run = RunPlay(play, {},
                                 {"gl",
                                  {},
@@ -1710,6 +1714,13 @@ TEST(MainPlayScenesTest, TheKennelByItsKeyALootedSwordBesideTheEquippedOneAndAWa
                                   &missing),
               std::string::npos)
         << missing << "\n" << run.out;
+    // The shrine's tooltip (the compass's child 0x05020220) where the tour
+    // found it: its place moves by a pixel from run to run.
+    const std::string where = "Vl2: the tour's frame 11/84017696 is at ";
+    const size_t at = run.out.find(where);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    int tip[4] = {};
+    ASSERT_EQ(std::sscanf(run.out.c_str() + at + where.size(), "%d %d %d %d", &tip[0], &tip[1], &tip[2], &tip[3]), 4);
     const struct {
         const char* name;
         int x, y, width, height;
@@ -1719,8 +1730,9 @@ TEST(MainPlayScenesTest, TheKennelByItsKeyALootedSwordBesideTheEquippedOneAndAWa
         // The two tooltips over the loot window.
         {"loot-sword", 64, 356, 470, 240},
         // The shrine's tooltip beside the compass: its name, its cost of 80
-        // coins (the base of 20 at level 1) and its map.
-        {"waypoint", 766, 526, 178, 78},
+        // coins (the base of 20 at level 1) and its map, over the compass
+        // with its controls in (the pointer rests on the revealed map).
+        {"waypoint", tip[0], tip[1], tip[2] - tip[0], tip[3] - tip[1]},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -109,11 +109,13 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
                              "wait summary\n"
                              "wait frame 22/100001 closed\n"
                              "wait frame /4\n"
-                             "wait slot 1 ready\n";
+                             "wait slot 1 ready\n"
+                             "wait compass revealed\n"
+                             "where frame 11/84017696\n";
     TArray<MainTourStep> steps;
     std::string error;
     ASSERT_TRUE(Parse(text, &steps, &error)) << error;
-    ASSERT_EQ(steps.Count(), 34u);
+    ASSERT_EQ(steps.Count(), 36u);
     EXPECT_EQ(steps[0].op, MainTourOp::WAIT_SCREEN);
     EXPECT_STREQ(steps[0].text, "char_select");
     EXPECT_EQ(steps[0].line, 2u);
@@ -193,6 +195,11 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
     // A skill bar slot to wait for, ready to use.
     EXPECT_EQ(steps[33].op, MainTourOp::WAIT_SLOT_READY);
     EXPECT_EQ(steps[33].a, 1);
+    EXPECT_EQ(steps[34].op, MainTourOp::WAIT_COMPASS_REVEALED);
+    EXPECT_EQ(steps[35].op, MainTourOp::WHERE);
+    ASSERT_EQ(steps[35].pathLength, 2u);
+    EXPECT_EQ(steps[35].path[1], 84017696u);
+    EXPECT_STREQ(steps[35].text, "11/84017696");
 }
 
 TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
@@ -233,6 +240,7 @@ TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
         {"click right chat \"\"\n", "line 1: click [left|right] X Y"},
         {"move chat \"Ilse.4821\" now\n", "line 1: move X Y"},
         {"click chat \"" + std::string(96, 'x') + "\"\n", "line 1: click [left|right] X Y"},
+        {"where 11/84017696\n", "line 1: where frame PATH"},
         {"jump\n", "line 1: not a step"},
     };
     for (const auto& c : cases) {
