@@ -313,8 +313,8 @@ CardShadow& CardShadowState() {
     return shadow;
 }
 
-void ForgetCards(ZoneHandle* zone) {
-    TArray<ZoneHandle*>& handles = CardShadowState().handles;
+// A zone's handle out of a list whose order does not matter.
+void RemoveHandle(TArray<ZoneHandle*>& handles, const ZoneHandle* zone) {
     for (unsigned i = 0; i < handles.Count(); ++i)
         if (handles[i] == zone) {
             handles[i] = handles[handles.Count() - 1];
@@ -322,6 +322,8 @@ void ForgetCards(ZoneHandle* zone) {
             return;
         }
 }
+
+void ForgetCards(ZoneHandle* zone) { RemoveHandle(CardShadowState().handles, zone); }
 
 // The fading batches whose cards are culled, the fade's last origin (the
 // map's camera) and whether they are culled at all.
@@ -586,13 +588,7 @@ void ZoneRelease(void* handle) {
     ZoneHandle* zone = static_cast<ZoneHandle*>(handle);
     ForgetCards(zone);
     if (zone->cull) {
-        TArray<ZoneHandle*>& batches = Culls().batches;
-        for (unsigned i = 0; i < batches.Count(); ++i)
-            if (batches[i] == zone) {
-                batches[i] = batches[batches.Count() - 1];
-                batches.SetCount(batches.Count() - 1);
-                break;
-            }
+        RemoveHandle(Culls().batches, zone);
         MemDelete(zone->cull);
     }
     HookReleaseModel(zone->model);
