@@ -61,6 +61,14 @@ constexpr MainLayerHooks MainLayersLinked() {
 
 constinit MainLayerHooks s_layerHooks = MainLayersLinked();
 
+// The post-processing's feature bits on or off.
+void SetPostProcEnabled(uint32_t bits, bool on) {
+    if (on)
+        PostProcSetFlags(bits);
+    else
+        PostProcClearFlags(bits);
+}
+
 }  // namespace
 
 // Reading the device's capabilities makes the post-processing's enabled set
@@ -80,12 +88,8 @@ void MainGraphicsSettingsPushPostProcFlags() {
         {GraphicSettings::FLAG_POST_PROC_400, GraphicSettings::POSTPROC_FEATURE_400},
         {GraphicSettings::FLAG_SSAO, GraphicSettings::POSTPROC_SSAO},
     };
-    for (const auto& s : SWITCHES) {
-        if (context->GetFlag(s.flag))
-            PostProcSetFlags(s.bits);
-        else
-            PostProcClearFlags(s.bits);
-    }
+    for (const auto& s : SWITCHES)
+        SetPostProcEnabled(s.bits, context->GetFlag(s.flag));
 }
 
 void MainGraphicsSettingsSetHooks() {
@@ -105,12 +109,7 @@ void MainGraphicsSettingsSetHooks() {
     hooks.postProcSetAntiAliasing = PostProcSetAntiAliasing;
     hooks.postProcSetQuality = [](uint32_t quality) { PostProcSetQuality(quality, true); };
     hooks.postProcSetSampling = PostProcSetRenderScale;
-    hooks.postProcSetEnabled = [](uint32_t bits, bool on) {
-        if (on)
-            PostProcSetFlags(bits);
-        else
-            PostProcClearFlags(bits);
-    };
+    hooks.postProcSetEnabled = SetPostProcEnabled;
     hooks.postProcReadCaps = [] {
         PostProcReadCaps();
         MainGraphicsSettingsPushPostProcFlags();
