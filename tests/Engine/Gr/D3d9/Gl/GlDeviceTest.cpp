@@ -342,6 +342,93 @@ TEST_P(GlDevice, DrawsIndexedFromBuffersWrittenWithLocks) {
     EXPECT_EQ(Rgb(ReadBack()[0]), 0x00FF00u);
 }
 
+// The way a streaming buffer is filled: a discard at a frame's first lock,
+// then appends with D3DLOCK_NOOVERWRITE between the draws, which upload only
+// the bytes appended. Each slot of the buffers holds one quad, drawn into a
+// column of its own, so every draw shows whether it read its own bytes.
+TEST_P(GlDevice, AppendsWithoutOverwriteReachEachDrawAndADiscardStartsAfresh) {
+    constexpr uint32_t SLOTS = 8;
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(m_device->CreateVertexBuffer(SLOTS * 4 * sizeof(RhwVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                           RHW_FVF, D3DPOOL_DEFAULT, &vb), D3D_OK);
+    TRef<IDirect3DVertexBuffer9> vertices = TRef<IDirect3DVertexBuffer9>::Adopt(vb);
+    IDirect3DIndexBuffer9* ib = nullptr;
+    ASSERT_EQ(m_device->CreateIndexBuffer(SLOTS * 6 * 2, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                          D3DPOOL_DEFAULT, &ib), D3D_OK);
+    TRef<IDirect3DIndexBuffer9> indices = TRef<IDirect3DIndexBuffer9>::Adopt(ib);
+    // Slot k: a quad over columns [8k, 8k + 8) of row band `band` (8 rows).
+    const auto put = [&](uint32_t slot, uint32_t band, uint32_t color, uint32_t flags) {
+        const float left = 8.0f * static_cast<float>(slot) - 0.5f, top = 8.0f * static_cast<float>(band) - 0.5f;
+        const RhwVertex corners[4] = {{left, top, 0.5f, 1, color, 0, 0},
+                                      {left + 8, top, 0.5f, 1, color, 0, 0},
+                                      {left, top + 8, 0.5f, 1, color, 0, 0},
+                                      {left + 8, top + 8, 0.5f, 1, color, 0, 0}};
+        void* bits = nullptr;
+        ASSERT_EQ(vertices->Lock(slot * sizeof(corners), sizeof(corners), &bits, flags), D3D_OK);
+        std::memcpy(bits, corners, sizeof(corners));
+        vertices->Unlock();
+        const uint16_t first = static_cast<uint16_t>(slot * 4);
+        const uint16_t order[6] = {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+                                   static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 3),
+                                   static_cast<uint16_t>(first + 2)};
+        ASSERT_EQ(indices->Lock(slot * sizeof(order), sizeof(order), &bits, flags), D3D_OK);
+        std::memcpy(bits, order, sizeof(order));
+        indices->Unlock();
+    };
+    const auto draw = [&](uint32_t slot) {
+        EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, slot * 4, 4, slot * 6, 2), D3D_OK);
+    };
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetFVF(RHW_FVF), D3D_OK);
+    ASSERT_EQ(m_device->SetStreamSource(0, vertices.Get(), 0, sizeof(RhwVertex)), D3D_OK);
+    ASSERT_EQ(m_device->SetIndices(indices.Get()), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    put(0, 0, 0xFFFF0000, D3DLOCK_DISCARD);
+    draw(0);
+    put(1, 0, 0xFF00FF00, D3DLOCK_NOOVERWRITE);
+    draw(1);
+    put(2, 0, 0xFF0000FF, D3DLOCK_NOOVERWRITE);
+    draw(2);
+    // Two appends before one draw, with a slot between them that no lock
+    // reached: their upload spans slot 5 too, and slot 1 drawn again after
+    // it still has its own bytes.
+    put(4, 0, 0xFFFFFF00, D3DLOCK_NOOVERWRITE);
+    put(6, 0, 0xFF00FFFF, D3DLOCK_NOOVERWRITE);
+    draw(6);
+    draw(4);
+    const D3DRECT column1 = {8, 0, 16, 8};
+    ASSERT_EQ(m_device->Clear(1, &column1, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    draw(1);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    std::vector<uint32_t> pixels = ReadBack();
+    const auto at = [&](uint32_t slot, uint32_t band) { return Rgb(pixels[(8 * band + 4) * 64 + 8 * slot + 4]); };
+    const uint32_t colors[SLOTS] = {0xFF0000, 0x00FF00, 0x0000FF, 0, 0xFFFF00, 0, 0x00FFFF, 0};
+    for (uint32_t slot = 0; slot < SLOTS; ++slot)
+        EXPECT_EQ(at(slot, 0), colors[slot]) << "slot " << slot;
+    // The quads' edges: each draw covered its own 8 x 8 pixels and no more.
+    EXPECT_EQ(Rgb(pixels[7 * 64 + 15]), 0x00FF00u);
+    EXPECT_EQ(Rgb(pixels[7 * 64 + 16]), 0x0000FFu);
+    EXPECT_EQ(Rgb(pixels[8 * 64 + 15]), 0u);
+    ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+    // The next frame discards and appends again, into the second row band.
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    put(0, 1, 0xFFFF00FF, D3DLOCK_DISCARD);
+    draw(0);
+    put(1, 1, 0xFFFFFFFF, D3DLOCK_NOOVERWRITE);
+    draw(1);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+
+    pixels = ReadBack();
+    EXPECT_EQ(at(0, 1), 0xFF00FFu);
+    EXPECT_EQ(at(1, 1), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(pixels[15 * 64 + 15]), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(pixels[15 * 64 + 16]), 0u);
+}
+
 TEST_P(GlDevice, CopiesBetweenTargetsAndUpdatesFromSystemMemory) {
     IDirect3DSurface9* raw = nullptr;
     ASSERT_EQ(m_device->CreateRenderTarget(16, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &raw), D3D_OK);
