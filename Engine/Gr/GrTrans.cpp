@@ -423,7 +423,11 @@ void GrTransFrustumInfinite(uint32_t transform, const float rect[4], float nearD
 
 void GrTransPerspectiveRect(uint32_t transform, const float rect[4], float fov, float nearDist, float farDist,
                             EGrPerspectiveType type) {
-    const float aspect = GrDeviceGetAspect();
+    GrTransPerspectiveRectAt(transform, rect, fov, nearDist, farDist, type, GrDeviceGetAspect());
+}
+
+void GrTransPerspectiveRectAt(uint32_t transform, const float rect[4], float fov, float nearDist, float farDist,
+                              EGrPerspectiveType type, float aspect) {
     const float t = std::tan(fov / 2) * farDist;
     float hw, hh;
     switch (type) {

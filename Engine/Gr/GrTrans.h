@@ -71,6 +71,10 @@ void GrTransFrustumInfinite(uint32_t transform, const float rect[4], float nearD
 // fov in radians of the given kind; aspect from the device's render target.
 void GrTransPerspectiveRect(uint32_t transform, const float rect[4], float fov, float nearDist, float farDist,
                             EGrPerspectiveType type);
+// The same at an aspect (width / height) of the caller's: a projection made
+// between frames, for a target other than the one bound.
+void GrTransPerspectiveRectAt(uint32_t transform, const float rect[4], float fov, float nearDist, float farDist,
+                              EGrPerspectiveType type, float aspect);
 void GrTransPerspective(uint32_t transform, float fov, float nearDist, float farDist, EGrPerspectiveType type);
 
 // The current matrix (valid until its slot is rewritten).

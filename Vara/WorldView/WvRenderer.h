@@ -65,7 +65,9 @@ public:
     void PrepareArrival(const Coord3f& point, float heading, bool modelFlag, bool keepStream);
     // The camera of an eye; true when a cinematic camera answered.
     bool GetEyeCamera(uint32_t eye, WvCameraPose* pose);
-    void SetupViewTransforms(uint32_t eye);
+    // The view and projection of an eye, at the aspect of the bound render
+    // target (Render's), or at the one given.
+    void SetupViewTransforms(uint32_t eye, float aspect = 0);
     void UpdateMatrices();
 
 private:

@@ -97,7 +97,7 @@ bool CWvVaraRenderer::GetEyeCamera(uint32_t eye, WvCameraPose* pose) {
     return cinematic;
 }
 
-void CWvVaraRenderer::SetupViewTransforms(uint32_t eye) {
+void CWvVaraRenderer::SetupViewTransforms(uint32_t eye, float aspect) {
     WvCameraPose pose;
     const bool cinematic = GetEyeCamera(eye, &pose);
     GrTransLoadIdentity(GR_TRANSFORM_VIEW);
@@ -108,8 +108,8 @@ void CWvVaraRenderer::SetupViewTransforms(uint32_t eye) {
         GetDepthRange(&zNear, &zFar);
         m_zNear = zNear;
         const EGrPerspectiveType kind = FovKind(cinematic);
-        GrTransPerspectiveRect(GR_TRANSFORM_PROJECTION, m_viewport, FovOfKind(pose.fov, cinematic, kind), zNear, zFar,
-                               kind);
+        GrTransPerspectiveRectAt(GR_TRANSFORM_PROJECTION, m_viewport, FovOfKind(pose.fov, cinematic, kind), zNear,
+                                 zFar, kind, aspect > 0 ? aspect : GrDeviceGetAspect());
     }
     // The eight corners of the view volume: on at least one axis they must
     // all be finite and within range, else the camera is broken this frame.
@@ -208,7 +208,11 @@ void CWvVaraRenderer::UpdateMatrices() {
     m_matrixPose = pose;
     std::memcpy(m_matrixViewport, m_viewport, sizeof(m_viewport));
     std::memcpy(m_matrixDeviceSize, size, sizeof(size));
-    SetupViewTransforms(WV_EYE_CENTER);
+    // At the device's size, which the frames the world draws next take: the
+    // target bound between frames may be another (an off-screen one, or the
+    // back buffer of the size before a display mode's change), and nothing
+    // makes these matrices again while the camera and the size hold still.
+    SetupViewTransforms(WV_EYE_CENTER, size[1] ? static_cast<float>(size[0]) / static_cast<float>(size[1]) : 0);
     GrCameraCaptureFrustum(m_camera);
     GrCameraGetViewProjectionMatrix(m_camera, m_viewProjection);
     Matrix44 source, inverse;

@@ -319,17 +319,22 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
 
     // Escape again closes the menu; a click on the ground then walks the
     // character to the point under the pointer (the server hears the
-    // point) and it stops there. The lower corners show the ground near
-    // the camera, away from the Wolf and beside the HUD (the profession bar
-    // stands over the skill bar's left half and takes its clicks).
+    // point) and it stops there. The window's lower right shows the ground
+    // near the camera, beside the HUD (the profession bar stands over the
+    // skill bar's left half and takes its clicks). Where the pet, the Bard
+    // and the Wolf stand on the screen follows from how far the walk and the
+    // turn above went, which a busy machine stretches: a click that selects
+    // one of them moves on to the next point, a second later (two clicks
+    // within half a second are a double click, which acts on the agent).
     Xdo("key --window " + window.id + " Escape");
     const size_t beforeClick = client.Out().size();
     const std::string goes = "Vl2: the character goes from (";
+    constexpr float GROUND[][2] = {{0.8f, 0.85f}, {0.7f, 0.85f}, {0.8f, 0.8f}, {0.7f, 0.8f}};
     ASSERT_TRUE(TestWaitUntil(
         [&] {
-            for (const float u : {0.2f, 0.8f}) {
-                Xdo(WindowPoint(window, u, 0.85f) + " click 1");
-                if (client.WaitFor(goes, beforeClick, 300))
+            for (const auto& [u, v] : GROUND) {
+                Xdo(WindowPoint(window, u, v) + " click 1");
+                if (client.WaitFor(goes, beforeClick, 1000))
                     return true;
             }
             return false;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Vara/View/Load/MapLoaderWorldView.h"
 #include "Vara/WorldView/WvContext.h"
@@ -349,6 +351,31 @@ TEST_F(WvContextTest, ScreenPointsAndRaysFollowACameraThatMovesWithoutTheContext
     Coord3f origin, direction;
     view->GetWorldRay({0, 0}, &origin, &direction);
     EXPECT_NEAR(direction.x, 1, 1e-4f);
+}
+
+// The points asked for between frames are those of the frames the world
+// draws at the device's size, whatever target is bound as the matrices are
+// made again: an off-screen square left bound does not squeeze them, and
+// they are not left squeezed once it goes (the camera and the size holding
+// still, nothing makes them again).
+TEST_F(WvContextTest, ScreenPointsBetweenFramesTakeTheDevicesAspectNotTheBoundTargets) {
+    Play();
+    CWvContext* view = WorldView();
+    Coord2f wanted, seen;
+    float distance;
+    view->GetScreenPoint({20, 100, 0}, &wanted, &distance);
+    ASSERT_GT(std::fabs(wanted.x), 0.05f);
+    GrTexture* square = GrTex2dCreateRenderTarget(Coord2u{256, 256}, false);
+    ASSERT_TRUE(square);
+    GrDeviceSetRenderTarget(square, false);
+    ASSERT_EQ(GrDeviceGetAspect(), 1.0f);
+    view->Advance(0.016f, 0.016f);
+    view->GetScreenPoint({20, 100, 0}, &seen, &distance);
+    EXPECT_NEAR(seen.x, wanted.x, 1e-5f) << "with the square bound";
+    GrDeviceSetRenderTarget(nullptr, true);
+    view->GetScreenPoint({20, 100, 0}, &seen, &distance);
+    EXPECT_NEAR(seen.x, wanted.x, 1e-5f) << "with the back buffer bound again";
+    square->Release();
 }
 
 TEST_F(WvContextTest, WithoutARendererEveryQueryAnswersNeutrally) {
