@@ -2699,11 +2699,13 @@ TEST(MainPlayRoadTest, TheShadowsPickedOnTheGraphicsPageDarkenTheGroundUnderTheC
     // Medium (2); the options key closes the dialog before each shot, and
     // the shot waits for frames besides time: on a busy machine a second and
     // a half is a few frames, and the dialog's fade may not be over (a lighter
-    // medium shot where it stood, at load 10 and more).
+    // medium shot where it stood, at load 10 and more). Each shot then waits
+    // out a round of the skill slots' rings, which the goldens hold none of.
     const auto pick = [](unsigned entry) {
         return "key Escape until dialog menu\nclick frame 300050/1/2\nwait dialog 62\nclick frame /4/2/1\n" PIN_POST_PROCESSING
                "click frame /4/1/0/0/0/30\nwait frames 3\nclick frame /4/1/0/0/0/30/0/0/0/0/" +
-               std::to_string(entry) + "\nwait frames 3\nkey F11\nwait dialog 62 closed\nwait ms 1500\nwait frames 20\n";
+               std::to_string(entry) +
+               "\nwait frames 3\nkey F11\nwait dialog 62 closed\nwait ms 1500\nwait frames 20\n" SLOT_RINGS_GONE;
     };
     MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\nwait ms 3000\n" +
                                 pick(0) + "shot none\n" + pick(2) + "shot medium\nquit\n");
