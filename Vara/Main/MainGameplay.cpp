@@ -365,20 +365,17 @@ constexpr float GROUND_DECAL_VIEW_RADIUS = 6000.0f;
 // The development flag that puts the agent debug floaters in rows.
 constexpr uint32_t DEVELOPMENT_FLAG_AGENT_DEBUG_STACKED = 17;
 
-// The agents the pointer may pick: those the agent selection would take
-// (never the one the player controls). One it refuses (an item the player
-// cannot pick up, a gadget neither to attack nor to use) is not in the way:
-// a click on it is a click on what lies behind it, the ground or an agent.
+// The agents the pointer may pick: every agent of the world but the one the
+// player controls.
 uint32_t AgentUnderRay(const Coord3f& from, const Coord3f& to, uint32_t controlled) {
     CAgentWorld* world = AgentWorldGet();
-    AgentSelection::CContext* selection = AgentSelection::AgentSelectionContext();
-    if (!world || !selection)
+    if (!world)
         return 0;
     TArray<MainPickAgent> agents;
     for (unsigned id = 0; id < world->GetTableSize(); ++id) {
         const CAgent* agent = world->GetAgent(id);
         const IAgentCollider* body = agent ? agent->GetCollider() : nullptr;
-        if (!body || id == controlled || !selection->AgentCanBeSelection(id))
+        if (!body || id == controlled)
             continue;
         float p[3];
         body->GetPosition(p);

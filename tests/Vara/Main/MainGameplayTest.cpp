@@ -611,29 +611,6 @@ TEST_F(MainGameplayTest, TheSelectedAgentsViewCarriesTheSelectionCircleUntilTheS
     AvSetModelMaker(nullptr);
 }
 
-// The pointer picks only what the agent selection would take: an item lying
-// in the middle of the screen that the player cannot pick up is not under
-// the pointer (a click there walks to the ground behind it), nor does it
-// hide the enemy standing at its place.
-TEST_F(MainGameplayTest, ThePointerPicksOnlyAgentsTheSelectionTakes) {
-    MainGameplayInstall();
-    MakeScene();
-    ASSERT_TRUE(JoinLocalPlayer(5, 40));
-    // Both at the origin, the item first in the world's table.
-    ASSERT_TRUE(chartest::CreateKeyframed(45, AgentSelection::AGENT_TYPE_ITEM));
-    IGameplayGame* game = MainGameplayGame();
-    game->SetSelectionCursor(Coord2f{0, 0});
-    EXPECT_EQ(game->AgentUnderCursor(), 0u) << "the item alone";
-    Monster(51);
-    Hostile(51);
-    game->SetSelectionCursor(Coord2f{0.001f, 0});
-    EXPECT_EQ(game->AgentUnderCursor(), 51u) << "the enemy at the item's place";
-    game->SetSelectionCursor(Coord2f{0.9f, 0.9f});
-    EXPECT_EQ(game->AgentUnderCursor(), 0u) << "away from both";
-    chartest::Remove(51);
-    chartest::Remove(45);
-}
-
 // The action camera on the world's real camera: off, the pointer's relative
 // motion leaves the camera alone; toggled on (binding 18), the scene's next
 // update takes the camera and every motion turns it, with no button held;
