@@ -33,11 +33,5 @@ bool GlFuncsLoad(GlFuncs* funcs, GlGetProcProc getProc, const char** missing) {
     Resolve(&funcs->GetProgramBinary, getProc, "GetProgramBinary");
     Resolve(&funcs->ProgramBinary, getProc, "ProgramBinary");
     Resolve(&funcs->ProgramParameteri, getProc, "ProgramParameteri");
-    // The two together or neither.
-    if (!Resolve(&funcs->MapBufferRange, getProc, "MapBufferRange") ||
-        !Resolve(&funcs->UnmapBuffer, getProc, "UnmapBuffer")) {
-        funcs->MapBufferRange = nullptr;
-        funcs->UnmapBuffer = nullptr;
-    }
     return true;
 }

@@ -93,10 +93,6 @@ struct GlFuncs {
     PFNGLGETPROGRAMBINARYPROC GetProgramBinary = nullptr;
     PFNGLPROGRAMBINARYPROC ProgramBinary = nullptr;
     PFNGLPROGRAMPARAMETERIPROC ProgramParameteri = nullptr;
-    // Buffer mapping (core in 3.0): writes that need not wait for the draws
-    // in flight; null without it (the writes then go through BufferSubData).
-    PFNGLMAPBUFFERRANGEPROC MapBufferRange = nullptr;
-    PFNGLUNMAPBUFFERPROC UnmapBuffer = nullptr;
 };
 
 // Fills the table. False when a core entry point is missing; *missing then

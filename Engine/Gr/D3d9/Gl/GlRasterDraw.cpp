@@ -491,7 +491,6 @@ GlObjectData* CGlRaster::BufferOf(CNullBufferBase* buffer) {
         data->size = buffer->m_length;
         buffer->m_dirtyBegin = buffer->m_dirtyEnd = 0;
         buffer->m_discarded = false;
-        buffer->m_dirtyOverwrites = false;
         return data;
     }
     if (buffer->m_dirtyBegin < buffer->m_dirtyEnd) {
@@ -500,29 +499,10 @@ GlObjectData* CGlRaster::BufferOf(CNullBufferBase* buffer) {
         // draw still in flight keeps reading its own.
         if (buffer->m_discarded)
             gl.BufferData(GL_ARRAY_BUFFER, buffer->m_length, nullptr, GL_STREAM_DRAW);
-        const uint32_t begin = buffer->m_dirtyBegin, size = buffer->m_dirtyEnd - buffer->m_dirtyBegin;
-        const uint8_t* bytes = buffer->m_bytes.Data() + begin;
-        // Bytes only no-overwrite and discarding locks wrote are bytes no
-        // draw in flight reads (the locks' promise, or a store just
-        // renamed): they are written without waiting for those draws, where
-        // a driver may wait at BufferSubData for every queued draw that
-        // reads the store. Bytes between two locks' ranges go again as the
-        // GPU copy holds them already.
-        bool written = false;
-        if (!buffer->m_dirtyOverwrites && gl.MapBufferRange) {
-            void* mapped = gl.MapBufferRange(GL_ARRAY_BUFFER, begin, size,
-                                             GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-            if (mapped) {
-                std::memcpy(mapped, bytes, size);
-                // False: the store was lost while mapped, the bytes with it.
-                written = gl.UnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
-            }
-        }
-        if (!written)
-            gl.BufferSubData(GL_ARRAY_BUFFER, begin, size, bytes);
+        gl.BufferSubData(GL_ARRAY_BUFFER, buffer->m_dirtyBegin, buffer->m_dirtyEnd - buffer->m_dirtyBegin,
+                         buffer->m_bytes.Data() + buffer->m_dirtyBegin);
         buffer->m_dirtyBegin = buffer->m_dirtyEnd = 0;
         buffer->m_discarded = false;
-        buffer->m_dirtyOverwrites = false;
     }
     return data;
 }

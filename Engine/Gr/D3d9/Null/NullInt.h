@@ -212,14 +212,10 @@ public:
     uint32_t m_length = 0;
     bool m_locked = false;
     // The bytes written since the rasteriser last uploaded ([begin, end),
-    // empty when begin >= end), whether a discard started them afresh, and
-    // whether a lock without D3DLOCK_NOOVERWRITE or D3DLOCK_DISCARD wrote
-    // some of them: only then may they be bytes a draw still in flight
-    // reads, so that their upload has to wait for it.
+    // empty when begin >= end), and whether a discard started them afresh.
     uint32_t m_dirtyBegin = 0;
     uint32_t m_dirtyEnd = 0;
     bool m_discarded = false;
-    bool m_dirtyOverwrites = false;
     // The bytes locks reached since a discard last filled the buffer
     // (everything until the first fill).
     uint32_t m_unfilledBegin = 0;

@@ -497,8 +497,6 @@ D3d9Result CNullBufferBase::LockBytes(uint32_t offset, uint32_t size, void** dat
     if (!(flags & D3DLOCK_READONLY)) {
         if (flags & D3DLOCK_DISCARD)
             m_discarded = true;
-        else if (!(flags & D3DLOCK_NOOVERWRITE))
-            m_dirtyOverwrites = true;
         if (m_dirtyBegin >= m_dirtyEnd) {
             m_dirtyBegin = offset;
             m_dirtyEnd = end;

@@ -91,24 +91,6 @@ TEST(GlFuncsTest, NamesTheFirstMissingEntryPoint) {
     EXPECT_STREQ(missing, "CompileShader");
 }
 
-// Buffer mapping is optional: without one of its two entry points the table
-// still loads, with neither, so that buffer writes take BufferSubData.
-TEST(GlFuncsTest, MapsBuffersOnlyWithBothMappingEntryPoints) {
-    for (const char* absent : {"glUnmapBuffer", "glMapBufferRange", ""}) {
-        static const char* s_absent;
-        s_absent = absent;
-        GlFuncs table;
-        const auto lookup = [](const char* name) -> void* {
-            static int s_any;
-            return std::strcmp(name, s_absent) == 0 ? nullptr : &s_any;
-        };
-        ASSERT_TRUE(GlFuncsLoad(&table, lookup, nullptr)) << absent;
-        const bool both = *absent == 0;
-        EXPECT_EQ(table.MapBufferRange != nullptr, both) << absent;
-        EXPECT_EQ(table.UnmapBuffer != nullptr, both) << absent;
-    }
-}
-
 TEST(GlContextWindowTest, AWindowWithoutOpenGlGivesNoGlWithAReason) {
     GlContextFailure failure;
     EXPECT_EQ(GlContextCreateForWindow(nullptr, &failure), nullptr);
