@@ -322,10 +322,12 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     // point) and it stops there. The window's lower right shows the ground
     // near the camera, beside the HUD (the profession bar stands over the
     // skill bar's left half and takes its clicks). Where the pet, the Bard
-    // and the Wolf stand on the screen follows from how far the walk and the
-    // turn above went, which a busy machine stretches: a click that selects
-    // one of them moves on to the next point, a second later (two clicks
-    // within half a second are a double click, which acts on the agent).
+    // and the Wolf stand on the screen, and an item that lies on the ground,
+    // follows from how far the walk and the turn above went, which a busy
+    // machine stretches: a click that selects one of them, or lands on the
+    // item (which the pointer picks, so the click walks nowhere), moves on to
+    // the next point, a second later (two clicks within half a second are a
+    // double click, which acts on the agent).
     Xdo("key --window " + window.id + " Escape");
     const size_t beforeClick = client.Out().size();
     const std::string goes = "Vl2: the character goes from (";
