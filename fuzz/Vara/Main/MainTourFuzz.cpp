@@ -15,8 +15,6 @@
 
 namespace {
 
-FuzzBytes Text(const char* text) { return FuzzBytes(text, text + strlen(text)); }
-
 // One line of each kind a tour is written with.
 const char* const kLines[] = {
     "wait screen char_select\n",
@@ -67,12 +65,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
         std::string all;
         for (const char* line : kLines) {
-            seeds.Add(Text(line));
+            seeds.Add(FuzzText(line));
             all += line;
         }
-        seeds.Add(FuzzBytes(all.begin(), all.end()));
-        seeds.Add(Text("# a comment only\n\n   \nwait ms 600001\n"));
-        seeds.Add(Text("text \"unterminated\nkey \"\"\nmove frame //1//2\n"));
+        seeds.Add(FuzzText(all));
+        seeds.Add(FuzzText("# a comment only\n\n   \nwait ms 600001\n"));
+        seeds.Add(FuzzText("text \"unterminated\nkey \"\"\nmove frame //1//2\n"));
     });
     return 0;
 }
