@@ -2622,15 +2622,6 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     "click frame /4/1/0/0/0/18\nwait frames 3\nclick frame /4/1/0/0/0/18/0/0/0/0/0\nwait frames 3\n" \
     "click frame /4/1/0/0/0/34\nwait frames 3\nclick frame /4/1/0/0/0/34/0/0/0/0/0\nwait frames 3\n"
 
-// The empty skill slots that new skills could fill (the utility bar's
-// first, fourth and fifth) light up every five seconds of the bar's frames:
-// a ring that shrinks and fades over a second or two. A picture of the HUD
-// taken in the frame after a round of them has gone has the next round
-// seconds away however slow the frames.
-#define SLOT_RINGS_GONE                                                                         \
-    "wait frame 23/17/7/6\nwait frame 23/17/7/6 closed\nwait frame 23/17/10/6 closed\n"          \
-    "wait frame 23/17/11/6 closed\n"
-
 // The display mode list on the graphics page, chosen by clicks in a run
 // drawing on OpenGL in a window of the display: the run starts full screen at
 // the display's size; the window entry, kept in the confirmation's time, has
@@ -2645,7 +2636,7 @@ TEST(MainPlayRoadTest, TheWindowChosenOnTheGraphicsPageDrawsTheNextFramesAtTheWi
                             "shot before\nkey Escape until dialog menu\nclick frame 300050/1/2\nwait dialog 62\n"
                             "click frame /4/2/1\n" PIN_POST_PROCESSING "click frame /4/1/0/0/0/2\nwait frames 3\n"
                             "click frame /4/1/0/0/0/2/0/0/0/0/0\nwait ms 1500\nclick frame /4/1/0/0/0/50/0/1/2\n"
-                            "wait frames 3\nkey F11\nwait dialog 62 closed\nwait ms 1500\n" SLOT_RINGS_GONE "shot after\nquit\n");
+                            "wait frames 3\nkey F11\nwait dialog 62 closed\nwait ms 1500\n" MAIN_TEST_SLOT_RINGS_GONE "shot after\nquit\n");
     const PlayRun run = RunPlay(play, {"--world-still", "1"}, {"gl",
                                            {},
                                            {{"VL_RUN_TOUR", tour},
@@ -2705,7 +2696,7 @@ TEST(MainPlayRoadTest, TheShadowsPickedOnTheGraphicsPageDarkenTheGroundUnderTheC
         return "key Escape until dialog menu\nclick frame 300050/1/2\nwait dialog 62\nclick frame /4/2/1\n" PIN_POST_PROCESSING
                "click frame /4/1/0/0/0/30\nwait frames 3\nclick frame /4/1/0/0/0/30/0/0/0/0/" +
                std::to_string(entry) +
-               "\nwait frames 3\nkey F11\nwait dialog 62 closed\nwait ms 1500\nwait frames 20\n" SLOT_RINGS_GONE;
+               "\nwait frames 3\nkey F11\nwait dialog 62 closed\nwait ms 1500\nwait frames 20\n" MAIN_TEST_SLOT_RINGS_GONE;
     };
     MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\nwait ms 3000\n" +
                                 pick(0) + "shot none\n" + pick(2) + "shot medium\nquit\n");

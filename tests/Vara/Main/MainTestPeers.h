@@ -150,6 +150,16 @@ inline const std::vector<ContentSetFile>& MainTestUiArtFiles() {
     return files;
 }
 
+// Tour steps that wait out a round of the skill bar's light-up rings: the
+// empty slots that new skills could fill (the utility bar's first, fourth
+// and fifth) light up every five seconds of the bar's frames, a ring that
+// shrinks and fades over a second or two. A picture of the HUD taken in the
+// frame after a round has gone has the next round seconds away however slow
+// the frames.
+#define MAIN_TEST_SLOT_RINGS_GONE                                                               \
+    "wait frame 23/17/7/6\nwait frame 23/17/7/6 closed\nwait frame 23/17/10/6 closed\n"          \
+    "wait frame 23/17/11/6 closed\n"
+
 // The content servers' access token of the tests.
 constexpr char MAIN_TEST_CONTENT_TOKEN[] = "0123456789abcdef0123456789abcdef";
 

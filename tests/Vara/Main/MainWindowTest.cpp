@@ -267,13 +267,9 @@ double WindowRateBefore(const std::string& out, const std::string& change, size_
 TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsWindow) {
     CTestTempFolder shots;
     const std::string shot = shots.Path() + "/road.png";
-    // The empty skill slots that new skills could fill (the utility bar's
-    // first, fourth and fifth) light up every five seconds of the bar's
-    // frames: a ring that shrinks and fades over a second or two. The HUD's
-    // picture is taken in the frame after a round of them has gone, which
-    // leaves the next round seconds away however slow the frames.
-    constexpr char hudShot[] = "wait frame 23/17/7/6\nwait frame 23/17/7/6 closed\nwait frame 23/17/10/6 closed\n"
-                               "wait frame 23/17/11/6 closed\nshot hud\n";
+    // The HUD's picture is taken once a round of the skill slots' rings has
+    // gone.
+    constexpr char hudShot[] = MAIN_TEST_SLOT_RINGS_GONE "shot hud\n";
     CGameRun run("1024x768", {}, {{"VL_RUN_SCREENSHOT", shot}}, "", hudShot);
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(run.WaitFor("Vl2: the player stands in the world\n")) << run.Out();
